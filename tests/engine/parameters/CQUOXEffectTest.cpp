@@ -1,0 +1,111 @@
+#include "engine/parameters/CQUOXEffect.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The smallest unit: the fade and oversampling logic of the base, with a prepare counter.
+class TestUnit : public CQUOXEffect
+{
+public:
+    void parameterChanged (const juce::String&, float) override {}
+    void init (CQUOXSettings*) override {}
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override
+    {
+        ++prepares;
+        lastPrepareRate = sampleRate;
+        m_iExpectedSamplesPerBlock = samplesPerBlock;
+    }
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int) override {}
+
+    int prepares = 0;
+    double lastPrepareRate = 0.0;
+};
+
+std::vector<int> steps (CQUOXEffect& unit, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back (unit.softFadeStep());
+    return out;
+}
+} // namespace
+
+TEST (CQUOXEffectFade, NewUnitStaysSilentUntilSwitchedOn)
+{
+    TestUnit unit;
+    for (int v : steps (unit, 5000))
+        ASSERT_EQ (v, 0);
+    EXPECT_TRUE (unit.m_bIsOff.load());
+    EXPECT_TRUE (unit.isOffAndShallBeOff());
+}
+
+TEST (CQUOXEffectFade, SwitchOnRampsUpOverTwoThousandSamples)
+{
+    TestUnit unit;
+    unit.switchOn();
+    auto v = steps (unit, 2001);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ (v[(size_t) i], i + 1);
+    EXPECT_EQ (v[2000], 2000);
+    EXPECT_FALSE (unit.m_bIsOff.load()); // cleared at the 2001st step
+    EXPECT_FALSE (unit.isOffAndShallBeOff());
+    EXPECT_EQ (unit.softFadeStep(), 2000);
+}
+
+TEST (CQUOXEffectFade, SwitchOffRampsDownThenGoesSilent)
+{
+    TestUnit unit;
+    unit.switchOn();
+    steps (unit, 2001);
+    unit.switchOff();
+    EXPECT_TRUE (unit.isOffAndShallBeOff());
+    auto v = steps (unit, 2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ (v[(size_t) i], 1999 - i);
+    EXPECT_FALSE (unit.m_bIsOff.load());
+    EXPECT_EQ (unit.softFadeStep(), 0);
+    EXPECT_TRUE (unit.m_bIsOff.load());
+    EXPECT_EQ (unit.softFadeStep(), 0);
+}
+
+TEST (CQUOXEffectFade, ReversalsJumpToTheEndInsteadOfRamping)
+{
+    TestUnit unit;
+    unit.switchOn();
+    steps (unit, 2001);
+    unit.switchOff();
+    steps (unit, 500); // half-way down
+    unit.switchOn();
+    EXPECT_EQ (unit.softFadeStep(), 2000);
+
+    TestUnit other;
+    other.switchOn();
+    steps (other, 700); // half-way up
+    EXPECT_TRUE (other.isOffAndShallBeOff());
+    other.switchOff();
+    EXPECT_EQ (other.softFadeStep(), 0);
+    EXPECT_TRUE (other.m_bIsOff.load());
+}
+
+TEST (CQUOXEffectOversampling, PreparesOnlyWhenTheFlagChanges)
+{
+    TestUnit unit;
+    unit.setOversampling (48000, true);
+    EXPECT_EQ (unit.m_iSampleRate, 192000);
+    EXPECT_TRUE (unit.m_bOversampling);
+    EXPECT_EQ (unit.prepares, 1);
+    EXPECT_DOUBLE_EQ (unit.lastPrepareRate, 192000.0);
+    EXPECT_EQ (unit.m_iExpectedSamplesPerBlock, 100);
+
+    unit.setOversampling (48000, true);
+    EXPECT_EQ (unit.prepares, 1);
+
+    TestUnit plain;
+    plain.setOversampling (44100, false);
+    EXPECT_EQ (plain.m_iSampleRate, 44100);
+    EXPECT_EQ (plain.prepares, 0);
+}
