@@ -33,9 +33,19 @@ juce::String formatNumber (float value)
 }
 
 // Reads a leading decimal number the way the framework's getFloatValue does, but never yields a
-// non-finite value.
+// non-finite value: words such as "inf" or "nan" are not numbers here, and an exponent beyond the
+// float range saturates.
 float readLeadingNumber (const juce::String& text)
 {
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    if (! p.isDigit())
+        return 0.0f;
     return finiteOrClamped (text.getDoubleValue());
 }
 } // namespace
