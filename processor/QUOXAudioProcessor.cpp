@@ -68,13 +68,10 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::String QUOXAudioProcessor::buildVersionText()
 {
-    juce::String wrapper = "undefined";
-    switch (juce::PluginHostType::getPluginLoadedAs())
-    {
-        case juce::AudioProcessor::wrapperType_Standalone: wrapper = "Standalone"; break;
-        case juce::AudioProcessor::wrapperType_VST3: wrapper = "VST3"; break;
-        default: break;
-    }
+    const auto type = juce::PluginHostType::getPluginLoadedAs();
+    const juce::String wrapper = type == juce::AudioProcessor::wrapperType_Standalone ? "Standalone"
+                                 : type == juce::AudioProcessor::wrapperType_VST3     ? "VST3"
+                                                                                      : "undefined";
     juce::String text = "v" + juce::String (JucePlugin_VersionString) + " " + wrapper + " Linux64";
 #if ! defined (__AVX__)
     text << " SSE2";

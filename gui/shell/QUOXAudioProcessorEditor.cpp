@@ -2,8 +2,8 @@
 
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
+QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
       m_versionText (QUOXAudioProcessor::buildVersionText())
 {
     setSize (kDefaultWidth, kDefaultHeight);

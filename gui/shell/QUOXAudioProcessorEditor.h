@@ -11,7 +11,7 @@ public:
     static constexpr int kDefaultWidth = 1420;
     static constexpr int kDefaultHeight = 820;
 
-    explicit QUOXAudioProcessorEditor (QUOXAudioProcessor& processor);
+    explicit QUOXAudioProcessorEditor (QUOXAudioProcessor& owner);
     ~QUOXAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
