@@ -1,19 +1,101 @@
 #pragma once
 
+#include "engine/modulation/ModMatrixPosition.h"
+#include "engine/modulation/ModMatrixSlot.h"
+#include "engine/voice/RoutingBuffers.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 class CQUOXParamState;
+class QUOXAudioProcessor;
 
-// Engine-wide state that every DSP object holds by pointer.
+// Engine-wide state that every DSP object holds by pointer: rate and block size, the routing
+// buffers, live MIDI state, the transport, the parameter set and the 16-slot modulation matrix.
+// Values that cross threads are relaxed atomics; nothing here allocates on the audio thread.
 class CQUOXSettings
 {
 public:
-    CQUOXSettings() = default;
-    virtual ~CQUOXSettings() = default;
+    static constexpr int kNumVoices = 16;
+    static constexpr int kNumSlots = 16;
+    static constexpr int kNumDestinations = 220;
+    static constexpr int kNumSources = 30;
+    // Destination numbers 183..198 are the amounts of slots 1..16.
+    static constexpr int kFirstSlotAmountDestination = 183;
 
-    // Takes the matrix slots' parameter fields once every parameter exists.
-    void bindModMatrixSlots() {}
+    explicit CQUOXSettings (QUOXAudioProcessor* processor);
+    virtual ~CQUOXSettings();
 
+    // Modulation matrix.
+    void bindModMatrixSlots();
+    void updateModMatrixFlags();
+    bool modMatrixSourceInUse (int source) const;
+    float getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
+                                                 const ModMatrixPosition* position, bool* modulated);
+    void modMatrixSwapSlots (int slotA, int slotB);
+    void modMatrixClearSlot (int slot);
+    void modMatrixClearAll();
+    void modMatrixRemoveAllModulations (int destination);
+
+    // The drift sources' generator; tests seed it to get repeatable drift.
+    void seedRandom (uint32_t seed) { m_randomState = seed != 0 ? seed : 0x9e3779b9u; }
+
+    void storeModMatrixPosition (const ModMatrixPosition& position);
+    ModMatrixPosition loadModMatrixPosition() const;
+
+    QUOXAudioProcessor* m_processor = nullptr;
+    int m_iSampleRate = 44100;
+    int m_iExpectedSamplesPerBlock = 0;
+    float m_fReferenceFrequency = 440.0f;
+    RoutingBuffers m_routingBuffers;
+    std::atomic<float> m_fGlobalPitchBend { 1.0f };
+    std::atomic<bool> m_bGlobalPitchBendCentred { true };
+    std::atomic<int> m_iBendRange { 1 };
+    std::atomic<int> m_iPolyVoices { 16 };
+    std::array<std::atomic<int>, kNumVoices> m_iMPETimbre;
+    std::array<std::atomic<int>, kNumVoices> m_iMPETimbreNote;
+    std::array<std::atomic<int>, kNumVoices> m_iAftertouch;
+    std::array<std::atomic<int>, kNumVoices> m_iAftertouchNote;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> m_masterGain;
+    std::atomic<double> m_dPpqPosition { 0.0 };
+    std::atomic<double> m_dBpm { 0.0 };
+    std::atomic<double> m_dPpqLoopStart { 0.0 };
+    std::atomic<double> m_dPpqLoopEnd { 0.0 };
+    std::atomic<bool> m_bIsPlaying { false };
+    std::atomic<bool> m_bIsLooping { false };
+    std::atomic<double> m_dPpqPositionOfLastBarStart { 0.0 };
+    std::atomic<int> m_iModWheel { 0 };
     std::shared_ptr<CQUOXParamState> m_paramState;
-    double m_sampleRate = 44100.0;
+
+    std::array<std::atomic<bool>, kNumDestinations> m_bDestinationModulated;
+    std::array<std::atomic<bool>, kNumSources> m_bSourceInUse;
+    std::array<std::atomic<bool>, kNumSlots> m_bSlotInUse;
+    std::array<std::atomic<int>, kNumSlots> m_iSlotDestination;
+    float m_fModMatrixSourceDisplay[kNumSlots][kNumSources][kNumVoices] {};
+    std::array<ModMatrixSlot, kNumSlots> m_modMatrixSlots {};
+    float m_fRandomDriftSlowState[kNumSlots] {};
+    float m_fRandomDriftFastState[kNumSlots] {};
+    std::atomic<bool> m_bLegacyModMatrixSkew { false };
+    std::atomic<int> m_iWavetableFrequencyMode { 0 };
+    std::atomic<int> m_iWavetableCounter { 0 };
+    float m_fPow2Int[22] {};
+    float m_fPow2Frac[1000] {};
+
+private:
+    float evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
+                    bool* modulated, uint32_t slotsBeingEvaluated);
+    float sourceValue (int source, int slot, const ModMatrixPosition& position);
+    void setSlot (int slot, const juce::String& destination, const juce::String& source, const juce::String& value,
+                  const juce::String& curve, const juce::String& polarity);
+    uint32_t nextRandom();
+
+    // The voice and sample of the rendering step, packed into one word so it stays lock-free.
+    std::atomic<int64_t> m_modMatrixPosition { 0 };
+    uint32_t m_randomState = 0x9e3779b9u;
+
+    JUCE_DECLARE_NON_COPYABLE (CQUOXSettings)
 };

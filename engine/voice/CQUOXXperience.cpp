@@ -3,6 +3,7 @@
 #include "engine/parameters/CQUOXParamState.h"
 
 CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
+    : m_settingsObject (processor)
 {
     m_processor = processor;
     m_effectName = kEngineName;

@@ -1,0 +1,47 @@
+#include "engine/modulation/CQUOXSettings.h"
+
+#include "engine/parameters/CQUOXParamState.h"
+
+#include <cmath>
+
+CQUOXSettings::CQUOXSettings (QUOXAudioProcessor* processor)
+    : m_processor (processor)
+{
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        m_iMPETimbre[(size_t) v] = -1;
+        m_iMPETimbreNote[(size_t) v] = -1;
+        m_iAftertouch[(size_t) v] = -1;
+        m_iAftertouchNote[(size_t) v] = -1;
+    }
+    for (auto& f : m_bDestinationModulated)
+        f = false;
+    for (auto& f : m_bSourceInUse)
+        f = false;
+    for (auto& f : m_bSlotInUse)
+        f = false;
+    for (auto& d : m_iSlotDestination)
+        d = 0;
+
+    m_masterGain.setCurrentAndTargetValue (0.0f);
+
+    // Powers of two for the oscillators' per-sample pitch, so they never call exp2 there.
+    for (int i = 0; i < 22; ++i)
+        m_fPow2Int[i] = std::ldexp (1.0f, i - 11);
+    for (int k = 0; k < 1000; ++k)
+        m_fPow2Frac[k] = exp2f ((float) k * 0.001f);
+}
+
+CQUOXSettings::~CQUOXSettings() = default;
+
+void CQUOXSettings::storeModMatrixPosition (const ModMatrixPosition& position)
+{
+    const auto packed = (int64_t) ((uint64_t) (uint32_t) position.voiceNo << 32 | (uint64_t) (uint32_t) position.sampleNo);
+    m_modMatrixPosition.store (packed, std::memory_order_relaxed);
+}
+
+ModMatrixPosition CQUOXSettings::loadModMatrixPosition() const
+{
+    const auto packed = (uint64_t) m_modMatrixPosition.load (std::memory_order_relaxed);
+    return { (int64_t) (int32_t) (uint32_t) (packed >> 32), (int64_t) (int32_t) (uint32_t) (packed & 0xffffffffu) };
+}

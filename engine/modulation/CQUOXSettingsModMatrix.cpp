@@ -1,0 +1,396 @@
+#include "engine/modulation/CQUOXSettings.h"
+
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/parameters/QUOXConstants.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+using Field = std::atomic<float>* CQUOXParamState::*;
+
+struct SlotFields
+{
+    Field value, curve, source, destination, polarity;
+};
+
+const SlotFields slotFields[CQUOXSettings::kNumSlots] = {
+    { &CQUOXParamState::m_fModMatVal1, &CQUOXParamState::m_fModMatCurve1, &CQUOXParamState::m_uModMatSrce1, &CQUOXParamState::m_uModMatDest1, &CQUOXParamState::m_uModMatPolarity1 },
+    { &CQUOXParamState::m_fModMatVal2, &CQUOXParamState::m_fModMatCurve2, &CQUOXParamState::m_uModMatSrce2, &CQUOXParamState::m_uModMatDest2, &CQUOXParamState::m_uModMatPolarity2 },
+    { &CQUOXParamState::m_fModMatVal3, &CQUOXParamState::m_fModMatCurve3, &CQUOXParamState::m_uModMatSrce3, &CQUOXParamState::m_uModMatDest3, &CQUOXParamState::m_uModMatPolarity3 },
+    { &CQUOXParamState::m_fModMatVal4, &CQUOXParamState::m_fModMatCurve4, &CQUOXParamState::m_uModMatSrce4, &CQUOXParamState::m_uModMatDest4, &CQUOXParamState::m_uModMatPolarity4 },
+    { &CQUOXParamState::m_fModMatVal5, &CQUOXParamState::m_fModMatCurve5, &CQUOXParamState::m_uModMatSrce5, &CQUOXParamState::m_uModMatDest5, &CQUOXParamState::m_uModMatPolarity5 },
+    { &CQUOXParamState::m_fModMatVal6, &CQUOXParamState::m_fModMatCurve6, &CQUOXParamState::m_uModMatSrce6, &CQUOXParamState::m_uModMatDest6, &CQUOXParamState::m_uModMatPolarity6 },
+    { &CQUOXParamState::m_fModMatVal7, &CQUOXParamState::m_fModMatCurve7, &CQUOXParamState::m_uModMatSrce7, &CQUOXParamState::m_uModMatDest7, &CQUOXParamState::m_uModMatPolarity7 },
+    { &CQUOXParamState::m_fModMatVal8, &CQUOXParamState::m_fModMatCurve8, &CQUOXParamState::m_uModMatSrce8, &CQUOXParamState::m_uModMatDest8, &CQUOXParamState::m_uModMatPolarity8 },
+    { &CQUOXParamState::m_fModMatVal9, &CQUOXParamState::m_fModMatCurve9, &CQUOXParamState::m_uModMatSrce9, &CQUOXParamState::m_uModMatDest9, &CQUOXParamState::m_uModMatPolarity9 },
+    { &CQUOXParamState::m_fModMatVal10, &CQUOXParamState::m_fModMatCurve10, &CQUOXParamState::m_uModMatSrce10, &CQUOXParamState::m_uModMatDest10, &CQUOXParamState::m_uModMatPolarity10 },
+    { &CQUOXParamState::m_fModMatVal11, &CQUOXParamState::m_fModMatCurve11, &CQUOXParamState::m_uModMatSrce11, &CQUOXParamState::m_uModMatDest11, &CQUOXParamState::m_uModMatPolarity11 },
+    { &CQUOXParamState::m_fModMatVal12, &CQUOXParamState::m_fModMatCurve12, &CQUOXParamState::m_uModMatSrce12, &CQUOXParamState::m_uModMatDest12, &CQUOXParamState::m_uModMatPolarity12 },
+    { &CQUOXParamState::m_fModMatVal13, &CQUOXParamState::m_fModMatCurve13, &CQUOXParamState::m_uModMatSrce13, &CQUOXParamState::m_uModMatDest13, &CQUOXParamState::m_uModMatPolarity13 },
+    { &CQUOXParamState::m_fModMatVal14, &CQUOXParamState::m_fModMatCurve14, &CQUOXParamState::m_uModMatSrce14, &CQUOXParamState::m_uModMatDest14, &CQUOXParamState::m_uModMatPolarity14 },
+    { &CQUOXParamState::m_fModMatVal15, &CQUOXParamState::m_fModMatCurve15, &CQUOXParamState::m_uModMatSrce15, &CQUOXParamState::m_uModMatDest15, &CQUOXParamState::m_uModMatPolarity15 },
+    { &CQUOXParamState::m_fModMatVal16, &CQUOXParamState::m_fModMatCurve16, &CQUOXParamState::m_uModMatSrce16, &CQUOXParamState::m_uModMatDest16, &CQUOXParamState::m_uModMatPolarity16 },
+};
+
+constexpr float kTwoOver127 = 0.015748031f;
+constexpr float kOneOver63 = 0.015873017f;
+constexpr float kOneOver64 = 0.015625f;
+
+inline int truncToInt (float v)
+{
+    return std::isfinite (v) ? (int) std::trunc (juce::jlimit (-1.0e9f, 1.0e9f, v)) : 0;
+}
+
+inline float sampleAt (const juce::AudioBuffer<float>& buffer, int64_t sample)
+{
+    if (buffer.getNumChannels() < 1 || sample < 0 || sample >= buffer.getNumSamples())
+        return 0.0f;
+    return buffer.getSample (0, (int) sample);
+}
+
+inline int voiceIndex (const ModMatrixPosition& position)
+{
+    return (int) juce::jlimit<int64_t> (0, CQUOXSettings::kNumVoices - 1, position.voiceNo);
+}
+
+juce::String listEntryByTruncation (const juce::StringArray& list, float value)
+{
+    const double index = std::floor (std::trunc ((double) value) + 0.5);
+    if (! std::isfinite (index) || index < 0.0 || index >= (double) list.size())
+        return {};
+    return list[(int) index];
+}
+} // namespace
+
+void CQUOXSettings::bindModMatrixSlots()
+{
+    jassert (m_paramState != nullptr);
+    auto& state = *m_paramState;
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        auto& f = slotFields[i];
+        m_modMatrixSlots[(size_t) i] = { state.*f.value, state.*f.curve, state.*f.source, state.*f.destination, state.*f.polarity };
+        m_fRandomDriftSlowState[i] = 0.0f;
+        m_fRandomDriftFastState[i] = 0.0f;
+        for (auto& perSource : m_fModMatrixSourceDisplay[i])
+            std::fill (std::begin (perSource), std::end (perSource), 0.0f);
+    }
+    updateModMatrixFlags();
+}
+
+void CQUOXSettings::updateModMatrixFlags()
+{
+    if (m_modMatrixSlots[0].source == nullptr)
+        return; // not bound yet
+
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        auto& slot = m_modMatrixSlots[(size_t) i];
+        const int src = truncToInt (slot.source->load (std::memory_order_relaxed));
+        const int dst = truncToInt (slot.destination->load (std::memory_order_relaxed));
+        m_bSlotInUse[(size_t) i].store (src != 0 && dst != 0, std::memory_order_relaxed);
+        m_iSlotDestination[(size_t) i].store (dst, std::memory_order_relaxed);
+    }
+
+    for (int j = 0; j < kNumDestinations; ++j)
+    {
+        bool modulated = false;
+        for (auto& slot : m_modMatrixSlots)
+            if (slot.source->load() != 0.0f && slot.destination->load() == (float) j && slot.value->load() != 0.0f)
+            {
+                modulated = true;
+                break;
+            }
+        m_bDestinationModulated[(size_t) j].store (modulated, std::memory_order_relaxed);
+    }
+
+    for (int k = 0; k < kNumSources; ++k)
+        m_bSourceInUse[(size_t) k].store (modMatrixSourceInUse (k), std::memory_order_relaxed);
+}
+
+bool CQUOXSettings::modMatrixSourceInUse (int source) const
+{
+    for (auto& slot : m_modMatrixSlots)
+    {
+        if (slot.source == nullptr)
+            return false;
+        if (slot.destination->load() != 0.0f && slot.source->load() == (float) source && slot.value->load() != 0.0f)
+            return true;
+    }
+    return false;
+}
+
+float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
+                                                            const ModMatrixPosition* position, bool* modulated)
+{
+    return evaluate (parameterValue, destination, position, modulated, 0);
+}
+
+float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
+                               bool* modulated, uint32_t slotsBeingEvaluated)
+{
+    const float raw = parameterValue->load (std::memory_order_relaxed);
+    if (destination < 0 || destination >= kNumDestinations
+        || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+        return raw;
+
+    static const ModMatrixPosition origin {};
+    const ModMatrixPosition& at = position != nullptr ? *position : origin;
+
+    bool found = false;
+    float c = 1.0f;
+    float d = 0.0f;
+    int e = -1;
+
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        auto& slot = m_modMatrixSlots[(size_t) i];
+        if (! m_bSlotInUse[(size_t) i].load (std::memory_order_relaxed)
+            || m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed) != destination
+            || truncToInt (slot.destination->load (std::memory_order_relaxed)) != destination)
+            continue;
+
+        const float amount0 = slot.value->load (std::memory_order_relaxed);
+        const float curve = slot.curve->load (std::memory_order_relaxed);
+        const int src = truncToInt (slot.source->load (std::memory_order_relaxed));
+        const int pol = truncToInt (slot.polarity->load (std::memory_order_relaxed));
+
+        // A slot aimed (directly or through a ring of slots) at an amount that is being worked
+        // out already uses that amount unmodulated, so the evaluation always ends.
+        const uint32_t bit = 1u << i;
+        const float P = (slotsBeingEvaluated & bit) != 0
+                            ? amount0
+                            : evaluate (slot.value, kFirstSlotAmountDestination + i, &at, nullptr, slotsBeingEvaluated | bit);
+
+        const float h = amount0 != 0.0f ? sourceValue (src, i, at) : 0.0f;
+        if (src >= 0 && src < kNumSources)
+            m_fModMatrixSourceDisplay[i][src][voiceIndex (at)] = h;
+
+        double u = juce::jlimit (0.0, 1.0, (double) juce::jlimit (-1.0f, 1.0f, h) * 0.5 + 0.5);
+        const double k = ((double) curve + 100.0) * (double) 0.005f;
+        if (! juce::approximatelyEqual (k, 0.5))
+        {
+            if (k <= 0.000001)
+                u = 0.0;
+            else if (k >= 0.999999)
+                u = 1.0;
+            else
+                for (int r = 0; r < 5; ++r)
+                    u = ((1.0 - u) * 2.0 * k + u) * u;
+        }
+        const float w = pol == 1 ? (float) (2.0 * u - 1.0) : (float) u;
+
+        if (P == 0.0f)
+            continue;
+        if (! found)
+        {
+            found = true;
+            c = w;
+            d = P;
+            e = pol;
+        }
+        else
+        {
+            c = (P * 0.01f * w + c) / (std::abs (P) * 0.01f + 1.0f);
+            if (e == 0)
+                c = juce::jlimit (0.0f, 1.0f, c);
+        }
+    }
+
+    const auto& range = m_processor->modDestinationRanges[(size_t) destination];
+    const float span = range.end - range.start;
+    // An empty range cannot be moved; it would only divide by zero.
+    if (! (span != 0.0f) || ! std::isfinite (span))
+        return raw;
+    const float x = (raw - range.start) / span;
+
+    const double a = std::abs ((double) d * 0.01);
+    const double lo = juce::jlimit (0.0, 1.0, (double) x - a);
+    const double hi = juce::jlimit (0.0, 1.0, (double) x + a);
+    double from, to;
+    if (e != 0)
+    {
+        from = lo;
+        to = hi;
+    }
+    else
+    {
+        from = x;
+        to = d > 0.0f ? hi : lo;
+    }
+
+    if (range.skew != 1.0f && range.skew > 0.0f && m_bLegacyModMatrixSkew.load (std::memory_order_relaxed))
+    {
+        from = std::pow (juce::jmax (0.0, from), 1.0 / range.skew);
+        to = std::pow (juce::jmax (0.0, to), 1.0 / range.skew);
+    }
+
+    double t = juce::jlimit (-1.0f, 1.0f, c);
+    if (e == 1)
+        t = ((d < 0.0f ? -t : t) + 1.0) * 0.5;
+
+    if (modulated != nullptr && d != 0.0f)
+        *modulated = true;
+
+    const float result = (float) (range.start + (double) span * (from + t * (to - from)));
+    return std::isfinite (result) ? result : raw;
+}
+
+uint32_t CQUOXSettings::nextRandom()
+{
+    // xorshift32; the drift sources take 31 uniform bits per call.
+    uint32_t s = m_randomState;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    m_randomState = s;
+    return s >> 1;
+}
+
+float CQUOXSettings::sourceValue (int source, int slot, const ModMatrixPosition& position)
+{
+    auto& buffers = m_routingBuffers;
+    const int v = voiceIndex (position);
+    const int64_t s = position.sampleNo;
+    auto note = [&] { return truncToInt (sampleAt (buffers.perVoiceNoteBuffers[(size_t) v], s)); };
+    auto& params = *m_paramState;
+
+    switch (source)
+    {
+        case 1:
+        {
+            const double x = sampleAt (buffers.perVoiceVelocityBuffers[(size_t) v], s);
+            const double factor = x >= 0.0 ? (double) 0.9710078f : 1.0;
+            return (float) (2.0 * (x * x * factor / 16129.0) - 1.0);
+        }
+        case 2:
+            return m_iAftertouchNote[(size_t) v].load() == note() ? (float) m_iAftertouch[(size_t) v].load() * kTwoOver127 - 1.0f : -1.0f;
+        case 3:
+            return (float) m_iModWheel.load() * kTwoOver127 - 1.0f;
+        case 4: case 5: case 6: case 7: case 8:
+        {
+            const int n = source - 4;
+            static constexpr Field polarity[5] = { &CQUOXParamState::m_uMSEGPolarity_MSEG1, &CQUOXParamState::m_uMSEGPolarity_MSEG2,
+                                                   &CQUOXParamState::m_uMSEGPolarity_MSEG3, &CQUOXParamState::m_uMSEGPolarity_MSEG4,
+                                                   &CQUOXParamState::m_uMSEGPolarity_MSEG5 };
+            const float env = sampleAt (buffers.perVoiceMSEGBuffers[(size_t) n][(size_t) v], s);
+            return (params.*polarity[n])->load() == 1.0f ? 2.0f * env - 1.0f : env;
+        }
+        case 9: case 10: case 11: case 12: case 13:
+        {
+            const int n = source - 9;
+            static constexpr Field perVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
+                                                   &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
+                                                   &CQUOXParamState::m_bLFOPerVoice_LFO5 };
+            static constexpr Field polarity[5] = { &CQUOXParamState::m_uLFOPolarity_LFO1, &CQUOXParamState::m_uLFOPolarity_LFO2,
+                                                   &CQUOXParamState::m_uLFOPolarity_LFO3, &CQUOXParamState::m_uLFOPolarity_LFO4,
+                                                   &CQUOXParamState::m_uLFOPolarity_LFO5 };
+            const float l = (params.*perVoice[n])->load() == 1.0f ? sampleAt (buffers.perVoiceLFOBuffers[(size_t) n][(size_t) v], s)
+                                                                  : sampleAt (buffers.lfoBuffers[(size_t) n], s);
+            return (params.*polarity[n])->load() == 0.0f ? l * 0.5f + 0.5f : l;
+        }
+        case 14: case 15: case 16:
+            return 2.0f * sampleAt (buffers.stepSeqBuffers[(size_t) (source - 14)], s) - 1.0f;
+        case 17: case 18: case 19: case 20:
+            return 2.0f * sampleAt (buffers.customModulatorBuffers[(size_t) (source - 17)], s) - 1.0f;
+        case 21:
+        {
+            const int k = note();
+            const int above = juce::jmin (60, k <= 23 ? 0 : k - 23);
+            return 2.0f * ((float) above / 60.0f) - 1.0f;
+        }
+        case 22:
+            return juce::jlimit (-1.0f, 1.0f, sampleAt (buffers.inputWaveBuffer, s));
+        case 23:
+            return 2.0f * juce::jlimit (0.0f, 1.0f, sampleAt (buffers.inputEnvelopeBuffer, s)) - 1.0f;
+        case 24:
+        case 25:
+        {
+            const bool slow = source == 24;
+            float& state = slow ? m_fRandomDriftSlowState[slot] : m_fRandomDriftFastState[slot];
+            const float r = slow ? (float) nextRandom() * 9.313226e-16f - 1.0e-6f : (float) nextRandom() * 9.313226e-13f - 0.001f;
+            const float p = state * (slow ? 0.999999f : 0.999f);
+            const float scale = slow ? driftScaleSlow : driftScaleFast;
+            const float next = (r + p) * scale;
+            state = (next < -1.0f || next > 1.0f) ? p - r : r + p;
+            return state * scale;
+        }
+        case 26: case 27: case 28:
+        {
+            if (m_iMPETimbreNote[(size_t) v].load() != note())
+                return -1.0f;
+            const int timbre = m_iMPETimbre[(size_t) v].load();
+            if (source == 26)
+                return (float) timbre * kTwoOver127 - 1.0f;
+            if (source == 27)
+            {
+                const int t = juce::jmax (64, juce::jmin (timbre, 127));
+                return (float) (2 * t - 128) * kOneOver63 - 1.0f;
+            }
+            const int t = juce::jlimit (0, 64, timbre);
+            return (float) (2 * t) * kOneOver64 - 1.0f;
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+void CQUOXSettings::setSlot (int slot, const juce::String& destination, const juce::String& source, const juce::String& value,
+                             const juce::String& curve, const juce::String& polarity)
+{
+    const juce::String n (slot + 1);
+    m_processor->setParameterText ("m_uModMatDest" + n, destination, false);
+    m_processor->setParameterText ("m_uModMatSrce" + n, source, false);
+    m_processor->setParameterText ("m_fModMatVal" + n, value, false);
+    m_processor->setParameterText ("m_fModMatCurve" + n, curve, false);
+    m_processor->setParameterText ("m_uModMatPolarity" + n, polarity, false);
+}
+
+void CQUOXSettings::modMatrixSwapSlots (int slotA, int slotB)
+{
+    if (slotA < 0 || slotA >= kNumSlots || slotB < 0 || slotB >= kNumSlots || slotA == slotB)
+        return;
+    struct Values
+    {
+        float value, curve, source, destination, polarity;
+    };
+    auto read = [this] (int i) {
+        auto& s = m_modMatrixSlots[(size_t) i];
+        return Values { s.value->load(), s.curve->load(), s.source->load(), s.destination->load(), s.polarity->load() };
+    };
+    const Values a = read (slotA), b = read (slotB);
+    auto write = [this] (int slot, const Values& from) {
+        setSlot (slot, listEntryByTruncation (ModMatrixDestinationNames, from.destination),
+                 listEntryByTruncation (ModMatrixSourceNames, from.source), juce::String (from.value), juce::String (from.curve),
+                 listEntryByTruncation (PolarityNames, from.polarity));
+    };
+    write (slotA, b);
+    write (slotB, a);
+}
+
+void CQUOXSettings::modMatrixClearSlot (int slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    setSlot (slot, ModMatrixDestinationNames[0], ModMatrixSourceNames[0], "0.0", "0.0", PolarityNames[1]);
+    updateModMatrixFlags();
+}
+
+void CQUOXSettings::modMatrixClearAll()
+{
+    for (int i = 0; i < kNumSlots; ++i)
+        setSlot (i, ModMatrixDestinationNames[0], ModMatrixSourceNames[0], "0.0", "0.0", PolarityNames[1]);
+    updateModMatrixFlags();
+}
+
+void CQUOXSettings::modMatrixRemoveAllModulations (int destination)
+{
+    for (int i = 0; i < kNumSlots; ++i)
+        if (m_modMatrixSlots[(size_t) i].destination->load() == (float) destination)
+            setSlot (i, ModMatrixDestinationNames[0], ModMatrixSourceNames[0], "0.0", "0.0", PolarityNames[1]);
+    updateModMatrixFlags();
+}

@@ -1,0 +1,188 @@
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kOscAGain = 8; // destination of m_fOscGain_OscA, range 0..200, default 100
+
+class ModMatrix : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<QUOXAudioProcessor>();
+        settings = &processor->engine.m_settingsObject;
+        settings->m_routingBuffers.resize (64);
+    }
+
+    void setSlot (int n, const char* source, const char* destination, float amount, const char* polarity, float curve = 0.0f)
+    {
+        const juce::String s (n);
+        processor->setParameterText ("m_uModMatSrce" + s, source, false);
+        processor->setParameterText ("m_uModMatDest" + s, destination, false);
+        processor->setParameterText ("m_fModMatVal" + s, juce::String (amount), false);
+        processor->setParameterText ("m_fModMatCurve" + s, juce::String (curve), false);
+        processor->setParameterText ("m_uModMatPolarity" + s, polarity, false);
+        // The engine's listener keeps the caches in step later; here the test does it itself.
+        settings->updateModMatrixFlags();
+    }
+
+    float oscAGain()
+    {
+        ModMatrixPosition at { 0, 0 };
+        return settings->getParameterValueWithMatrixModulation (processor->m_paramState->m_fOscGain_OscA, kOscAGain, &at, nullptr);
+    }
+
+    std::unique_ptr<QUOXAudioProcessor> processor;
+    CQUOXSettings* settings = nullptr;
+};
+} // namespace
+
+TEST_F (ModMatrix, EmptyMatrixReturnsTheRawValueBitForBit)
+{
+    for (int d = 0; d < CQUOXSettings::kNumDestinations; ++d)
+        ASSERT_FALSE (settings->m_bDestinationModulated[(size_t) d].load()) << d;
+    processor->m_paramState->m_fOscGain_OscA->store (123.456f);
+    const float v = oscAGain();
+    EXPECT_EQ (std::memcmp (&v, processor->m_paramState->m_fOscGain_OscA, sizeof (float)), 0);
+}
+
+TEST_F (ModMatrix, ModWheelOnGainFollowsThePolarityRules)
+{
+    struct Case
+    {
+        const char* polarity;
+        int wheel;
+        float expected;
+        float tolerance;
+    };
+    // Unipolar travels from the value (100) up to the range end; bipolar spans value -/+ amount.
+    const Case cases[] = {
+        { "Unipolar", 127, 200.0f, 1.0e-3f },
+        { "Unipolar", 0, 100.0f, 1.0e-3f },
+        { "Bipolar", 0, 0.0f, 1.0e-3f },
+        { "Bipolar", 127, 200.0f, 1.0e-3f },
+        { "Bipolar", 64, 100.0f, 1.0f }, // 64 is not the exact centre of 0..127
+    };
+    for (auto& c : cases)
+    {
+        setSlot (1, "ModWheel", "OscAGain", 100.0f, c.polarity);
+        settings->m_iModWheel = c.wheel;
+        EXPECT_NEAR (oscAGain(), c.expected, c.tolerance) << c.polarity << " wheel " << c.wheel;
+    }
+}
+
+TEST_F (ModMatrix, ExtremeCurvesPinTheShapedSource)
+{
+    settings->m_iModWheel = 100;
+    setSlot (1, "ModWheel", "OscAGain", 100.0f, "Unipolar", -100.0f);
+    EXPECT_NEAR (oscAGain(), 100.0f, 1.0e-3f);
+    setSlot (1, "ModWheel", "OscAGain", 100.0f, "Unipolar", 100.0f);
+    EXPECT_NEAR (oscAGain(), 200.0f, 1.0e-3f);
+}
+
+TEST_F (ModMatrix, LaterSlotsNeverWidenTheFirstSlotsTravel)
+{
+    processor->setParameterText ("m_fOscGain_OscA", "100", false);
+    settings->m_iModWheel = 127;
+    setSlot (1, "ModWheel", "OscAGain", 10.0f, "Bipolar");
+    setSlot (2, "ModWheel", "OscAGain", 100.0f, "Bipolar");
+    const float v = oscAGain();
+    EXPECT_LE (v, 120.0f + 1.0e-3f); // first slot: 10 % of the 0..200 range either way
+    EXPECT_GE (v, 80.0f - 1.0e-3f);
+}
+
+TEST_F (ModMatrix, SelfModulationAndRingsStayBounded)
+{
+    settings->m_iModWheel = 127;
+    // Slot 1 modulates its own amount; slots 2 and 3 modulate each other's amounts; slot 4 moves
+    // the gain through an amount that the ring feeds.
+    setSlot (1, "ModWheel", "ModMatrixValue1", 80.0f, "Bipolar");
+    setSlot (2, "ModWheel", "ModMatrixValue3", 60.0f, "Bipolar");
+    setSlot (3, "ModWheel", "ModMatrixValue2", 60.0f, "Bipolar");
+    setSlot (4, "ModWheel", "ModMatrixValue2", 50.0f, "Unipolar");
+    setSlot (5, "ModWheel", "OscAGain", 50.0f, "Bipolar");
+    setSlot (6, "ModWheel", "ModMatrixValue5", 100.0f, "Bipolar");
+    ModMatrixPosition at { 0, 0 };
+    for (int d = 183; d <= 188; ++d)
+    {
+        const float v = settings->getParameterValueWithMatrixModulation (processor->m_paramState->m_fModMatVal1, d, &at, nullptr);
+        EXPECT_TRUE (std::isfinite (v));
+        EXPECT_GE (v, -100.0f);
+        EXPECT_LE (v, 100.0f);
+    }
+    const float gain = oscAGain();
+    EXPECT_GE (gain, 0.0f);
+    EXPECT_LE (gain, 200.0f);
+}
+
+TEST_F (ModMatrix, AmountZeroContributesOnlyWhenModulatedToNonZero)
+{
+    settings->m_iModWheel = 127;
+    setSlot (1, "ModWheel", "OscAGain", 0.0f, "Unipolar");
+    // Slot 1 alone: amount 0, so the destination is not even flagged.
+    EXPECT_FALSE (settings->m_bDestinationModulated[kOscAGain].load());
+    EXPECT_NEAR (oscAGain(), 100.0f, 1.0e-4f);
+}
+
+TEST_F (ModMatrix, AftertouchReadsBottomAfterANewNote)
+{
+    setSlot (1, "AfterTouch", "OscAGain", 100.0f, "Unipolar");
+    auto& notes = settings->m_routingBuffers.perVoiceNoteBuffers[0];
+    notes.setSample (0, 0, 60.0f);
+    settings->m_iAftertouch[0] = 127;
+    settings->m_iAftertouchNote[0] = 60;
+    EXPECT_NEAR (oscAGain(), 200.0f, 1.0e-3f);
+    notes.setSample (0, 0, 62.0f); // a new note on the same voice
+    EXPECT_NEAR (oscAGain(), 100.0f, 1.0e-3f);
+}
+
+TEST_F (ModMatrix, EditsGoThroughTheHostParameters)
+{
+    setSlot (1, "ModWheel", "OscAGain", 40.0f, "Unipolar");
+    setSlot (2, "Velocity", "OscBGain", 30.0f, "Unipolar");
+    setSlot (3, "LFO1", "OscAGain", 20.0f, "Bipolar");
+
+    settings->modMatrixSwapSlots (0, 1);
+    auto& p = *processor->m_paramState;
+    EXPECT_EQ (p.m_uModMatDest1->load(), 16.0f);
+    EXPECT_EQ (p.m_uModMatSrce1->load(), 1.0f);
+    EXPECT_FLOAT_EQ (p.m_fModMatVal1->load(), 30.0f);
+    EXPECT_EQ (p.m_uModMatDest2->load(), 8.0f);
+    EXPECT_FLOAT_EQ (p.m_fModMatVal2->load(), 40.0f);
+    EXPECT_EQ (p.m_uModMatPolarity2->load(), 0.0f);
+
+    settings->modMatrixRemoveAllModulations (8);
+    EXPECT_EQ (p.m_uModMatDest2->load(), 0.0f);
+    EXPECT_EQ (p.m_uModMatDest3->load(), 0.0f);
+    EXPECT_EQ (p.m_uModMatPolarity3->load(), 1.0f); // cleared slots are left bipolar
+    EXPECT_EQ (p.m_uModMatDest1->load(), 16.0f);    // aimed elsewhere: untouched
+
+    settings->modMatrixClearAll();
+    for (int d = 0; d < CQUOXSettings::kNumDestinations; ++d)
+        ASSERT_FALSE (settings->m_bDestinationModulated[(size_t) d].load());
+}
+
+TEST_F (ModMatrix, DriftSourcesStayWithinTheirRangeAndRepeatWithASeed)
+{
+    setSlot (1, "RandomDriftFast", "OscAGain", 100.0f, "Bipolar");
+    auto run = [this] {
+        settings->seedRandom (1234);
+        settings->bindModMatrixSlots();
+        std::vector<float> out;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float v = oscAGain();
+            EXPECT_TRUE (v >= 0.0f && v <= 200.0f);
+            out.push_back (v);
+        }
+        return out;
+    };
+    EXPECT_EQ (run(), run());
+}
