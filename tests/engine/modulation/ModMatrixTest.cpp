@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -185,4 +186,46 @@ TEST_F (ModMatrix, DriftSourcesStayWithinTheirRangeAndRepeatWithASeed)
         return out;
     };
     EXPECT_EQ (run(), run());
+}
+
+TEST_F (ModMatrix, EverySourceKindReadsItsSignal)
+{
+    // A bipolar slot with amount 100 and a linear curve maps the source value h onto the whole
+    // 0..200 gain range: gain = 100 x (h + 1).
+    auto& rb = settings->m_routingBuffers;
+    auto set = [] (juce::AudioBuffer<float>& b, float v) { b.setSample (0, 0, v); };
+    struct Case
+    {
+        const char* source;
+        std::function<void()> prepare;
+        float expectedH;
+    };
+    const Case cases[] = {
+        { "Velocity", [&] { set (rb.perVoiceVelocityBuffers[0], 127.0f); }, 0.9420156f },
+        { "AfterTouch", [&] { set (rb.perVoiceNoteBuffers[0], 60.0f); settings->m_iAftertouchNote[0] = 60; settings->m_iAftertouch[0] = 127; }, 1.0f },
+        { "ModWheel", [&] { settings->m_iModWheel = 0; }, -1.0f },
+        { "MSEG1Env", [&] { set (rb.perVoiceMSEGBuffers[0][0], 0.25f); processor->setParameterText ("m_uMSEGPolarity_MSEG1", "Unipolar", false); }, 0.25f },
+        { "MSEG2Env", [&] { set (rb.perVoiceMSEGBuffers[1][0], 0.25f); processor->setParameterText ("m_uMSEGPolarity_MSEG2", "Bipolar", false); }, -0.5f },
+        { "LFO1", [&] { set (rb.lfoBuffers[0], 0.5f); processor->setParameterText ("m_uLFOPolarity_LFO1", "Bipolar", false); }, 0.5f },
+        { "LFO2", [&] { set (rb.lfoBuffers[1], 0.5f); processor->setParameterText ("m_uLFOPolarity_LFO2", "Unipolar", false); }, 0.75f },
+        { "LFO3", [&] { set (rb.perVoiceLFOBuffers[2][0], -0.5f); processor->setParameterText ("m_bLFOPerVoice_LFO3", "On", false);
+                        processor->setParameterText ("m_uLFOPolarity_LFO3", "Bipolar", false); }, -0.5f },
+        { "StepSeq1", [&] { set (rb.stepSeqBuffers[0], 0.75f); }, 0.5f },
+        { "CustomModulator4", [&] { set (rb.customModulatorBuffers[3], 0.25f); }, -0.5f },
+        { "KeyTrack", [&] { set (rb.perVoiceNoteBuffers[0], 53.0f); }, 0.0f },
+        { "KeyTrack", [&] { set (rb.perVoiceNoteBuffers[0], 20.0f); }, -1.0f },
+        { "KeyTrack", [&] { set (rb.perVoiceNoteBuffers[0], 100.0f); }, 1.0f },
+        { "InputWave", [&] { set (rb.inputWaveBuffer, 2.0f); }, 1.0f },
+        { "InputEnvelope", [&] { set (rb.inputEnvelopeBuffer, 0.5f); }, 0.0f },
+        { "MPETimbreMinMax", [&] { set (rb.perVoiceNoteBuffers[0], 60.0f); settings->m_iMPETimbreNote[0] = 60; settings->m_iMPETimbre[0] = 127; }, 1.0f },
+        { "MPETimbreMinMax", [&] { set (rb.perVoiceNoteBuffers[0], 61.0f); }, -1.0f },
+        { "MPETimbreMax", [&] { set (rb.perVoiceNoteBuffers[0], 60.0f); settings->m_iMPETimbre[0] = 32; }, -1.0f },
+        { "MPETimbreMin", [&] { settings->m_iMPETimbre[0] = 32; }, 0.0f },
+    };
+    for (auto& c : cases)
+    {
+        setSlot (1, c.source, "OscAGain", 100.0f, "Bipolar");
+        c.prepare();
+        EXPECT_NEAR (oscAGain(), 100.0f * (c.expectedH + 1.0f), 2.0e-3f) << c.source;
+    }
 }
