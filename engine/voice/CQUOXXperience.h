@@ -3,13 +3,19 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXEffect.h"
 
+#include <array>
+#include <memory>
+
 class QUOXAudioProcessor;
+class CQUOXFXBus;
 
 // The engine top: one block from MIDI to the master output. It is also the processing unit through
 // which the engine's own parameters are created.
 class CQUOXXperience : public CQUOXEffect
 {
 public:
+    static constexpr int kNumFXBuses = 3;
+
     explicit CQUOXXperience (QUOXAudioProcessor* processor);
     ~CQUOXXperience() override;
 
@@ -25,6 +31,9 @@ public:
     void createAllParameters (juce::AudioProcessorValueTreeState& state);
 
     CQUOXSettings m_settingsObject;
+    // Effect buses 1, 2 and 3 (bus indexes 0, 1, 2). Declared after the settings object, which
+    // they point to, so they are destroyed first.
+    std::array<std::unique_ptr<CQUOXFXBus>, kNumFXBuses> fxBuses;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)

@@ -38,6 +38,13 @@ TEST (VST3Bundle, HostSeesTheInstrumentAsSpecified)
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
 
+    auto& parameters = instance->getParameters();
+    // The VST3 wrapper adds its own parameters (bypass, MIDI controller mappings) after ours.
+    ASSERT_GE (parameters.size(), 755);
+    EXPECT_EQ (parameters[0]->getName (1024), "Master volume in dB. Parameter is saved as well with preset.");
+    EXPECT_EQ (parameters[754]->getName (1024), "FXBUS 3 Waveshaper output gain");
+    EXPECT_EQ (parameters[755]->getName (1024), "Bypass");
+
     instance->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;

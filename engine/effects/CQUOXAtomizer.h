@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+
+#include <array>
+#include <atomic>
+
+// Effect 4 of every effect bus, shown as "ATOMIZER": the spectral effect: Hann-windowed frames
+// whose spectrum is band-limited by an LFO, tilted, dephased and flattened. Each bus owns one
+// instance and drives it only through the CQUOXEffect operations.
+class CQUOXAtomizer : public CQUOXEffect
+{
+public:
+    static constexpr const char* kEffectName = "ATOMIZER";
+
+    explicit CQUOXAtomizer (QUOXAudioProcessor* processor, int busNr);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void init (CQUOXSettings* settings) override;
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
+
+    // The parameter tables, one per creation phase (rows in creation order).
+    static const std::array<QUOXEffectParameterRow<CQUOXAtomizer>, 12> kInitParameters;
+
+    // Raw values of the parameters, named by their bus-1 ids and bound when the parameters are
+    // created; the signal path reads them lock-free.
+    std::atomic<float>* m_bAtomizerOnOff = nullptr;
+    std::atomic<float>* m_fAtomizerDryWet = nullptr;
+    std::atomic<float>* m_fAtomizerLowcut = nullptr;
+    std::atomic<float>* m_fAtomizerHighcut = nullptr;
+    std::atomic<float>* m_fAtomizerHarmonics = nullptr;
+    std::atomic<float>* m_fAtomizerEmphasis = nullptr;
+    std::atomic<float>* m_fAtomizerDephase = nullptr;
+    std::atomic<float>* m_uAtomizerLFOWave = nullptr;
+    std::atomic<float>* m_bAtomizerSynch = nullptr;
+    std::atomic<float>* m_uAtomizerTimeBeats = nullptr;
+    std::atomic<float>* m_fAtomizerLFOFreq = nullptr;
+    std::atomic<float>* m_fAtomizerGain = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CQUOXAtomizer)
+};

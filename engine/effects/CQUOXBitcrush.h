@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+
+#include <array>
+#include <atomic>
+
+// Effect 6 of every effect bus, shown as "BITCRUSH": a high-pass, a bit-depth quantiser and a
+// jittered sample-and-hold; runs four times oversampled. Each bus owns one instance and drives it
+// only through the CQUOXEffect operations.
+class CQUOXBitcrush : public CQUOXEffect
+{
+public:
+    static constexpr const char* kEffectName = "BITCRUSH";
+
+    explicit CQUOXBitcrush (QUOXAudioProcessor* processor, int busNr);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void init (CQUOXSettings* settings) override;
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
+
+    // The parameter tables, one per creation phase (rows in creation order).
+    static const std::array<QUOXEffectParameterRow<CQUOXBitcrush>, 7> kInitParameters;
+
+    // Raw values of the parameters, named by their bus-1 ids and bound when the parameters are
+    // created; the signal path reads them lock-free.
+    std::atomic<float>* m_bBitcrushOnOff = nullptr;
+    std::atomic<float>* m_fBitcrushDryWet = nullptr;
+    std::atomic<float>* m_fBitcrushLowcut = nullptr;
+    std::atomic<float>* m_fBitcrushBitdepth = nullptr;
+    std::atomic<float>* m_fBitcrushBitrate = nullptr;
+    std::atomic<float>* m_fBitcrushJitter = nullptr;
+    std::atomic<float>* m_fBitcrushGain = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CQUOXBitcrush)
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+
+#include <array>
+#include <atomic>
+
+// Effect 1 of every effect bus, shown as "CHORUS": three modulated delays (left, mid, right) with
+// free or tempo-synced triangle LFOs. Each bus owns one instance and drives it only through the
+// CQUOXEffect operations.
+class CQUOXChorus : public CQUOXEffect
+{
+public:
+    static constexpr const char* kEffectName = "CHORUS";
+
+    explicit CQUOXChorus (QUOXAudioProcessor* processor, int busNr);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void init (CQUOXSettings* settings) override;
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
+
+    // The parameter tables, one per creation phase (rows in creation order).
+    static const std::array<QUOXEffectParameterRow<CQUOXChorus>, 7> kInitParameters;
+
+    // Raw values of the parameters, named by their bus-1 ids and bound when the parameters are
+    // created; the signal path reads them lock-free.
+    std::atomic<float>* m_bChorusOnOff = nullptr;
+    std::atomic<float>* m_fChorusDryWet = nullptr;
+    std::atomic<float>* m_fChorusDepth = nullptr;
+    std::atomic<float>* m_bChorusSynch = nullptr;
+    std::atomic<float>* m_uChorusTimeBeats = nullptr;
+    std::atomic<float>* m_fChorusRate_hz = nullptr;
+    std::atomic<float>* m_fChorusGain = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CQUOXChorus)
+};

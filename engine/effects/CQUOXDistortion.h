@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+
+#include <array>
+#include <atomic>
+
+// Effect 5 of every effect bus, shown as "DISTORTION": an exponential waveshaper between a
+// bass-cutting pre-emphasis and a treble-cutting de-emphasis shelf; runs four times oversampled.
+// Each bus owns one instance and drives it only through the CQUOXEffect operations.
+class CQUOXDistortion : public CQUOXEffect
+{
+public:
+    static constexpr const char* kEffectName = "DISTORTION";
+
+    explicit CQUOXDistortion (QUOXAudioProcessor* processor, int busNr);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void init (CQUOXSettings* settings) override;
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
+
+    // The parameter tables, one per creation phase (rows in creation order).
+    static const std::array<QUOXEffectParameterRow<CQUOXDistortion>, 7> kInitParameters;
+
+    // Raw values of the parameters, named by their bus-1 ids and bound when the parameters are
+    // created; the signal path reads them lock-free.
+    std::atomic<float>* m_bDistortionOnOff = nullptr;
+    std::atomic<float>* m_fDistDryWet = nullptr;
+    std::atomic<float>* m_fDistPreGain = nullptr;
+    std::atomic<float>* m_fDistLowcut = nullptr;
+    std::atomic<float>* m_fDistDrive = nullptr;
+    std::atomic<float>* m_fDistFuzz = nullptr;
+    std::atomic<float>* m_fDistGain = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CQUOXDistortion)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+
+#include <array>
+#include <atomic>
+
+// Effect 3 of every effect bus, shown as "FLANGER": a stereo flanger: a 40 ms delay memory read at
+// a delay that a unipolar LFO sweeps. Each bus owns one instance and drives it only through the
+// CQUOXEffect operations.
+class CQUOXFlanger : public CQUOXEffect
+{
+public:
+    static constexpr const char* kEffectName = "FLANGER";
+
+    explicit CQUOXFlanger (QUOXAudioProcessor* processor, int busNr);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void init (CQUOXSettings* settings) override;
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
+
+    // The parameter tables, one per creation phase (rows in creation order).
+    static const std::array<QUOXEffectParameterRow<CQUOXFlanger>, 10> kInitParameters;
+
+    // Raw values of the parameters, named by their bus-1 ids and bound when the parameters are
+    // created; the signal path reads them lock-free.
+    std::atomic<float>* m_bFlangerOnOff = nullptr;
+    std::atomic<float>* m_fFlangerDryWet = nullptr;
+    std::atomic<float>* m_fFlangerDelay = nullptr;
+    std::atomic<float>* m_fFlangerWidth = nullptr;
+    std::atomic<float>* m_fFlangerFeedback = nullptr;
+    std::atomic<float>* m_uFlangerLFOWave = nullptr;
+    std::atomic<float>* m_bFlangerSynch = nullptr;
+    std::atomic<float>* m_uFlangerTimeBeats = nullptr;
+    std::atomic<float>* m_fFlangerLFOFreq = nullptr;
+    std::atomic<float>* m_fFlangerGain = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (CQUOXFlanger)
+};
