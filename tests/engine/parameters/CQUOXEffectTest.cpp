@@ -1,4 +1,5 @@
 #include "engine/parameters/CQUOXEffect.h"
+#include "processor/QUOXAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,25 @@ TEST (CQUOXEffectOversampling, PreparesOnlyWhenTheFlagChanges)
     plain.setOversampling (44100, false);
     EXPECT_EQ (plain.m_iSampleRate, 44100);
     EXPECT_EQ (plain.prepares, 0);
+}
+
+TEST (CQUOXEffectCreator, RefusedOrOutOfRangeParametersStopConstructionLoudly)
+{
+    QUOXAudioProcessor processor;
+    TestUnit unit;
+    unit.m_processor = &processor;
+    unit.m_effectName = CQUOXEffect::kEngineName;
+    std::atomic<float>* field = nullptr;
+    juce::NormalisableRange<float> range (0.0f, 1.0f);
+    const int before = processor.getParameters().size();
+
+    // A second parameter under an existing id would leave two fields sharing one value.
+    EXPECT_THROW (unit.createAndAddParameter (&field, &processor.parameterState, "m_fMasterVolumedB", "dup", "dup", 0.0f, 0, 0,
+                                              range, nullptr, nullptr, false, true, false, false, false),
+                  std::logic_error);
+    EXPECT_EQ (field, nullptr);
+    EXPECT_THROW (unit.createAndAddParameter (&field, &processor.parameterState, "m_fNewOne", "new", "new", 0.0f, 0, 220,
+                                              range, nullptr, nullptr, false, true, false, false, false),
+                  std::logic_error);
+    EXPECT_EQ (processor.getParameters().size(), before);
 }
