@@ -2,6 +2,7 @@
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
+#include "processor/QUOXAudioProcessor.h"
 
 CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
     : m_settingsObject (processor)
@@ -20,8 +21,68 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
 
 CQUOXXperience::~CQUOXXperience() = default;
 
-void CQUOXXperience::parameterChanged (const juce::String&, float)
+namespace
 {
+// The number that follows a prefix ("m_uModMatSrce12" gives 12), read without building a new
+// string: this runs on the audio thread for automated slots.
+int numberAfterPrefix (const juce::String& id, int prefixLength)
+{
+    int n = 0;
+    for (auto p = id.getCharPointer() + prefixLength; ! p.isEmpty(); ++p)
+        if (p.isDigit())
+            n = n * 10 + (int) (*p - '0');
+    return n;
+}
+} // namespace
+
+void CQUOXXperience::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (m_processor == nullptr || ! m_processor->initCompleted.load())
+        return;
+
+    auto& processor = *m_processor;
+    auto& settings = m_settingsObject;
+
+    if (parameterID == "m_uPolyMode")
+    {
+        settings.m_iPolyVoices = newValue == 0.0f ? 1 : newValue == 1.0f ? 4 : 16;
+        return;
+    }
+
+    auto slotChange = [&] (int prefixLength, bool updateFlags, bool flags[4], bool repaintDestinations) {
+        const int slot = numberAfterPrefix (parameterID, prefixLength) - 1;
+        if (slot < 0 || slot >= CQUOXSettings::kNumSlots)
+            return;
+        const int before = settings.m_iSlotDestination[(size_t) slot].load();
+        if (updateFlags)
+            settings.updateModMatrixFlags();
+        const int after = settings.m_iSlotDestination[(size_t) slot].load();
+        for (int i = 0; i < 4; ++i)
+            processor.uiUpdateFlags[i] = flags[i];
+        processor.uiUpdateParameter[0] = repaintDestinations ? before : -1;
+        processor.uiUpdateParameter[1] = repaintDestinations ? after : -1;
+    };
+
+    if (parameterID.startsWith ("m_uModMatSrce") || parameterID.startsWith ("m_uModMatDest"))
+    {
+        bool flags[4] = { true, false, false, true };
+        slotChange (13, true, flags, true);
+    }
+    else if (parameterID.startsWith ("m_fModMatVal"))
+    {
+        bool flags[4] = { true, false, true, true };
+        slotChange (12, true, flags, true);
+    }
+    else if (parameterID.startsWith ("m_fModMatCurve"))
+    {
+        bool flags[4] = { true, false, true, false };
+        slotChange (14, false, flags, false);
+    }
+    else if (parameterID.startsWith ("m_uModMatPolarity"))
+    {
+        bool flags[4] = { true, false, true, true };
+        slotChange (17, true, flags, true);
+    }
 }
 
 void CQUOXXperience::createAllParameters (juce::AudioProcessorValueTreeState& state)
