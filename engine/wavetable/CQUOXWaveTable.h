@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/wavetable/WaveTableFileCycles.h"
+#include "engine/wavetable/WaveTablePosition.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CQUOXFft;
+class CQUOXSettings;
+
+// The wavetable an oscillator bank plays: a named list of up to 256 positions, each a 2048-sample
+// cycle with its spectrum and a ladder of band-limited copies.
+//
+// Threads: a table that the audio thread can see is never edited in place. Editors work on a private
+// copy from createSharedCopy and hand the whole table over through the bank's atomic shared pointers.
+// tableLock guards the positions. Every operation that changes positions takes it (recursively, so
+// nested calls are free); on the audio thread it must only ever be taken with tryEnter first (then
+// the inner locks of the band-limited builds cannot block), and a failed try leaves the work for the
+// next block. createSharedCopy locks the source, so copying a table that is being played cannot
+// race the audio thread's own band-limited builds.
+//
+// Lock order: tableLock before the FFT lock, never the reverse.
+class CQUOXWaveTable
+{
+public:
+    static constexpr int kCycleLength = 2048;
+    static constexpr int kSpectrumLength = 2048;
+    static constexpr int kMaxPositions = 256;
+    // Registered played copies per position; the ladder itself never needs more than 27.
+    static constexpr int kMaxWaveTableFreqs = 128;
+    static constexpr int kNumVoices = 16;
+    static constexpr int kNumScratchBuffers = 20;
+    static constexpr int kNumWorkArrays = 6;
+
+    // Frequency modes of the band-limited copies.
+    static constexpr int kFrequencyModeSharp = 0;
+    static constexpr int kFrequencyModeSoft = 1;
+    static constexpr int kFrequencyModeDull = 2;
+
+    explicit CQUOXWaveTable (CQUOXSettings* settings);
+    ~CQUOXWaveTable();
+
+    CQUOXWaveTable (const CQUOXWaveTable&) = delete;
+    CQUOXWaveTable& operator= (const CQUOXWaveTable&) = delete;
+
+    // Life cycle and copies ---------------------------------------------------------------------
+    void clear();
+    // Cycles, spectra and selection of the source; every position is left to be regenerated and
+    // holds no band-limited copies. Only for a table no other thread sees yet.
+    void copyFrom (const CQUOXWaveTable& source);
+    // A new table on the same settings made by copyFrom; with copyTables it also carries the played
+    // and cached copies, so it plays at once; with dropCachedTables its transform caches are dropped.
+    std::shared_ptr<CQUOXWaveTable> createSharedCopy (bool dropCachedTables, bool copyTables) const;
+    // Drops the transform caches and work cycles of every position; the played copies stay.
+    void clearBandLimitedTables();
+
+    // Position edits (each increments changeCounter and renumbers wtPos) --------------------------
+    void addPosition();
+    void insertEmptyPositionAfter (int position);
+    void duplicatePosition (int from, int insertAt);
+    void copyPositionToWaveTable (int from, int insertAt, CQUOXWaveTable& target);
+    void deletePosition (int position);
+    // At most 256 cycles, and never more than the record holds; always true.
+    bool loadWaveTableCycles (const WaveTableFileCycles& source, bool buildNow, int frequencyMode);
+
+    // Cycle helpers (no lock) -----------------------------------------------------------------
+    static std::vector<float> stretchSamples (const std::vector<float>& cycle, float amount);
+    static std::vector<float> stretchCycle (const std::vector<WaveTablePosition>& positions, int amount, int position, float factor);
+    static std::vector<float> squeezeCycle (const std::vector<WaveTablePosition>& positions, int amount, int position, float factor);
+    // Writes 2048 samples of LFO wave 0 to 3 or 5; other waves leave the buffer untouched.
+    static void fillLFOWaveCycle (float* cycle, int lfoWave);
+    // Turns an edited spectrum into the position's cycle; the caller's spectrum is made one-sided.
+    void setPositionFromSpectrum (int position, std::vector<std::complex<float>>& spectrum, bool buildNow, bool clip, int frequencyMode);
+    // The cycle the display draws for a wave transform (message thread, no lock).
+    const std::vector<float>& getTransformedCycle (int position, int wtfxType, bool force, float wtfxValue);
+
+    // Spectrum and band-limited copies ------------------------------------------------------------
+    // Spectrum of a 2048-sample cycle carried in the imaginary part, scaled by 1/2048; bins 0 and 1024
+    // are cleared and bins below the small-bin threshold lose their phase.
+    void computeSpectrum (const std::vector<float>& cycle, std::vector<std::complex<float>>& spectrum) const;
+    void setNaiveTable (int position, const std::vector<float>& cycle, bool buildNow, int frequencyMode);
+    void regenerateBandLimitedTables (int position, const std::vector<float>& cycle, bool buildNow, int frequencyMode);
+    void buildBandLimitedTable (int position, int length, int harmonics, bool refill, int entryIndex,
+                                float minFrequency, float maxFrequency, float wtfxValue, float playFrequency,
+                                int frequencyMode, int wtfxType);
+    void addBandLimitedTable (int position, int length, const std::vector<float>& samples, int harmonics,
+                              bool needsBuild, float minFrequency, float maxFrequency, float wtfxValue,
+                              int wtfxType, bool intoCache, const std::vector<float>& sourceCycle);
+
+    // Tree form ----------------------------------------------------------------------------------
+    void writeToValueTree (juce::ValueTree& tree, juce::UndoManager* undoManager);
+    // False for a tree that does not describe 1 to 256 complete positions; see the .cpp for the rules.
+    bool readFromValueTree (const juce::ValueTree& tree, int frequencyMode);
+
+    // Sizes the renderer's work buffers for blocks of samplesPerBlock (1 to 32768).
+    void prepareToPlay (int samplesPerBlock);
+
+    // Fields ---------------------------------------------------------------------------------------
+    // Raised by the renderer while it rebuilds a copy for a changed wave transform.
+    std::atomic<std::uint8_t> rebuildingTable { 0 };
+    // The editor's selection; read by the renderer when voices follow the selection.
+    std::atomic<bool> multiSelect { false };
+    std::atomic<int> multiSelectBegin { 0 };
+    std::atomic<int> multiSelectEnd { 0 };
+    std::atomic<int> selectedWTPos { 0 };
+    // Taken from the engine's wavetable counter at construction; never copied.
+    int wavetableSerial = 0;
+
+    // Per-voice morph state, owned by the renderer.
+    float morphStart[kNumVoices] {};
+    float transformValueStart[kNumVoices] {};
+    int transformTypeStart[kNumVoices] {};
+    float morphEnd[kNumVoices] {};
+    float transformValueEnd[kNumVoices] {};
+    int transformTypeEnd[kNumVoices] {};
+
+    CQUOXSettings* settings = nullptr;
+    // The tree most recently written; empty in a new table and in every copy.
+    juce::ValueTree lastWrittenTree;
+    juce::String waveTableName;
+    std::atomic<int> numPositions { 0 };
+    std::vector<WaveTablePosition> positions;
+    // Grows with every edit and every registered or built copy; banks compare it to tell tables apart.
+    std::atomic<int> changeCounter { 0 };
+    juce::CriticalSection tableLock;
+    // Search hints of the renderer for the lower and upper morph neighbour.
+    std::atomic<int> lastTableIndex[2] { { 0 }, { 0 } };
+    // Work arrays 0 to 5, voice scratch, gain ramp (one channel each), then renders B0 to B7 and
+    // mixes M0 to M3 (two channels each).
+    juce::OwnedArray<juce::AudioBuffer<float>> scratchBuffers;
+    float* workArrayData[kNumWorkArrays] {};
+
+private:
+    CQUOXFft& fft() const;
+    bool hasPosition (int position) const;
+    void renumberPositions();
+    void insertSilentPosition (int index);
+
+    // Work memory of the band-limited builds, used under tableLock, so builds on the audio thread
+    // do not allocate for it.
+    std::vector<float> m_transformSource;
+    std::vector<float> m_transformWork;
+    std::vector<std::complex<float>> m_freshSpectrum;
+    std::vector<float> m_buildSamples;
+};

@@ -1,0 +1,191 @@
+#include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int kN = CQUOXWaveTransforms::kCycleLength;
+
+// A cycle with a distinct value at every sample: a sine plus a slow ramp, peak below 1.
+std::vector<float> testCycle()
+{
+    std::vector<float> cycle ((size_t) kN);
+    for (int n = 0; n < kN; ++n)
+        cycle[(size_t) n] = 0.6f * (float) std::sin (2.0 * M_PI * 3 * n / kN) + 0.3f * ((float) n / kN - 0.5f);
+    return cycle;
+}
+
+std::vector<float> transformed (int type, float amount, std::vector<float> cycle = testCycle())
+{
+    CQUOXWaveTransforms::applyTransform (type, cycle, amount);
+    return cycle;
+}
+
+float peak (const std::vector<float>& cycle)
+{
+    float p = 0.0f;
+    for (float s : cycle)
+        p = std::max (p, std::abs (s));
+    return p;
+}
+} // namespace
+
+TEST (CQUOXWaveTransforms, ZeroAmountLeavesTheCycleAlone)
+{
+    const auto input = testCycle();
+    // Bend+, Bend-, Bloat+, Bloat-, HardSync, FM, Flip, Mirror, Breed, Brew, Sincify, Crush, Window;
+    // also the types that change no cycle and types outside the list.
+    for (int type : { 0, 1, 2, 4, 5, 8, 12, 15, 16, 17, 20, 23, 26, 28, 29, 30, -1 })
+        EXPECT_EQ (transformed (type, 0.0f), input) << "type " << type;
+    // A denormal amount counts as zero.
+    EXPECT_EQ (transformed (1, 1e-39f), input);
+}
+
+TEST (CQUOXWaveTransforms, DistAtZeroOnlyEvensTheCentre)
+{
+    const auto input = testCycle();
+    const auto out = transformed (7, 0.0f);
+    const float centre = (input[1022] + input[1025]) * 0.5f;
+    for (int n = 0; n < kN; ++n)
+    {
+        const float expected = (n == 1023 || n == 1024) ? centre : input[(size_t) n];
+        ASSERT_EQ (out[(size_t) n], expected) << n;
+    }
+}
+
+TEST (CQUOXWaveTransforms, PwmSqueezesTheCycle)
+{
+    const auto input = testCycle();
+    // Amount 0 resamples the whole cycle onto itself.
+    const auto same = transformed (11, 0.0f);
+    for (int n = 0; n < kN; ++n)
+        ASSERT_NEAR (same[(size_t) n], input[(size_t) n], 1e-6) << n;
+
+    // At 100 the cycle fits into the first 55 samples (L = 55.78).
+    const auto squeezed = transformed (11, 100.0f);
+    for (int n = 55; n < kN; ++n)
+        ASSERT_EQ (squeezed[(size_t) n], 0.0f) << n;
+    EXPECT_EQ (squeezed[0], input[0]);
+    const float x = 2048.0f * 27.0f / 55.78214f;
+    const int k = (int) x;
+    EXPECT_NEAR (squeezed[27], input[(size_t) k] + (x - k) * (input[(size_t) k + 1] - input[(size_t) k]), 2e-3);
+}
+
+TEST (CQUOXWaveTransforms, SmoothNormalisesEvenAtZero)
+{
+    const auto input = testCycle();
+    const auto out = transformed (27, 0.0f);
+    const float gain = 1.0f / peak (input);
+    for (int n = 0; n < kN; ++n)
+        ASSERT_NEAR (out[(size_t) n], input[(size_t) n] * gain, 1e-6) << n;
+    EXPECT_EQ (transformed (27, 60.0f, std::vector<float> ((size_t) kN, 0.0f)), std::vector<float> ((size_t) kN, 0.0f));
+    EXPECT_NEAR (peak (transformed (27, 60.0f)), 1.0f, 1e-6);
+}
+
+TEST (CQUOXWaveTransforms, WindowAtFullLeavesTheTwoCentreSamples)
+{
+    const auto input = testCycle();
+    const auto out = transformed (28, 100.0f);
+    for (int n = 0; n < kN; ++n)
+    {
+        const float expected = (n == 1023 || n == 1024) ? input[(size_t) n] : 0.0f;
+        ASSERT_EQ (out[(size_t) n], expected) << n;
+    }
+    // At 50 the gain rises linearly from the ends.
+    const auto half = transformed (28, 50.0f);
+    EXPECT_EQ (half[0], 0.0f);
+    EXPECT_NEAR (half[511], input[511] * 511.0f / 1023.0f, 1e-6);
+    EXPECT_NEAR (half[2047 - 511], input[2047 - 511] * 511.0f / 1023.0f, 1e-6);
+}
+
+TEST (CQUOXWaveTransforms, MirrorAndCrush)
+{
+    const auto input = testCycle();
+    // Mirror at 50 negates samples 0 to 1023 (c = 1023.5).
+    const auto mirrored = transformed (16, 50.0f);
+    for (int n = 0; n < kN; ++n)
+        ASSERT_EQ (mirrored[(size_t) n], n <= 1023 ? -input[(size_t) n] : input[(size_t) n]) << n;
+
+    // Crush at 100 leaves one bit: every sample -1 or 1.
+    for (float s : transformed (26, 100.0f))
+        ASSERT_TRUE (s == -1.0f || s == 1.0f) << s;
+}
+
+TEST (CQUOXWaveTransforms, HardSyncIsTheStretch)
+{
+    const auto input = testCycle();
+    EXPECT_EQ (transformed (8, 30.0f), CQUOXWaveTable::stretchSamples (input, 256.0f * 30.0f));
+    EXPECT_EQ (transformed (8, -30.0f), CQUOXWaveTable::stretchSamples (input, 256.0f * 30.0f));
+}
+
+TEST (CQUOXWaveTransforms, WindowAndMixVariantsFollowTheirBase)
+{
+    const auto input = testCycle();
+    for (int base : { 8, 12, 17, 20, 23 })
+    {
+        const auto plain = transformed (base, 40.0f);
+
+        std::vector<float> windowed = plain;
+        CQUOXWaveTransforms::windowCycle (plain.data(), windowed, 35.0f);
+        EXPECT_EQ (transformed (base + 1, 40.0f), windowed) << "type " << base + 1;
+
+        std::vector<float> mixed ((size_t) kN);
+        for (int n = 0; n < kN; ++n)
+            mixed[(size_t) n] = plain[(size_t) n] + input[(size_t) n];
+        CQUOXWaveTransforms::normalise (mixed);
+        EXPECT_EQ (transformed (base + 2, 40.0f), mixed) << "type " << base + 2;
+    }
+}
+
+TEST (CQUOXWaveTransforms, BendKeepsTheEndsAndMovesTheMiddle)
+{
+    const auto input = testCycle();
+    const auto bentUp = transformed (1, 100.0f);
+    const auto bentDown = transformed (2, 100.0f);
+    EXPECT_EQ (bentUp[0], input[0]);
+    // The last sample reads the one before it: sample 2047 of the source is never read.
+    EXPECT_EQ (bentUp[2047], input[2046]);
+    // A strong bend reads the middle of the output from far along one side of the source.
+    EXPECT_NE (bentUp[1024], input[1024]);
+    EXPECT_NE (bentUp[1024], bentDown[1024]);
+}
+
+// Every transform over the amount range and beyond it: a whole, finite cycle, never a crash.
+TEST (CQUOXWaveTransforms, EveryTypeStaysFiniteForAnyAmount)
+{
+    for (int type = 1; type <= 28; ++type)
+    {
+        for (float amount : { 0.0f, 0.01f, 0.04f, 1.0f, 37.5f, 50.0f, 99.9f, 100.0f, -50.0f, 106.6667f, 150.0f, 1e6f, -1e6f,
+                              std::numeric_limits<float>::infinity(), std::nanf ("") })
+        {
+            const auto out = transformed (type, amount);
+            ASSERT_EQ (out.size(), (size_t) kN);
+            for (int n = 0; n < kN; ++n)
+                ASSERT_TRUE (std::isfinite (out[(size_t) n])) << "type " << type << " amount " << amount << " sample " << n;
+        }
+    }
+}
+
+TEST (CQUOXWaveTransforms, CycleFunctionsIgnoreBadRanges)
+{
+    const auto input = testCycle();
+    auto target = input;
+    CQUOXWaveTransforms::bendRange (input, target, 100, 100, 50.0);
+    CQUOXWaveTransforms::bendRange (input, target, 300, 100, 50.0);
+    CQUOXWaveTransforms::bloatRange (input, target, 0, 5000, 50.0);
+    CQUOXWaveTransforms::bloatRange (input, target, -4, 100, 50.0);
+    EXPECT_EQ (target, input);
+
+    // A part of the cycle only: outside it nothing changes.
+    CQUOXWaveTransforms::bloatRange (input, target, 100, 400, 60.0);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ (target[(size_t) n], input[(size_t) n]) << n;
+    for (int n = 401; n < kN; ++n)
+        ASSERT_EQ (target[(size_t) n], input[(size_t) n]) << n;
+    EXPECT_NE (target[200], input[200]);
+}
