@@ -1,0 +1,129 @@
+#include "engine/dsp/CModDelayModule.h"
+
+#include "engine/dsp/QUOXBlowUpGuard.h"
+
+#include <cmath>
+
+CModDelayModule::CModDelayModule() = default;
+
+CModDelayModule::~CModDelayModule() = default;
+
+void CModDelayModule::setUpLFO() noexcept
+{
+    m_LFO.updateParameters (m_nSampleRate, CModDelayLFO::kTriangle, 1, 1.0f, 0, 0.0f);
+    m_LFO.isLFO = true;
+    m_LFO.lfoNumber = -1; // no global LFO parameters: full level, no phase preset
+    m_LFO.noteFrequency = m_fModFrequency_Hz;
+    m_LFO.updatePhaseIncrement (0);
+    m_LFO.active = true;
+}
+
+void CModDelayModule::init (CQUOXSettings* settings)
+{
+    m_settings = settings;
+    m_DDLModule.m_settings = settings;
+    m_DDLModule.updateDerivedValues();
+
+    m_LFO.init (settings);
+    m_LFO.bipolar = 0;
+    setUpLFO();
+}
+
+void CModDelayModule::update (int sampleRate)
+{
+    m_nSampleRate = sampleRate;
+    m_DDLModule.reset();
+    m_LFO.resetPhase (0);
+
+    switch (m_uModType)
+    {
+        case kChorus:
+            m_fMinDelay_mSec = 5.0f;
+            m_fMaxDelay_mSec = 30.0f;
+            m_DDLModule.m_fWetLevel_pct = 50.0f;
+            m_DDLModule.m_fFeedback_pct = m_fFeedback_pct;
+            break;
+        case kVibrato:
+            m_fMinDelay_mSec = 0.0f;
+            m_fMaxDelay_mSec = 7.0f;
+            m_DDLModule.m_fWetLevel_pct = 100.0f;
+            m_DDLModule.m_fFeedback_pct = 0.0f;
+            break;
+        default:
+            m_fMinDelay_mSec = m_nLFOZeroMinimum == 1 ? 0.0f : 0.1f;
+            m_fMaxDelay_mSec = 7.0f;
+            m_DDLModule.m_fWetLevel_pct = 50.0f;
+            m_DDLModule.m_fFeedback_pct = m_fFeedback_pct;
+            break;
+    }
+
+    setUpLFO();
+    m_DDLModule.updateDerivedValues();
+    m_fLastOutput = 0.0f;
+}
+
+void CModDelayModule::processSample (const float* in, float* out) noexcept
+{
+    const float input = std::isfinite (*in) ? *in : 0.0f;
+
+    float lfo = 0.0f;
+    m_LFO.getLFOValue (&lfo);
+
+    const float sweep = m_fModDepth_pct * 0.01f * (m_fMaxDelay_mSec - m_fMinDelay_mSec) * lfo;
+    float delay_ms = 0.0f;
+    if (m_uModType == kFlanger || m_uModType == kVibrato)
+        delay_ms = m_fMinDelay_mSec + sweep;
+    else if (m_uModType == kChorus)
+        delay_ms = m_fMinDelay_mSec + m_fChorusOffset_ms + sweep;
+
+    CDDLModule& line = m_DDLModule;
+    line.m_fDelay_ms = delay_ms;
+    line.m_fFeedback = line.m_fFeedback_pct * 0.01f;
+    line.m_fWetLevel = line.m_fWetLevel_pct * 0.01f;
+
+    const int length = line.getBufferLength();
+    // Depth and offset come from the owner unchecked; the delay must stay inside the line.
+    const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * (double) line.getSampleRate(), length);
+    const int whole = (int) d;
+    line.m_fDelayInSamples = (float) d;
+    if (line.m_nWriteIndex < 0 || line.m_nWriteIndex >= length)
+        line.m_nWriteIndex = 0;
+    line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+
+    float* data = line.m_pBuffer->getWritePointer (0);
+
+    float yn = data[line.m_nReadIndex];
+    if (quoxIsBlownUp (yn))
+    {
+        line.clearLine();
+        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        yn = 0.0f;
+    }
+
+    // Zero delay: the sample at the read position has not been written yet; the input is it.
+    if (line.m_nReadIndex == line.m_nWriteIndex && d < 1.0)
+        yn = input;
+
+    float yn1 = data[line.m_nReadIndex == 0 ? length - 1 : line.m_nReadIndex - 1];
+    if (quoxIsBlownUp (yn1))
+    {
+        line.clearLine();
+        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        yn = 0.0f;
+        yn1 = 0.0f;
+    }
+
+    const float fraction = (float) (d - (double) whole);
+    yn = yn + fraction * (yn1 - yn);
+    line.m_fLastDelayedSample = yn;
+
+    data[line.m_nWriteIndex] = input + line.m_fFeedback * yn;
+    const float result = input + line.m_fWetLevel * yn;
+    *out = std::isfinite (result) ? result : 0.0f; // a NaN wet level from the owner must not escape
+
+    if (++line.m_nWriteIndex >= length)
+        line.m_nWriteIndex = 0;
+    if (++line.m_nReadIndex >= length)
+        line.m_nReadIndex = 0;
+    m_fLastOutput = yn;
+}

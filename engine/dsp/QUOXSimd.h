@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/parameters/QUOXConstants.h"
+
+#include <emmintrin.h>
+
+// Four single-precision lanes as one value. Every 4-lane kernel of the engine (the half-band
+// decimator, the FIR dot products, the voice filters) is written against this type, so the SSE2
+// intrinsics live here and nowhere else, and a kernel reads as plain arithmetic that can be checked
+// lane by lane against a scalar version of the same code.
+//
+// Comparisons return masks (all bits of a lane set for true), which feed select().
+class QUOXSimd
+{
+public:
+    QUOXSimd() noexcept : v (_mm_setzero_ps()) {}
+    explicit QUOXSimd (float all) noexcept : v (_mm_set1_ps (all)) {}
+    QUOXSimd (float lane0, float lane1, float lane2, float lane3) noexcept
+        : v (_mm_setr_ps (lane0, lane1, lane2, lane3)) {}
+    QUOXSimd (const QUOXVectorConstant& constant) noexcept : v (_mm_load_ps (constant.lanes)) {}
+    explicit QUOXSimd (__m128 raw) noexcept : v (raw) {}
+
+    // p must be 16-byte aligned.
+    static QUOXSimd load (const float* p) noexcept { return QUOXSimd (_mm_load_ps (p)); }
+    static QUOXSimd loadUnaligned (const float* p) noexcept { return QUOXSimd (_mm_loadu_ps (p)); }
+    void store (float* p) const noexcept { _mm_store_ps (p, v); }
+    void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    float lane (int index) const noexcept
+    {
+        alignas (16) float lanes[4];
+        store (lanes);
+        return lanes[index & 3];
+    }
+
+    QUOXSimd operator+ (QUOXSimd other) const noexcept { return QUOXSimd (_mm_add_ps (v, other.v)); }
+    QUOXSimd operator- (QUOXSimd other) const noexcept { return QUOXSimd (_mm_sub_ps (v, other.v)); }
+    QUOXSimd operator* (QUOXSimd other) const noexcept { return QUOXSimd (_mm_mul_ps (v, other.v)); }
+    QUOXSimd operator/ (QUOXSimd other) const noexcept { return QUOXSimd (_mm_div_ps (v, other.v)); }
+    QUOXSimd operator-() const noexcept { return QUOXSimd (_mm_xor_ps (v, _mm_set1_ps (-0.0f))); }
+    QUOXSimd& operator+= (QUOXSimd other) noexcept { v = _mm_add_ps (v, other.v); return *this; }
+    QUOXSimd& operator-= (QUOXSimd other) noexcept { v = _mm_sub_ps (v, other.v); return *this; }
+    QUOXSimd& operator*= (QUOXSimd other) noexcept { v = _mm_mul_ps (v, other.v); return *this; }
+    QUOXSimd& operator/= (QUOXSimd other) noexcept { v = _mm_div_ps (v, other.v); return *this; }
+
+    // Bitwise operations, meant for masks.
+    QUOXSimd operator& (QUOXSimd other) const noexcept { return QUOXSimd (_mm_and_ps (v, other.v)); }
+    QUOXSimd operator| (QUOXSimd other) const noexcept { return QUOXSimd (_mm_or_ps (v, other.v)); }
+
+    static QUOXSimd min (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_min_ps (a.v, b.v)); }
+    static QUOXSimd max (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_max_ps (a.v, b.v)); }
+    static QUOXSimd abs (QUOXSimd a) noexcept { return QUOXSimd (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)); }
+
+    // Lane by lane: mask ? ifTrue : ifFalse.
+    static QUOXSimd select (QUOXSimd mask, QUOXSimd ifTrue, QUOXSimd ifFalse) noexcept
+    {
+        return QUOXSimd (_mm_or_ps (_mm_and_ps (mask.v, ifTrue.v), _mm_andnot_ps (mask.v, ifFalse.v)));
+    }
+
+    static QUOXSimd lessThan (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmplt_ps (a.v, b.v)); }
+    static QUOXSimd lessOrEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmple_ps (a.v, b.v)); }
+    static QUOXSimd greaterThan (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpgt_ps (a.v, b.v)); }
+    static QUOXSimd greaterOrEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpge_ps (a.v, b.v)); }
+    static QUOXSimd equal (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpeq_ps (a.v, b.v)); }
+
+    // About 12 bits of precision: enough for gain normalisation inside saturating kernels; use
+    // reciprocal() where a division result is fed back.
+    QUOXSimd reciprocalApprox() const noexcept { return QUOXSimd (_mm_rcp_ps (v)); }
+
+    // The approximation refined by one Newton step, about 23 bits.
+    QUOXSimd reciprocal() const noexcept
+    {
+        const __m128 r = _mm_rcp_ps (v);
+        return QUOXSimd (_mm_sub_ps (_mm_add_ps (r, r), _mm_mul_ps (v, _mm_mul_ps (r, r))));
+    }
+
+    // {lane1, lane0, lane3, lane2}: moves the partner of each interleaved pair next to it.
+    QUOXSimd swapPairs() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))); }
+
+    float sum() const noexcept
+    {
+        const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+
+    // True when no lane is NaN or infinite (x - x is 0 only for finite x).
+    bool allFinite() const noexcept
+    {
+        return _mm_movemask_ps (_mm_cmpeq_ps (_mm_sub_ps (v, v), _mm_setzero_ps())) == 0xF;
+    }
+
+    // True when any lane of a mask is set.
+    bool anyLane() const noexcept { return _mm_movemask_ps (v) != 0; }
+
+    __m128 raw() const noexcept { return v; }
+
+private:
+    __m128 v;
+};

@@ -1,0 +1,263 @@
+#include "engine/dsp/DecimatorUnit.h"
+#include "engine/dsp/QUOXDecimatorTaps.h"
+
+#include "DspTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <limits>
+
+namespace
+{
+// Response of the tap table itself, in double precision.
+double tableGain (double cyclesPerSample)
+{
+    double re = 0.0, im = 0.0;
+    for (int k = 0; k < quoxDecimatorTapCount; ++k)
+    {
+        re += quoxDecimatorTaps[k] * std::cos (2.0 * dsptest::kPi * cyclesPerSample * k);
+        im -= quoxDecimatorTaps[k] * std::sin (2.0 * dsptest::kPi * cyclesPerSample * k);
+    }
+    return std::sqrt (re * re + im * im);
+}
+
+// A two-channel buffer with its views.
+struct Stereo
+{
+    Stereo (size_t length, int channels = 2) : data ((size_t) channels, std::vector<float> (length))
+    {
+        for (auto& c : data)
+            pointers.push_back (c.data());
+    }
+    BlockView view (int start = 0, int length = -1)
+    {
+        return { pointers.data(), (int) pointers.size(), start, length < 0 ? (int) data[0].size() - start : length };
+    }
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+struct Unit
+{
+    Unit()
+    {
+        unit.init (nullptr);
+        unit.factor = 4;
+    }
+    // Decimates a whole signal in blocks of `block` source samples.
+    std::vector<float> run (const std::vector<float>& x, size_t block = 256)
+    {
+        std::vector<float> out;
+        for (size_t start = 0; start + block <= x.size(); start += block)
+        {
+            Stereo src (block), dst (block / 4);
+            std::copy (x.begin() + (long) start, x.begin() + (long) (start + block), src.data[0].begin());
+            std::copy (x.begin() + (long) start, x.begin() + (long) (start + block), src.data[1].begin());
+            unit.process (src.view(), (int) block, dst.view());
+            EXPECT_EQ (dst.data[0], dst.data[1]);
+            out.insert (out.end(), dst.data[0].begin(), dst.data[0].end());
+        }
+        return out;
+    }
+    DecimatorUnit unit;
+};
+
+TEST (DecimatorUnitTable, IsSymmetricWithTheStatedDCGain)
+{
+    double sum = 0.0;
+    for (int k = 0; k < quoxDecimatorTapCount; ++k)
+    {
+        ASSERT_EQ (quoxDecimatorTaps[k], quoxDecimatorTaps[quoxDecimatorTapCount - 1 - k]) << k;
+        sum += quoxDecimatorTaps[k];
+    }
+    EXPECT_NEAR (sum, 0.9996619, 1e-6);
+    // The centre pair is the largest.
+    for (int k = 0; k < 255; ++k)
+        ASSERT_LT (quoxDecimatorTaps[k], quoxDecimatorTaps[255]);
+}
+
+// Frequencies relative to the oversampled rate: flat within +-0.0003 up to 0.11, and at least
+// 126 dB down from 0.125 (the base rate's Nyquist) to 0.5.
+TEST (DecimatorUnitTable, PassBandIsFlatAndStopBandIsDeep)
+{
+    double lowest = 10.0, highest = 0.0;
+    for (int i = 0; i <= 1100; ++i)
+    {
+        const double g = tableGain (0.11 * i / 1100.0);
+        lowest = std::min (lowest, g);
+        highest = std::max (highest, g);
+    }
+    EXPECT_LE (highest - lowest, 0.0006);
+    EXPECT_NEAR (0.5 * (highest + lowest), 0.99966, 0.0003);
+    for (int i = 0; i <= 6000; ++i)
+    {
+        const double f = 0.125 + 0.375 * i / 6000.0;
+        ASSERT_LT (dsptest::toDB (tableGain (f)), -126.0) << f;
+    }
+    // The transition: barely down at 0.115, well down at 0.12.
+    EXPECT_GT (dsptest::toDB (tableGain (0.115)), -1.0);
+    EXPECT_LT (dsptest::toDB (tableGain (0.12)), -15.0);
+}
+
+TEST (DecimatorUnitProcess, FactorOneCopiesTheSource)
+{
+    DecimatorUnit unit;
+    unit.init (nullptr);
+    ASSERT_EQ (unit.factor, 1);
+    Stereo src (64), dst (64);
+    dsptest::Noise noise;
+    for (auto& c : src.data)
+        for (auto& v : c)
+            v = noise.next();
+    unit.process (src.view(), 64, dst.view());
+    EXPECT_EQ (dst.data, src.data);
+}
+
+// sourceSamples / 4 samples go to the destination from its start offset, nothing beyond.
+TEST (DecimatorUnitProcess, WritesExactlyAQuarterOfTheSource)
+{
+    Unit u;
+    Stereo src (400), dst (200);
+    for (auto& c : src.data)
+        std::fill (c.begin(), c.end(), 0.5f);
+    for (auto& c : dst.data)
+        std::fill (c.begin(), c.end(), -3.0f);
+    u.unit.process (src.view (8), 256, dst.view (10));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < 200; ++i)
+        {
+            const bool written = i >= 10 && i < 10 + 64;
+            EXPECT_EQ (dst.data[(size_t) ch][i] != -3.0f, written) << ch << " " << i;
+        }
+    }
+    // A destination shorter than the output is filled and not overrun.
+    Stereo small (16);
+    for (auto& c : small.data)
+        std::fill (c.begin(), c.end(), -3.0f);
+    u.unit.process (src.view(), 256, small.view (0, 8));
+    for (size_t i = 8; i < 16; ++i)
+        EXPECT_EQ (small.data[0][i], -3.0f);
+    // A source claim longer than the view is cut to the view: 40 samples give 10 outputs.
+    for (auto& c : dst.data)
+        std::fill (c.begin(), c.end(), -3.0f);
+    u.unit.process (src.view (0, 40), 4000, dst.view());
+    EXPECT_NE (dst.data[0][9], -3.0f);
+    EXPECT_EQ (dst.data[0][10], -3.0f);
+}
+
+TEST (DecimatorUnitProcess, DCSettlesAtTheTableGain)
+{
+    Unit u;
+    const auto out = u.run (std::vector<float> (4096, 1.0f));
+    EXPECT_NEAR (out.back(), 0.99966f, 1e-5f);
+    EXPECT_NEAR (out[out.size() / 2], 0.99966f, 1e-5f);
+}
+
+struct ToneCase
+{
+    double cyclesPerSample; // at the oversampled rate
+    bool passes;
+};
+
+std::ostream& operator<< (std::ostream& os, const ToneCase& c) { return os << c.cyclesPerSample << " cycles per sample"; }
+
+class DecimatorUnitTone : public ::testing::TestWithParam<ToneCase>
+{
+};
+
+// Through the float kernel: pass-band tones keep the table's gain (within 1e-4: float rounding of
+// a 512-term sum), stop-band tones fold to below -115 dB (the kernel's rounding floor is near
+// -135 dB; the table itself is at least 126 dB down).
+TEST_P (DecimatorUnitTone, PassesOrRejects)
+{
+    const auto c = GetParam();
+    const size_t settle = 1024, measure = 4096; // in output samples
+    const double f = std::round (c.cyclesPerSample * 4.0 * measure) / (4.0 * measure);
+    Unit u;
+    const auto x = dsptest::sine (4 * (settle + measure), f);
+    const auto out = u.run (x);
+    const double gain = dsptest::rms (out, settle, measure) / dsptest::rms (x, 4 * settle, 4 * measure);
+    if (c.passes)
+        EXPECT_NEAR (gain, tableGain (f), 1e-4) << f;
+    else
+        EXPECT_LT (dsptest::toDB (gain), -115.0) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P (Frequencies, DecimatorUnitTone,
+                          ::testing::Values (ToneCase { 0.005, true }, ToneCase { 0.05, true }, ToneCase { 0.1, true },
+                                             ToneCase { 0.109, true }, ToneCase { 0.13, false },
+                                             ToneCase { 0.2, false }, ToneCase { 0.3, false },
+                                             ToneCase { 0.45, false }));
+
+// An all-zero block writes zeros and leaves the history alone: the block after it comes out as if
+// the silent block had never been there.
+TEST (DecimatorUnitProcess, SilentBlocksLeaveTheHistoryAlone)
+{
+    dsptest::Noise noise;
+    std::vector<float> a (256), b (256);
+    for (auto& v : a)
+        v = noise.next();
+    for (auto& v : b)
+        v = noise.next();
+
+    Unit withSilence, without;
+    withSilence.run (a);
+    const auto zeros = withSilence.run (std::vector<float> (256, 0.0f));
+    for (float v : zeros)
+        ASSERT_EQ (v, 0.0f);
+    const int indexAfterSilence = withSilence.unit.decimator.firWriteIndex;
+    const auto afterSilence = withSilence.run (b);
+
+    without.run (a);
+    EXPECT_EQ (without.unit.decimator.firWriteIndex, indexAfterSilence);
+    EXPECT_EQ (without.run (b), afterSilence);
+}
+
+// Each channel is filtered on its own; a mono source feeds both destination channels.
+TEST (DecimatorUnitProcess, ChannelsAreIndependentAndMonoFeedsBoth)
+{
+    Unit stereo, mono;
+    Stereo src (256), dst (64), monoSrc (256, 1), monoDst (64);
+    for (size_t i = 0; i < 256; ++i)
+    {
+        src.data[0][i] = std::sin (0.05f * (float) i);
+        monoSrc.data[0][i] = src.data[0][i];
+    }
+    stereo.unit.process (src.view(), 256, dst.view());
+    for (float v : dst.data[1])
+        ASSERT_EQ (v, 0.0f);
+    mono.unit.process (monoSrc.view(), 256, monoDst.view());
+    EXPECT_EQ (monoDst.data[0], dst.data[0]);
+    EXPECT_EQ (monoDst.data[1], dst.data[0]);
+}
+
+TEST (DecimatorUnitProcess, NonFiniteInputIsCaughtAndTheFilterRecovers)
+{
+    Unit u;
+    auto x = dsptest::sine (8192, 0.01);
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    x[3001] = -std::numeric_limits<float>::infinity();
+    const auto out = u.run (x);
+    ASSERT_TRUE (dsptest::allFinite (out));
+    // Well after the last bad sample the output is the clean tone again.
+    EXPECT_NEAR (dsptest::rms (out, 1536, 512), tableGain (0.01) / std::sqrt (2.0), 1e-3);
+}
+
+TEST (DecimatorUnitProcess, NullViewsAndEmptyLengthsDoNothing)
+{
+    Unit u;
+    Stereo dst (16);
+    BlockView empty;
+    u.unit.process (empty, 64, dst.view());
+    u.unit.process (dst.view(), 64, empty);
+    u.unit.process (dst.view(), -5, dst.view());
+    u.unit.factor = 0; // treated as 1
+    Stereo src (16);
+    src.data[0][3] = 0.25f;
+    u.unit.process (src.view(), 16, dst.view());
+    EXPECT_EQ (dst.data[0][3], 0.25f);
+}
+} // namespace
