@@ -74,6 +74,22 @@ int CQUOXEffect::softFadeStep()
     return kSoftFadeLength;
 }
 
+void CQUOXEffect::markParameterChanged (int localIndex) noexcept
+{
+    if (localIndex >= 0 && localIndex < 64)
+        m_changedParameters.fetch_or (uint64_t { 1 } << localIndex, std::memory_order_release);
+}
+
+void CQUOXEffect::markAllParametersChanged() noexcept
+{
+    m_changedParameters.store (~uint64_t { 0 }, std::memory_order_release);
+}
+
+uint64_t CQUOXEffect::takeChangedParameters() noexcept
+{
+    return m_changedParameters.exchange (0, std::memory_order_acquire);
+}
+
 void CQUOXEffect::restartFadeInIfOn()
 {
     if (! m_bShallBeOff.load() && ! m_bIsOff.load())

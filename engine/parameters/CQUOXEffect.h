@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -77,12 +78,21 @@ public:
     juce::String m_effectName;
     juce::String m_onOffParameterID;
 
+    // Parameter hand-over to the audio thread. A listener callback may run on any thread; it only
+    // marks which of the unit's parameters (by local index, 0..63) changed. The audio thread takes
+    // the marks at the start of a block and recomputes what depends on them. Lock-free and
+    // allocation-free on both sides; several changes before a block fold into one mark.
+    void markParameterChanged (int localIndex) noexcept;
+    void markAllParametersChanged() noexcept;
+    uint64_t takeChangedParameters() noexcept;
+
 protected:
     // Effects call this from init when they are switched on, so they start from silence.
     void restartFadeInIfOn();
 
 private:
     juce::StringArray m_listenedIDs;
+    std::atomic<uint64_t> m_changedParameters { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXEffect)
 };

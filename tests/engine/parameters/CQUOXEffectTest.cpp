@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 // The smallest unit: the fade and oversampling logic of the base, with a prepare counter.
@@ -130,4 +132,31 @@ TEST (CQUOXEffectCreator, RefusedOrOutOfRangeParametersStopConstructionLoudly)
                                               range, nullptr, nullptr, false, true, false, false, false),
                   std::logic_error);
     EXPECT_EQ (processor.getParameters().size(), before);
+}
+
+TEST (CQUOXEffectHandOver, MarksFoldUntilTheAudioThreadTakesThem)
+{
+    TestUnit unit;
+    EXPECT_EQ (unit.takeChangedParameters(), 0u);
+    unit.markParameterChanged (0);
+    unit.markParameterChanged (5);
+    unit.markParameterChanged (5);
+    unit.markParameterChanged (64); // out of range: ignored
+    unit.markParameterChanged (-1);
+    EXPECT_EQ (unit.takeChangedParameters(), (1u << 0) | (1u << 5));
+    EXPECT_EQ (unit.takeChangedParameters(), 0u);
+
+    // Marks from another thread are never lost, however they interleave with the takes.
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        for (int i = 0; i < 100000; ++i)
+            unit.markParameterChanged (i % 17);
+        done = true;
+    });
+    uint64_t seen = 0;
+    while (! done.load())
+        seen |= unit.takeChangedParameters();
+    writer.join();
+    seen |= unit.takeChangedParameters();
+    EXPECT_EQ (seen, (uint64_t { 1 } << 17) - 1);
 }
