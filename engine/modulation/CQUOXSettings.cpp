@@ -1,5 +1,6 @@
 #include "engine/modulation/CQUOXSettings.h"
 
+#include "engine/modulation/CQUOXPatternHandover.h"
 #include "engine/parameters/CQUOXParamState.h"
 
 #include <cmath>
@@ -25,6 +26,18 @@ CQUOXSettings::CQUOXSettings (QUOXAudioProcessor* processor)
 
     m_masterGain.setCurrentAndTargetValue (0.0f);
 
+    // An empty arpeggiator pattern would leave the arpeggiator nothing to step through.
+    m_ARPData.loadPattern (0);
+    m_ARPData_changed.loadPattern (0);
+    for (int n = 0; n < 3; ++n)
+    {
+        for (auto* record : { &m_StepSeqData[n], &m_StepSeqData_changed[n] })
+        {
+            record->initStepSeqDefaultPattern();
+            record->stepSeqIndex = n;
+        }
+    }
+
     // Powers of two for the oscillators' per-sample pitch, so they never call exp2 there.
     for (int i = 0; i < 22; ++i)
         m_fPow2Int[i] = std::ldexp (1.0f, i - 11);
@@ -33,6 +46,15 @@ CQUOXSettings::CQUOXSettings (QUOXAudioProcessor* processor)
 }
 
 CQUOXSettings::~CQUOXSettings() = default;
+
+void CQUOXSettings::takeOverEditedPatterns()
+{
+    for (int i = 0; i < 5; ++i)
+        CQUOXPatternHandover::takeOver (m_MSEGData[i], m_MSEGData_changed[i]);
+    for (int i = 0; i < 3; ++i)
+        CQUOXPatternHandover::takeOver (m_StepSeqData[i], m_StepSeqData_changed[i]);
+    CQUOXPatternHandover::takeOver (m_ARPData, m_ARPData_changed);
+}
 
 void CQUOXSettings::storeModMatrixPosition (const ModMatrixPosition& position)
 {

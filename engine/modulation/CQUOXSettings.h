@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/modulation/CQUOXARPData.h"
+#include "engine/modulation/CQUOXMSEGData.h"
 #include "engine/modulation/ModMatrixPosition.h"
 #include "engine/modulation/ModMatrixSlot.h"
 #include "engine/voice/RoutingBuffers.h"
@@ -70,6 +72,20 @@ public:
     std::atomic<double> m_dPpqPositionOfLastBarStart { 0.0 };
     std::atomic<int> m_iModWheel { 0 };
     std::shared_ptr<CQUOXParamState> m_paramState;
+
+    // Pattern data twice: the editors and the patch loader change the edited copies, the players
+    // read the audio copies, and takeOverEditedPatterns() moves finished edits across.
+    CQUOXMSEGData m_MSEGData[5];
+    CQUOXMSEGData m_MSEGData_changed[5];
+    CQUOXMSEGData m_StepSeqData[3];
+    CQUOXMSEGData m_StepSeqData_changed[3];
+    CQUOXMSEGData m_MSEGClipboard;
+    CQUOXARPData m_ARPData;
+    CQUOXARPData m_ARPData_changed;
+
+    // End of every block, audio thread: copies each flagged edited pattern over its audio copy,
+    // skipping (until a later block) any that an editor is changing right now.
+    void takeOverEditedPatterns();
 
     std::array<std::atomic<bool>, kNumDestinations> m_bDestinationModulated;
     std::array<std::atomic<bool>, kNumSources> m_bSourceInUse;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/modulation/CQUOXMSEGData.h"
+#include "engine/modulation/MSEGPlayTiming.h"
+
+#include <cstdint>
+
+// Plays one CQUOXMSEGData shape sample by sample: walks the segments between the control points
+// along their curves, holds at the sustain point or loops from the loop start back to it while the
+// note is down, plays the release after note-off, fades out in 20 ms on request, and publishes its
+// play position for the editors. Audio thread only; nothing here allocates or waits.
+//
+// Every voice plays MSEG 1 to 5 a block at a time (getEnvelopeBlock); the step sequencers play
+// one sample at a time (getEnvelopeValue), optionally locked to the host's beat.
+class CQUOXMSEGEnvelope
+{
+public:
+    CQUOXMSEGEnvelope() = default;
+
+    // Binds the player. data is the audio copy it plays; editedData (may be null) only receives
+    // the play position; voiceSlot (0 to 15) is the display entry it writes.
+    void init (const MSEGPlayTiming* timingToUse, CQUOXMSEGData* dataToPlay, CQUOXMSEGData* editedDataToMark, int voiceSlotToUse);
+
+    void start();
+    void reset();
+    void noteOff (float velocity);
+
+    // Writes count levels to output[first] onwards. ignoreSustain plays through the sustain point.
+    void getEnvelopeBlock (float* output, int first, int count, bool ignoreSustain);
+    // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
+    float getEnvelopeValue (int sampleIndex);
+
+    const MSEGPlayTiming* timing = nullptr;
+    int32_t sampleCounter = -1;
+    int32_t positionInSegment = -1;
+    int32_t segmentIndex = 0;
+    bool rising = true;
+    bool released = false;
+    double level = 0.0;
+    double curveState = 0.0;
+    bool active = false;
+    bool fastRelease = false; // set by the voice engine: fall to 0 within 20 ms, then stop
+    bool pendingRelease = false;
+    bool releasing = false;
+    double releaseStartLevel = 0.0;
+    double noteOffVelocity = 0.0;
+    int32_t voiceSlot = 0;
+    int64_t startTime = 0; // wall-clock milliseconds
+    CQUOXMSEGData* data = nullptr;
+    CQUOXMSEGData* editedData = nullptr;
+    MSEGControlPoint* segmentStart = nullptr;
+    MSEGControlPoint* segmentEnd = nullptr;
+    int32_t cachedSegment = -1;
+    int32_t lastSegmentBound = 0;
+
+private:
+    float renderSample (bool ignoreSustain, bool valueMode, int sampleIndex, bool& checkCoefficients);
+    void takeSegmentPointers();
+    void enterSegment (int k);
+    void enterSegmentOrRestart (int k);
+    void endOfSegment (bool ignoreSustain);
+    void writeDisplay (int32_t length);
+    int sampleRate() const;
+    bool syncedModeApplies() const;
+    // Places the player in the pattern from the host position; false when the pattern is 0 samples long.
+    bool walkSyncedPattern (int sampleIndex);
+
+    // The synced mode overwrites the segment lengths; leaving it must rebuild them.
+    bool lastSampleWasSynced = false;
+};
