@@ -1,5 +1,7 @@
 #include "engine/modulation/CQUOXMSEGData.h"
 
+#include "engine/modulation/MSEGTestPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,33 +10,7 @@
 
 namespace
 {
-MSEGControlPoint makePoint (double x, double y, float curvy = 0.5f, bool isDecay = false, bool isSustain = false,
-                            bool isLoopStart = false)
-{
-    MSEGControlPoint p;
-    p.xVal = x;
-    p.yVal = y;
-    p.curvy = curvy;
-    p.isDecay = isDecay;
-    p.isSustain = isSustain;
-    p.isLoopStart = isLoopStart;
-    return p;
-}
-
-void setPoints (CQUOXMSEGData& d, const std::vector<MSEGControlPoint>& points)
-{
-    d.controlPoints.clear();
-    for (const auto& p : points)
-        d.addControlPoint (p);
-}
-
-void setExternalTimes (CQUOXMSEGData& d, double attack, double decay, double release)
-{
-    d.m_fAttackTimeExternalSet = d.attackTime = attack;
-    d.m_fDecayTimeExternalSet = d.decayTime = decay;
-    d.m_fReleaseTimeExternalSet = d.releaseTime = release;
-}
-
+using namespace quox::test;
 struct ShapePointCase
 {
     bool isDecay, isSustain;
@@ -143,7 +119,7 @@ TEST (CQUOXMSEGData, NewRecordIsNormalisedADSRWithTimesFromThreeMilliseconds)
 TEST (CQUOXMSEGData, RampIsAllAttackWithEmptyDecayAndReleaseSegments)
 {
     CQUOXMSEGData d;
-    setExternalTimes (d, 1.0, 1.0, 1.0);
+    setTimes (d, 1.0, 1.0, 1.0);
     d.initToRamp (0);
     EXPECT_DOUBLE_EQ (d.attackTime, 3.0);
     EXPECT_EQ (d.decayTime, 0.0);
@@ -164,7 +140,7 @@ TEST (CQUOXMSEGData, NormaliseShiftsToZeroAndStretchesToOne)
     CQUOXMSEGData d;
     setPoints (d, { makePoint (0.2, 0.0), makePoint (0.3, 1.0, 0.5f, true), makePoint (0.4, 0.6, 0.5f, false, true),
                     makePoint (0.6, 0.0) });
-    setExternalTimes (d, 10.0, 20.0, 30.0);
+    setTimes (d, 10.0, 20.0, 30.0);
     d.timesChanged = 0;
     d.normalizeControlPoints();
 
@@ -194,7 +170,7 @@ TEST (CQUOXMSEGData, ShapesOfFewerThanThreePointsKeepPointsAndTimes)
 {
     CQUOXMSEGData d;
     setPoints (d, { makePoint (0.2, 0.0), makePoint (0.5, 1.0, 0.5f, true) });
-    setExternalTimes (d, 7.0, 8.0, 9.0);
+    setTimes (d, 7.0, 8.0, 9.0);
     d.normalizeControlPoints();
     d.updateSegmentTimes();
     EXPECT_EQ (d.controlPoints[0].xVal, 0.2);
@@ -210,7 +186,7 @@ TEST (CQUOXMSEGData, ShapeCollapsedOntoOneXStaysFiniteAndKeepsItsTimes)
     CQUOXMSEGData d;
     setPoints (d, { makePoint (0.0, 0.0), makePoint (0.0, 1.0, 0.5f, true), makePoint (0.0, 0.5, 0.5f, false, true),
                     makePoint (0.0, 0.0) });
-    setExternalTimes (d, 5.0, 6.0, 7.0);
+    setTimes (d, 5.0, 6.0, 7.0);
     d.normalizeControlPoints();
     for (const auto& p : d.controlPoints)
         EXPECT_EQ (p.xVal, 0.0);
@@ -231,7 +207,7 @@ TEST (CQUOXMSEGData, ShapeCollapsedOntoOneXStaysFiniteAndKeepsItsTimes)
 TEST (CQUOXMSEGData, UpdateSegmentTimesGivesEachPhaseItsShareAndNormaliseReadsItBack)
 {
     CQUOXMSEGData d;
-    setExternalTimes (d, 10.0, 100.0, 1000.0);
+    setTimes (d, 10.0, 100.0, 1000.0);
     d.updateSegmentTimes();
     const double total = 1110.0;
     EXPECT_NEAR (d.controlPoints[0].xVal, 0.0, 1e-15);
@@ -253,7 +229,7 @@ TEST (CQUOXMSEGData, UpdateSegmentTimesKeepsInnerPointsInProportion)
     CQUOXMSEGData d;
     setPoints (d, { makePoint (0.0, 0.0), makePoint (0.1, 1.0, 0.5f, true), makePoint (0.3, 0.7),
                     makePoint (0.5, 0.5, 0.5f, false, true), makePoint (1.0, 0.0) });
-    setExternalTimes (d, 100.0, 300.0, 600.0);
+    setTimes (d, 100.0, 300.0, 600.0);
     d.updateSegmentTimes();
     // The decay phase shrinks from 0.4 to 0.3 of the axis; its inner point stays halfway through it.
     const double expected[] = { 0.0, 0.1, 0.25, 0.4, 1.0 };
@@ -268,7 +244,7 @@ TEST (CQUOXMSEGData, UpdateSegmentTimesLeavesHugeShapesWhereTheyAre)
     for (int i = 0; i < 1000; ++i)
         points.push_back (makePoint (i / 999.0, (i % 2) ? 1.0 : 0.0, 0.5f, i == 1, i == 500));
     setPoints (d, points);
-    setExternalTimes (d, 11.0, 22.0, 33.0);
+    setTimes (d, 11.0, 22.0, 33.0);
     d.attackTime = d.decayTime = d.releaseTime = 0.0;
     d.updateSegmentTimes();
     for (int i = 0; i < 1000; ++i)
@@ -357,7 +333,7 @@ CQUOXMSEGData twoPointShape (float curvy, bool rising)
 {
     CQUOXMSEGData d;
     setPoints (d, { makePoint (0.0, rising ? 0.0 : 1.0), makePoint (1.0, rising ? 1.0 : 0.0, curvy) });
-    setExternalTimes (d, 0.0, 100.0, 0.0);
+    setTimes (d, 0.0, 100.0, 0.0);
     return d;
 }
 } // namespace
@@ -477,7 +453,7 @@ TEST (CQUOXMSEGData, CalcPublishesTheVoicesPlayPosition)
 TEST (CQUOXMSEGData, ZeroTimeShapeGetsZeroLengthSegmentsWithoutDividing)
 {
     auto d = twoPointShape (0.0f, true);
-    setExternalTimes (d, 0.0, 0.0, 0.0);
+    setTimes (d, 0.0, 0.0, 0.0);
     d.calcSegmentCoefficients (48000, 0, 0, 0, 0);
     EXPECT_EQ (d.controlPoints[1].segmentLength, 0);
     EXPECT_EQ (d.controlPoints[1].curveCoefficient, 0.0);
@@ -487,7 +463,7 @@ TEST (CQUOXMSEGData, ZeroTimeShapeGetsZeroLengthSegmentsWithoutDividing)
 TEST (CQUOXMSEGData, SegmentLengthsSaturateForAbsurdTimes)
 {
     auto d = twoPointShape (0.3f, true);
-    setExternalTimes (d, 0.0, 1.0e15, 0.0);
+    setTimes (d, 0.0, 1.0e15, 0.0);
     d.calcSegmentCoefficients (48000, 0, 0, 0, 0);
     EXPECT_EQ (d.controlPoints[1].segmentLength, std::numeric_limits<int32_t>::max());
     EXPECT_TRUE (std::isfinite (d.controlPoints[1].curveCoefficient));
@@ -655,7 +631,7 @@ TEST (CQUOXMSEGData, CopyTakesEverythingButPositionsChangedAndNeverReallocates)
     source.m_bSynch = true;
     source.m_uTimeBeats = 12;
     source.lastSampleRate = 96000;
-    setExternalTimes (source, 11.0, 12.0, 13.0);
+    setTimes (source, 11.0, 12.0, 13.0);
     source.sustainLevel = source.m_fSustainLevelExternalSet = 0.25;
     source.glide = 10.0f;
     source.gate = 20.0f;

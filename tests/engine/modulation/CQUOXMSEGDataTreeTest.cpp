@@ -1,6 +1,8 @@
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "engine/modulation/CQUOXMSEGEnvelope.h"
 
+#include "engine/modulation/MSEGTestPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,21 +10,7 @@
 
 namespace
 {
-MSEGControlPoint makePoint (double x, double y, float curvy, bool isDecay = false, bool isSustain = false,
-                            bool isLoopStart = false, bool isMPELift = false, int curveStyle = 1)
-{
-    MSEGControlPoint p;
-    p.xVal = x;
-    p.yVal = y;
-    p.curvy = curvy;
-    p.isDecay = isDecay;
-    p.isSustain = isSustain;
-    p.isLoopStart = isLoopStart;
-    p.isMPELift = isMPELift;
-    p.curveStyle = curveStyle;
-    return p;
-}
-
+using namespace quox::test;
 // A normalised, unsynced five-point shape with every kind of flag.
 void makeCustomShape (CQUOXMSEGData& d)
 {

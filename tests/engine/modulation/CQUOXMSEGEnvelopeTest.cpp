@@ -1,5 +1,7 @@
 #include "engine/modulation/CQUOXMSEGEnvelope.h"
 
+#include "engine/modulation/MSEGTestPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,35 +10,8 @@
 
 namespace
 {
+using namespace quox::test;
 constexpr int kRate = 48000;
-
-MSEGControlPoint makePoint (double x, double y, float curvy = 0.5f, bool isDecay = false, bool isSustain = false,
-                            bool isLoopStart = false, bool isMPELift = false)
-{
-    MSEGControlPoint p;
-    p.xVal = x;
-    p.yVal = y;
-    p.curvy = curvy;
-    p.isDecay = isDecay;
-    p.isSustain = isSustain;
-    p.isLoopStart = isLoopStart;
-    p.isMPELift = isMPELift;
-    return p;
-}
-
-void setPoints (CQUOXMSEGData& d, const std::vector<MSEGControlPoint>& points)
-{
-    d.controlPoints.clear();
-    for (const auto& p : points)
-        d.addControlPoint (p);
-}
-
-void setTimes (CQUOXMSEGData& d, double attack, double decay, double release)
-{
-    d.m_fAttackTimeExternalSet = d.attackTime = attack;
-    d.m_fDecayTimeExternalSet = d.decayTime = decay;
-    d.m_fReleaseTimeExternalSet = d.releaseTime = release;
-}
 
 // The built-in ADSR with 1 ms attack, 10 ms decay and 10 ms release.
 void makeADSR (CQUOXMSEGData& d)
