@@ -27,9 +27,9 @@ QUOXAudioProcessor::~QUOXAudioProcessor() = default;
 
 void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (sampleRate <= 0.0 || samplesPerBlock <= 0)
+    if (! (sampleRate > 0.0) || samplesPerBlock <= 0)
         return;
-    engine.prepareToPlay (sampleRate, samplesPerBlock);
+    engine.prepareForPlay (samplesPerBlock, sampleRate);
 }
 
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -40,10 +40,59 @@ bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return inputs == 2 && layouts.getMainOutputChannels() == 2;
 }
 
-void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    processBlockCalled = true;
+    if (wasBypassed.exchange (false))
+        prepareToPlay (getSampleRate(), getBlockSize());
+
+    // Output channels that carry no input start silent.
+    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    for (const auto event : midi)
+    {
+        const auto message = event.getMessage();
+        if (message.isControllerOfType (0))
+            midiBank = message.getControllerValue();
+    }
+
+    bool isPlaying = false, isLooping = false;
+    double ppqPosition = 0.0, loopStart = 0.0, loopEnd = 0.0, lastBarStart = 0.0, bpm = 120.0;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            isPlaying = position->getIsPlaying();
+            isLooping = position->getIsLooping();
+            ppqPosition = position->getPpqPosition().orFallback (0.0);
+            lastBarStart = position->getPpqPositionOfLastBarStart().orFallback (0.0);
+            bpm = position->getBpm().orFallback (120.0);
+            if (const auto loop = position->getLoopPoints())
+            {
+                loopStart = loop->ppqStart;
+                loopEnd = loop->ppqEnd;
+            }
+        }
+    }
+
+    engine.processAudioBuffer (buffer, midi, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
+
+    const int numSamples = buffer.getNumSamples();
+    vuMeterSource.measureBlock (buffer, numSamples, (int64_t) juce::Time::currentTimeMillis());
+    if (auto* ring = engine.getOutputRingBuffer())
+        ring->append (buffer, numSamples);
+
+    midi.clear();
+}
+
+void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+{
+    midi.clear();
+    wasBypassed = true;
+    // Edited wavetables and modulation data are still taken over, so the editor stays in step.
+    engine.finishBlock();
 }
 
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()

@@ -2,6 +2,7 @@
 
 #include "engine/parameters/ModDestinationRange.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "processor/QUOXVUMeterSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +27,9 @@ public:
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -65,6 +68,10 @@ public:
     std::atomic<bool> uiUpdateFlags[4] { { true }, { true }, { true }, { true } };
     std::atomic<int> uiUpdateParameter[2] { { -1 }, { -1 } };
     std::atomic<bool> initCompleted { false };
+    std::atomic<bool> processBlockCalled { false };
+    std::atomic<bool> wasBypassed { false };
+    std::atomic<int> midiBank { 0 };
+    QUOXVUMeterSource vuMeterSource;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessor)

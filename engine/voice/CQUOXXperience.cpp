@@ -17,6 +17,46 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
 
     for (int bus = 0; bus < kNumFXBuses; ++bus)
         fxBuses[(size_t) bus] = std::make_unique<CQUOXFXBus> (processor, bus);
+
+    ownedRings.push_back (std::make_unique<OutputRingBuffer> (kInitialRingLength));
+    outputRingBuffer = ownedRings.back().get();
+}
+
+void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
+{
+    m_settingsObject.m_iSampleRate = (int) sampleRate;
+    m_settingsObject.m_iExpectedSamplesPerBlock = juce::jlimit (0, 32768, samplesPerBlock);
+    m_settingsObject.m_routingBuffers.resize (m_settingsObject.m_iExpectedSamplesPerBlock);
+    m_settingsObject.updateModMatrixFlags();
+
+    if (getOutputRingBuffer()->getLength() != kPreparedRingLength)
+    {
+        ownedRings.push_back (std::make_unique<OutputRingBuffer> (kPreparedRingLength));
+        outputRingBuffer = ownedRings.back().get();
+    }
+}
+
+void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, bool isPlaying, bool isLooping,
+                                         double ppqPosition, double ppqLoopStart, double ppqLoopEnd,
+                                         double ppqPositionOfLastBarStart, double bpm)
+{
+    auto& s = m_settingsObject;
+    s.m_bIsPlaying = isPlaying;
+    s.m_bIsLooping = isLooping;
+    s.m_dPpqPosition = ppqPosition;
+    s.m_dPpqLoopStart = ppqLoopStart;
+    s.m_dPpqLoopEnd = ppqLoopEnd;
+    s.m_dPpqPositionOfLastBarStart = ppqPositionOfLastBarStart;
+    s.m_dBpm = bpm;
+
+    // No voices yet: the instrument is silent.
+    buffer.clear();
+    finishBlock();
+}
+
+void CQUOXXperience::finishBlock()
+{
+    m_settingsObject.takeOverEditedPatterns();
 }
 
 CQUOXXperience::~CQUOXXperience() = default;

@@ -2,9 +2,11 @@
 
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXEffect.h"
+#include "engine/voice/OutputRingBuffer.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QUOXAudioProcessor;
 class CQUOXFXBus;
@@ -30,11 +32,32 @@ public:
     // Creates all 755 host parameters in host index order, then binds the matrix slots.
     void createAllParameters (juce::AudioProcessorValueTreeState& state);
 
+    // Host thread, audio suspended: sizes everything for the rate and block size.
+    void prepareForPlay (int samplesPerBlock, double sampleRate);
+
+    // Audio thread: renders one block from MIDI to the master output in `buffer`.
+    void processAudioBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool isPlaying, bool isLooping,
+                             double ppqPosition, double ppqLoopStart, double ppqLoopEnd, double ppqPositionOfLastBarStart,
+                             double bpm);
+
+    // End-of-block hand-overs (also run while the host bypasses the instrument).
+    void finishBlock();
+
+    // The ring the output scope reads; replaced only by prepare, never freed while the engine lives.
+    OutputRingBuffer* getOutputRingBuffer() const noexcept { return outputRingBuffer.load (std::memory_order_acquire); }
+
     CQUOXSettings m_settingsObject;
     // Effect buses 1, 2 and 3 (bus indexes 0, 1, 2). Declared after the settings object, which
     // they point to, so they are destroyed first.
     std::array<std::unique_ptr<CQUOXFXBus>, kNumFXBuses> fxBuses;
 
 private:
+    static constexpr int kInitialRingLength = 640;
+    static constexpr int kPreparedRingLength = 110250;
+
+    std::atomic<OutputRingBuffer*> outputRingBuffer { nullptr };
+    // Rings stay alive for the engine's life: a reader may still draw from a replaced one.
+    std::vector<std::unique_ptr<OutputRingBuffer>> ownedRings;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)
 };

@@ -83,3 +83,28 @@ TEST (QUOXAudioProcessor, HostStateOfAnySizeNeverCrashes)
     processor.setStateInformation (nullptr, 100);
     SUCCEED();
 }
+
+TEST (QUOXAudioProcessor, BypassTakesOverEditsAndTheNextBlockPreparesAgain)
+{
+    QUOXAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    auto& settings = processor.engine.m_settingsObject;
+    settings.m_StepSeqData_changed[0].setStepSeqNumSteps (9, 25.0f, 65.0f);
+    settings.m_StepSeqData_changed[0].needsRecalc = 1;
+    processor.processBlockBypassed (buffer, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_TRUE (processor.wasBypassed.load());
+    EXPECT_EQ (settings.m_StepSeqData[0].numSteps, 9);
+
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (processor.wasBypassed.load());
+    EXPECT_TRUE (processor.processBlockCalled.load());
+    EXPECT_EQ (settings.m_iSampleRate, 48000);
+    ASSERT_NE (processor.engine.getOutputRingBuffer(), nullptr);
+    EXPECT_EQ (processor.engine.getOutputRingBuffer()->getLength(), 110250);
+}
