@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 // Four single-precision lanes as one value. Every 4-lane kernel of the engine (the half-band
 // decimator, the FIR dot products, the voice filters) is written against this type, so the SSE2
 // intrinsics live here and nowhere else, and a kernel reads as plain arithmetic that can be checked
@@ -13,6 +15,8 @@
 class QUOXSimd
 {
 public:
+    static constexpr int kLanes = 4;
+
     QUOXSimd() noexcept : v (_mm_setzero_ps()) {}
     explicit QUOXSimd (float all) noexcept : v (_mm_set1_ps (all)) {}
     QUOXSimd (float lane0, float lane1, float lane2, float lane3) noexcept
@@ -91,6 +95,23 @@ public:
 
     // True when any lane of a mask is set.
     bool anyLane() const noexcept { return _mm_movemask_ps (v) != 0; }
+
+    // Four 32-bit masks (all bits set or clear) reinterpreted as a vector, for select() and &.
+    // p must be 16-byte aligned.
+    static QUOXSimd loadMask (const int32_t* p) noexcept
+    {
+        return QUOXSimd (_mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (p))));
+    }
+
+    // Rounds each lane to the nearest integer (ties to even), as floats and as ints.
+    QUOXSimd roundNearest() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvtps_epi32 (v))); }
+    void roundToInts (int32_t* out) const noexcept
+    {
+        alignas (16) int32_t lanes[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_cvtps_epi32 (v));
+        for (int i = 0; i < 4; ++i)
+            out[i] = lanes[i];
+    }
 
     __m128 raw() const noexcept { return v; }
 
