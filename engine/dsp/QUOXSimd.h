@@ -71,6 +71,10 @@ public:
     // reciprocal() where a division result is fed back.
     QUOXSimd reciprocalApprox() const noexcept { return QUOXSimd (_mm_rcp_ps (v)); }
 
+    // The same approximation for one float, bit for bit what a lane of reciprocalApprox() gives,
+    // so that one-lane reference code reproduces the vector kernels exactly.
+    static float reciprocalApproxScalar (float x) noexcept { return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set_ss (x))); }
+
     // The approximation refined by one Newton step, about 23 bits.
     QUOXSimd reciprocal() const noexcept
     {

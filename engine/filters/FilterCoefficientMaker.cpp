@@ -18,9 +18,15 @@ bool floatsDiffer (float a, float b) noexcept
 // The bilinear transform stays stable for any cutoff below the Nyquist frequency and breaks at or
 // above it (tan changes sign). Callers keep their ranges, but a modulated or display cutoff at a
 // low sample rate can still reach it, so the formulas that have no limit of their own get one.
+// As std::clamp, but NaN lands on the lower bound instead of passing through.
+float clampSane (float v, float lo, float hi) noexcept
+{
+    return ! (v >= lo) ? lo : (v > hi ? hi : v);
+}
+
 double belowNyquist (double cutoff, double rate) noexcept
 {
-    return std::clamp (cutoff, 1.0, 0.49 * rate);
+    return ! (cutoff >= 1.0) ? 1.0 : std::min (cutoff, 0.49 * rate);
 }
 } // namespace
 
@@ -61,7 +67,7 @@ void FilterCoefficientMaker::clearCoefficients() noexcept
 float FilterCoefficientMaker::interpolatedPitch (float x) const noexcept
 {
     // NaN and far-off cutoffs land on the table's ends instead of reading outside it.
-    x = std::clamp (x, 0.0f, 511.0f);
+    x = clampSane (x, 0.0f, 511.0f);
     const int j = std::min ((int) x, kTableSize - 2);
     return pitchTable[j] + (pitchTable[j + 1] - pitchTable[j]) * (x - (float) j);
 }
@@ -159,7 +165,13 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
             // The pole stays inside the unit circle for any cutoff; only NaN needs catching.
             const double fc = std::max ((double) cutoff, 0.0);
             c[0] = (float) std::exp (-2.0 * kPi * fc / (double) sampleRate);
-            c[1] = 0.9f * resonance + 0.1f;
+            // The feedback runs through one sample of delay, so the loop turns unstable below the
+            // textbook gain of 4 once the pole moves toward 0 (high cutoffs): the stable limit
+            // falls from about 3.98 to 3.67. The resonance is held under a line that stays inside
+            // it for every pole (and, being linear in the pole, for every glide between two
+            // settings that each keep to it); below a quarter of the rate nothing changes audibly.
+            const float limit = (3.62f + 0.7f * c[0]) * 0.25f;
+            c[1] = std::min (0.9f * resonance + 0.1f, limit);
             switch (subtype)
             {
                 case 5: c[2] = 0.0f; c[3] = 1; c[4] = -2; c[5] = 1; break;
@@ -199,7 +211,7 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
 
         case 13:
         {
-            const float x = std::clamp (cutoff, -55.0f, 75.0f) + 256.0f;
+            const float x = clampSane (cutoff, -55.0f, 75.0f) + 256.0f;
             const int j = std::clamp ((int) x, 0, kTableSize - 2);
             const double t = (double) (x - std::trunc (x));
             const double sw = sinTable[j] + (sinTable[j + 1] - sinTable[j]) * t;

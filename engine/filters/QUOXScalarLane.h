@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/QUOXSimd.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,8 +49,9 @@ public:
     static QUOXScalarLane greaterThan (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v > b.v); }
     static QUOXScalarLane greaterOrEqual (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v >= b.v); }
 
-    // The reference divides exactly where the vector kernels use the approximate reciprocal.
-    QUOXScalarLane reciprocalApprox() const noexcept { return QUOXScalarLane (1.0f / v); }
+    // The processor's approximate reciprocal, as in a lane of the vector type, so the reference
+    // reproduces the vector kernels exactly; how far it is from a true division is tested apart.
+    QUOXScalarLane reciprocalApprox() const noexcept { return QUOXScalarLane (QUOXSimd::reciprocalApproxScalar (v)); }
     QUOXScalarLane reciprocal() const noexcept { return QUOXScalarLane (1.0f / v); }
 
     static QUOXScalarLane loadMask (const int32_t* p) noexcept { return fromBits ((uint32_t) *p); }
