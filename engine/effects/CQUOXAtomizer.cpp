@@ -1,5 +1,38 @@
 #include "engine/effects/CQUOXAtomizer.h"
 
+#include <cmath>
+
+namespace
+{
+enum Destination
+{
+    kDryWetDestination = 122,
+    kLowcutDestination = 123,
+    kHighcutDestination = 124,
+    kHarmonicsDestination = 125,
+    kEmphasisDestination = 126,
+    kDephaseDestination = 127,
+    kLFOFreqDestination = 128,
+    kGainDestination = 129
+};
+
+enum LocalIndex
+{
+    kLFOWaveIndex = 7,
+    kSyncIndex = 8,
+    kTimeBeatsIndex = 9,
+    kLFOFreqIndex = 10
+};
+
+constexpr int kFrameSize = 1024;
+constexpr int kOversampledFrameSize = 4096;
+
+int lfoWaveOf (float value) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (0, 6, (int) value) : 0;
+}
+} // namespace
+
 CQUOXAtomizer::CQUOXAtomizer (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
@@ -9,8 +42,17 @@ CQUOXAtomizer::CQUOXAtomizer (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXAtomizer::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (matchesBaseID (parameterID, "m_bAtomizerOnOff"))
-        applyOnOffValue (*this, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
+}
+
+void CQUOXAtomizer::setUpLFO (int wave, float frequency) noexcept
+{
+    m_LFO.updateParameters (m_iSampleRate, wave, 1, 1.0f, 0, 0.0f);
+    m_LFO.isLFO = true;
+    m_LFO.lfoNumber = -1;
+    m_LFO.noteFrequency = frequency;
+    m_LFO.updatePhaseIncrement (0);
+    m_LFO.active = true;
 }
 
 void CQUOXAtomizer::init (CQUOXSettings* settings)
@@ -18,15 +60,157 @@ void CQUOXAtomizer::init (CQUOXSettings* settings)
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
     restartFadeInIfOn();
+    m_LFO.init (settings);
+    m_LFO.bipolar = 0;
+    setUpLFO (CModDelayLFO::kTriangle, rawValue (m_fAtomizerLFOFreq));
+    updateTiming();
 }
 
 void CQUOXAtomizer::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
+    channelCount = 2;
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (m_lfoRate, smootherRampSamples (m_iSampleRate, 0.001), m_lfoRate.getTargetValue());
+    resetSmoother (m_dryWet, ramp, rawValue (m_fAtomizerDryWet));
+    resetSmoother (m_lowcut, ramp, rawValue (m_fAtomizerLowcut));
+    resetSmoother (m_highcut, ramp, rawValue (m_fAtomizerHighcut));
+    resetSmoother (m_harmonics, ramp, rawValue (m_fAtomizerHarmonics));
+    resetSmoother (m_emphasis, ramp, rawValue (m_fAtomizerEmphasis));
+    resetSmoother (m_dephase, ramp, rawValue (m_fAtomizerDephase));
+    resetSmoother (m_gain, ramp, rawValue (m_fAtomizerGain));
+
+    setup (m_bOversampling ? kOversampledFrameSize : kFrameSize);
+    outputWriteIndex = hop;
+
+    takeChangedParameters();
+    // The LFO starts at the rate the smoother holds, which follows the sync setting; a synced
+    // LFO does not run at the free frequency until the rate next moves.
+    updateTiming();
+    setUpLFO (lfoWaveOf (rawValue (m_uAtomizerLFOWave)), m_lfoRate.getCurrentValue());
     restartFadeInIfOn();
 }
 
-void CQUOXAtomizer::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXAtomizer::updateTiming()
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    retimeEffectLFO (m_lfoRate, m_settings, m_bAtomizerSynch, m_fAtomizerLFOFreq, m_uAtomizerTimeBeats);
+}
+
+void CQUOXAtomizer::processSpectrum()
+{
+    forwardTransform();
+
+    const int n = frameSize;
+    const float f = (0.5f * m_fLFOValue + 0.5f) * (0.5f * (float) n + 1.0f) * 0.01f;
+    const int lowBin = (int) (f * m_fLowcut);
+    const int highBin = (int) (f * m_fHighcut);
+    const float tilt = 2.0f * 0.2f * m_fHarmonics / (float) n;
+    const float e = 1.0f - 0.01f * m_fEmphasis;
+    const float q = 0.01f * m_fDephase;
+
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        const auto bin = spectrumFrame[(size_t) k];
+        float a = std::hypot (bin.real(), bin.imag());
+        const float p = std::atan2 (bin.imag(), bin.real());
+        if (k < lowBin || k > highBin)
+            a = 0.0f;
+        a *= 1.0f + tilt * (float) k;
+        const float c = std::cos (p);
+        const float s = std::sin (p);
+        const float re = a * ((1.0f - q) * c + q);
+        spectrumFrame[(size_t) k] = { re, a * e * ((1.0f - q) * s + q) };
+        if (k > 0 && k < n / 2)
+            spectrumFrame[(size_t) (n - k)] = { re, a * e * (q - (1.0f - q) * s) };
+    }
+
+    inverseTransform();
+}
+
+void CQUOXAtomizer::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
+{
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+    if (buffer.getNumChannels() < 2)
+        return;
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+    juce::ScopedNoDenormals noDenormals;
+
+    const uint64_t marks = takeChangedParameters();
+    if (isParameterMarked (marks, kLFOFreqIndex) || isParameterMarked (marks, kSyncIndex)
+        || isParameterMarked (marks, kTimeBeatsIndex))
+        updateTiming();
+    if (isParameterMarked (marks, kLFOWaveIndex))
+        setUpLFO (lfoWaveOf (rawValue (m_uAtomizerLFOWave)), m_LFO.noteFrequency);
+
+    if (frameSize <= 0)
+        return;
+
+    float* inL = inputRing.getWritePointer (0);
+    float* inR = inputRing.getWritePointer (1);
+    float* outL = outputRing.getWritePointer (0);
+    float* outR = outputRing.getWritePointer (1);
+    const bool synced = rawValue (m_bAtomizerSynch) != 0.0f;
+    const int n = frameSize;
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+
+        const float d = nextModulatedValue (m_dryWet, m_settings, m_fAtomizerDryWet, kDryWetDestination, position);
+        m_fDephase = nextModulatedValue (m_dephase, m_settings, m_fAtomizerDephase, kDephaseDestination, position);
+        m_fEmphasis = nextModulatedValue (m_emphasis, m_settings, m_fAtomizerEmphasis, kEmphasisDestination, position);
+        m_fHarmonics = nextModulatedValue (m_harmonics, m_settings, m_fAtomizerHarmonics, kHarmonicsDestination, position);
+        m_fHighcut = nextModulatedValue (m_highcut, m_settings, m_fAtomizerHighcut, kHighcutDestination, position);
+        m_fLowcut = nextModulatedValue (m_lowcut, m_settings, m_fAtomizerLowcut, kLowcutDestination, position);
+        m_fGain = nextModulatedValue (m_gain, m_settings, m_fAtomizerGain, kGainDestination, position);
+
+        if (! synced)
+            m_lfoRate.setTargetValue (modulatedValue (m_settings, m_fAtomizerLFOFreq, kLFOFreqDestination, position));
+        if (m_lfoRate.isSmoothing())
+        {
+            m_LFO.noteFrequency = m_lfoRate.getNextValue();
+            m_LFO.isLFO = true;
+            m_LFO.lfoNumber = -1;
+            m_LFO.updatePhaseIncrement (0);
+            m_LFO.active = true;
+        }
+        m_LFO.getLFOValue (&m_fLFOValue);
+
+        const float x0 = left;
+        const float x1 = right;
+        // A non-finite input would spread over a whole frame; it enters the frames as silence.
+        inL[inputWriteIndex] = std::isfinite (x0) ? x0 : 0.0f;
+        inR[inputWriteIndex] = std::isfinite (x1) ? x1 : 0.0f;
+        if (++inputWriteIndex >= n)
+            inputWriteIndex = 0;
+
+        const float wetL = outL[outputReadIndex];
+        const float wetR = outR[outputReadIndex];
+        outL[outputReadIndex] = 0.0f;
+        outR[outputReadIndex] = 0.0f;
+        if (++outputReadIndex >= n)
+            outputReadIndex = 0;
+
+        if (++hopCounter >= hop)
+        {
+            hopCounter = 0;
+            processFrame (0);
+            processFrame (1);
+            outputWriteIndex += hop;
+            if (outputWriteIndex >= n)
+                outputWriteIndex = 0;
+        }
+
+        const float g = d * 0.01f * (float) counter / 2000.0f;
+        const float yL = (1.0f - g) * x0 + g * wetL;
+        const float yR = (1.0f - g) * x1 + g * wetR;
+        left = std::isfinite (yL) ? yL : 0.0f;
+        right = std::isfinite (yR) ? yR : 0.0f;
+    });
+
+    const float gain = m_fGain * 0.01f;
+    if (gain != 1.0f)
+    {
+        buffer.applyGain (0, 0, numSamples, gain);
+        buffer.applyGain (1, 0, numSamples, gain);
+    }
 }

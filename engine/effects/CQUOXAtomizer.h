@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CModDelayLFO.h"
+#include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/STFT.h"
 
 #include <array>
 #include <atomic>
@@ -8,7 +10,7 @@
 // Effect 4 of every effect bus, shown as "ATOMIZER": the spectral effect: Hann-windowed frames
 // whose spectrum is band-limited by an LFO, tilted, dephased and flattened. Each bus owns one
 // instance and drives it only through the CQUOXEffect operations.
-class CQUOXAtomizer : public CQUOXEffect
+class CQUOXAtomizer : public CQUOXEffect, public STFT
 {
 public:
     static constexpr const char* kEffectName = "ATOMIZER";
@@ -20,7 +22,8 @@ public:
     void initCompatibilityParameters() override {}
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void updateTiming() override {}
+    void updateTiming() override;
+    void processSpectrum() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -41,6 +44,17 @@ public:
     std::atomic<float>* m_fAtomizerLFOFreq = nullptr;
     std::atomic<float>* m_fAtomizerGain = nullptr;
 
+    // Smoothed values of the current sample: percent (gain 0 to 200).
+    float m_fHarmonics = 0.0f, m_fDephase = 0.0f, m_fLowcut = 0.0f, m_fHighcut = 0.0f, m_fEmphasis = 0.0f, m_fGain = 0.0f;
+    float m_fLFOValue = 0.0f; // 0..1
+
+    QUOXLinearSmoother m_lfoRate, m_dryWet, m_lowcut, m_highcut, m_harmonics, m_emphasis, m_dephase, m_gain;
+    // The band-limit sweep. The effect LFO of the building blocks stands in for the oscillator core,
+    // whose noise and sample-and-hold waves it does not make (they give a steady mid value).
+    CModDelayLFO m_LFO;
+
 private:
+    void setUpLFO (int wave, float frequency) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXAtomizer)
 };

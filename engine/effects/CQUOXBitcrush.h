@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,22 @@ public:
     std::atomic<float>* m_fBitcrushJitter = nullptr;
     std::atomic<float>* m_fBitcrushGain = nullptr;
 
+    QUOXLinearSmoother m_dryWet, m_lowcut, m_bitDepth, m_jitter;
+    juce::Random m_random;
+    CQUOXBiQuad m_lowcutL, m_lowcutR;
+    int32_t m_iHoldCounter = 0;
+    int32_t m_iHoldLength = 0;
+    float m_fHeldL = 0.0f;
+    float m_fHeldR = 0.0f;
+
+    // The quantiser alone: a high-passed sample to the nearest of the depth's levels.
+    static float quantise (float x, float bitDepth) noexcept;
+    // Hold length in samples at the effect's rate for a bit rate of 0..100, before jitter.
+    static int32_t holdLengthFor (int sampleRate, float bitRate) noexcept;
+
 private:
+    void designLowcut (float frequency);
+    void resetHoldAndFilters() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXBitcrush)
 };

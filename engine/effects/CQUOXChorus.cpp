@@ -1,5 +1,41 @@
 #include "engine/effects/CQUOXChorus.h"
 
+#include <cmath>
+
+namespace
+{
+enum Destination
+{
+    kDryWetDestination = 107,
+    kRateDestination = 108,
+    kDepthDestination = 109,
+    kGainDestination = 110
+};
+
+enum LocalIndex
+{
+    kSyncIndex = 3,
+    kTimeBeatsIndex = 4,
+    kRateIndex = 5
+};
+
+void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth) noexcept
+{
+    delay.m_LFO.invertOutput = invert;
+    delay.m_fModFrequency_Hz = rate;
+    delay.m_fFeedback_pct = feedback;
+    delay.m_fModDepth_pct = depth;
+    delay.m_uModType = CModDelayModule::kChorus;
+    delay.m_LFO.isLFO = true;
+    delay.m_LFO.lfoNumber = -1;
+    delay.m_LFO.noteFrequency = rate;
+    delay.m_LFO.updatePhaseIncrement (0);
+    delay.m_LFO.active = true;
+    delay.m_DDLModule.m_fFeedback_pct = feedback;
+    delay.m_DDLModule.updateDerivedValues();
+}
+} // namespace
+
 CQUOXChorus::CQUOXChorus (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
@@ -9,24 +45,107 @@ CQUOXChorus::CQUOXChorus (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXChorus::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (matchesBaseID (parameterID, "m_bChorusOnOff"))
-        applyOnOffValue (*this, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXChorus::init (CQUOXSettings* settings)
 {
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
+    for (auto* delay : { &m_modDelayLeft, &m_modDelayMid, &m_modDelayRight })
+        delay->init (settings);
+    updateTiming();
+    // The lines are emptied and sized by prepare; here only the configuration is set.
+    m_fAppliedRate = 1.0f;
+    m_fAppliedDepth = 1.0f;
+    m_fDryWetFraction = 1.0f;
     restartFadeInIfOn();
+    configureDelays (1.0f, 1.0f);
+}
+
+void CQUOXChorus::configureDelays (float rate, float depth) noexcept
+{
+    pointDelay (m_modDelayLeft, false, rate, depth * 0.5f, depth);
+    pointDelay (m_modDelayMid, false, rate + 0.01f, depth / 3.0f, depth);
+    pointDelay (m_modDelayRight, true, rate + 0.02f, depth * 0.5f, depth);
+}
+
+void CQUOXChorus::reset()
+{
+    for (auto* delay : { &m_modDelayLeft, &m_modDelayMid, &m_modDelayRight })
+        delay->update (m_iSampleRate);
+    m_fAppliedRate = 1.0f;
+    m_fAppliedDepth = 1.0f;
+    m_fDryWetFraction = 1.0f;
+    restartFadeInIfOn();
+    configureDelays (1.0f, 1.0f);
 }
 
 void CQUOXChorus::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
-    restartFadeInIfOn();
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (m_rate, ramp, m_rate.getTargetValue());
+    resetSmoother (m_depth, ramp, rawValue (m_fChorusDepth));
+    resetSmoother (m_dryWet, ramp, rawValue (m_fChorusDryWet));
+    resetSmoother (m_gainSmoother, ramp, rawValue (m_fChorusGain));
+    takeChangedParameters();
+    reset();
 }
 
-void CQUOXChorus::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXChorus::updateTiming()
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    retimeEffectLFO (m_rate, m_settings, m_bChorusSynch, m_fChorusRate_hz, m_uChorusTimeBeats);
+}
+
+void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
+{
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+
+    const uint64_t marks = takeChangedParameters();
+    if (isParameterMarked (marks, kRateIndex) || isParameterMarked (marks, kSyncIndex)
+        || isParameterMarked (marks, kTimeBeatsIndex))
+        updateTiming();
+
+    const bool synced = rawValue (m_bChorusSynch) != 0.0f;
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        bool changed = false;
+
+        if (! synced)
+            m_rate.setTargetValue (modulatedValue (m_settings, m_fChorusRate_hz, kRateDestination, position));
+        if (m_rate.getNextValue() != m_fAppliedRate)
+        {
+            m_fAppliedRate = m_rate.getNextValue();
+            changed = true;
+        }
+        m_depth.setTargetValue (modulatedValue (m_settings, m_fChorusDepth, kDepthDestination, position));
+        if (m_depth.getNextValue() != m_fAppliedDepth)
+        {
+            m_fAppliedDepth = m_depth.getNextValue();
+            changed = true;
+        }
+        m_fDryWetFraction = nextModulatedValue (m_dryWet, m_settings, m_fChorusDryWet, kDryWetDestination, position) * 0.01f;
+        m_fGain = nextModulatedValue (m_gainSmoother, m_settings, m_fChorusGain, kGainDestination, position);
+
+        if (changed || m_rate.isSmoothing() || m_depth.isSmoothing())
+            configureDelays (m_fAppliedRate, m_fAppliedDepth);
+
+        const float inL = left;
+        const float inR = right;
+        const float mid = (inL + inR) * 0.5f;
+        float dL = 0.0f, dM = 0.0f, dR = 0.0f;
+        m_modDelayLeft.processSample (&inL, &dL);
+        m_modDelayMid.processSample (&mid, &dM);
+        m_modDelayRight.processSample (&inR, &dR);
+
+        const float w = m_fDryWetFraction * (float) counter * 0.0005f;
+        const float g = m_fGain * 0.01f;
+        const float outL = g * ((1.0f - w) * inL + w * (0.8f * dL + 0.1f * dM));
+        const float outR = g * ((1.0f - w) * inR + w * (0.8f * dR + 0.1f * dM));
+        // The delays take a non-finite input as silence; the dry part must not pass it on either.
+        left = std::isfinite (outL) ? outL : 0.0f;
+        right = std::isfinite (outR) ? outR : 0.0f;
+    });
 }

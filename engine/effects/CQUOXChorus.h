@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CModDelayModule.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +21,7 @@ public:
     void initCompatibilityParameters() override {}
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void updateTiming() override {}
+    void updateTiming() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -36,6 +37,18 @@ public:
     std::atomic<float>* m_fChorusRate_hz = nullptr;
     std::atomic<float>* m_fChorusGain = nullptr;
 
+    CModDelayModule m_modDelayLeft, m_modDelayMid, m_modDelayRight;
+    QUOXLinearSmoother m_rate, m_depth, m_dryWet, m_gainSmoother;
+    float m_fGain = 0.0f;
+    float m_fAppliedRate = 1.0f;
+    float m_fAppliedDepth = 1.0f;
+    float m_fDryWetFraction = 1.0f;
+
 private:
+    // Empties the lines (allocates: prepare only) and configures them for rate 1 and depth 1.
+    void reset();
+    // Points the three delays at a rate (Hz) and a depth (percent); phases and contents stay.
+    void configureDelays (float rate, float depth) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXChorus)
 };

@@ -1,5 +1,38 @@
 #include "engine/effects/CQUOXCombFilterEffect.h"
 
+#include "engine/dsp/QUOXBlowUpGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+enum Destination
+{
+    kDryWetDestination = 142,
+    kFrequencyDestination = 143,
+    kLevelDestination = 144,
+    kDriveDestination = 145,
+    kGainDestination = 146
+};
+
+// A line is at most one period of the lowest frequency long (20 ms); a little headroom keeps the
+// interpolation's second tap inside the buffer.
+constexpr double kLongestDelaySeconds = 1.0 / (double) CQUOXCombFilterEffect::kLowestFrequencyHz;
+constexpr int kLineHeadroomSamples = 8;
+
+void resetLine (CQUOXDelay& line) noexcept
+{
+    quoxClearBuffer (*line.m_pBuffer);
+    line.m_nReadIndex = 0;
+    line.m_nWriteIndex = 0;
+    line.m_fOutputAttenuation = std::pow (10.0f, line.m_fOutputAttenuation_dB * 0.05f);
+    if (line.m_fDelayInSamples == 0.0f)
+        line.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate,
+                                                                line.getBufferLength());
+}
+} // namespace
+
 CQUOXCombFilterEffect::CQUOXCombFilterEffect (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
@@ -9,24 +42,117 @@ CQUOXCombFilterEffect::CQUOXCombFilterEffect (QUOXAudioProcessor* processor, int
 
 void CQUOXCombFilterEffect::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (matchesBaseID (parameterID, "m_bCombOnOff"))
-        applyOnOffValue (*this, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
+}
+
+float CQUOXCombFilterEffect::feedbackForLevel (float level) noexcept
+{
+    constexpr float k = 0.09867113f; // log2 (1000) / 101
+    constexpr float m = 9.965784f;   // log2 (1000)
+    return std::exp2 (k * level - m);
+}
+
+void CQUOXCombFilterEffect::resetLines() noexcept
+{
+    resetLine (m_delayLeft);
+    resetLine (m_delayRight);
 }
 
 void CQUOXCombFilterEffect::init (CQUOXSettings* settings)
 {
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
+    // The lines are sized by prepare, for the rate the effect will run at.
+    resetLines();
     restartFadeInIfOn();
 }
 
 void CQUOXCombFilterEffect::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
+    const int length = (int) std::ceil (kLongestDelaySeconds * (double) m_iSampleRate) + kLineHeadroomSamples;
+    for (auto* line : { &m_delayLeft, &m_delayRight })
+    {
+        if (line->getBufferLength() != length)
+            line->setBufferLength (length);
+        resetLine (*line);
+        line->m_fOutputAttenuation_dB = 0.0f;
+        line->m_nSampleRate = m_iSampleRate;
+    }
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.15);
+    resetSmoother (m_frequency, ramp, rawValue (m_fCombFrequOffset));
+    resetSmoother (m_dryWet, ramp, rawValue (m_fCombDryWet));
+    resetSmoother (m_gain, ramp, rawValue (m_fCombGain));
+    resetSmoother (m_drive, ramp, rawValue (m_fCombDrive));
+    resetSmoother (m_level, ramp, rawValue (m_fCombLevel));
+    resetLines();
+    takeChangedParameters();
     restartFadeInIfOn();
 }
 
-void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+    takeChangedParameters(); // every value is read per sample below
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        const float inL = left;
+        const float inR = right;
+
+        const float frequency = nextModulatedValue (m_frequency, m_settings, m_fCombFrequOffset, kFrequencyDestination, position);
+        const float drive = nextModulatedValue (m_drive, m_settings, m_fCombDrive, kDriveDestination, position);
+        const float gain = nextModulatedValue (m_gain, m_settings, m_fCombGain, kGainDestination, position) * 0.01f;
+
+        const float ms = 1000.0f / std::max (frequency, kLowestFrequencyHz);
+        if (ms != m_delayLeft.m_fDelay_ms)
+        {
+            for (auto* line : { &m_delayLeft, &m_delayRight })
+            {
+                line->m_fDelay_ms = ms;
+                line->m_fOutputAttenuation = std::pow (10.0f, line->m_fOutputAttenuation_dB * 0.05f);
+                if (line->m_fDelayInSamples == 0.0f)
+                    line->m_fDelayInSamples = (float) quoxClampDelaySamples ((double) ms * 0.001 * (double) line->m_nSampleRate,
+                                                                             line->getBufferLength());
+            }
+        }
+
+        const double d = std::pow (10.0, 0.05 * (double) drive);
+        const float dL = (float) (d * (double) inL);
+        const float dR = (float) (d * (double) inR);
+
+        const float yL = m_delayLeft.readDelay();
+        const float yR = m_delayRight.readDelay();
+        const bool noDelayL = m_delayLeft.m_nReadIndex == m_delayLeft.m_nWriteIndex;
+        const bool noDelayR = m_delayRight.m_nReadIndex == m_delayRight.m_nWriteIndex;
+
+        const float level = nextModulatedValue (m_level, m_settings, m_fCombLevel, kLevelDestination, position);
+        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fCombDryWet, kDryWetDestination, position);
+
+        const float g = feedbackForLevel (level);
+        const float lineL = noDelayL ? 0.0f : yL;
+        const float lineR = noDelayR ? 0.0f : yR;
+        for (auto [line, value] : { std::pair { &m_delayLeft, g * lineL + dL }, std::pair { &m_delayRight, g * lineR + dR } })
+        {
+            float* data = line->m_pBuffer->getWritePointer (0);
+            data[line->m_nWriteIndex] = std::isfinite (value) ? value : 0.0f;
+            const int length = line->getBufferLength();
+            if (++line->m_nWriteIndex >= length)
+                line->m_nWriteIndex = 0;
+            if (++line->m_nReadIndex >= length)
+                line->m_nReadIndex = 0;
+        }
+
+        const float wetL = noDelayL ? dL : yL;
+        const float wetR = noDelayR ? dR : yR;
+        const float w = dryWet * 0.01f * (float) counter / 2000.0f;
+        const float outL = (1.0f - w) * dL + w * wetL;
+        const float outR = (1.0f - w) * dR + w * wetR;
+
+        if (writeGuardedPair (left, right, outL, outR, inL, inR, gain))
+        {
+            resetLines();
+            restartFadeInIfOn();
+        }
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CQUOXDelay.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -35,6 +36,18 @@ public:
     std::atomic<float>* m_fCombLevel = nullptr;
     std::atomic<float>* m_fCombGain = nullptr;
 
+    // The longest comb period: frequencies below 50 Hz play as 50 Hz.
+    static constexpr float kLowestFrequencyHz = 50.0f;
+
+    QUOXLinearSmoother m_frequency, m_dryWet, m_gain, m_drive, m_level;
+    CQUOXDelay m_delayLeft;
+    CQUOXDelay m_delayRight;
+
+    // Feedback factor of a level of 0..100: 1000^(level / 101 - 1).
+    static float feedbackForLevel (float level) noexcept;
+
 private:
+    void resetLines() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXCombFilterEffect)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -37,6 +37,26 @@ public:
     std::atomic<float>* m_fLimiterRelease = nullptr;
     std::atomic<float>* m_fLimiterMakeupGain = nullptr;
 
+    // Per channel (left, right): detector, gain computer and smoothing state.
+    float m_fReductionDb[2] {};
+    float m_fSmoothedReductionDb[2] {};
+    float m_fLevelDb[2] {};
+    float m_fComputedLevelDb[2] {};
+    float m_fGain[2] {};
+    float m_fDetectorPower[2] {};
+    float m_fPreviousReductionDb[2] {};
+    float m_fSampleTime = 1.0f / 41000.0f;
+    float m_fInverseE = 0.36787945f;
+    // Gate detector smoothing per sample, made for the running rate (see prepareToPlay).
+    float m_fGateDetectorCoefficient = 0.9999f;
+
+    QUOXLinearSmoother m_dryWet, m_threshold, m_makeupGain, m_ratio;
+
+    // One-pole coefficient of a time in milliseconds at the running rate: e^(-1 / (t fs)).
+    float timeCoefficient (float milliseconds) const noexcept;
+
 private:
+    void resetDetectors() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXCompressorExpander)
 };

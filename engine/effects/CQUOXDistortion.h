@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,19 @@ public:
     std::atomic<float>* m_fDistFuzz = nullptr;
     std::atomic<float>* m_fDistGain = nullptr;
 
+    CQUOXBiQuad m_preShelfL, m_preShelfR;   // -20 dB low shelf at 800 Hz before the shaper
+    CQUOXBiQuad m_postShelfL, m_postShelfR; // -20 dB high shelf at 2 kHz after it
+    CQUOXBiQuad m_lowcutL, m_lowcutR;       // Butterworth high-pass at the low-cut frequency
+
+    QUOXLinearSmoother m_dryWet, m_drive, m_fuzz, m_lowcut, m_outputGain, m_preGain;
+
+    // The shaper alone: the driven sample d in, the shaped sample out (-1..1).
+    static float shape (float driven, float fuzz) noexcept;
+
 private:
+    void designFilters();
+    void designLowcut (float frequency);
+    void clearFilters() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXDistortion)
 };

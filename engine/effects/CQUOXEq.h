@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
 #include <atomic>
@@ -39,6 +40,23 @@ public:
     std::atomic<float>* m_fEQ8 = nullptr;
     std::atomic<float>* m_fEQGain = nullptr;
 
+    static constexpr int kNumBands = 8;
+    static constexpr double kBandQ = 0.7071067690849304; // 1/sqrt (2) in single precision
+
+    QUOXLinearSmoother m_outputGain;
+    // Bands 1 to 8; the right channel runs a copy of the left coefficients.
+    std::array<CQUOXBiQuad, kNumBands> m_bandL;
+    std::array<CQUOXBiQuad, kNumBands> m_bandR;
+    // The gain each band was designed for; a band at exactly 0 dB is skipped.
+    std::array<float, kNumBands> m_bandGainDB {};
+
 private:
+    // Audio thread (and prepare): redesigns the bands whose gain parameter is marked as changed.
+    void applyParameterChanges (uint64_t marks);
+    void designBand (int band);
+    std::atomic<float>* bandParameter (int band) const;
+
+    float m_lastGain = 1.0f;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXEq)
 };

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "engine/effects/QUOXEffectParameters.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/modulation/ModMatrixPosition.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+
+// What the signal paths of the bus effects share: how a parameter change reaches the audio
+// thread, where a modulated value is asked for, the smoother type, and the output guard.
+
+using QUOXLinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+// The listener callback of an effect, on whichever thread changed the value. The on/off switch acts
+// at once (it only sets flags); every other parameter is only marked, and the audio thread takes the
+// marks at the start of its next block and recomputes what depends on them. Ids are recognised by
+// their bus-1 form, so the "_bus2"/"_bus3" ids of the other buses take the same rows.
+template <class Effect, std::size_t N>
+void routeEffectParameterChange (Effect& effect, const std::array<QUOXEffectParameterRow<Effect>, N>& rows,
+                                 const juce::String& parameterID, float newValue)
+{
+    for (const auto& row : rows)
+    {
+        if (! matchesBaseID (parameterID, row.id))
+            continue;
+        if ((row.flags & kOnOffSwitch) != 0)
+            applyOnOffValue (effect, newValue);
+        else
+            effect.markParameterChanged (row.localIndex);
+        return;
+    }
+}
+
+inline bool isParameterMarked (uint64_t marks, int localIndex) noexcept
+{
+    return (marks & (uint64_t { 1 } << localIndex)) != 0;
+}
+
+// The matrix is asked at the modulation voice and the sample of the base rate: an oversampled
+// effect runs four samples per base sample.
+//
+// The voice is the synthesiser's oldest sounding voice. The synthesiser does not publish that
+// number yet, so voice 0 stands in (the value the rule gives when no voice sounds).
+inline ModMatrixPosition effectModPosition (const CQUOXEffect& effect, int sample) noexcept
+{
+    ModMatrixPosition position;
+    position.voiceNo = 0;
+    position.sampleNo = effect.m_bOversampling ? sample / 4 : sample;
+    return position;
+}
+
+// The parameter's value moved by the modulation matrix; the plain value when the effect has no
+// settings (an effect that was never initialised by a bus).
+inline float modulatedValue (CQUOXSettings* settings, std::atomic<float>* parameter, int destination,
+                             const ModMatrixPosition& position) noexcept
+{
+    if (parameter == nullptr)
+        return 0.0f;
+    if (settings == nullptr)
+        return parameter->load (std::memory_order_relaxed);
+    return settings->getParameterValueWithMatrixModulation (parameter, destination, &position, nullptr);
+}
+
+inline float rawValue (std::atomic<float>* parameter) noexcept
+{
+    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : 0.0f;
+}
+
+// Ramp length of the effects' smoothers: floor (seconds x rate); 0 makes every new value jump.
+inline int smootherRampSamples (int sampleRate, double seconds) noexcept
+{
+    const int samples = (int) std::floor (seconds * (double) sampleRate);
+    return samples > 0 ? samples : 0;
+}
+
+// A smoother restarted for the rate with its value snapped to the parameter's current value, so a
+// prepared effect starts at the set value instead of ramping up from the construction default.
+inline void resetSmoother (QUOXLinearSmoother& smoother, int rampSamples, float value) noexcept
+{
+    smoother.reset (rampSamples);
+    smoother.setCurrentAndTargetValue (std::isfinite (value) ? value : 0.0f);
+}
+
+// The blow-up test of the effects' outputs: a level at or beyond 10 in magnitude (20 dB over full
+// scale) only comes from a runaway inside the effect, a NaN or infinity from anything at all.
+inline bool quoxOutputRunaway (float value) noexcept
+{
+    return ! (value > -10.0f && value < 10.0f);
+}
+
+// What a tripping sample is written as: the unprocessed input when it is itself a sane value,
+// otherwise silence. The runaway value never leaves the effect.
+inline float quoxSafeFallback (float input) noexcept
+{
+    return quoxOutputRunaway (input) ? 0.0f : input;
+}
+
+// Beat value of a time-in-beats index ("1/256" .. "64"); 0 for an index outside the list.
+inline double timeBeatsValue (float index) noexcept
+{
+    static constexpr double kValues[] = { 1.0 / 256, 1.0 / 128, 1.0 / 64, 1.0 / 32, 1.0 / 16, 1.0 / 9, 1.0 / 8,
+                                          1.0 / 4,   1.0 / 3,   1.0 / 2,  1.0,      1.5,      2.0,      3.0,
+                                          4.0,       8.0,       16.0,     32.0,     64.0 };
+    constexpr int count = (int) (sizeof (kValues) / sizeof (kValues[0]));
+    if (! (index >= 0.0f && index < (float) count))
+        return 0.0;
+    return kValues[(int) index];
+}
+
+// Rate of a tempo-synced effect LFO: one cycle per beat fraction, the period limited to
+// 0.1 .. 100000 ms; below 3 beats per minute a beat lasts 500 ms.
+inline float syncedRateHz (float beatsIndex, double bpm) noexcept
+{
+    const double msPerBeat = bpm < 3.0 ? 500.0 : 60000.0 / bpm;
+    const double period = juce::jlimit (0.1, 100000.0, timeBeatsValue (beatsIndex) * msPerBeat);
+    return (float) (1.0 / (0.001 * period));
+}
+
+// The re-timing of an effect LFO's rate smoother. Free running: the rate parameter becomes the
+// target. Synced with a tempo: the rate restarts from 1 Hz and ramps to the synced rate. Synced
+// without a tempo (0 beats per minute): the rate stays as it is.
+inline void retimeEffectLFO (QUOXLinearSmoother& rate, CQUOXSettings* settings, std::atomic<float>* sync,
+                             std::atomic<float>* freeRate, std::atomic<float>* beatsIndex) noexcept
+{
+    if (rawValue (sync) == 0.0f)
+    {
+        rate.setTargetValue (rawValue (freeRate));
+        return;
+    }
+    const double bpm = settings != nullptr ? settings->m_dBpm.load (std::memory_order_relaxed) : 0.0;
+    if (bpm == 0.0 || ! std::isfinite (bpm))
+        return;
+    rate.setCurrentAndTargetValue (1.0f);
+    rate.setTargetValue (syncedRateHz (rawValue (beatsIndex), bpm));
+}
+
+// The smoother's target set from the parameter's modulated value, then its next value.
+inline float nextModulatedValue (QUOXLinearSmoother& smoother, CQUOXSettings* settings, std::atomic<float>* parameter,
+                                 int destination, const ModMatrixPosition& position) noexcept
+{
+    smoother.setTargetValue (modulatedValue (settings, parameter, destination, position));
+    return smoother.getNextValue();
+}
+
+// The per-sample loop of an effect over channels 0 and 1 of the bus buffer (never more samples
+// than it holds, nothing when it has fewer than two channels). For each sample it steps the soft
+// fade and calls body (fadeCounter, position, left, right) with the matrix position of the sample
+// and the two samples to change in place.
+template <class Body>
+void forEachStereoSample (CQUOXEffect& effect, juce::AudioSampleBuffer& buffer, int numSamples, Body&& body)
+{
+    if (buffer.getNumChannels() < 2 || numSamples <= 0)
+        return;
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int counter = effect.softFadeStep();
+        body (counter, effectModPosition (effect, i), left[i], right[i]);
+    }
+}
+
+// Writes gain x the mixed pair into the outputs, unless either side has run away: then the outputs
+// get gain x the safe fallback of the inputs and true is returned, and the caller resets its state.
+inline bool writeGuardedPair (float& left, float& right, float mixedL, float mixedR, float inL, float inR,
+                              float gain) noexcept
+{
+    if (quoxOutputRunaway (mixedL) || quoxOutputRunaway (mixedR))
+    {
+        left = gain * quoxSafeFallback (inL);
+        right = gain * quoxSafeFallback (inR);
+        return true;
+    }
+    left = gain * mixedL;
+    right = gain * mixedR;
+    return false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <complex>
+#include <vector>
+
+// Short-time Fourier frames with 50 % overlap: each channel's last n input samples are windowed
+// (symmetric Hann), transformed, changed by processSpectrum, transformed back and overlap-added
+// into an output ring. The owner feeds the input ring, reads the output ring and calls processFrame
+// once per channel every hop of n / 2 samples; the processed signal lags the input by n samples.
+//
+// The transform is a radix-2 complex FFT of its own: unscaled forward, 1/n-scaled inverse, with
+// the twiddles and the bit-reversal table made by setup so a frame never allocates.
+class STFT
+{
+public:
+    STFT() = default;
+    virtual ~STFT() = default;
+
+    // Sizes everything for frames of n samples (a power of two, 16 .. 65536), clears the rings and
+    // the frames and zeroes the indexes. Allocates: prepare only.
+    void setup (int n);
+
+    // One frame: by default the forward transform of the time frame, each bin of the
+    // lower half through magnitude and phase and back, the upper half mirrored as the conjugate,
+    // inverse transform back into the time frame.
+    virtual void processSpectrum();
+
+    // Windows the channel's input ring (oldest sample first) into the time frame, runs
+    // processSpectrum and overlap-adds the real part into the output ring. A frame that comes back
+    // with a non-finite value is dropped (nothing added), so it cannot reach the output.
+    void processFrame (int channel) noexcept;
+
+    // timeFrame -> spectrumFrame, unscaled.
+    void forwardTransform() noexcept;
+    // spectrumFrame -> timeFrame, scaled by 1 / n.
+    void inverseTransform() noexcept;
+
+    int channelCount = 2;
+    int frameSize = 0;
+    int hop = 0;
+    float windowScale = 0.0f;
+    juce::AudioBuffer<float> inputRing;
+    juce::AudioBuffer<float> outputRing;
+    std::vector<float> window;
+    std::vector<std::complex<float>> timeFrame;
+    std::vector<std::complex<float>> spectrumFrame;
+    int inputWriteIndex = 0;
+    int outputWriteIndex = 0;
+    int outputReadIndex = 0;
+    int hopCounter = 0;
+
+private:
+    void transform (const std::complex<float>* in, std::complex<float>* out, bool inverse) noexcept;
+
+    std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / n), k < n / 2
+    std::vector<int> bitReversed;
+
+    JUCE_DECLARE_NON_COPYABLE (STFT)
+};
