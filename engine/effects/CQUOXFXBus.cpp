@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXFXBus.h"
 
 #include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,8 @@ CQUOXFXBus::~CQUOXFXBus() = default;
 void CQUOXFXBus::init (CQUOXSettings* newSettings)
 {
     settings = newSettings;
+    for (auto& unit : decimators)
+        unit.init (settings);
     oversampleBuffer.setSize (2, 16);
     monoBuffer.setSize (1, 16);
 
@@ -136,6 +139,16 @@ void CQUOXFXBus::prepareToPlay (int samplesPerBlock, double)
     const int n = std::min (samplesPerBlock, kMaxSamplesPerBlock);
     oversampleBuffer.setSize (2, 4 * n);
     monoBuffer.setSize (1, n);
+    preparedSamplesPerBlock = n;
+
+    monoSplitLeft.flushHistory();
+    monoSplitRight.flushHistory();
+    for (auto& unit : decimators)
+    {
+        unit.factor = 4;
+        unit.decimator.clearFirHistory();
+        unit.decimator.resetHalfBand();
+    }
 
     for (auto& slot : fxSlots)
     {
@@ -245,4 +258,281 @@ void CQUOXFXBus::installFxSequence (std::vector<int> order)
         fxSequence.swap (order);
     }
     // The old order is freed here, outside the lock.
+}
+
+// ---------------------------------------------------------------------------------------------
+// One block
+
+namespace
+{
+constexpr int kFirstMonoFrequencyDestination = 180;
+// The routing lists count the buses from 4: "FXBus1", "FXBus2", "FXBus3".
+constexpr int kFirstBusRouting = 4;
+// The mono low band's split: a high shelf that leaves 0 Hz alone and takes the highs down by
+// 18 dB, its corner 50 Hz above the set frequency. Subtracting its output from the signal leaves
+// the highs (at 1 - 1/8 of their level) for the effects; the low band goes around them in mono.
+constexpr double kMonoSplitShelfDB = -18.0;
+constexpr float kMonoSplitCornerOffsetHz = 50.0f;
+
+bool routesTo (const std::atomic<float>* routing, int target) noexcept
+{
+    return routing != nullptr && routing->load (std::memory_order_relaxed) == (float) target;
+}
+
+void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* source, int n) noexcept
+{
+    if (source == nullptr || n <= 0)
+        return;
+    const int channels = std::min (bus.getNumChannels(), 2);
+    const int length = std::min ({ n, bus.getNumSamples(), source->getNumSamples() });
+    if (source->getNumChannels() <= 0 || length <= 0)
+        return;
+    // AudioBuffer::addFrom copies into a buffer marked clear and adds into one that is not, and
+    // skips a source marked clear: the routing buffers' convention.
+    for (int ch = 0; ch < channels; ++ch)
+        bus.addFrom (ch, 0, *source, std::min (ch, source->getNumChannels() - 1), 0, length);
+}
+} // namespace
+
+bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
+{
+    return effect.m_bIsOff.load (std::memory_order_relaxed) && effect.m_bShallBeOff.load (std::memory_order_relaxed);
+}
+
+void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
+{
+    const auto& p = *settings->m_paramState;
+    const int k = kFirstBusRouting + busIndex;
+    const int n = buffers.numSamples;
+
+    const std::atomic<float>* oscRouting[4][2] = { { p.m_uOscRouting1_OscA, p.m_uOscRouting2_OscA },
+                                                   { p.m_uOscRouting1_OscB, p.m_uOscRouting2_OscB },
+                                                   { p.m_uOscRouting1_OscC, p.m_uOscRouting2_OscC },
+                                                   { p.m_uOscRouting1_OscD, p.m_uOscRouting2_OscD } };
+    // An oscillator, the noise or the sampler enters once even when both of its routings name the
+    // bus.
+    for (size_t osc = 0; osc < 4; ++osc)
+        if (routesTo (oscRouting[osc][0], k) || routesTo (oscRouting[osc][1], k))
+            addSource (bus, buffers.oscBuffers[osc], n);
+    if (routesTo (p.m_uNoiseRouting1, k) || routesTo (p.m_uNoiseRouting2, k))
+        addSource (bus, buffers.noiseBuffer, n);
+    if (routesTo (p.m_uSamplerRouting1, k) || routesTo (p.m_uSamplerRouting2, k))
+        addSource (bus, buffers.samplerBuffer, n);
+
+    // A filter enters once per routing that names the bus, so twice when both do.
+    const std::atomic<float>* filterRouting[3][2] = { { p.m_uFilterRouting_Filter1, p.m_uFilterRouting2_Filter1 },
+                                                      { p.m_uFilterRouting_Filter2, p.m_uFilterRouting2_Filter2 },
+                                                      { p.m_uFilterRouting_Filter3, p.m_uFilterRouting2_Filter3 } };
+    for (size_t filter = 0; filter < 3; ++filter)
+    {
+        if (routesTo (filterRouting[filter][0], k))
+            addSource (bus, buffers.filterBuffers[filter], n);
+        if (routesTo (filterRouting[filter][1], k))
+            addSource (bus, buffers.filterBuffers[filter], n);
+    }
+
+    // Earlier buses, already finished: the bus output routings list "---", "FXBus2", "FXBus3",
+    // "Master".
+    if (busIndex == 1 && routesTo (p.m_uFxBusRouting, 1))
+        addSource (bus, buffers.fxBusBuffers[0], n);
+    if (busIndex == 2)
+    {
+        if (routesTo (p.m_uFxBusRouting, 2))
+            addSource (bus, buffers.fxBusBuffers[0], n);
+        if (routesTo (p.m_uFxBusRouting_Bus2, 2))
+            addSource (bus, buffers.fxBusBuffers[1], n);
+    }
+}
+
+void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)
+{
+    auto* busBuffer = buffers.fxBusBuffers[(size_t) busIndex];
+    lastBlockNumRuns = 0;
+    takeRunSequence();
+    if (settings == nullptr || settings->m_paramState == nullptr || busBuffer == nullptr
+        || busBuffer->getNumChannels() < 2 || preparedSamplesPerBlock <= 0)
+        return;
+
+    const int n = std::clamp (buffers.numSamples, 0, busBuffer->getNumSamples());
+    ModMatrixPosition position;
+    position.voiceNo = oldestVoiceNumber >= 0 && oldestVoiceNumber < CQUOXSettings::kNumVoices ? oldestVoiceNumber : 0;
+    position.sampleNo = 0;
+    // The effects read the modulation voice from here (see fxModulationPosition).
+    settings->storeModMatrixPosition (position);
+
+    const auto& params = *settings->m_paramState;
+    std::atomic<float>* const monoFrequencies[3] = { params.m_fMBMonoFrequency, params.m_fMBMonoFrequency_Bus2,
+                                                     params.m_fMBMonoFrequency_Bus3 };
+    auto* monoFrequencyValue = monoFrequencies[busIndex];
+    const float monoFrequency = monoFrequencyValue != nullptr
+                                    ? settings->getParameterValueWithMatrixModulation (
+                                          monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, &position, nullptr)
+                                    : 0.0f;
+
+    gather (buffers, *busBuffer);
+
+    bool anyEffectOn = false;
+    for (const auto& slot : fxSlots)
+        anyEffectOn = anyEffectOn || ! isFullyOff (*slot.effect);
+    // The effects and the low band write through views of the bus buffer, which its clear flag
+    // does not see; a tail that an effect adds to a silent bus must still reach the master.
+    if (anyEffectOn || monoFrequency > 0.0f)
+        busBuffer->getWritePointer (0);
+
+    if (n == 0)
+    {
+        juce::AudioBuffer<float> empty (busBuffer->getArrayOfWritePointers(), 2, 0, 0);
+        processPiece (empty, midi, 0, monoFrequency);
+        return;
+    }
+    for (int start = 0; start < n; start += preparedSamplesPerBlock)
+    {
+        const int length = std::min (preparedSamplesPerBlock, n - start);
+        juce::AudioBuffer<float> piece (busBuffer->getArrayOfWritePointers(), 2, start, length);
+        processPiece (piece, midi, length, monoFrequency);
+    }
+}
+
+void CQUOXFXBus::processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency) noexcept
+{
+    if (monoFrequency > 0.0f)
+        splitMonoLowBand (piece, n, monoFrequency);
+    else
+        monoSplitActive = false;
+
+    runEffects (piece, midi, n);
+
+    if (monoFrequency > 0.0f)
+    {
+        const float* mono = monoBuffer.getReadPointer (0);
+        juce::FloatVectorOperations::add (piece.getWritePointer (0), mono, n);
+        juce::FloatVectorOperations::add (piece.getWritePointer (1), mono, n);
+    }
+
+    // Nothing that is not a number leaves the bus, whatever produced it.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* x = piece.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+    }
+}
+
+void CQUOXFXBus::splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept
+{
+    if (! monoSplitActive)
+    {
+        monoSplitLeft.flushHistory();
+        monoSplitRight.flushHistory();
+    }
+    monoSplitActive = true;
+
+    // The shelf's corner is held below the Nyquist frequency by the coefficient design.
+    const double corner = (double) (monoFrequency + kMonoSplitCornerOffsetHz);
+    const double rate = (double) settings->m_iSampleRate;
+    for (auto* split : { &monoSplitLeft, &monoSplitRight })
+        split->calculateCoefficients (CQUOXBiQuad::kHighShelf, corner, rate, 1.0, kMonoSplitShelfDB);
+
+    monoBuffer.setSize (1, n, false, false, true);
+    float* mono = monoBuffer.getWritePointer (0);
+    float* left = piece.getWritePointer (0);
+    float* right = piece.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const double xL = left[i];
+        const double xR = right[i];
+        const double yL = monoSplitLeft.processSample (xL);
+        const double yR = monoSplitRight.processSample (xR);
+        left[i] = (float) (xL - yL);
+        right[i] = (float) (xR - yR);
+        mono[i] = (float) ((yL + yR) * 0.5);
+    }
+}
+
+void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n) noexcept
+{
+    const int rate = settings->m_iSampleRate;
+    const int factor = 4;
+    oversampleBuffer.setSize (2, factor * n, false, false, true);
+    const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
+    const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
+
+    bool open = false;
+    int closedRuns = 0;
+    for (int p = 0; p < kNumEffects; ++p)
+    {
+        const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
+        auto& effect = *slot.effect;
+
+        if (! slot.oversample)
+        {
+            effect.setOversampling (rate, false);
+            const bool wasOff = isFullyOff (effect);
+            effect.processBlock (piece, midi, n);
+            if (! wasOff)
+                catchNonFinite (effect, piece, n);
+            continue;
+        }
+
+        effect.setOversampling (rate, true);
+        const bool wasOff = isFullyOff (effect);
+        if (! open && ! wasOff)
+        {
+            // Upsampling by repetition; the decimator's low-pass removes the images.
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* in = piece.getReadPointer (ch);
+                float* out = oversampleBuffer.getWritePointer (ch);
+                for (int i = 0; i < n; ++i)
+                    out[factor * i] = out[factor * i + 1] = out[factor * i + 2] = out[factor * i + 3] = in[i];
+            }
+            open = true;
+            lastBlockRuns[(size_t) lastBlockNumRuns].firstPosition = p;
+        }
+
+        // Made also when no run is open: the effect is then fully off and returns at once.
+        effect.processBlock (oversampleBuffer, midi, factor * n);
+        if (! open)
+            continue;
+        if (! wasOff)
+            catchNonFinite (effect, oversampleBuffer, factor * n);
+
+        const bool runGoesOn = p + 1 < kNumEffects && fxSlots[(size_t) runSequence[(size_t) p + 1]].oversample
+                               && ! isFullyOff (*fxSlots[(size_t) runSequence[(size_t) p + 1]].effect);
+        if (runGoesOn)
+            continue;
+
+        // A fourth run in one block shares the third unit.
+        const int unit = std::min (closedRuns, (int) decimators.size() - 1);
+        decimators[(size_t) unit].process (oversampledView, factor * n, baseView);
+        auto& record = lastBlockRuns[(size_t) lastBlockNumRuns];
+        record.lastPosition = p;
+        record.decimatorUnit = unit;
+        ++lastBlockNumRuns;
+        ++closedRuns;
+        open = false;
+    }
+}
+
+void CQUOXFXBus::catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    bool caught = false;
+    for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
+    {
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            if (! std::isfinite (x[i]))
+            {
+                x[i] = 0.0f;
+                caught = true;
+            }
+        }
+    }
+    if (caught && ! effect.m_bShallBeOff.load (std::memory_order_relaxed))
+    {
+        effect.m_iSoftFadeCounter = 0;
+        effect.m_bIsOff.store (true, std::memory_order_relaxed);
+    }
 }

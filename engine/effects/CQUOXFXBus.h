@@ -15,6 +15,8 @@
 #include "engine/effects/CQUOXStereoDelay.h"
 #include "engine/effects/CQUOXWaveshaper.h"
 #include "engine/effects/FXSlot.h"
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/dsp/DecimatorUnit.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -68,14 +70,52 @@ public:
     // Audio thread, at the start of a block: the order to run, never waiting for a writer.
     const std::array<int, kNumEffects>& takeRunSequence() noexcept;
 
+    // The engine's buffers one block of the bus reads: every routing source and the three bus
+    // buffers. Sources are stereo; a null pointer is a source that does not exist (silence). The
+    // bus's own buffer fxBusBuffers[busIndex] must hold at least numSamples and be cleared by the
+    // engine at the start of the block; the bus gathers into it, runs its effects on it in place and
+    // leaves the result there.
+    struct Sources
+    {
+        int numSamples = 0;
+        std::array<juce::AudioBuffer<float>*, 4> oscBuffers {};
+        juce::AudioBuffer<float>* noiseBuffer = nullptr;
+        juce::AudioBuffer<float>* samplerBuffer = nullptr;
+        std::array<juce::AudioBuffer<float>*, 3> filterBuffers {};
+        std::array<juce::AudioBuffer<float>*, 3> fxBusBuffers {};
+    };
+
+    // One block on the audio thread: takes the order, gathers the sources routed to this bus,
+    // splits off the mono low band, runs the fourteen effects (the oversampled ones in runs at
+    // four times the rate) and adds the low band back. oldestVoiceNumber is the synthesiser's
+    // oldest sounding voice (-1 for none): the voice at which the bus and its effects read the
+    // modulation matrix. No allocation, no waiting. Blocks longer than the prepared length are
+    // run in prepared-length pieces.
+    void processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber);
+
+    // What the last block did with its oversampled effects, for the editor's diagnostics and the
+    // tests: one record per run of consecutive oversampled effects (first and last position in the
+    // run order and the decimator unit that closed it).
+    struct OversampledRun
+    {
+        int firstPosition = 0;
+        int lastPosition = 0;
+        int decimatorUnit = 0;
+    };
+    std::array<OversampledRun, kNumEffects> lastBlockRuns {};
+    int lastBlockNumRuns = 0;
+
     // Indexed by effect number; every entry points at one of the effect members below.
     std::array<FXSlot, kNumEffects> fxSlots {};
     QUOXAudioProcessor* const processor;
     const int busIndex;
     CQUOXSettings* settings = nullptr;
 
+    CQUOXBiQuad monoSplitLeft;
+    CQUOXBiQuad monoSplitRight;
     bool monoSplitActive = true;
     juce::AudioBuffer<float> monoBuffer;
+    std::array<DecimatorUnit, 3> decimators;
     juce::AudioBuffer<float> oversampleBuffer;
 
     // Constructed in this order, which differs from the effect numbering.
@@ -99,6 +139,17 @@ public:
 
 private:
     void installFxSequence (std::vector<int> order);
+    void gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept;
+    void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency) noexcept;
+    void splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept;
+    void runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n) noexcept;
+    // Replaces NaN and infinite samples an effect produced by silence and restarts that effect's
+    // fade-in, so a fault inside one effect never reaches the next one or the output.
+    static void catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept;
+    static bool isFullyOff (const CQUOXEffect& effect) noexcept;
+
+    // The block length the buffers and effects were prepared for; 0 before the first prepare.
+    int preparedSamplesPerBlock = 0;
 
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;

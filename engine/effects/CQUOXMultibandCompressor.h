@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // Effect 9 of every effect bus, shown as "COMPRESSOR": a three-band compressor behind fourth-order
 // Linkwitz-Riley crossovers. Each bus owns one instance and drives it only through the CQUOXEffect
@@ -47,6 +48,41 @@ public:
     std::atomic<float>* m_fMultibandCompressorReleaseHB = nullptr;
     std::atomic<float>* m_fMultibandCompressorGainHB = nullptr;
 
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    enum Band
+    {
+        kLowBand = 0,
+        kMidBand = 1,
+        kHighBand = 2
+    };
+
+    // Ramps per band (low, mid, high) and for the two crossovers.
+    Ramp m_thresholdRamps[3], m_ratioRamps[3], m_gainRamps[3];
+    Ramp m_lowCrossoverRamp, m_highCrossoverRamp;
+
+    // Fourth-order Linkwitz-Riley crossovers from second-order Butterworth sections: per group, the
+    // left channel's two stages, then the right channel's.
+    juce::IIRFilter m_lowCrossoverLowPass[4], m_lowCrossoverHighPass[4];
+    juce::IIRFilter m_highCrossoverLowPass[4], m_highCrossoverHighPass[4];
+
+    // Scratch, sized by prepare: the three stereo band signals and each band's per-sample gain.
+    juce::AudioBuffer<float> m_bandBuffers[3];
+    std::vector<float> m_gains[3];
+    // Smoothed gain reduction (dB) of the previous sample, per band.
+    float m_fDetectorState[3] {};
+    int m_iNumChannels = 2;
+
+    // One band's compressor on its filtered signal, in place.
+    void compressBand (int band, int numSamples) noexcept;
+
 private:
+    void takeParameterChanges() noexcept;
+    void updateCrossover (Ramp& ramp, juce::IIRFilter (&lowPass)[4], juce::IIRFilter (&highPass)[4]) noexcept;
+    void updateLowCrossover() noexcept;
+    void updateHighCrossover() noexcept;
+    void processPiece (float* left, float* right, int numSamples) noexcept;
+    void resetState() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXMultibandCompressor)
 };

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "engine/dsp/CCombFilter.h"
+#include "engine/dsp/CDelay.h"
+#include "engine/dsp/CDelayAPF.h"
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/PlateReverbCore.h"
 #include "engine/effects/QUOXEffectParameters.h"
+#include "engine/modulation/ModMatrixPosition.h"
 
 #include <array>
 #include <atomic>
@@ -40,6 +46,38 @@ public:
     std::atomic<float>* m_fReverbGain = nullptr;
     std::atomic<float>* m_fReverbHighcut = nullptr;
 
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    Ramp m_gainRamp, m_dryWetRamp, m_feedbackRamp, m_sizeRamp, m_predelayRamp, m_lowcutRamp, m_highcutRamp, m_dampingRamp;
+    float m_fAppliedSize = 0.0f;
+    float m_fAppliedReverbTime = 0.0f;
+    float m_fAppliedDamping = 0.0f;
+    float m_fAppliedPredelay = 0.0f;
+
+    // Room network.
+    CDelay m_roomPredelay;
+    float m_fRoomInputLowpassCoefficient = 0.5f;
+    float m_fRoomInputLowpassState = 0.0f;
+    CDelayAPF m_roomDiffusers[2];
+    CCombFilter m_roomCombs[8];
+    float m_fRoomCombCoefficients[8] {};
+    float m_fRoomDampingCoefficient = 0.0f;
+    float m_fRoomDampingState[2] {};
+    CDelayAPF m_roomOutputAllPasses[2];
+
+    CQUOXBiQuad m_roomLowcut, m_plateLowcutLeft, m_plateLowcutRight;
+    CQUOXBiQuad m_roomHighcut, m_plateHighcutLeft, m_plateHighcutRight;
+
+    PlateReverbCore m_plate;
+
 private:
+    void sizeRoomLines();
+    void resetStep() noexcept;
+    void applyStep() noexcept;
+    void setLowcut (float frequency) noexcept;
+    void setHighcut (float frequency) noexcept;
+    void roomSample (float left, float right, float& wetL, float& wetR) noexcept;
+    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXReverb)
 };

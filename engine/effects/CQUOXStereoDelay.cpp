@@ -1,5 +1,56 @@
 #include "engine/effects/CQUOXStereoDelay.h"
 
+#include "engine/dsp/QUOXBlowUpGuard.h"
+#include "engine/effects/FXSlot.h"
+#include "engine/modulation/CQUOXSettings.h"
+
+#include <cmath>
+
+namespace
+{
+// Local indexes of the parameters (the keys of the hand-over marks).
+enum : int
+{
+    kWetIndex = 1,
+    kModeIndex = 2,
+    kSynchIndex = 6,
+    kTimeBeatsIndex = 7,
+    kTimeIndex = 8
+};
+
+enum : int
+{
+    kDestinationWet = 167,
+    kDestinationLowcut = 168,
+    kDestinationHighcut = 169,
+    kDestinationFeedback = 170,
+    kDestinationGain = 171
+};
+
+// The beat divisions of the "1/256" .. "64" list, as fractions of a beat.
+constexpr double kBeatFractions[19] = { 1.0 / 256.0, 1.0 / 128.0, 1.0 / 64.0, 1.0 / 32.0, 1.0 / 16.0,
+                                        1.0 / 9.0,   1.0 / 8.0,   1.0 / 4.0,  1.0 / 3.0,  1.0 / 2.0,
+                                        1.0,         3.0 / 2.0,   2.0,        3.0,        4.0,
+                                        8.0,         16.0,        32.0,       64.0 };
+
+// The filters' Butterworth damping, sqrt (2) in single precision.
+constexpr double kButterworthDamping = 1.4142135865763297;
+
+double timeRatioForMode (float mode) noexcept
+{
+    const int index = (int) mode;
+    return index == 1 ? 0.8 : (index == 2 ? 0.0 : 0.5);
+}
+
+int rampLength (double seconds, int rate) noexcept
+{
+    return (int) std::floor (seconds * (double) rate);
+}
+
+// The smallest normal float: all-pass outputs below it are flushed.
+constexpr float kSmallestNormal = 1.175494351e-38f;
+} // namespace
+
 CQUOXStereoDelay::CQUOXStereoDelay (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
@@ -9,15 +60,30 @@ CQUOXStereoDelay::CQUOXStereoDelay (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXStereoDelay::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // Any thread: the on/off flags are atomics; everything that touches the lines is only marked
+    // here and carried out by the audio thread before its next sample.
     if (matchesBaseID (parameterID, "m_bDelayOnOff"))
         applyOnOffValue (*this, newValue);
+    else if (matchesBaseID (parameterID, "m_uDelayMode"))
+        markParameterChanged (kModeIndex);
+    else if (matchesBaseID (parameterID, "m_bDelaySynch"))
+        markParameterChanged (kSynchIndex);
+    else if (matchesBaseID (parameterID, "m_fDelayTime"))
+        markParameterChanged (kTimeIndex);
+    else if (matchesBaseID (parameterID, "m_uDelayTimeBeats"))
+        markParameterChanged (kTimeBeatsIndex);
+    // Wet, gain, feedback and both cuts follow their (modulated) values on every sample.
 }
 
 void CQUOXStereoDelay::init (CQUOXSettings* settings)
 {
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
+    m_leftLine.m_nSampleRate = m_rightLine.m_nSampleRate = m_iSampleRate;
+    resetLines();
     restartFadeInIfOn();
+    m_dTimeRatio = 0.5;
+    m_fCurrentWet = m_fCurrentFeedback = m_fCurrentTime = 1.0f;
 }
 
 void CQUOXStereoDelay::initCompatibilityParameters()
@@ -25,13 +91,250 @@ void CQUOXStereoDelay::initCompatibilityParameters()
     createEffectParameters (*this, kCompatibilityParameters);
 }
 
-void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
+void CQUOXStereoDelay::resetLines() noexcept
 {
-    m_iExpectedSamplesPerBlock = samplesPerBlock;
-    restartFadeInIfOn();
+    for (auto* line : { &m_leftLine, &m_rightLine })
+    {
+        quoxClearBuffer (*line->m_pBuffer);
+        line->m_iCrossfadeCounter = 0;
+        line->m_dNewDelay_ms = 0.0;
+        line->m_dDelayInSamples = 0.0;
+        line->m_nReadIndex = line->m_nWriteIndex = 0;
+        if (line->m_dDelay_ms != 0.0)
+            line->m_iCrossfadeCounter = CDelayLine::kCrossfadeLength;
+    }
+    for (auto* filter : { &m_lowcutLeft, &m_lowcutRight, &m_highcutLeft, &m_highcutRight })
+        filter->flushHistory();
 }
 
-void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    const int rate = m_iSampleRate;
+    m_iExpectedSamplesPerBlock = samplesPerBlock;
+    for (auto* line : { &m_leftLine, &m_rightLine })
+    {
+        line->m_nSampleRate = rate;
+        // One sample more than 5 s, so that the longest time is a true 5 s echo and not a line
+        // whose reading and writing positions coincide.
+        line->setBufferLength (5 * rate + 1);
+    }
+    m_fAllPassCoefficient = (float) kAllPassCoefficient;
+    resetLines();
+    restartFadeInIfOn();
+
+    if (m_fDelayLowcut == nullptr || m_fDelayHighcut == nullptr || m_fDelayTime == nullptr)
+        return; // not initialised: nothing to read the settings from
+    setLowcut (m_fDelayLowcut->load());
+    setHighcut (m_fDelayHighcut->load());
+
+    m_timeRamp.reset (rampLength (0.5, rate));
+    for (auto* ramp : { &m_wetRamp, &m_gainRamp, &m_feedbackRamp, &m_lowcutRamp, &m_highcutRamp })
+        ramp->reset (rampLength (0.02, rate));
+    m_lowcutRamp.setCurrentAndTargetValue (m_fDelayLowcut->load());
+    m_highcutRamp.setCurrentAndTargetValue (m_fDelayHighcut->load());
+    m_wetRamp.setCurrentAndTargetValue (m_fDelayWet->load());
+    m_gainRamp.setCurrentAndTargetValue (m_fDelayGain->load());
+    m_feedbackRamp.setCurrentAndTargetValue (m_fDelayFeedback->load());
+
+    m_dTimeRatio = timeRatioForMode (m_uDelayMode->load());
+    m_timeRamp.setTargetValue (m_fDelayTime->load());
+    m_fCurrentTime = m_fDelayTime->load();
+    takeChangedParameters(); // everything above already reflects the present values
+    updateTiming();
+}
+
+void CQUOXStereoDelay::handTimeToLine (CDelayLineAPF& line, double time_ms) noexcept
+{
+    if (time_ms == line.m_dDelay_ms)
+        return;
+    if (line.m_iCrossfadeCounter > 0)
+    {
+        line.m_dNewDelay_ms = time_ms;
+        return;
+    }
+    if (std::abs (time_ms - line.m_dDelay_ms) >= kMinimumJump_ms)
+    {
+        line.m_dDelay_ms = time_ms;
+        line.m_dNewDelay_ms = 0.0;
+        line.m_dDelayInSamples = 0.0;
+        if (time_ms != 0.0)
+            line.m_iCrossfadeCounter = CDelayLine::kCrossfadeLength;
+        return;
+    }
+    const int length = line.getBufferLength();
+    line.m_dDelayInSamples = quoxClampDelaySamples (line.m_dDelay_ms * 0.001 * (double) line.m_nSampleRate, length);
+    line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - (int) line.m_dDelayInSamples, length);
+}
+
+void CQUOXStereoDelay::updateTiming()
+{
+    if (m_bDelaySynch == nullptr || m_uDelayTimeBeats == nullptr)
+        return;
+
+    double time = (double) m_fCurrentTime;
+    if (m_bDelaySynch->load() != 0.0f)
+    {
+        const double tempo = m_settings != nullptr ? m_settings->m_dBpm.load (std::memory_order_relaxed) : 0.0;
+        if (! (tempo > 0.0) || ! std::isfinite (tempo))
+            return; // no tempo: the echo keeps its times
+        const float beats = m_uDelayTimeBeats->load();
+        const int index = std::isfinite (beats) ? (int) beats : -1;
+        const double fraction = index >= 0 && index < 19 ? kBeatFractions[index] : 0.0;
+        const double msPerBeat = tempo < 3.0 ? 500.0 : 60000.0 / tempo;
+        time = (double) (float) (fraction * msPerBeat);
+    }
+    if (! std::isfinite (time))
+        time = kShortestTime_ms;
+    time = std::min (std::max (time, kShortestTime_ms), kLongestTime_ms);
+
+    const double rightTime = m_dTimeRatio > 0.0 ? time * m_dTimeRatio : time;
+    handTimeToLine (m_leftLine, time);
+    handTimeToLine (m_rightLine, rightTime);
+}
+
+void CQUOXStereoDelay::takeParameterChanges() noexcept
+{
+    const uint64_t changed = takeChangedParameters();
+    if (changed == 0)
+        return;
+    auto has = [changed] (int index) { return (changed & (uint64_t { 1 } << index)) != 0; };
+
+    bool retime = has (kSynchIndex) || has (kTimeBeatsIndex);
+    if (has (kModeIndex))
+    {
+        m_dTimeRatio = timeRatioForMode (m_uDelayMode->load());
+        retime = true;
+    }
+    if (has (kTimeIndex))
+    {
+        // A new free time glides over half a second; the lines follow it in jumps.
+        m_timeRamp.setTargetValue (m_fDelayTime->load());
+        retime = true;
+    }
+    if (retime)
+        updateTiming();
+}
+
+void CQUOXStereoDelay::setLowcut (float frequency) noexcept
+{
+    for (auto* filter : { &m_lowcutLeft, &m_lowcutRight })
+        filter->calculateCoefficients (CQUOXBiQuad::kHighPass, frequency, m_iSampleRate, 1.0 / kButterworthDamping, 0.0);
+}
+
+void CQUOXStereoDelay::setHighcut (float frequency) noexcept
+{
+    for (auto* filter : { &m_highcutLeft, &m_highcutRight })
+        filter->calculateCoefficients (CQUOXBiQuad::kLowPass, frequency, m_iSampleRate, 1.0 / kButterworthDamping, 0.0);
+}
+
+float CQUOXStereoDelay::modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept
+{
+    return m_settings != nullptr ? m_settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr)
+                                 : value->load (std::memory_order_relaxed);
+}
+
+float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
+{
+    const float d = (float) line.readDelay();
+    float* data = line.m_pBuffer->getWritePointer (0);
+    const int length = line.getBufferLength();
+    float y;
+    if (line.m_nReadIndex == line.m_nWriteIndex)
+    {
+        data[line.m_nWriteIndex] = input;
+        y = input;
+    }
+    else
+    {
+        const float g = m_fAllPassCoefficient;
+        const float v = input + g * d;
+        y = d - g * v;
+        if (y != 0.0f && std::abs (y) < kSmallestNormal)
+            y = 0.0f;
+        data[line.m_nWriteIndex] = v;
+    }
+    line.m_nReadIndex = line.m_nReadIndex + 1 >= length ? 0 : line.m_nReadIndex + 1;
+    line.m_nWriteIndex = line.m_nWriteIndex + 1 >= length ? 0 : line.m_nWriteIndex + 1;
+    return y;
+}
+
+void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
+{
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+    if (m_fDelayTime == nullptr || m_fDelayHighcut == nullptr || buffer.getNumChannels() < 2)
+        return;
+    numSamples = std::min (numSamples, buffer.getNumSamples());
+    takeParameterChanges();
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    float gain = m_gainRamp.getCurrentValue();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        softFadeStep();
+        const auto position = fxModulationPosition (*this, i);
+
+        if (m_timeRamp.isSmoothing())
+        {
+            m_fCurrentTime = m_timeRamp.getNextValue();
+            if (m_timeRamp.isSmoothing())
+                updateTiming();
+        }
+        else
+        {
+            m_fCurrentTime = m_timeRamp.getTargetValue();
+        }
+
+        m_feedbackRamp.setTargetValue (modulated (m_fDelayFeedback, kDestinationFeedback, position));
+        m_fCurrentFeedback = m_feedbackRamp.getNextValue();
+        m_wetRamp.setTargetValue (modulated (m_fDelayWet, kDestinationWet, position));
+        m_fCurrentWet = m_wetRamp.getNextValue();
+        m_gainRamp.setTargetValue (modulated (m_fDelayGain, kDestinationGain, position));
+        gain = m_gainRamp.getNextValue();
+
+        m_lowcutRamp.setTargetValue (modulated (m_fDelayLowcut, kDestinationLowcut, position));
+        if (m_lowcutRamp.isSmoothing())
+            setLowcut (m_lowcutRamp.getNextValue());
+        m_highcutRamp.setTargetValue (modulated (m_fDelayHighcut, kDestinationHighcut, position));
+        if (m_highcutRamp.isSmoothing())
+            setHighcut (m_highcutRamp.getNextValue());
+
+        const float xL = left[i];
+        const float xR = right[i];
+        const float fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
+        const float fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+
+        const float dL = (float) m_leftLine.readDelay();
+        const float dR = (float) m_rightLine.readDelay();
+        const float fb = m_fCurrentFeedback * 0.01f;
+        float wL, wR;
+        switch ((int) m_uDelayMode->load (std::memory_order_relaxed))
+        {
+            case 1: // "Cross"
+                wL = fR + fb * dR;
+                wR = fL + fb * dL;
+                break;
+            case 2: // "Straight"
+                wL = fL + fb * dL;
+                wR = fR + fb * dR;
+                break;
+            default: // "PingPong"
+                wL = fL + fb * dR;
+                wR = fR + fb * dL;
+                break;
+        }
+
+        const float yL = processLine (m_leftLine, wL);
+        const float yR = processLine (m_rightLine, wR);
+        const float x = (float) m_iSoftFadeCounter / (float) kSoftFadeLength * m_fCurrentWet / 100.0f;
+        left[i] = xL + x * yL;
+        right[i] = xR + x * yR;
+    }
+
+    const float g = gain * 0.01f;
+    if (g != 1.0f)
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), g, numSamples);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/dsp/CDelayLineAPF.h"
+#include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/effects/QUOXEffectParameters.h"
+#include "engine/modulation/ModMatrixPosition.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +23,9 @@ public:
     void initCompatibilityParameters() override;
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void updateTiming() override {}
+    // Re-times both lines from the free time or the tempo. Audio thread (the engine calls it when
+    // the tempo changes; parameter changes reach it through the hand-over marks).
+    void updateTiming() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -40,6 +45,37 @@ public:
     std::atomic<float>* m_fDelayGain = nullptr;
     std::atomic<float>* m_fDelayHighcut = nullptr;
 
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // A line's time moves only in jumps of at least this much, each made by a crossfade.
+    static constexpr double kMinimumJump_ms = 15.0;
+    static constexpr double kAllPassCoefficient = 0.1;
+    static constexpr double kShortestTime_ms = 0.1;
+    static constexpr double kLongestTime_ms = 5000.0;
+
+    CDelayLineAPF m_leftLine;
+    CDelayLineAPF m_rightLine;
+    // Right line's time relative to the left line's: "PingPong" 0.5, "Cross" 0.8, "Straight" 0.
+    double m_dTimeRatio = 0.5;
+    float m_fAllPassCoefficient = (float) kAllPassCoefficient;
+    Ramp m_timeRamp, m_wetRamp, m_gainRamp, m_feedbackRamp, m_lowcutRamp, m_highcutRamp;
+    CQUOXBiQuad m_lowcutLeft, m_lowcutRight, m_highcutLeft, m_highcutRight;
+    float m_fCurrentWet = 1.0f;
+    float m_fCurrentFeedback = 1.0f;
+    float m_fCurrentTime = 1.0f;
+
+    // The time a line is given: equal to its time, nothing; during a crossfade, it waits; 15 ms or
+    // more away, a crossfade to it starts; closer, the line stays and re-derives its reading
+    // position.
+    static void handTimeToLine (CDelayLineAPF& line, double time_ms) noexcept;
+
 private:
+    void resetLines() noexcept;
+    void takeParameterChanges() noexcept;
+    void setLowcut (float frequency) noexcept;
+    void setHighcut (float frequency) noexcept;
+    float processLine (CDelayLineAPF& line, float input) noexcept;
+    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXStereoDelay)
 };

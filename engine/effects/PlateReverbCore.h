@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// The reverb's "Plate" network: a predelay, four input diffusers and a figure-of-eight tank of two
+// cross-coupled halves (all-pass, long delay, damping low-pass, all-pass, long delay), with the
+// stereo output read from taps spread over the tank. One stereo sample at a time on the audio
+// thread; the reverb applies dry/wet, size, fade and gain itself.
+//
+// Line lengths follow the sample rate, so the buffers are sized by setup() (called from the
+// reverb's prepare), never at construction and never on the audio thread. Before the first setup
+// the core passes its input through.
+class PlateReverbCore
+{
+public:
+    static constexpr int kMaxLineLength = 96000;
+
+    // One all-pass or delay line: index 0 reads and writes, the others are output taps.
+    struct Line
+    {
+        std::vector<float> buffer;
+        int index[4] {};
+        int numIndexes = 1;
+        int length = 0;
+        float coefficient = 0.0f;
+
+        void advance() noexcept;
+        float allPass (float x) noexcept;
+        float delay (float x) noexcept;
+        float tap (int i) const noexcept { return buffer[(std::size_t) index[i]]; }
+    };
+
+    // A state-variable low-pass run four times per sample (the tank's filters and the input
+    // filters).
+    struct StateVariable
+    {
+        float oversampledRate = 176400.0f;
+        float cutoff = 1000.0f;
+        float damping = 1.0f;
+        float inputGain = 1.0f;
+        float frequency = 0.04535147547721863f;
+        float low = 0.0f, high = 0.0f, band = 0.0f;
+        int passes = 4;
+
+        void setCutoff (float fc) noexcept;
+        float process (float x) noexcept;
+        void clear() noexcept { low = high = band = 0.0f; }
+    };
+
+    PlateReverbCore() = default;
+
+    // Host thread (the reverb's prepare): sizes and clears every line for the sample rate fs and
+    // resets the filters and the control counter. The smoothed size and decay keep their state.
+    void setup();
+    // The reverb's reset step; the same as setup, so it never allocates once the lines have their
+    // length.
+    void reset() { setup(); }
+
+    void setControls (float dampingPercent, float predelay_ms, float reverbTime_ms, float sizePercent) noexcept;
+
+    // Audio thread: one stereo sample of band-limited input in, the wet signal out.
+    void processSample (float xL, float xR, float& wetL, float& wetR) noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+
+    // Control block.
+    float fs = 44100.0f;
+    float A = 0.9f;      // damping factor 1 - 0.01 damping
+    float B = 1.0f;      // coefficient of tank all-passes 1 and 3
+    float decayDiffusion = 0.25f;
+    float C = 1.0f;      // input cutoff factor
+    float PD = 0.0f;     // predelay factor
+    float DEC = 0.0f;    // decay
+    float SZ = 0.0f;     // size factor
+    float smoothedSize = 0.0f;
+    float inputCutoff = 18500.0f;
+    float dampingCutoff = 18500.0f;
+    float predelaySamples = 0.0f;
+    float smoothedDecay = 0.0f;
+    float feedbackToRight = 0.0f;
+    float feedbackToLeft = 0.0f;
+    int controlInterval = 44;
+    int controlCounter = 0;
+
+    Line diffusers[4];
+    Line tankAllPass[4];
+    Line tankDelay[4];
+    std::vector<float> predelayBuffer;
+    int predelayIndex = 0;
+    int predelayLength = 0;
+    StateVariable inputFilterLeft, inputFilterRight, dampingFilterLeft, dampingFilterRight;
+
+private:
+    void clearState() noexcept;
+    bool prepared = false;
+};

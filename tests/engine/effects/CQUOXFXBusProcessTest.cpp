@@ -1,0 +1,507 @@
+#include "EffectTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using fxtest::EffectRig;
+
+namespace
+{
+constexpr int kFXBus1 = 4, kFXBus2 = 5, kFXBus3 = 6;
+
+// The engine's buffers for one block: every source and the three bus buffers.
+struct EngineBuffers
+{
+    explicit EngineBuffers (int n) : numSamples (n)
+    {
+        for (auto* b : all())
+        {
+            b->setSize (2, n);
+            b->clear();
+        }
+    }
+
+    std::vector<juce::AudioBuffer<float>*> all()
+    {
+        std::vector<juce::AudioBuffer<float>*> list { &noise, &sampler };
+        for (auto& b : osc) list.push_back (&b);
+        for (auto& b : filter) list.push_back (&b);
+        for (auto& b : fxBus) list.push_back (&b);
+        return list;
+    }
+
+    CQUOXFXBus::Sources sources()
+    {
+        CQUOXFXBus::Sources s;
+        s.numSamples = numSamples;
+        for (size_t k = 0; k < 4; ++k) s.oscBuffers[k] = &osc[k];
+        s.noiseBuffer = &noise;
+        s.samplerBuffer = &sampler;
+        for (size_t k = 0; k < 3; ++k) s.filterBuffers[k] = &filter[k];
+        for (size_t k = 0; k < 3; ++k) s.fxBusBuffers[k] = &fxBus[k];
+        return s;
+    }
+
+    // Runs the buses in the engine's order, each from a cleared buffer.
+    void runBuses (EffectRig& rig, int oldestVoice = 0)
+    {
+        juce::MidiBuffer midi;
+        auto s = sources();
+        for (int b = 0; b < 3; ++b)
+        {
+            fxBus[(size_t) b].clear();
+            rig.bus (b).processBlock (s, midi, oldestVoice);
+        }
+    }
+
+    int numSamples;
+    juce::AudioBuffer<float> osc[4], noise, sampler, filter[3], fxBus[3];
+};
+
+void fill (juce::AudioBuffer<float>& b, float value)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, b.getNumSamples());
+}
+
+// Stands in for an effect of the bus: logs every processed call, passes the signal, and can
+// poison its output.
+class SpyEffect : public CQUOXEffect
+{
+public:
+    struct Call
+    {
+        int effect;
+        int numSamples;
+        int sampleRate;
+        bool oversampledBuffer;
+    };
+
+    SpyEffect() { m_iSampleRate = 41000; }
+    void parameterChanged (const juce::String&, float) override {}
+    void init (CQUOXSettings*) override {}
+    void initCompatibilityParameters() override {}
+    void initCompatibilityParameters5() override {}
+    void prepareToPlay (double, int) override {}
+    void updateTiming() override {}
+    void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples) override
+    {
+        if (m_bIsOff.load() && m_bShallBeOff.load())
+            return;
+        ++callsThisBlock;
+        if (log != nullptr && log->size() < log->capacity())
+            log->push_back ({ number, numSamples, m_iSampleRate, buffer.getNumSamples() != numSamplesAtBase });
+        if (poison)
+            buffer.getWritePointer (0)[numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    void setOn (bool on)
+    {
+        m_bIsOff = ! on;
+        m_bShallBeOff = ! on;
+    }
+
+    int number = 0;
+    int numSamplesAtBase = 0;
+    std::vector<Call>* log = nullptr;
+    std::atomic<int> callsThisBlock { 0 };
+    bool poison = false;
+};
+
+// A bus on a whole processor, prepared, with every slot's effect replaced by a spy.
+struct SpiedBus
+{
+    explicit SpiedBus (int blockSize = 64) : buffers (blockSize)
+    {
+        rig.prepare (48000, blockSize);
+        log.reserve (4096);
+        for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
+        {
+            auto& spy = spies[(size_t) n];
+            spy.number = n;
+            spy.numSamplesAtBase = blockSize;
+            spy.log = &log;
+            spy.setOn (true);
+            bus().fxSlots[(size_t) n].effect = &spy;
+        }
+        fill (buffers.osc[0], 0.25f); // oscillator A goes to bus 1 by default
+    }
+
+    CQUOXFXBus& bus() { return rig.bus (0); }
+
+    void setOrder (const std::vector<int>& front)
+    {
+        std::vector<int> order = front;
+        for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
+            if (std::find (order.begin(), order.end(), n) == order.end())
+                order.push_back (n);
+        juce::ValueTree tree ("fxBusData1");
+        tree.setProperty ("numFX", (int) order.size(), nullptr);
+        for (size_t p = 0; p < order.size(); ++p)
+        {
+            juce::ValueTree child ("fxSequence" + juce::String ((int) p));
+            child.setProperty ("fxNo", order[p], nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        bus().readFxSequence (tree);
+        ASSERT_EQ (bus().getFxSequence(), order);
+    }
+
+    void runBlock()
+    {
+        log.clear();
+        juce::MidiBuffer midi;
+        auto s = buffers.sources();
+        buffers.fxBus[0].clear();
+        bus().processBlock (s, midi, 0);
+    }
+
+    std::vector<std::pair<int, int>> runs() const
+    {
+        std::vector<std::pair<int, int>> r;
+        for (int k = 0; k < rig.processor->engine.fxBuses[0]->lastBlockNumRuns; ++k)
+        {
+            const auto& run = rig.processor->engine.fxBuses[0]->lastBlockRuns[(size_t) k];
+            r.emplace_back (run.lastPosition - run.firstPosition + 1, run.decimatorUnit);
+        }
+        return r;
+    }
+
+    EffectRig rig;
+    EngineBuffers buffers;
+    std::array<SpyEffect, CQUOXFXBus::kNumEffects> spies;
+    std::vector<SpyEffect::Call> log;
+};
+
+void routeNothing (CQUOXParamState& p)
+{
+    for (auto* r : { p.m_uOscRouting1_OscA, p.m_uOscRouting2_OscA, p.m_uOscRouting1_OscB, p.m_uOscRouting2_OscB,
+                     p.m_uOscRouting1_OscC, p.m_uOscRouting2_OscC, p.m_uOscRouting1_OscD, p.m_uOscRouting2_OscD,
+                     p.m_uNoiseRouting1, p.m_uNoiseRouting2, p.m_uSamplerRouting1, p.m_uSamplerRouting2,
+                     p.m_uFilterRouting_Filter1, p.m_uFilterRouting_Filter2, p.m_uFilterRouting_Filter3,
+                     p.m_uFilterRouting2_Filter1, p.m_uFilterRouting2_Filter2, p.m_uFilterRouting2_Filter3,
+                     p.m_uFxBusRouting, p.m_uFxBusRouting_Bus2 })
+        r->store (0.0f);
+}
+} // namespace
+
+TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
+{
+    // Every source carries its own power of two, so each bus's level says which sources entered
+    // and how often.
+    EffectRig rig;
+    rig.prepare (48000, 32);
+    auto& p = rig.params();
+
+    struct Route
+    {
+        std::atomic<float>* routing;
+        float value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Route> routes;
+        float bus1, bus2, bus3;
+    };
+    const Case cases[] = {
+        { "nothing routed", {}, 0, 0, 0 },
+        { "oscillator A on both routings enters once", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uOscRouting2_OscA, kFXBus1 } }, 1, 0, 0 },
+        { "oscillators B, C, D to buses 1, 2, 3",
+          { { p.m_uOscRouting1_OscB, kFXBus1 }, { p.m_uOscRouting2_OscC, kFXBus2 }, { p.m_uOscRouting1_OscD, kFXBus3 } }, 2, 4, 8 },
+        { "noise on routing 2, sampler on both", { { p.m_uNoiseRouting2, kFXBus2 }, { p.m_uSamplerRouting1, kFXBus3 }, { p.m_uSamplerRouting2, kFXBus3 } }, 0, 16, 32 },
+        { "filter 1 on both routings enters twice", { { p.m_uFilterRouting_Filter1, kFXBus1 }, { p.m_uFilterRouting2_Filter1, kFXBus1 } }, 128, 0, 0 },
+        { "filters 2 and 3 split over buses", { { p.m_uFilterRouting_Filter2, kFXBus2 }, { p.m_uFilterRouting2_Filter3, kFXBus3 } }, 0, 128, 256 },
+        { "a source routed to the master reaches no bus", { { p.m_uOscRouting1_OscA, 7 }, { p.m_uFilterRouting_Filter1, 7 } }, 0, 0, 0 },
+        { "bus 1 into bus 2", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uOscRouting1_OscB, kFXBus2 }, { p.m_uFxBusRouting, 1 } }, 1, 3, 0 },
+        { "bus 1 into bus 3", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uFxBusRouting, 2 } }, 1, 0, 1 },
+        { "bus 1 into bus 2 into bus 3",
+          { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uNoiseRouting1, kFXBus2 }, { p.m_uFxBusRouting, 1 }, { p.m_uFxBusRouting_Bus2, 2 } }, 1, 17, 17 },
+        { "bus 1 to the master is no bus input", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uFxBusRouting, 3 } }, 1, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        routeNothing (p);
+        for (const auto& r : c.routes)
+            r.routing->store (r.value);
+
+        EngineBuffers buffers (32);
+        float value = 1.0f;
+        for (auto* source : { &buffers.osc[0], &buffers.osc[1], &buffers.osc[2], &buffers.osc[3], &buffers.noise,
+                              &buffers.sampler, &buffers.filter[0], &buffers.filter[1], &buffers.filter[2] })
+        {
+            fill (*source, source == &buffers.filter[0] ? 64.0f : value);
+            value = source == &buffers.filter[0] ? 128.0f : value * 2.0f;
+        }
+        buffers.runBuses (rig);
+
+        const float expected[3] = { c.bus1, c.bus2, c.bus3 };
+        for (int b = 0; b < 3; ++b)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
+                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
+            }
+    }
+}
+
+TEST (CQUOXFXBusProcess, MonoLowBandPassesIdenticalChannelsUnchangedAndFoldsTheBassToMono)
+{
+    for (int rate : { 44100, 48000, 96000, 192000 })
+    {
+        EffectRig rig;
+        rig.prepare (rate, 256);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store (kFXBus1);
+        rig.params().m_fMBMonoFrequency->store (200.0f);
+
+        // Identical channels: x - y + (y + y) / 2 = x. Tolerance 1e-6: two float roundings of
+        // values below 1.
+        fxtest::EffectRig* r = &rig;
+        EngineBuffers buffers (256);
+        uint32_t seed = 12345;
+        std::vector<float> input;
+        double worst = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const float v = (float) ((double) (seed >> 8) / 16777216.0 - 0.5);
+                buffers.osc[0].setSample (0, i, v);
+                buffers.osc[0].setSample (1, i, v);
+            }
+            buffers.runBuses (*r);
+            for (int i = 0; i < 256; ++i)
+            {
+                worst = std::max (worst, (double) std::abs (buffers.fxBus[0].getSample (0, i) - buffers.osc[0].getSample (0, i)));
+                ASSERT_EQ (buffers.fxBus[0].getSample (0, i), buffers.fxBus[0].getSample (1, i));
+            }
+        }
+        EXPECT_LT (worst, 1.0e-6) << rate;
+
+        // Opposite channels: the bass cancels in the mono band (with the split at 500 Hz its
+        // shelf corner is 550 Hz, and 30 Hz keeps about 0.14 of its level for the effects, -17 dB),
+        // while 5 kHz keeps 7/8 of its level (-1.2 dB).
+        rig.params().m_fMBMonoFrequency->store (500.0f);
+        for (double frequency : { 30.0, 5000.0 })
+        {
+            double inSum = 0.0, outSum = 0.0;
+            for (int block = 0; block < 40; ++block)
+            {
+                for (int i = 0; i < 256; ++i)
+                {
+                    const double t = (double) (block * 256 + i) / rate;
+                    const float v = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * frequency * t));
+                    buffers.osc[0].setSample (0, i, v);
+                    buffers.osc[0].setSample (1, i, -v);
+                }
+                buffers.runBuses (*r);
+                if (block >= 20)
+                    for (int i = 0; i < 256; ++i)
+                    {
+                        inSum += std::pow (buffers.osc[0].getSample (0, i), 2.0);
+                        outSum += std::pow (buffers.fxBus[0].getSample (0, i), 2.0);
+                    }
+            }
+            const double gainDB = 10.0 * std::log10 (outSum / inSum);
+            if (frequency < 100.0)
+                EXPECT_LT (gainDB, -12.0) << rate;
+            else
+                EXPECT_NEAR (gainDB, 20.0 * std::log10 (7.0 / 8.0), 0.5) << rate;
+        }
+    }
+}
+
+TEST (CQUOXFXBusProcess, OversampledEffectsRunInGroupsWithOneDecimatorPerRun)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> order;
+        std::vector<int> off;
+        std::vector<std::pair<int, int>> runs; // (effects in the run, decimator unit)
+    };
+    const Case cases[] = {
+        { "default order: distortion, bitcrush, comb filter; waveshaper alone", {}, {}, { { 3, 0 }, { 1, 1 } } },
+        { "5, 6, 0, 7, 13", { 5, 6, 0, 7, 13 }, {}, { { 2, 0 }, { 2, 1 } } },
+        { "four runs share the third unit", { 5, 0, 6, 1, 7, 2, 13 }, {}, { { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 2 } } },
+        { "bitcrush off between distortion and comb filter", { 5, 6, 7 }, { 6 }, { { 1, 0 }, { 1, 1 }, { 1, 2 } } },
+        { "all oversampled effects off", {}, { 5, 6, 7, 13 }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SpiedBus s (64);
+        if (! c.order.empty())
+            s.setOrder (c.order);
+        for (int n : c.off)
+            s.spies[(size_t) n].setOn (false);
+        s.runBlock();
+        EXPECT_EQ (s.runs(), c.runs) << c.what;
+
+        // Every effect that is on ran once, in the bus's order; the oversampled ones at four times
+        // the rate on four times the samples.
+        const auto order = s.bus().getFxSequence();
+        size_t next = 0;
+        for (int effect : order)
+        {
+            if (std::find (c.off.begin(), c.off.end(), effect) != c.off.end())
+                continue;
+            ASSERT_LT (next, s.log.size()) << c.what;
+            const auto& call = s.log[next++];
+            EXPECT_EQ (call.effect, effect) << c.what;
+            const bool oversampled = s.bus().fxSlots[(size_t) effect].oversample;
+            EXPECT_EQ (call.numSamples, oversampled ? 256 : 64) << c.what;
+            EXPECT_EQ (call.sampleRate, oversampled ? 192000 : 48000) << c.what;
+            EXPECT_EQ (call.oversampledBuffer, oversampled) << c.what;
+        }
+        EXPECT_EQ (next, s.log.size()) << c.what << ": an effect that is off must not process";
+    }
+}
+
+TEST (CQUOXFXBusProcess, PassThroughRunsComeBackAtTheBaseRateWithTheSignalIntact)
+{
+    // With pass-through effects in a run, a 1 kHz tone goes up by repetition and comes back down
+    // through the decimator at its level (within 0.1 dB: the filter is flat to 0.44 of the base
+    // rate; the repetition's sinc droop at 1 kHz is below 0.01 dB).
+    SpiedBus s (128);
+    const int n = 128;
+    double inSum = 0.0, outSum = 0.0;
+    for (int block = 0; block < 60; ++block)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 1000.0 * (block * n + i) / 48000.0));
+            s.buffers.osc[0].setSample (0, i, v);
+            s.buffers.osc[0].setSample (1, i, v);
+        }
+        s.runBlock();
+        if (block >= 30)
+            for (int i = 0; i < n; ++i)
+            {
+                inSum += std::pow (s.buffers.osc[0].getSample (0, i), 2.0);
+                outSum += std::pow (s.buffers.fxBus[0].getSample (0, i), 2.0);
+            }
+    }
+    EXPECT_NEAR (10.0 * std::log10 (outSum / inSum), 0.0, 0.1);
+}
+
+TEST (CQUOXFXBusProcess, OrderExchangedByAnotherThreadNeverRunsAnEffectTwiceOrSkipsOne)
+{
+    SpiedBus s (32);
+    std::atomic<bool> done { false };
+    std::thread editor ([&] {
+        for (int i = 0; i < 30000; ++i)
+            s.bus().swapEffects (i % 14, (i * 5 + 3) % 14);
+        done = true;
+    });
+
+    int blocks = 0;
+    bool everyEffectOnce = true;
+    while (! done.load() || blocks < 500)
+    {
+        for (auto& spy : s.spies)
+            spy.callsThisBlock = 0;
+        s.runBlock();
+        for (auto& spy : s.spies)
+            everyEffectOnce = everyEffectOnce && spy.callsThisBlock.load() == 1;
+        ++blocks;
+    }
+    editor.join();
+    EXPECT_TRUE (everyEffectOnce) << "after " << blocks << " blocks";
+}
+
+TEST (CQUOXFXBusProcess, NonFiniteOutputOfAnEffectIsCaughtAndItsFadeRestarts)
+{
+    for (int poisoned : { 2, 6 }) // a base-rate and an oversampled effect
+    {
+        SpiedBus s (64);
+        s.spies[(size_t) poisoned].poison = true;
+        s.runBlock();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (s.buffers.fxBus[0].getSample (ch, i))) << poisoned;
+        EXPECT_TRUE (s.spies[(size_t) poisoned].m_bIsOff.load()) << "the effect fades in again";
+        EXPECT_FALSE (s.spies[(size_t) poisoned].m_bShallBeOff.load());
+        EXPECT_EQ (s.spies[(size_t) poisoned].m_iSoftFadeCounter, 0);
+    }
+}
+
+TEST (CQUOXFXBusProcess, SoftFadeOfAnEffectRunsThroughTheBusSampleBySample)
+{
+    // The stereo delay on bus 1: switching it on counts its fade up one step per sample until it
+    // is fully on; switching it off counts down and then leaves the bus signal untouched, even at
+    // an output gain other than 100.
+    EffectRig rig;
+    rig.prepare (48000, 100);
+    routeNothing (rig.params());
+    rig.params().m_uOscRouting1_OscA->store (kFXBus1);
+    rig.set ("m_fDelayGain", 50.0f);
+    auto& delay = rig.bus (0).stereoDelay;
+    EngineBuffers buffers (100);
+    fill (buffers.osc[0], 0.1f);
+
+    rig.set ("m_bDelayOnOff", 1.0f);
+    for (int block = 1; block <= 21; ++block)
+    {
+        buffers.runBuses (rig);
+        EXPECT_EQ (delay.m_iSoftFadeCounter, std::min (block * 100, 2000)) << block;
+        EXPECT_EQ (delay.m_bIsOff.load(), block * 100 <= 2000) << block;
+    }
+    EXPECT_NEAR (buffers.fxBus[0].getSample (0, 50), 0.05f, 1.0e-3f) << "gain 50 % while on";
+
+    rig.set ("m_bDelayOnOff", 0.0f);
+    for (int block = 1; block <= 21; ++block)
+    {
+        buffers.runBuses (rig);
+        EXPECT_EQ (delay.m_iSoftFadeCounter, std::max (2000 - block * 100, 0)) << block;
+    }
+    EXPECT_TRUE (delay.m_bIsOff.load() && delay.m_bShallBeOff.load());
+    buffers.runBuses (rig);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (buffers.fxBus[0].getSample (0, i), 0.1f) << "fully off: the bus passes unchanged";
+}
+
+TEST (CQUOXFXBusProcess, AllFourteenEffectsOnStayFiniteAtEveryHostRate)
+{
+    for (int rate : { 44100, 48000, 96000, 192000 })
+    {
+        EffectRig rig;
+        rig.prepare (rate, 256);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store (kFXBus1);
+        rig.params().m_fMBMonoFrequency->store (19990.0f); // the split's corner above Nyquist at 44.1 kHz
+        for (auto& slot : rig.bus (0).fxSlots)
+            rig.set (slot.effect->m_onOffParameterID, 1.0f);
+
+        EngineBuffers buffers (256);
+        uint32_t seed = 99;
+        double loudest = 0.0;
+        bool finite = true;
+        for (int block = 0; block < 3 * rate / 256; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    buffers.osc[0].setSample (ch, i, block < rate / 256 ? (float) ((double) (seed >> 8) / 16777216.0 - 0.5) : 0.0f);
+                }
+            buffers.runBuses (rig);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    const float v = buffers.fxBus[0].getSample (ch, i);
+                    finite = finite && std::isfinite (v);
+                    loudest = std::max (loudest, (double) std::abs (v));
+                }
+        }
+        EXPECT_TRUE (finite) << rate;
+        // The compressor's make-up gains (up to +14 dB) and the delay's feedback lift the level;
+        // a runaway would go far beyond this.
+        EXPECT_LT (loudest, 40.0) << rate;
+    }
+}
