@@ -1,16 +1,48 @@
 #include "engine/effects/CQUOXFlanger.h"
 
+#include "engine/dsp/QUOXBlowUpGuard.h"
+#include "engine/effects/QUOXEffectSignalHelpers.h"
+
+#include <cmath>
+
+using Signal = QUOXEffectSignalHelpers;
+
+namespace
+{
+enum LocalIndex
+{
+    kOnOff = 0,
+    kDryWet = 1,
+    kDelay = 2,
+    kWidth = 3,
+    kFeedback = 4,
+    kLFOWave = 5,
+    kSynch = 6,
+    kTimeBeats = 7,
+    kLFOFreq = 8,
+    kGain = 9
+};
+
+// Four-point cubic interpolation between y0 and y1 at fraction f.
+inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
+{
+    return y0 + f * (0.5f * y1 - 0.5f * ym1) + f * f * (ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
+           + f * f * f * (1.5f * (y0 - y1) + 0.5f * (y2 - ym1));
+}
+} // namespace
+
 CQUOXFlanger::CQUOXFlanger (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
     m_iBusNr = busNr;
     m_effectName = kEffectName;
+    delayLine.setSize (2, delayLength);
+    delayLine.clear();
 }
 
 void CQUOXFlanger::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (matchesBaseID (parameterID, "m_bFlangerOnOff"))
-        applyOnOffValue (*this, newValue);
+    Signal::routeParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXFlanger::init (CQUOXSettings* settings)
@@ -18,15 +50,153 @@ void CQUOXFlanger::init (CQUOXSettings* settings)
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
     restartFadeInIfOn();
+    flangerLFO.init (settings);
+    flangerLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fFlangerLFOFreq));
 }
 
 void CQUOXFlanger::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
     restartFadeInIfOn();
+
+    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
+    Signal::resetRamp (delayRamp, ramp, Signal::raw (m_fFlangerDelay));
+    Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fFlangerWidth));
+    Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fFlangerFeedback));
+    Signal::resetRamp (rateRamp, ramp, Signal::raw (m_fFlangerLFOFreq));
+    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fFlangerDryWet));
+    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fFlangerGain));
+
+    // 40 ms and one sample: the longest sweep (delay 20 ms + width 20 ms) plus the interpolation's
+    // neighbour. The product is formed in single precision with the constant just above 0.04.
+    const float length = (float) m_iSampleRate * 0.040000003f;
+    delayLength = length > 0.0f ? (int) length + 1 : 1;
+    delayLine.setSize (2, delayLength, false, false, false);
+    quoxClearBuffer (delayLine);
+    writePosition = 0;
+
+    takeChangedParameters(); // everything is taken from the present values below
+    flangerLFO.resetPhase();
+    updateTiming();
+    setUpLFO();
 }
 
-void CQUOXFlanger::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXFlanger::updateTiming()
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    CQUOXEffectLFO::retimeRateRamp (rateRamp, Signal::raw (m_bFlangerSynch) != 0.0f, Signal::raw (m_fFlangerLFOFreq),
+                                    Signal::rawIndex (m_uFlangerTimeBeats),
+                                    m_settings != nullptr ? m_settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
+}
+
+void CQUOXFlanger::setUpLFO()
+{
+    // While synced the LFO keeps the rate the tempo gave it (the ramp's present value); a wave
+    // change must not drop a synced sweep back to the free rate until the next tempo change.
+    const bool synced = Signal::raw (m_bFlangerSynch) != 0.0f;
+    const float rate = synced ? rateRamp.getCurrentValue() : Signal::raw (m_fFlangerLFOFreq);
+    flangerLFO.setUp (m_iSampleRate, Signal::rawIndex (m_uFlangerLFOWave), rate);
+}
+
+void CQUOXFlanger::applyParameterMarks()
+{
+    const uint64_t marks = takeChangedParameters();
+    if (marks == 0)
+        return;
+    // The delay, width, feedback, dry/wet and gain ramps follow their values on every sample, so
+    // only the LFO needs work here: a new wave first, then the timing, which may start a glide.
+    if (Signal::isMarked (marks, kLFOWave))
+        setUpLFO();
+    if (Signal::isMarked (marks, kSynch) || Signal::isMarked (marks, kTimeBeats) || Signal::isMarked (marks, kLFOFreq))
+        updateTiming();
+}
+
+void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
+{
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    applyParameterMarks();
+
+    const int n = juce::jmin (numSamples, buffer.getNumSamples());
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    float* lineL = delayLine.getWritePointer (0);
+    float* lineR = delayLine.getWritePointer (1);
+    const int L = delayLength;
+    const float lengthF = (float) L;
+    const float rate = (float) m_iSampleRate;
+    const bool free = Signal::raw (m_bFlangerSynch) == 0.0f;
+    int w = writePosition;
+
+    for (int i = 0; i < n; ++i)
+    {
+        softFadeStep();
+        const ModMatrixPosition position = Signal::modPosition (*this, i);
+
+        if (free)
+        {
+            const float t = Signal::modulated (m_settings, m_fFlangerLFOFreq, 120, position);
+            if (t != rateRamp.getTargetValue())
+                rateRamp.setTargetValue (t);
+        }
+        if (rateRamp.isSmoothing())
+            flangerLFO.setRate (rateRamp.getNextValue());
+
+        const float D = Signal::follow (delayRamp, Signal::modulated (m_settings, m_fFlangerDelay, 117, position));
+        const float Wd = Signal::follow (widthRamp, Signal::modulated (m_settings, m_fFlangerWidth, 118, position));
+        const float F = Signal::follow (feedbackRamp, Signal::modulated (m_settings, m_fFlangerFeedback, 119, position));
+        const float M = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fFlangerDryWet, 116, position));
+        const float G = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fFlangerGain, 121, position));
+
+        const float xL = left[i];
+        const float xR = right[i];
+        const float lfo = flangerLFO.getLFOValue();
+
+        // The delay in ms is D + Wd x lfo; the read position trails the write position by it.
+        float pos = std::fmod (lengthF + (float) w + (Wd * lfo + D) * (-0.001f) * rate, lengthF);
+        if (pos < 0.0f)
+            pos += lengthF;
+        if (! (pos >= 0.0f && pos < lengthF)) // NaN, or a sum that rounded up to the length
+            pos = 0.0f;
+        const int k = juce::jlimit (0, L - 1, (int) pos);
+        const float f = pos - (float) k;
+        const int km1 = quoxWrapIndex (k - 1, L);
+        const int k1 = quoxWrapIndex (k + 1, L);
+        const int k2 = quoxWrapIndex (k + 2, L);
+
+        const float vL = cubic (lineL[km1], lineL[k], lineL[k1], lineL[k2], f);
+        const float vR = cubic (lineR[km1], lineR[k], lineR[k1], lineR[k2], f);
+
+        const float wet = M * 5.0000003e-6f * (float) m_iSoftFadeCounter;
+        const float g = G * 0.01f;
+        float outL = ((vL + xL) * wet + (1.0f - wet) * xL) * g;
+        float outR = ((vR + xR) * wet + (1.0f - wet) * xR) * g;
+
+        // The memory takes the dry input plus the fed-back delayed signal. A stored value outside
+        // -10..10 (or NaN from the input) would circulate for ever: the memory is cleared instead.
+        float inL = vL * F + xL;
+        float inR = vR * F + xR;
+        if (quoxIsBlownUp (inL) || quoxIsBlownUp (inR))
+        {
+            quoxClearBuffer (delayLine);
+            inL = inR = 0.0f;
+        }
+        lineL[w] = inL;
+        lineR[w] = inR;
+
+        if (! std::isfinite (outL))
+            outL = Signal::safeFallback (xL * g);
+        if (! std::isfinite (outR))
+            outR = Signal::safeFallback (xR * g);
+        left[i] = outL;
+        right[i] = outR;
+
+        if (++w >= L)
+            w = 0;
+    }
+
+    writePosition = w;
 }

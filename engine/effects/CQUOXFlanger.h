@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/effects/CQUOXEffectLFO.h"
 #include "engine/effects/QUOXEffectParameters.h"
 
 #include <array>
 #include <atomic>
 
-// Effect 3 of every effect bus, shown as "FLANGER": a stereo flanger: a 40 ms delay memory read at
-// a delay that a unipolar LFO sweeps. Each bus owns one instance and drives it only through the
-// CQUOXEffect operations.
+// Effect 3 of every effect bus, shown as "FLANGER": a stereo flanger. Each channel is written,
+// together with its fed-back delayed signal, into a 40 ms delay memory and read back at a delay
+// that a unipolar LFO sweeps between the delay time and the delay time plus the width; the delayed
+// signal is added to the dry one by the dry/wet amount and the soft fade, then the output gain
+// applies. Each bus owns one instance and drives it only through the CQUOXEffect operations.
 class CQUOXFlanger : public CQUOXEffect
 {
 public:
@@ -20,7 +23,7 @@ public:
     void initCompatibilityParameters() override {}
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void updateTiming() override {}
+    void updateTiming() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -39,6 +42,19 @@ public:
     std::atomic<float>* m_fFlangerLFOFreq = nullptr;
     std::atomic<float>* m_fFlangerGain = nullptr;
 
+    // Audio-thread state, public for the tests that measure it.
+    CQUOXEffectLFO flangerLFO;
+    juce::AudioBuffer<float> delayLine;
+    int delayLength = 1;
+    int writePosition = 0;
+
 private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void applyParameterMarks();
+    void setUpLFO();
+
+    Ramp delayRamp, widthRamp, feedbackRamp, rateRamp, dryWetRamp, gainRamp;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXFlanger)
 };

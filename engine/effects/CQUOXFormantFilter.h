@@ -1,12 +1,15 @@
 #pragma once
 
+#include "engine/effects/FormantVowelSections.h"
 #include "engine/effects/QUOXEffectParameters.h"
 
 #include <array>
 #include <atomic>
 
-// Effect 8 of every effect bus, shown as "FORMANT FILTER": two ten-pole vowel filters per channel
-// with a crossfade between the vowels. Each bus owns one instance and drives it only through the
+// Effect 8 of every effect bus, shown as "FORMANT FILTER": each channel passes through two ten-pole
+// vowel filters, one for the first and one for the second vowel ("A", "E", "I", "O", "U"); the
+// vowel mix crossfades between them, the dry/wet amount mixes the result with the input (at most
+// 0.8 wet) and the output gain follows. Each bus owns one instance and drives it only through the
 // CQUOXEffect operations.
 class CQUOXFormantFilter : public CQUOXEffect
 {
@@ -35,6 +38,17 @@ public:
     std::atomic<float>* m_fFormantVowelMix = nullptr;
     std::atomic<float>* m_fFormantGain = nullptr;
 
+    // The four filters' memories: first vowel left, first vowel right, second vowel left, second
+    // vowel right; two per resonator. Public for the tests that measure them.
+    double filterMemories[4][FormantVowelSections::kNumSections][2] {};
+
 private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void clearMemories() noexcept;
+
+    FormantVowelSections vowelSections;
+    Ramp vowelMixRamp, dryWetRamp, gainRamp;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXFormantFilter)
 };

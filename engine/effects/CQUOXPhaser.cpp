@@ -1,5 +1,41 @@
 #include "engine/effects/CQUOXPhaser.h"
 
+#include "engine/effects/QUOXEffectSignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Signal = QUOXEffectSignalHelpers;
+
+namespace
+{
+enum LocalIndex
+{
+    kOnOff = 0,
+    kDryWet = 1,
+    kWidth = 2,
+    kFeedback = 3,
+    kMinFrequency = 4,
+    kLFOWave = 5,
+    kSynch = 6,
+    kTimeBeats = 7,
+    kLFOFreq = 8,
+    kGain = 9
+};
+
+// 0.99 pi: keeps tan (theta / 2) finite however high the sweep reaches at a low sample rate.
+constexpr double kMaxTheta = 3.1101767270538954;
+
+inline float runStage (CQUOXPhaser::AllPassStage& stage, float x) noexcept
+{
+    float out = stage.c * x + stage.s;
+    if (! (out < -1.0e-8f || out > 1.0e-8f))
+        out = 0.0f;
+    stage.s = x - stage.c * out;
+    return out;
+}
+} // namespace
+
 CQUOXPhaser::CQUOXPhaser (QUOXAudioProcessor* processor, int busNr)
 {
     m_processor = processor;
@@ -9,8 +45,7 @@ CQUOXPhaser::CQUOXPhaser (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXPhaser::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (matchesBaseID (parameterID, "m_bPhaserOnOff"))
-        applyOnOffValue (*this, newValue);
+    Signal::routeParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXPhaser::init (CQUOXSettings* settings)
@@ -18,15 +53,154 @@ void CQUOXPhaser::init (CQUOXSettings* settings)
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
     restartFadeInIfOn();
+    phaserLFO.init (settings);
+    phaserLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fPhaserLFOFreq));
 }
 
 void CQUOXPhaser::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
+
+    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
+    Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fPhaserWidth));
+    Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fPhaserFeedback));
+    Signal::resetRamp (minFrequencyRamp, ramp, Signal::raw (m_fPhaserMinFrequency));
+    Signal::resetRamp (rateRamp, ramp, Signal::raw (m_fPhaserLFOFreq));
+    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fPhaserDryWet));
+    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fPhaserGain));
+
+    // New stages start with all coefficients 0; the counter at 0 makes the first sample set them.
+    stages = {};
+    feedbackValues[0] = feedbackValues[1] = 0.0f;
+    sampleCounter = 0;
+    reciprocalSampleRate = m_iSampleRate > 0 ? 1.0f / (float) m_iSampleRate : 0.0f;
+
+    takeChangedParameters(); // everything is taken from the present values below
+    phaserLFO.resetPhase();
+    updateTiming();
+    setUpLFO();
     restartFadeInIfOn();
 }
 
-void CQUOXPhaser::processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&, int)
+void CQUOXPhaser::updateTiming()
 {
-    // No signal path yet: the bus signal passes unchanged, on or off.
+    CQUOXEffectLFO::retimeRateRamp (rateRamp, Signal::raw (m_bPhaserSynch) != 0.0f, Signal::raw (m_fPhaserLFOFreq),
+                                    Signal::rawIndex (m_uPhaserTimeBeats),
+                                    m_settings != nullptr ? m_settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
+}
+
+void CQUOXPhaser::setUpLFO()
+{
+    // While synced the LFO keeps the rate the tempo gave it (the ramp's present value); a wave
+    // change must not drop a synced sweep back to the free rate until the next tempo change.
+    const bool synced = Signal::raw (m_bPhaserSynch) != 0.0f;
+    const float rate = synced ? rateRamp.getCurrentValue() : Signal::raw (m_fPhaserLFOFreq);
+    phaserLFO.setUp (m_iSampleRate, Signal::rawIndex (m_uPhaserLFOWave), rate);
+}
+
+void CQUOXPhaser::applyParameterMarks()
+{
+    const uint64_t marks = takeChangedParameters();
+    if (marks == 0)
+        return;
+    // The continuous ramps follow their values on every sample; only the LFO needs work here: a
+    // new wave first, then the timing, which may start a glide.
+    if (Signal::isMarked (marks, kLFOWave))
+        setUpLFO();
+    if (Signal::isMarked (marks, kSynch) || Signal::isMarked (marks, kTimeBeats) || Signal::isMarked (marks, kLFOFreq))
+        updateTiming();
+}
+
+void CQUOXPhaser::clearStages() noexcept
+{
+    for (auto& stage : stages)
+        stage.s = 0.0f;
+    feedbackValues[0] = feedbackValues[1] = 0.0f;
+}
+
+void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
+{
+    if (m_bIsOff.load() && m_bShallBeOff.load())
+        return;
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    applyParameterMarks();
+
+    const int n = juce::jmin (numSamples, buffer.getNumSamples());
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    const bool free = Signal::raw (m_bPhaserSynch) == 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        softFadeStep();
+        const ModMatrixPosition position = Signal::modPosition (*this, i);
+
+        if (free)
+        {
+            const float t = Signal::modulated (m_settings, m_fPhaserLFOFreq, 114, position);
+            if (t != rateRamp.getTargetValue())
+                rateRamp.setTargetValue (t);
+        }
+        if (rateRamp.isSmoothing())
+            phaserLFO.setRate (rateRamp.getNextValue());
+
+        const float dryWet = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fPhaserDryWet, 111, position));
+        const float gain = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fPhaserGain, 115, position));
+        const float width = Signal::follow (widthRamp, Signal::modulated (m_settings, m_fPhaserWidth, 112, position));
+        const float feedback = Signal::follow (feedbackRamp, Signal::modulated (m_settings, m_fPhaserFeedback, 113, position));
+        const float v = phaserLFO.getLFOValue();
+        const float fmin = Signal::follow (minFrequencyRamp, Signal::raw (m_fPhaserMinFrequency));
+
+        if (sampleCounter == 0)
+        {
+            breakFrequency = fmin + width * v;
+            double theta = std::min (2.0 * juce::MathConstants<double>::pi * (double) breakFrequency
+                                         * (double) reciprocalSampleRate,
+                                     kMaxTheta);
+            if (! (theta > 0.0))
+                theta = 1.0e-6;
+            const double t = std::tan (theta * 0.5);
+            const float c = (float) ((t - 1.0) / (t + 1.0));
+            for (auto& stage : stages)
+                stage.c = c;
+        }
+
+        const float xL = left[i];
+        const float xR = right[i];
+        float oL = xL + feedback * feedbackValues[0];
+        float oR = xR + feedback * feedbackValues[1];
+        for (int s = 0; s < kNumStages; ++s)
+        {
+            oL = runStage (stages[(size_t) s], oL);
+            oR = runStage (stages[(size_t) (s + kNumStages)], oR);
+        }
+        feedbackValues[0] = oL;
+        feedbackValues[1] = oR;
+
+        const float w = dryWet * 5.0000003e-6f * (float) m_iSoftFadeCounter;
+        const float g = gain * 0.01f;
+        float outL = ((1.0f - w) * xL + w * oL) * g;
+        float outR = ((1.0f - w) * xR + w * oR) * g;
+
+        // The stages snap their outputs to 0 below 1e-8, which also hides a NaN in the output while
+        // it stays in the state: test the states themselves, and start the chain afresh.
+        float stateSum = oL + oR;
+        for (const auto& stage : stages)
+            stateSum += stage.s;
+        if (! std::isfinite (stateSum) || ! std::isfinite (outL) || ! std::isfinite (outR))
+        {
+            clearStages();
+            restartFadeInIfOn();
+            outL = Signal::safeFallback (xL * g);
+            outR = Signal::safeFallback (xR * g);
+        }
+
+        left[i] = outL;
+        right[i] = outR;
+        if (++sampleCounter >= kCoefficientInterval)
+            sampleCounter = 0;
+    }
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/effects/CQUOXEffectLFO.h"
 #include "engine/effects/QUOXEffectParameters.h"
 
 #include <array>
 #include <atomic>
 
-// Effect 2 of every effect bus, shown as "PHASER": four first-order all-pass stages per channel,
-// swept by an LFO, with feedback. Each bus owns one instance and drives it only through the
-// CQUOXEffect operations.
+// Effect 2 of every effect bus, shown as "PHASER": each channel passes through four first-order
+// all-pass stages whose common break frequency an LFO sweeps between the minimum frequency and the
+// minimum plus the width; the chain output is fed back into the chain input and mixed with the
+// dry signal. Each bus owns one instance and drives it only through the CQUOXEffect operations.
 class CQUOXPhaser : public CQUOXEffect
 {
 public:
@@ -20,7 +22,7 @@ public:
     void initCompatibilityParameters() override {}
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void updateTiming() override {}
+    void updateTiming() override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -39,6 +41,37 @@ public:
     std::atomic<float>* m_fPhaserLFOFreq = nullptr;
     std::atomic<float>* m_fPhaserGain = nullptr;
 
+    static constexpr int kNumStages = 4;
+    // The stages get new coefficients on every 32nd sample.
+    static constexpr int kCoefficientInterval = 32;
+
+    // One first-order all-pass: out = c x + s; s = x - c out, with c = (n - 1) / (n + 1) and
+    // n = tan (pi f / fs), so the phase passes -90 degrees at the break frequency f.
+    struct AllPassStage
+    {
+        float c = 0.0f;
+        float s = 0.0f;
+    };
+
+    // Audio-thread state, public for the tests that measure it.
+    CQUOXEffectLFO phaserLFO;
+    // Indexes 0..3 form the left chain, 4..7 the right chain.
+    std::array<AllPassStage, 2 * kNumStages> stages {};
+    float feedbackValues[2] { 0.0f, 0.0f };
+    float breakFrequency = 0.0f;
+
 private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void applyParameterMarks();
+    void setUpLFO();
+    void clearStages() noexcept;
+
+    Ramp widthRamp, feedbackRamp, minFrequencyRamp, rateRamp, dryWetRamp, gainRamp;
+    float reciprocalSampleRate = 1.0f / 44100.0f;
+    // Runs 0..kCoefficientInterval - 1 across blocks (a free-running count would overflow in a
+    // long session).
+    int sampleCounter = 0;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXPhaser)
 };

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/effects/QUOXEffectParameters.h"
 
 #include <array>
 #include <atomic>
 
-// Effect 13 of every effect bus, shown as "WAVESHAPER": pre-gain, an optional equaliser before or
-// after one of four shaping curves, and drive; runs four times oversampled. Each bus owns one
-// instance and drives it only through the CQUOXEffect operations.
+// Effect 13 of every effect bus, shown as "WAVESHAPER": per sample and channel a pre-gain, a low-cut
+// and high-cut equaliser before or after the shaping, a drive gain, one of four curves
+// ("HardClip", "Asym", "Sinus", "Tanh"), a dry/wet crossfade and an output gain. The bus runs it at
+// four times its rate, so every rate here is the oversampled one. Each bus owns one instance and
+// drives it only through the CQUOXEffect operations.
 class CQUOXWaveshaper : public CQUOXEffect
 {
 public:
@@ -39,6 +42,34 @@ public:
     std::atomic<float>* m_fWaveshaperDrive = nullptr;
     std::atomic<float>* m_fWaveshaperGain = nullptr;
 
+    enum CurveType
+    {
+        kHardClip = 0,
+        kAsym = 1,
+        kSinus = 2,
+        kTanh = 3
+    };
+
+    // The shaping step alone: curve `type` (brought into 0..3) applied to the driven sample m.
+    static float shape (int type, float m) noexcept;
+
+    // Audio-thread state, public for the tests that measure it: low cut (high-pass) and high cut
+    // (low-pass), left and right.
+    CQUOXBiQuad lowCutFilters[2];
+    CQUOXBiQuad highCutFilters[2];
+
 private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void setLowCut (float frequency) noexcept;
+    void setHighCut (float frequency) noexcept;
+    void clearFilters() noexcept;
+    float equalise (int channel, float x) noexcept;
+
+    Ramp dryWetRamp, driveRamp, highCutRamp, lowCutRamp, gainRamp, preGainRamp;
+    // 10^(0.012 drive) for the drive it was last computed for.
+    float driveForFactor = 0.0f;
+    float driveFactor = 1.0f;
+
     JUCE_DECLARE_NON_COPYABLE (CQUOXWaveshaper)
 };

@@ -1,0 +1,110 @@
+#include "engine/effects/CQUOXEffectLFO.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kBeatFractions[19] = { 1.0 / 256.0, 1.0 / 128.0, 1.0 / 64.0, 1.0 / 32.0, 1.0 / 16.0,
+                                        1.0 / 9.0,   1.0 / 8.0,   1.0 / 4.0,  1.0 / 3.0,  1.0 / 2.0,
+                                        1.0,         3.0 / 2.0,   2.0,        3.0,        4.0,
+                                        8.0,         16.0,        32.0,       64.0 };
+} // namespace
+
+void CQUOXEffectLFO::init (CQUOXSettings* settings) noexcept
+{
+    core.init (settings);
+    core.bipolar = 0;
+    sampleHoldValue = 0.0f;
+    sampleHoldCounter = -1.0f;
+}
+
+void CQUOXEffectLFO::setUp (int sampleRate, int wave, float rateHz) noexcept
+{
+    core.updateParameters (sampleRate, std::clamp (wave, (int) kSine, (int) kSampleAndHold), 1, 1.0f, 0, 0.0f);
+    core.isLFO = true;
+    core.lfoNumber = -1;
+    core.active = true;
+    setRate (rateHz);
+}
+
+void CQUOXEffectLFO::setRate (float rateHz) noexcept
+{
+    core.noteFrequency = std::isfinite (rateHz) && rateHz > 0.0f ? rateHz : 0.0f;
+    core.updatePhaseIncrement (0);
+}
+
+void CQUOXEffectLFO::resetPhase() noexcept
+{
+    core.phase[0] = 0.0f;
+    sampleHoldValue = 0.0f;
+    sampleHoldCounter = -1.0f;
+}
+
+float CQUOXEffectLFO::nextRandomBipolar() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return (float) ((double) randomState * 2.3283064e-10) * 2.0f - 1.0f;
+}
+
+float CQUOXEffectLFO::getLFOValue() noexcept
+{
+    if (! core.active || (core.wave != kNoise && core.wave != kSampleAndHold))
+        return core.getLFOValue (nullptr);
+
+    float v = 0.0f;
+    if (core.wave == kNoise)
+    {
+        v = nextRandomBipolar();
+    }
+    else
+    {
+        if (sampleHoldCounter < 0.0f)
+        {
+            sampleHoldValue = nextRandomBipolar();
+            sampleHoldCounter = 1.0f;
+        }
+        else
+        {
+            // A rate of 0 Hz gives an infinite period: the value is held.
+            const float period = core.frequency[0] > 0.0f ? (float) core.sampleRate / core.frequency[0] : INFINITY;
+            if (sampleHoldCounter > period)
+            {
+                sampleHoldCounter -= period;
+                sampleHoldValue = nextRandomBipolar();
+            }
+            sampleHoldCounter += 1.0f;
+        }
+        v = sampleHoldValue;
+    }
+
+    core.getLFOValue (nullptr); // advances the phase like every other wave
+    v = v * 0.5f + 0.5f;
+    core.lastValue = v;
+    return v;
+}
+
+double CQUOXEffectLFO::beatFraction (int timeBeats) noexcept
+{
+    return (timeBeats >= 0 && timeBeats < 19) ? kBeatFractions[timeBeats] : 0.0;
+}
+
+void CQUOXEffectLFO::retimeRateRamp (Ramp& rateRamp, bool synced, float freeRateHz, int timeBeats, double bpm) noexcept
+{
+    if (! synced)
+    {
+        rateRamp.setTargetValue (freeRateHz);
+        return;
+    }
+    if (bpm == 0.0 || ! std::isfinite (bpm))
+        return;
+
+    const double msPerBeat = bpm < 3.0 ? 500.0 : 60000.0 / bpm;
+    const float period = std::clamp ((float) (beatFraction (timeBeats) * msPerBeat), 0.1f, 100000.0f);
+    rateRamp.setCurrentAndTargetValue (1.0f);
+    const float rate = 999.99994f / period;
+    if (rate != 1.0f)
+        rateRamp.setTargetValue (rate);
+}
