@@ -1,0 +1,103 @@
+#pragma once
+
+#include "processor/MidiCCMapping.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The user settings file "QUOXquillmothSettings.xml" as plain values, with its reader and writer.
+// The processor copies its fields in before a write and takes them over after a successful read;
+// the preset index does the same with favourites, stars and program-change banks.
+//
+// A read is all or nothing: the values change only when the file was parsed and carries the right
+// root element, so a missing, unreadable or foreign file never empties the controller map or any
+// other setting. The status tells a missing file from an unusable one, so that only a missing file
+// is replaced by defaults at once; an unusable one is first set aside (setAside) and kept.
+class QUOXSettingsFile
+{
+public:
+    static constexpr const char* kFileName = "QUOXquillmothSettings.xml";
+    static constexpr const char* kRootName = "QUOXQuillmothSettingsV1.000";
+    static constexpr int kNumSkins = 4;
+    static constexpr int kNumBanks = 4;
+    static constexpr int kMaxBankEntries = 128;
+    static constexpr int kNumControllers = 128;
+    // Far beyond any real settings file (which holds a few kilobytes plus one line per favourite or
+    // star); a bigger file is refused before it is read into memory.
+    static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxDepth = 16;
+    // The editor's own size limits; a stored height outside them is brought inside.
+    static constexpr int kMinPluginHeight = 300;
+    static constexpr int kMaxPluginHeight = 2000;
+    static constexpr int kDefaultWidth = 1420;
+    static constexpr int kDefaultHeight = 820;
+    static constexpr double kSizeRatio = 1.7317073170731707;
+
+    enum class ReadStatus
+    {
+        ok,            // read and taken over
+        noFile,        // there is no settings file
+        unreadable,    // it exists but cannot be opened, is a folder or is too large
+        notParseable,  // its text is no acceptable XML document
+        foreignRoot    // a document with another root element
+    };
+
+    // Settings of the processor (and of the engine and the skins) that the file carries.
+    juce::String presetRootFolder, wavetableRootFolder, wavRootFolder;
+    int pluginWidth = kDefaultWidth;
+    int pluginHeight = kDefaultHeight;
+    int skinIndex = 3;
+    int uiFontSize = 0;
+    int wavetableFrequencyMode = 0;
+    bool disableOpenGLGFX = false;
+    int mpeMode = 0;
+    int pitchBendRange = 1;
+    // Per skin; the file stores those of the current skin.
+    std::array<int, kNumSkins> presetBrowserSortColumn { { -1, -1, -1, -1 } };
+    std::array<bool, kNumSkins> presetBrowserSortForward { { true, true, true, true } };
+    std::array<bool, 4> togglePerspectiveDisplay {};
+    int wtEditorDrawMode = 0;
+    int wtEditorGridMode = 0;
+    int wtEditorBinMode = 0;
+    int wtEditorBinEditMode = 0;
+
+    // Favourites (preset id, group) and stars (preset id, ranking) in file order; the writer skips
+    // rankings of 0 or less.
+    std::vector<std::pair<juce::String, int>> favorites;
+    std::vector<std::pair<juce::String, int>> stars;
+    std::array<juce::StringArray, kNumBanks> programChangeBanks;
+    std::array<MidiCCMapping, kNumControllers> midiCCMapping {};
+
+    // What the last successful read met, for the effects that only a present key has.
+    bool presetDataRead = false;
+    std::array<bool, kNumBanks> programChangeBankRead {};
+    bool uiFontSizeRead = false;
+    bool wavetableFrequencyModeRead = false;
+    bool pitchBendRangeRead = false;
+
+    static juce::File getSettingsFile (const juce::File& dataFolder);
+
+    // The defaults of a first run: the three folders below the data folder and the design size.
+    void setDefaultFoldersAndSize (const juce::File& dataFolder);
+
+    ReadStatus read (const juce::File& file, const juce::StringArray& parameterIDs, juce::String* reason = nullptr);
+    // The same on text already read from the file (line ends are dropped as the file reader does).
+    ReadStatus readFromText (const juce::String& text, const juce::StringArray& parameterIDs, juce::String* reason = nullptr);
+
+    std::unique_ptr<juce::XmlElement> createXml (const juce::StringArray& parameterIDs) const;
+    juce::String createText (const juce::StringArray& parameterIDs) const;
+    // Replaces the file only once the new one is complete; the old file survives any failure.
+    bool write (const juce::File& file, const juce::StringArray& parameterIDs, juce::String& errorText) const;
+
+    // Renames an unusable settings file aside ("QUOXquillmothSettings-unreadable.xml", numbered when
+    // taken) so that defaults can be written without destroying it. The new name, or an empty File
+    // when the rename failed; then nothing may be written in the file's place.
+    static juce::File setAside (const juce::File& file);
+
+    // The leading decimal integer of a text, 0 when there is none; saturates instead of overflowing.
+    static int readLeadingInt (const juce::String& text);
+};
