@@ -169,6 +169,8 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
 
     if (onReadSettings != nullptr)
         onReadSettings();
+    // The new elements show the ratings held, also when the settings file could not be read.
+    mirrorRankings();
     recountFavorites();
     applyPresetFilters();
     updateProgramChangeLookup();
@@ -290,17 +292,27 @@ void QUOXPresetData::storeStars (const juce::String& presetID, int ranking)
     if (presetID == "Init")
         return;
     // The browser draws 0 to 5 stars; a wild number from a settings file is brought inside.
-    ranking = juce::jlimit (0, kMaxStars, ranking);
-    stars[presetID] = ranking;
+    stars[presetID] = juce::jlimit (0, kMaxStars, ranking);
+}
+
+void QUOXPresetData::mirrorRankings()
+{
+    // Each rating shows on the first element whose preset id matches ignoring case; one hash
+    // lookup per rating, so that a large library with many ratings is not searched per rating.
     for (auto* list : { &presets, &searchResult })
     {
+        std::unordered_map<juce::String, QUOXPresetElement*> byID;
+        byID.reserve ((size_t) list->size());
         for (auto* element : *list)
         {
-            if (element->presetID.equalsIgnoreCase (presetID))
-            {
-                element->ranking = ranking;
-                break;
-            }
+            element->ranking = 0;
+            byID.emplace (element->presetID.toLowerCase(), element);
+        }
+        for (const auto& [presetID, ranking] : stars)
+        {
+            const auto it = byID.find (presetID.toLowerCase());
+            if (it != byID.end())
+                it->second->ranking = ranking;
         }
     }
 }
@@ -310,6 +322,18 @@ void QUOXPresetData::setPresetStars (const juce::String& presetID, int ranking)
     if (presetID == "Init")
         return;
     storeStars (presetID, ranking);
+    const int stored = stars[presetID];
+    for (auto* list : { &presets, &searchResult })
+    {
+        for (auto* element : *list)
+        {
+            if (element->presetID.equalsIgnoreCase (presetID))
+            {
+                element->ranking = stored;
+                break;
+            }
+        }
+    }
     notifySettingsChanged();
 }
 
@@ -437,15 +461,12 @@ void QUOXPresetData::applyStoredData (const QUOXSettingsFile& settings)
         favorites.clear();
         stars.clear();
         favoritesCount = {};
-        // Rankings mirror the stars map, which starts afresh.
-        for (auto* list : { &presets, &searchResult })
-            for (auto* element : *list)
-                element->ranking = 0;
         for (const auto& [presetID, group] : settings.favorites)
             insertFavorite (presetID, group);
         for (const auto& [presetID, ranking] : settings.stars)
             storeStars (presetID, ranking);
         recountFavorites();
+        mirrorRankings();
         treesNeedRebuild = true;
     }
     for (size_t b = 0; b < (size_t) kNumBanks; ++b)

@@ -102,6 +102,7 @@ private:
     void updateProgramChangeLookup();
     void insertFavorite (const juce::String& presetID, int group);
     void storeStars (const juce::String& presetID, int ranking);
+    void mirrorRankings();
     const QUOXPresetElement* findPresetIgnoringCase (const juce::String& presetID) const;
     template <typename Predicate>
     void keepInSearchResult (Predicate keep);

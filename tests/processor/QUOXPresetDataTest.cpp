@@ -492,3 +492,46 @@ TEST (QUOXPresetData, FavouritesStarsAndBanksSurviveTheSettingsFile)
     EXPECT_EQ (after.getProgramForProgramChange (0, 0), 2);
     EXPECT_EQ (after.getProgramForProgramChange (0, 1), 1);
 }
+
+TEST (QUOXPresetData, AScanShowsTheRatingsAndFavouritesOfTheSettingsFile)
+{
+    SixPresetFolder folder;
+    const auto settingsFile = QUOXSettingsFile::getSettingsFile (folder.temp.get());
+    const auto warmPad = folder.presets.getChildFile ("Pads/Warm/Warm Pad.qmp").getFullPathName();
+    const auto acidNine = folder.presets.getChildFile ("Bass/Acid 9.qmp").getFullPathName();
+    {
+        QUOXSettingsFile stored;
+        stored.stars = { { warmPad, 4 } };
+        stored.favorites = { { acidNine, 1 } };
+        stored.programChangeBanks[0] = { warmPad };
+        juce::String error;
+        ASSERT_TRUE (stored.write (settingsFile, {}, error)) << error;
+    }
+
+    // The owner's part of the scan: read the settings file and hand back what it holds.
+    QUOXPresetData index;
+    QUOXSettingsFile settings;
+    index.onReadSettings = [&] {
+        if (settings.read (settingsFile, {}) == QUOXSettingsFile::ReadStatus::ok)
+            index.applyStoredData (settings);
+    };
+    index.filterTokens = { "Stars" };
+    index.rescanPresets (folder.presets.getFullPathName());
+
+    ASSERT_EQ (index.presets.size(), 6);
+    EXPECT_EQ (index.presets[5]->name, "Warm Pad");
+    EXPECT_EQ (index.presets[5]->ranking, 4);
+    EXPECT_EQ (index.presets[1]->ranking, 0);
+    // The filter ran after the settings were read, so the starred preset is the whole result.
+    EXPECT_EQ (namesOf (index.searchResult).joinIntoString ("|"), "Warm Pad");
+    EXPECT_EQ (index.searchResult[0]->ranking, 4);
+    EXPECT_EQ (index.favoritesCount, (std::array<int, 5> { 0, 1, 0, 0, 0 }));
+    EXPECT_EQ (index.getProgramForProgramChange (0, 0), 5);
+
+    // A later read of a broken settings file keeps what the index holds.
+    ASSERT_TRUE (settingsFile.replaceWithText ("<QUOXQuillmothSettingsV1.000><PresetData>"));
+    index.rescanPresets (folder.presets.getFullPathName());
+    EXPECT_EQ (index.presets[5]->ranking, 4);
+    EXPECT_EQ (index.favoritesCount, (std::array<int, 5> { 0, 1, 0, 0, 0 }));
+    EXPECT_EQ (index.getProgramForProgramChange (0, 0), 5);
+}
