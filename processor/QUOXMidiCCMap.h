@@ -82,6 +82,7 @@ public:
     // The ids of a processor's host parameters (processor.getParameters()) by host index, the empty
     // text where a parameter has no id.
     static juce::StringArray getParameterIDs (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    static juce::StringArray getParameterIDs (const juce::AudioProcessor& processor) { return getParameterIDs (processor.getParameters()); }
 
 private:
     static bool isValidController (int controller) noexcept { return controller >= 0 && controller < kNumControllers; }
