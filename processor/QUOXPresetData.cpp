@@ -4,6 +4,7 @@
 #include "processor/QUOXXmlGuard.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -43,11 +44,21 @@ bool takeToken (juce::StringArray& tokens, const juce::String& token)
     return found;
 }
 
-void addDistinct (juce::StringArray& list, const juce::String& value)
+// A list of distinct values ignoring case, the first spelling met kept. The hash of the upper-case
+// form keeps a scan of a large library linear in its number of tags.
+struct DistinctList
 {
-    if (value.isNotEmpty())
-        list.addIfNotAlreadyThere (value, true);
-}
+    explicit DistinctList (juce::StringArray& listIn) : list (listIn) {}
+
+    void add (const juce::String& value)
+    {
+        if (value.isNotEmpty() && seen.insert (value.toUpperCase()).second)
+            list.add (value);
+    }
+
+    juce::StringArray& list;
+    std::unordered_set<juce::String> seen;
+};
 } // namespace
 
 QUOXPresetData::QUOXPresetData()
@@ -133,6 +144,7 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
     makeInternalPresetId (*init);
 
     const auto files = findPresetFiles (presetRootFolder);
+    DistinctList distinctCategories (categories), distinctAuthors (authors), distinctTags (tags);
     numPresetFiles = 0;
     for (int i = 0; i < files.size(); ++i)
     {
@@ -159,12 +171,12 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
         makeInternalPresetId (element);
         presets.add (new QUOXPresetElement (element));
 
-        addDistinct (categories, element.category.trim());
-        addDistinct (authors, element.author.trim());
+        distinctCategories.add (element.category.trim());
+        distinctAuthors.add (element.author.trim());
         juce::StringArray tokens;
         tokens.addTokens (element.tags, " ,#", "\"");
         for (const auto& token : tokens)
-            addDistinct (tags, token.trim());
+            distinctTags.add (token.trim());
     }
 
     if (onReadSettings != nullptr)

@@ -19,10 +19,11 @@ juce::String makePatchText (int n)
     root.setAttribute ("PatchVersion", "QUOXQuillmothParamsV2.20000");
     root.setAttribute ("PatchName", "Preset " + juce::String (n));
     root.setAttribute ("PatchCategory", juce::StringArray { "BA", "LD", "PA", "SY", "FX" }[n % 5]);
-    root.setAttribute ("PatchTag", "dark, wide#mono \"tag " + juce::String (n % 40) + "\"");
+    // Tags and authors as varied as a large shared library has them.
+    root.setAttribute ("PatchTag", "dark, wide#mono \"tag " + juce::String (n) + "\" style" + juce::String (n % 300));
     root.setAttribute ("PatchMPEPreset", n % 7 == 0 ? "X" : "");
     root.setAttribute ("PatchMPEBendRange", 48);
-    root.setAttribute ("PatchAuthor", "Author " + juce::String (n % 30));
+    root.setAttribute ("PatchAuthor", "Author " + juce::String (n % 500));
     root.setAttribute ("PatchComments", "A preset made for the scan benchmark, number " + juce::String (n) + ".");
     for (int i = 1; i <= 4; ++i)
         root.setAttribute ("CustomModulator" + juce::String (i) + "Text", "Custom" + juce::String (i));
