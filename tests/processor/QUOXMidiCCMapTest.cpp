@@ -1,5 +1,7 @@
 #include "processor/QUOXMidiCCMap.h"
 
+#include "processor/QUOXAudioProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -141,4 +143,24 @@ TEST (QUOXMidiCCMap, ReadsHostParameterIDsInHostOrder)
     map.initDefaultMidiMapping (ids);
     EXPECT_EQ (map.getParameterIndex (5), 2);
     EXPECT_EQ (map.getParameterIndex (111), -1);
+}
+
+TEST (QUOXMidiCCMap, DefaultsReachPortamentoAndMasterVolumeOfTheInstrument)
+{
+    QUOXAudioProcessor processor;
+    const auto ids = QUOXMidiCCMap::getParameterIDs (processor);
+    ASSERT_EQ (ids.size(), QUOXAudioProcessor::kNumHostParameters);
+
+    QUOXMidiCCMap map;
+    map.initDefaultMidiMapping (ids);
+    ASSERT_GE (map.getParameterIndex (5), 0);
+    ASSERT_GE (map.getParameterIndex (111), 0);
+    EXPECT_EQ (ids[map.getParameterIndex (5)], "m_fPortamento");
+    EXPECT_EQ (ids[map.getParameterIndex (111)], "m_fMasterVolumedB");
+
+    // Controller 111 at full scale asks for the top of the master volume's range.
+    const auto action = map.handleController (111, 127, ids.size());
+    EXPECT_EQ (action.kind, Kind::setParameter);
+    EXPECT_EQ (action.parameterIndex, map.getParameterIndex (111));
+    EXPECT_NEAR (action.normalisedValue, 1.0f, 1.0e-6f);
 }
