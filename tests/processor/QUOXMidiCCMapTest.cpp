@@ -2,6 +2,8 @@
 
 #include "processor/QUOXAudioProcessor.h"
 
+#include "QUOXScopedDataFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -147,6 +149,8 @@ TEST (QUOXMidiCCMap, ReadsHostParameterIDsInHostOrder)
 
 TEST (QUOXMidiCCMap, DefaultsReachPortamentoAndMasterVolumeOfTheInstrument)
 {
+    const QUOXScopedDataFolder dataFolder;
+
     QUOXAudioProcessor processor;
     const auto ids = QUOXMidiCCMap::getParameterIDs (processor);
     ASSERT_EQ (ids.size(), QUOXAudioProcessor::kNumHostParameters);
