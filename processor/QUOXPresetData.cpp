@@ -1,0 +1,505 @@
+#include "processor/QUOXPresetData.h"
+
+#include "processor/QUOXSettingsFile.h"
+#include "processor/QUOXXmlGuard.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace
+{
+const char* const kAcceptedPatchVersions[] = { "QUOXQuillmothParamsV2.00000", "QUOXQuillmothParamsV2.10000",
+                                               "QUOXQuillmothParamsV2.20000" };
+
+bool isAcceptedVersion (const juce::String& version)
+{
+    for (const auto* accepted : kAcceptedPatchVersions)
+        if (version.equalsIgnoreCase (accepted))
+            return true;
+    return false;
+}
+
+bool containsAny (const juce::String& field, const juce::StringArray& entries)
+{
+    if (field.isEmpty())
+        return false;
+    for (const auto& entry : entries)
+        if (field.containsIgnoreCase (entry))
+            return true;
+    return false;
+}
+
+// Takes every occurrence of a special token out of the working list; true when there was one.
+bool takeToken (juce::StringArray& tokens, const juce::String& token)
+{
+    bool found = false;
+    for (int i = tokens.size(); --i >= 0;)
+    {
+        if (tokens[i].equalsIgnoreCase (token))
+        {
+            tokens.remove (i);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// A list of distinct values ignoring case, the first spelling met kept. The hash of the upper-case
+// form keeps a scan of a large library linear in its number of tags.
+struct DistinctList
+{
+    explicit DistinctList (juce::StringArray& listIn) : list (listIn) {}
+
+    void add (const juce::String& value)
+    {
+        if (value.isNotEmpty() && seen.insert (value.toUpperCase()).second)
+            list.add (value);
+    }
+
+    juce::StringArray& list;
+    std::unordered_set<juce::String> seen;
+};
+} // namespace
+
+QUOXPresetData::QUOXPresetData()
+{
+    for (auto& bank : programLookup)
+        for (auto& entry : bank)
+            entry.store (-1, std::memory_order_relaxed);
+}
+
+QUOXPresetData::~QUOXPresetData() = default;
+
+void QUOXPresetData::makeInternalPresetId (QUOXPresetElement& element)
+{
+    if (element.isInit)
+        element.internalID = "INIT";
+    else
+        element.internalID = "USR" + juce::String (element.fileIndex + 1).paddedLeft ('0', 3);
+}
+
+juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& presetRootFolder)
+{
+    juce::StringArray folders;
+    folders.addTokens (presetRootFolder, ";", "\"");
+    juce::Array<juce::File> found;
+    for (auto folderText : folders)
+    {
+        // A quoted folder keeps its ";" inside; the quotes themselves are no part of the path.
+        folderText = folderText.trim().unquoted().trim();
+        if (folderText.isEmpty() || ! juce::File::isAbsolutePath (folderText))
+            continue;
+        const juce::File folder (folderText);
+        if (! folder.isDirectory())
+            continue;
+        auto files = folder.findChildFiles (juce::File::findFiles, true, "*.qmp", juce::File::FollowSymlinks::noCycles);
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+            return a.getFullPathName().compareNatural (b.getFullPathName()) < 0;
+        });
+        for (const auto& file : files)
+        {
+            if (found.size() >= kMaxPresetFiles)
+                return found;
+            found.add (file);
+        }
+    }
+    return found;
+}
+
+QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File& file, QUOXPresetElement& out)
+{
+    juce::String reason;
+    const auto root = QUOXXmlGuard::readRootElement (file, kMaxHeaderBytes, reason);
+    if (root == nullptr)
+        return HeaderResult::notParseable;
+
+    const auto version = root->getStringAttribute ("PatchVersion");
+    if (! isAcceptedVersion (version))
+        return HeaderResult::versionRejected;
+    out.version = version;
+    if (! root->getTagName().equalsIgnoreCase ("QUOXquillmoth2"))
+        return HeaderResult::foreignRoot;
+
+    out.name = root->getStringAttribute ("PatchName");
+    out.category = root->getStringAttribute ("PatchCategory");
+    out.tags = root->getStringAttribute ("PatchTag");
+    out.mpePreset = root->getStringAttribute ("PatchMPEPreset").equalsIgnoreCase ("X");
+    // The preset page and the voices work with 0 to 96 semitones; a wild number is brought inside.
+    out.mpeBendRange = juce::jlimit (0, 96, QUOXSettingsFile::readLeadingInt (root->getStringAttribute ("PatchMPEBendRange")));
+    out.author = root->getStringAttribute ("PatchAuthor");
+    out.comments = root->getStringAttribute ("PatchComments");
+    for (int i = 0; i < 4; ++i)
+        out.customModulatorText[(size_t) i] = root->getStringAttribute ("CustomModulator" + juce::String (i + 1) + "Text");
+    return HeaderResult::ok;
+}
+
+void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
+{
+    presets.clear (true);
+    categories.clear();
+    authors.clear();
+    tags.clear();
+
+    auto* init = presets.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
+    makeInternalPresetId (*init);
+
+    const auto files = findPresetFiles (presetRootFolder);
+    DistinctList distinctCategories (categories), distinctAuthors (authors), distinctTags (tags);
+    numPresetFiles = 0;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files.getReference (i);
+        QUOXPresetElement element;
+        const auto result = readPresetHeader (file, element);
+        if (result == HeaderResult::notParseable)
+        {
+            if (onErrorState != nullptr)
+                onErrorState (6);
+            continue;
+        }
+        if (result == HeaderResult::versionRejected && onErrorState != nullptr)
+            onErrorState (7);
+
+        ++numPresetFiles;
+        element.presetID = file.getFullPathName();
+        element.folder = file.getParentDirectory().getFileName();
+        element.fileName = file.getFileNameWithoutExtension();
+        element.date = file.getLastModificationTime().formatted ("%Y-%m-%d");
+        element.number = numPresetFiles;
+        element.fileIndex = i;
+        element.isInit = false;
+        makeInternalPresetId (element);
+        presets.add (new QUOXPresetElement (element));
+
+        distinctCategories.add (element.category.trim());
+        distinctAuthors.add (element.author.trim());
+        juce::StringArray tokens;
+        tokens.addTokens (element.tags, " ,#", "\"");
+        for (const auto& token : tokens)
+            distinctTags.add (token.trim());
+    }
+
+    if (onReadSettings != nullptr)
+        onReadSettings();
+    // The new elements show the ratings held, also when the settings file could not be read.
+    mirrorRankings();
+    recountFavorites();
+    applyPresetFilters();
+    updateProgramChangeLookup();
+    treesNeedRebuild = true;
+    if (onIndexRebuilt != nullptr)
+        onIndexRebuilt();
+}
+
+void QUOXPresetData::copyPresetsToSearchResult()
+{
+    searchResult.clear (true);
+    searchResult.ensureStorageAllocated (presets.size());
+    for (const auto* element : presets)
+        searchResult.add (new QUOXPresetElement (*element));
+}
+
+template <typename Predicate>
+void QUOXPresetData::keepInSearchResult (Predicate keep)
+{
+    // One pass that moves the kept pointers over, so that a large list is not shifted per removal.
+    juce::OwnedArray<QUOXPresetElement> kept;
+    kept.ensureStorageAllocated (searchResult.size());
+    for (auto* element : searchResult)
+    {
+        if (keep (*element))
+            kept.add (element);
+        else
+            delete element;
+    }
+    searchResult.clear (false);
+    searchResult.swapWith (kept);
+}
+
+void QUOXPresetData::applyPresetFilters()
+{
+    copyPresetsToSearchResult();
+
+    if (! filterTokens.isEmpty())
+    {
+        auto folders = filterTokens;
+        if (takeToken (folders, "Stars"))
+        {
+            keepInSearchResult ([this] (const QUOXPresetElement& e) {
+                if (e.presetID == "Init")
+                    return false;
+                const auto it = stars.find (e.presetID);
+                return it != stars.end() && it->second >= 1;
+            });
+        }
+        for (int n = 1; n <= kNumFavoriteGroups; ++n)
+        {
+            if (! takeToken (folders, "Favorites " + juce::String (n)))
+                continue;
+            keepInSearchResult ([this, n] (const QUOXPresetElement& e) {
+                const auto range = favorites.equal_range (e.presetID);
+                for (auto it = range.first; it != range.second; ++it)
+                    if (it->second == n - 1)
+                        return true;
+                return false;
+            });
+        }
+        if (takeToken (folders, "Last changed"))
+        {
+            std::stable_sort (searchResult.begin(), searchResult.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
+                return a->date.compare (b->date) < 0;
+            });
+            while (searchResult.size() > kLastChangedCount)
+                searchResult.remove (0);
+        }
+        if (! folders.isEmpty())
+            keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return containsAny (e.folder, folders); });
+    }
+
+    if (! categoryFilter.isEmpty())
+        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.category, categoryFilter); });
+    if (! authorFilter.isEmpty())
+        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.author, authorFilter); });
+    if (! tagFilter.isEmpty())
+        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.tags, tagFilter); });
+    if (! searchWords.isEmpty())
+    {
+        keepInSearchResult ([this] (const QUOXPresetElement& e) {
+            const juce::String* fields[] = { &e.internalID, &e.name, &e.date, &e.category, &e.tags, &e.author, &e.folder, &e.comments };
+            for (const auto& word : searchWords)
+            {
+                bool found = false;
+                for (const auto* field : fields)
+                    if (field->isNotEmpty() && field->containsIgnoreCase (word))
+                        found = true;
+                if (! found)
+                    return false;
+            }
+            return true;
+        });
+    }
+}
+
+void QUOXPresetData::insertFavorite (const juce::String& presetID, int group)
+{
+    const auto range = favorites.equal_range (presetID);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == group)
+            return;
+    favorites.emplace (presetID, group);
+    if (group >= 0 && group < kNumFavoriteGroups)
+        ++favoritesCount[(size_t) group];
+}
+
+void QUOXPresetData::addPresetToFavorites (const juce::String& presetID, int group)
+{
+    const auto before = favorites.size();
+    insertFavorite (presetID, group);
+    if (favorites.size() != before)
+        notifySettingsChanged();
+}
+
+void QUOXPresetData::storeStars (const juce::String& presetID, int ranking)
+{
+    if (presetID == "Init")
+        return;
+    // The browser draws 0 to 5 stars; a wild number from a settings file is brought inside.
+    stars[presetID] = juce::jlimit (0, kMaxStars, ranking);
+}
+
+void QUOXPresetData::mirrorRankings()
+{
+    // Each rating shows on the first element whose preset id matches ignoring case; one hash
+    // lookup per rating, so that a large library with many ratings is not searched per rating.
+    for (auto* list : { &presets, &searchResult })
+    {
+        std::unordered_map<juce::String, QUOXPresetElement*> byID;
+        byID.reserve ((size_t) list->size());
+        for (auto* element : *list)
+        {
+            element->ranking = 0;
+            byID.emplace (element->presetID.toLowerCase(), element);
+        }
+        for (const auto& [presetID, ranking] : stars)
+        {
+            const auto it = byID.find (presetID.toLowerCase());
+            if (it != byID.end())
+                it->second->ranking = ranking;
+        }
+    }
+}
+
+void QUOXPresetData::setPresetStars (const juce::String& presetID, int ranking)
+{
+    if (presetID == "Init")
+        return;
+    storeStars (presetID, ranking);
+    const int stored = stars[presetID];
+    for (auto* list : { &presets, &searchResult })
+    {
+        for (auto* element : *list)
+        {
+            if (element->presetID.equalsIgnoreCase (presetID))
+            {
+                element->ranking = stored;
+                break;
+            }
+        }
+    }
+    notifySettingsChanged();
+}
+
+void QUOXPresetData::setProgramMapping (const juce::String& presetID, int bank, int program)
+{
+    if (bank < 0 || bank >= kNumBanks)
+        return;
+    auto& entries = programChangeBanks[(size_t) bank];
+    if (entries.contains (presetID))
+        return;
+    if (program < 0 || program > kHighestMappableProgram || program > entries.size())
+        return;
+    entries.insert (program, presetID);
+    treesNeedRebuild = true;
+    updateProgramChangeLookup();
+    notifySettingsChanged();
+}
+
+void QUOXPresetData::swapProgramMappings (int bankA, int bankB, int indexA, int indexB)
+{
+    if (bankA < 0 || bankA >= kNumBanks || bankB < 0 || bankB >= kNumBanks)
+        return;
+    auto& a = programChangeBanks[(size_t) bankA];
+    auto& b = programChangeBanks[(size_t) bankB];
+    const auto entryA = a[indexA];
+    const auto entryB = b[indexB];
+    if (indexA >= 0 && indexA < a.size())
+        a.remove (indexA);
+    a.insert (indexA, entryB);
+    if (indexB >= 0 && indexB < b.size())
+        b.remove (indexB);
+    b.insert (indexB, entryA);
+    treesNeedRebuild = true;
+    updateProgramChangeLookup();
+    notifySettingsChanged();
+}
+
+void QUOXPresetData::moveProgramMapping (int bankA, int bankB, int indexA, int indexB)
+{
+    if (bankA < 0 || bankA >= kNumBanks || bankB < 0 || bankB >= kNumBanks)
+        return;
+    auto& a = programChangeBanks[(size_t) bankA];
+    auto& b = programChangeBanks[(size_t) bankB];
+    const auto entry = a[indexA];
+    if (indexA >= 0 && indexA < a.size())
+        a.remove (indexA);
+    b.insert (indexB, entry);
+    treesNeedRebuild = true;
+    updateProgramChangeLookup();
+    notifySettingsChanged();
+}
+
+const QUOXPresetElement* QUOXPresetData::findPresetIgnoringCase (const juce::String& presetID) const
+{
+    for (const auto* element : presets)
+        if (element->presetID.equalsIgnoreCase (presetID))
+            return element;
+    return nullptr;
+}
+
+juce::StringArray QUOXPresetData::getProgramMappingText (int bank) const
+{
+    juce::StringArray texts;
+    if (bank < 0 || bank >= kNumBanks)
+        return texts;
+    const auto& entries = programChangeBanks[(size_t) bank];
+    for (int k = 0; k < entries.size(); ++k)
+    {
+        const auto* element = findPresetIgnoringCase (entries[k]);
+        texts.add (juce::String (k) + ": " + (element != nullptr ? element->category + " " + element->name : juce::String ("---")));
+    }
+    return texts;
+}
+
+void QUOXPresetData::recountFavorites()
+{
+    favoritesCount = {};
+    for (const auto& [presetID, group] : favorites)
+        if (group >= 0 && group < kNumFavoriteGroups)
+            ++favoritesCount[(size_t) group];
+}
+
+int QUOXPresetData::getProgramForProgramChange (int bank, int program) const noexcept
+{
+    if (bank < 0 || bank >= kNumBanks || program < 0 || program >= kNumPrograms)
+        return -1;
+    return programLookup[(size_t) bank][(size_t) program].load (std::memory_order_acquire);
+}
+
+void QUOXPresetData::updateProgramChangeLookup()
+{
+    // First element per preset id ignoring case, as the program change looks presets up.
+    std::unordered_map<juce::String, int> numbers;
+    numbers.reserve ((size_t) presets.size());
+    for (const auto* element : presets)
+        numbers.emplace (element->presetID.toLowerCase(), element->number);
+
+    for (size_t b = 0; b < (size_t) kNumBanks; ++b)
+    {
+        const auto& entries = programChangeBanks[b];
+        for (int p = 0; p < kNumPrograms; ++p)
+        {
+            int program = -1;
+            if (p < entries.size())
+            {
+                const auto it = numbers.find (entries[p].toLowerCase());
+                if (it != numbers.end())
+                    program = it->second;
+            }
+            programLookup[b][(size_t) p].store (program, std::memory_order_release);
+        }
+    }
+}
+
+void QUOXPresetData::notifySettingsChanged()
+{
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+}
+
+void QUOXPresetData::applyStoredData (const QUOXSettingsFile& settings)
+{
+    if (settings.presetDataRead)
+    {
+        favorites.clear();
+        stars.clear();
+        favoritesCount = {};
+        for (const auto& [presetID, group] : settings.favorites)
+            insertFavorite (presetID, group);
+        for (const auto& [presetID, ranking] : settings.stars)
+            storeStars (presetID, ranking);
+        recountFavorites();
+        mirrorRankings();
+        treesNeedRebuild = true;
+    }
+    for (size_t b = 0; b < (size_t) kNumBanks; ++b)
+    {
+        if (settings.programChangeBankRead[b])
+        {
+            programChangeBanks[b] = settings.programChangeBanks[b];
+            treesNeedRebuild = true;
+        }
+    }
+    updateProgramChangeLookup();
+}
+
+void QUOXPresetData::storeData (QUOXSettingsFile& settings) const
+{
+    settings.favorites.clear();
+    for (const auto& entry : favorites)
+        settings.favorites.emplace_back (entry.first, entry.second);
+    settings.stars.clear();
+    for (const auto& entry : stars)
+        settings.stars.emplace_back (entry.first, entry.second);
+    for (size_t b = 0; b < (size_t) kNumBanks; ++b)
+        settings.programChangeBanks[b] = programChangeBanks[b];
+}

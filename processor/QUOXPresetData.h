@@ -1,0 +1,113 @@
+#pragma once
+
+#include "processor/QUOXPresetElement.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+class QUOXSettingsFile;
+
+// The preset index behind the host programs: the Init preset first, then one element per readable
+// patch file below the user preset folder, with the browser's filtered copy of that list, the
+// favourites, star ratings and program-change banks. Message thread only, except
+// getProgramForProgramChange, which the audio callback may call.
+//
+// The index reaches its owner through the hooks below instead of holding the processor, so it can
+// be built and tested on its own.
+class QUOXPresetData
+{
+public:
+    static constexpr int kNumFavoriteGroups = 5;
+    static constexpr int kNumBanks = 4;
+    static constexpr int kNumPrograms = 128;
+    static constexpr int kHighestMappableProgram = 126;
+    static constexpr int kMaxStars = 5;
+    static constexpr int kLastChangedCount = 20;
+    // A patch file's root element with its attributes must lie within this many bytes.
+    static constexpr int64_t kMaxHeaderBytes = 1024 * 1024;
+    // The scan stops collecting files beyond this many.
+    static constexpr int kMaxPresetFiles = 100000;
+
+    enum class HeaderResult
+    {
+        ok,
+        notParseable,     // no document element could be read
+        versionRejected,  // "PatchVersion" missing or not accepted
+        foreignRoot       // another root element; the version was taken, the header was not
+    };
+
+    QUOXPresetData();
+    ~QUOXPresetData();
+
+    // The browser's filter (see applyPresetFilters).
+    juce::StringArray filterTokens, categoryFilter, authorFilter, tagFilter, searchWords;
+    std::map<juce::String, int> stars;
+    std::unordered_multimap<juce::String, int> favorites;
+    std::array<juce::StringArray, kNumBanks> programChangeBanks;
+
+    juce::OwnedArray<QUOXPresetElement> presets;
+    juce::OwnedArray<QUOXPresetElement> searchResult;
+    QUOXPresetElement currentPreset;
+    juce::StringArray categories, authors, tags;
+    std::array<int, kNumFavoriteGroups> favoritesCount {};
+    int numPresetFiles = 0;
+    bool treesNeedRebuild = false;
+
+    // Called after every edit of favourites, stars or banks: the owner schedules the settings write.
+    std::function<void()> onSettingsChanged;
+    // Called by the scan once the list is rebuilt: the owner reads the settings file and hands the
+    // stored favourites, stars and banks back through applyStoredData.
+    std::function<void()> onReadSettings;
+    // Called at the end of every scan: the owner raises its editor refresh flags.
+    std::function<void()> onIndexRebuilt;
+    // Error states met by the scan: 6 a file that does not parse, 7 a patch version not accepted.
+    std::function<void (int)> onErrorState;
+
+    // Rebuilds the index from the preset folder text (folders separated by ";").
+    void rescanPresets (const juce::String& presetRootFolder);
+    static void makeInternalPresetId (QUOXPresetElement& element);
+    // The patch files below the folders of a preset folder text, folder by folder, each folder's
+    // files in natural order of their paths, so that host program numbers are the same every run.
+    static juce::Array<juce::File> findPresetFiles (const juce::String& presetRootFolder);
+    // Reads only the root element of a patch file into the header fields and the version of out.
+    static HeaderResult readPresetHeader (const juce::File& file, QUOXPresetElement& out);
+
+    void copyPresetsToSearchResult();
+    void applyPresetFilters();
+
+    void addPresetToFavorites (const juce::String& presetID, int group);
+    void setPresetStars (const juce::String& presetID, int ranking);
+    void setProgramMapping (const juce::String& presetID, int bank, int program);
+    void swapProgramMappings (int bankA, int bankB, int indexA, int indexB);
+    void moveProgramMapping (int bankA, int bankB, int indexA, int indexB);
+    juce::StringArray getProgramMappingText (int bank) const;
+    void recountFavorites();
+
+    // Audio thread: the host program that a program change selects in a bank (the last bank-select
+    // value), or -1 when it selects nothing. Lock-free; kept up to date by every edit and scan.
+    int getProgramForProgramChange (int bank, int program) const noexcept;
+
+    // Takes over what a successful settings read found, without scheduling another write.
+    void applyStoredData (const QUOXSettingsFile& settings);
+    // Copies favourites, stars and banks into the settings values for a write.
+    void storeData (QUOXSettingsFile& settings) const;
+
+private:
+    void notifySettingsChanged();
+    void updateProgramChangeLookup();
+    void insertFavorite (const juce::String& presetID, int group);
+    void storeStars (const juce::String& presetID, int ranking);
+    void mirrorRankings();
+    const QUOXPresetElement* findPresetIgnoringCase (const juce::String& presetID) const;
+    template <typename Predicate>
+    void keepInSearchResult (Predicate keep);
+
+    std::array<std::array<std::atomic<int>, kNumPrograms>, kNumBanks> programLookup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPresetData)
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "processor/MidiCCMapping.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The user settings file "QUOXquillmothSettings.xml" as plain values, with its reader and writer.
+// The processor copies its fields in before a write and takes them over after a successful read;
+// the preset index does the same with favourites, stars and program-change banks.
+//
+// A read is all or nothing: the values change only when the file was parsed and carries the right
+// root element, so a missing, unreadable or foreign file never empties the controller map or any
+// other setting. Only a missing file is replaced by the defaults at once (writeDefaultsAfter); an
+// unusable one stays on disk as it is while the defaults serve in memory. The first write after
+// that (the user changes a setting) sets the unusable file aside under another name before the new
+// one takes its place, so nothing the user had is ever destroyed by a write.
+//
+// The processor's part, for reference:
+//   construction: status = read (file, ids); ok: take the values over; otherwise: defaults, and
+//     error state errorStateFor (status) when it is not 0; write when writeDefaultsAfter (status).
+//   writeSettingsToFile: copy the fields in, write (file, ids, error); false: error state 12.
+class QUOXSettingsFile
+{
+public:
+    static constexpr const char* kFileName = "QUOXquillmothSettings.xml";
+    static constexpr const char* kRootName = "QUOXQuillmothSettingsV1.000";
+    static constexpr int kNumSkins = 4;
+    static constexpr int kNumBanks = 4;
+    static constexpr int kMaxBankEntries = 128;
+    static constexpr int kNumControllers = 128;
+    // Far beyond any real settings file (which holds a few kilobytes plus one line per favourite or
+    // star); a bigger file is refused before it is read into memory.
+    static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxDepth = 16;
+    // The editor's own size limits; a stored height outside them is brought inside.
+    static constexpr int kMinPluginHeight = 300;
+    static constexpr int kMaxPluginHeight = 2000;
+    static constexpr int kDefaultWidth = 1420;
+    static constexpr int kDefaultHeight = 820;
+    static constexpr double kSizeRatio = 1.7317073170731707;
+
+    enum class ReadStatus
+    {
+        ok,            // read and taken over
+        noFile,        // there is no settings file
+        unreadable,    // it exists but cannot be opened, is a folder or is too large
+        notParseable,  // its text is no acceptable XML document
+        foreignRoot    // a document with another root element
+    };
+
+    // Settings of the processor (and of the engine and the skins) that the file carries.
+    juce::String presetRootFolder, wavetableRootFolder, wavRootFolder;
+    int pluginWidth = kDefaultWidth;
+    int pluginHeight = kDefaultHeight;
+    int skinIndex = 3;
+    int uiFontSize = 0;
+    int wavetableFrequencyMode = 0;
+    bool disableOpenGLGFX = false;
+    int mpeMode = 0;
+    int pitchBendRange = 1;
+    // Per skin; the file stores those of the current skin.
+    std::array<int, kNumSkins> presetBrowserSortColumn { { -1, -1, -1, -1 } };
+    std::array<bool, kNumSkins> presetBrowserSortForward { { true, true, true, true } };
+    std::array<bool, 4> togglePerspectiveDisplay {};
+    int wtEditorDrawMode = 0;
+    int wtEditorGridMode = 0;
+    int wtEditorBinMode = 0;
+    int wtEditorBinEditMode = 0;
+
+    // Favourites (preset id, group) and stars (preset id, ranking) in file order; the writer skips
+    // rankings of 0 or less.
+    std::vector<std::pair<juce::String, int>> favorites;
+    std::vector<std::pair<juce::String, int>> stars;
+    std::array<juce::StringArray, kNumBanks> programChangeBanks;
+    std::array<MidiCCMapping, kNumControllers> midiCCMapping {};
+
+    // What the last successful read met, for the effects that only a present key has.
+    bool presetDataRead = false;
+    std::array<bool, kNumBanks> programChangeBankRead {};
+    bool uiFontSizeRead = false;
+    bool wavetableFrequencyModeRead = false;
+    bool pitchBendRangeRead = false;
+
+    static juce::File getSettingsFile (const juce::File& dataFolder);
+
+    // The defaults of a first run: the three folders below the data folder and the design size.
+    void setDefaultFoldersAndSize (const juce::File& dataFolder);
+
+    ReadStatus read (const juce::File& file, const juce::StringArray& parameterIDs, juce::String* reason = nullptr);
+    // The same on text already read from the file (line ends are dropped as the file reader does).
+    ReadStatus readFromText (const juce::String& text, const juce::StringArray& parameterIDs, juce::String* reason = nullptr);
+
+    std::unique_ptr<juce::XmlElement> createXml (const juce::StringArray& parameterIDs) const;
+    juce::String createText (const juce::StringArray& parameterIDs) const;
+    // Replaces the file only once the new one is complete; the old file survives any failure. A file
+    // in its place that is no usable settings file is set aside first; when that fails nothing is
+    // written.
+    bool write (const juce::File& file, const juce::StringArray& parameterIDs, juce::String& errorText) const;
+
+    // The processor's error state for a failed read: 13 for a file that does not parse, else 0.
+    static int errorStateFor (ReadStatus status) noexcept { return status == ReadStatus::notParseable ? 13 : 0; }
+    // Whether a failed read is followed by a write of the defaults: only when there was no file.
+    static bool writeDefaultsAfter (ReadStatus status) noexcept { return status == ReadStatus::noFile; }
+    // The processor's error state for a failed write.
+    static constexpr int kWriteErrorState = 12;
+
+    // Renames an unusable settings file aside ("QUOXquillmothSettings-unreadable.xml", numbered when
+    // taken) so that a new one can be written without destroying it. The new name, or an empty File
+    // when the rename failed; then nothing may be written in the file's place.
+    static juce::File setAside (const juce::File& file);
+
+    // The leading decimal integer of a text, 0 when there is none; saturates instead of overflowing.
+    static int readLeadingInt (const juce::String& text);
+};
