@@ -1,7 +1,18 @@
 #include "processor/QUOXAudioProcessor.h"
 
+#include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "processor/QUOXDataFolder.h"
+#include "processor/QUOXHostStateChunk.h"
+#include "processor/QUOXInitPatch.h"
+#include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXPatchLoader.h"
+#include "processor/QUOXSafeFileWriter.h"
+#include "processor/QUOXSettingsFile.h"
+
+#include <cmath>
+#include <thread>
 
 QUOXAudioProcessor::QUOXAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -10,26 +21,115 @@ QUOXAudioProcessor::QUOXAudioProcessor()
       parameterState (*this, &undoManager),
       engine (this)
 {
+    weakReferenceAnchor = std::make_shared<QUOXAudioProcessor*> (this);
+
     m_paramState = std::make_shared<CQUOXParamState>();
     engine.m_settingsObject.m_paramState = m_paramState;
 
     engine.createAllParameters (parameterState);
+    engineSuspend.lower();
 
-    parameterState.state = juce::ValueTree ("QUOXquillmoth2");
+    parameterState.state = juce::ValueTree (QUOXPatchFormat::kRootType);
+    uiUpdateFlags[0] = false;
+    presetChanged = false;
+    loadPresetFailed = false;
+    showErrorState = false;
+    errorState = 0;
+    midiBank = 0;
+    pendingPatchLoads = 0;
+
+    presetData.onErrorState = [this] (int number) { setErrorState (number); };
+    presetData.onSettingsChanged = [this] { writeSettingsToFileAsync(); };
+    presetData.onIndexRebuilt = [this] {
+        uiUpdateFlags[0] = true;
+        presetBrowserNeedsRefresh = true;
+    };
+
+    if (! readSettingsFromFile())
+    {
+        const auto dataFolder = QUOXDataFolder::getDataFolder();
+        const auto file = QUOXSettingsFile::getSettingsFile (dataFolder);
+        // A settings file that cannot be used is kept aside, never overwritten by the defaults.
+        const bool mayWrite = ! file.exists() || QUOXSettingsFile::setAside (file) != juce::File();
+        midiCCMap.initDefaultMidiMapping (getParameterIDs());
+        presetRootFolder = QUOXDataFolder::defaultPresetFolder (dataFolder);
+        wavetableRootFolder = QUOXDataFolder::defaultWavetableFolder (dataFolder);
+        wavRootFolder = QUOXDataFolder::defaultWavFolder (dataFolder);
+        pluginWidth = pluginDefaultWidth;
+        pluginHeight = pluginDefaultHeight;
+        if (mayWrite)
+            writeSettingsToFile();
+    }
+
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetData.rescanPresets (presetRootFolder);
+    }
+    // The scan reads the stored favourites, stars and banks; from now on it does so by itself.
+    presetData.onReadSettings = [this] { readSettingsFromFile(); };
+
     undoManager.clearUndoHistory();
     undoManager.beginNewTransaction ("");
 
-    uiUpdateFlags[0] = true;
     initCompleted = true;
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetData.currentPreset = *presetData.presets[0];
+    }
+    uiUpdateFlags[0] = true;
+    presetBrowserNeedsRefresh = true;
+
+    initialisePatch();
+
+    // Program changes arrive on the audio thread, which may neither read a file nor start a thread.
+    loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); });
 }
 
-QUOXAudioProcessor::~QUOXAudioProcessor() = default;
+QUOXAudioProcessor::~QUOXAudioProcessor()
+{
+    // No loader may touch the processor once it is going: their waits end and they are joined.
+    loaderThreads.cancelAndJoinAll();
+    cachedEditor.reset();
+    weakReferenceAnchor.reset();
+}
 
+//==============================================================================
 void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    if (! cachedEditorScheduled.load())
+        createCachedQUOXEditorDelayed();
     if (! (sampleRate > 0.0) || samplesPerBlock <= 0)
         return;
+
+    engineSuspend.fadeInSamplesLeft = engineSuspend.fadeLengthSamples;
+
+    if (processBlockCalled.load() && ! wasBypassed.load())
+    {
+        auto heldByHandshake = [this] {
+            const juce::ScopedLock lock (getCallbackLock());
+            return engineSuspend.isSuspended();
+        };
+        for (int check = 1; heldByHandshake(); ++check)
+        {
+            if (check >= kPrepareMaxPolls)
+                return;
+            std::this_thread::sleep_for (std::chrono::milliseconds (kPreparePollMs));
+        }
+    }
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        waveTables.clearSoftFadeFlags();
+        engineSuspend.raise();
+    }
     engine.prepareForPlay (samplesPerBlock, sampleRate);
+    for (int bank = 0; bank < QUOXWaveTableSlots::kNumBanks; ++bank)
+        if (auto table = waveTables.getCurrent (bank))
+            table->prepareToPlay (samplesPerBlock);
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        engineSuspend.lower();
+    }
 }
 
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -40,12 +140,51 @@ bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return inputs == 2 && layouts.getMainOutputChannels() == 2;
 }
 
+void QUOXAudioProcessor::handleController (int controller, int value)
+{
+    const auto action = midiCCMap.handleController (controller, value, getParameters().size());
+    using Kind = QUOXMidiCCMap::ControllerAction::Kind;
+    switch (action.kind)
+    {
+        case Kind::setParameter:
+            getParameters()[action.parameterIndex]->setValueNotifyingHost (action.normalisedValue);
+            break;
+        case Kind::moveControl:
+            midiCCMap.postPendingControl (controller, action.normalisedValue);
+            break;
+        case Kind::learnt:
+            // The settings write follows on the message thread, which takes the learnt flag.
+            requestFullUIUpdate();
+            break;
+        case Kind::none:
+            break;
+    }
+}
+
 void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     processBlockCalled = true;
-    if (wasBypassed.exchange (false))
-        prepareToPlay (getSampleRate(), getBlockSize());
+
+    // A load or a preparation holds the engine: answer with the acknowledgement and silence.
+    if (engineSuspend.isSuspended())
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        engineSuspend.acknowledgeFlag = 1;
+        engineSuspend.fadeInSamplesLeft = 0;
+        engineSuspend.fadeOutSamplesLeft = 0;
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    // After a bypass the engine is prepared again. No handshake here: the audio thread is the one
+    // that answers it, and the callback lock keeps every load out while this block runs.
+    if (wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
+    {
+        engine.prepareForPlay (getBlockSize(), getSampleRate());
+        engineSuspend.fadeInSamplesLeft = engineSuspend.fadeLengthSamples;
+    }
 
     // Output channels that carry no input start silent.
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
@@ -54,8 +193,21 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (const auto event : midi)
     {
         const auto message = event.getMessage();
-        if (message.isControllerOfType (0))
-            midiBank = message.getControllerValue();
+        if (message.isController())
+        {
+            const int controller = message.getControllerNumber();
+            if (controller == 0)
+                midiBank = message.getControllerValue();
+            else if (controller >= QUOXMidiCCMap::kFirstMappableController)
+                handleController (controller, message.getControllerValue());
+        }
+        else if (message.isProgramChange())
+        {
+            // The load itself, file reading included, runs on the loader's worker.
+            const int program = presetData.getProgramForProgramChange (midiBank.load(), message.getProgramChangeNumber());
+            if (program >= 0)
+                loaderThreads.postRequest (program);
+        }
     }
 
     bool isPlaying = false, isLooping = false;
@@ -80,6 +232,14 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     engine.processAudioBuffer (buffer, midi, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
 
     const int numSamples = buffer.getNumSamples();
+    // Whatever went wrong inside, the host never receives infinity or not-a-number.
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
     vuMeterSource.measureBlock (buffer, numSamples, (int64_t) juce::Time::currentTimeMillis());
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);
@@ -91,30 +251,308 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 {
     midi.clear();
     wasBypassed = true;
+    waveTables.clearSoftFadeFlags();
     // Edited wavetables and modulation data are still taken over, so the editor stays in step.
     engine.finishBlock();
 }
 
+//==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
+    readSettingsFromFile();
+    if (cachedEditor != nullptr)
+    {
+        auto* editor = cachedEditor.release();
+        if (editor->getWidth() != pluginWidth || editor->getHeight() != pluginHeight)
+            editor->setBounds (editor->getX(), editor->getY(), (int) (pluginHeight * pluginSizeRatio), pluginHeight);
+        return editor;
+    }
     return new QUOXAudioProcessorEditor (*this);
 }
 
+void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
+{
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::Timer::callAfterDelay (800, [anchor] {
+        const auto alive = anchor.lock();
+        if (alive == nullptr)
+            return;
+        auto& self = **alive;
+        if (self.wrapperType == wrapperType_Standalone)
+            return;
+        if (self.getActiveEditor() == nullptr && self.cachedEditor == nullptr)
+            self.cachedEditor = std::make_unique<QUOXAudioProcessorEditor> (self);
+    });
+    cachedEditorScheduled = true;
+}
+
+//==============================================================================
+int QUOXAudioProcessor::getNumPrograms()
+{
+    const juce::ScopedLock lock (presetLock);
+    return presetData.numPresetFiles + 1;
+}
+
+void QUOXAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (index != 0 && index == presetData.currentPreset.number)
+            return;
+    }
+    if (stateRestored.load()
+        && juce::Time::getMillisecondCounter() - lastStateRestoreMs.load() < kProgramGuardAfterRestoreMs)
+        return;
+    engine.m_settingsObject.m_iSampleRate = (int) getSampleRate();
+    loadPreset (index);
+}
+
+const juce::String QUOXAudioProcessor::getProgramName (int index)
+{
+    const juce::ScopedLock lock (presetLock);
+    if (index == kLoadedPresetProgram)
+        return presetData.currentPreset.name;
+    if (index < 0 || index >= presetData.presets.size())
+        return {};
+    const auto& element = *presetData.presets[index];
+    return element.category + " " + element.name;
+}
+
+void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (index < 0 || index >= presetData.presets.size())
+            return;
+        presetData.presets[index]->name = newName;
+        presetData.currentPreset.name = newName;
+    }
+    uiUpdateFlags[0] = true;
+    presetBrowserNeedsRefresh = true;
+}
+
+//==============================================================================
 void QUOXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameterState.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    if (auto xml = createPatchXML())
+        QUOXHostStateChunk::write (*xml, destData);
 }
 
 void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    lastStateRestoreMs = juce::Time::getMillisecondCounter();
+    stateRestored = true;
+
+    const auto text = QUOXHostStateChunk::readText (data, sizeInBytes);
+    juce::String reason;
+    const auto root = QUOXPatchFormat::parseDocument (text, false, reason);
+    if (root == nullptr)
+    {
+        // The sound stays as it is; the editor says why nothing was restored.
+        setErrorState (6);
         return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameterState.state.getType()))
-        parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+    const auto version = root->getStringAttribute (QUOXPatchFormat::kVersionAttribute);
+    if (! QUOXPatchFormat::isAcceptedVersion (version))
+        return;
+
+    QUOXPresetElement current;
+    {
+        const juce::ScopedLock lock (presetLock);
+        current = presetData.currentPreset;
+    }
+    QUOXPresetElement out;
+    loadPatchXML (*root, false, current, current.number, ! version.equalsIgnoreCase (QUOXPatchFormat::kVersionV200), true, &out);
 }
 
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
+{
+    auto state = parameterState.copyState();
+    state.removeAllChildren (nullptr);
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+        juce::ValueTree param (QUOXPatchFormat::kParamType);
+        param.setProperty ("id", ranged->paramID, nullptr);
+        param.setProperty ("text", QUOXPatchFormat::parameterText (*ranged), nullptr);
+        state.appendChild (param, nullptr);
+    }
+
+    QUOXPresetElement current;
+    {
+        const juce::ScopedLock lock (presetLock);
+        current = presetData.currentPreset;
+    }
+    QUOXPatchFormat::writeHeader (state, current);
+
+    juce::ValueTree chunk (QUOXPatchFormat::kChunkData);
+    for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+    {
+        juce::ValueTree bank ("oscBank" + juce::String (n));
+        if (auto table = waveTables.getCurrent (n))
+        {
+            const juce::ScopedLock lock (table->tableLock);
+            if (table->lastWrittenTree.hasProperty ("waveTableName"))
+                bank.copyPropertiesAndChildrenFrom (table->lastWrittenTree, nullptr);
+            else
+                table->writeToValueTree (bank, nullptr);
+        }
+        chunk.appendChild (bank, nullptr);
+    }
+    if (auto sample = getSampleRecord())
+    {
+        juce::ValueTree sampleTree (QUOXSampleRecord::kTreeType);
+        sample->writeToValueTree (sampleTree);
+        chunk.appendChild (sampleTree, nullptr);
+    }
+
+    auto& settings = engine.m_settingsObject;
+    {
+        // The audio thread copies finished edits into these records at the end of a block; the
+        // callback lock keeps this read from meeting a copy half done.
+        const juce::ScopedLock lock (getCallbackLock());
+        for (int n = 0; n < 5; ++n)
+        {
+            juce::ValueTree mseg ("msegData" + juce::String (n));
+            settings.m_MSEGData[n].writeToValueTree (mseg, true);
+            chunk.appendChild (mseg, nullptr);
+        }
+        for (int n = 0; n < 3; ++n)
+        {
+            juce::ValueTree pattern ("stepSeqData" + juce::String (n));
+            settings.m_StepSeqData[n].writeToValueTree (pattern, false);
+            chunk.appendChild (pattern, nullptr);
+        }
+        juce::ValueTree arp (CQUOXARPData::kTreeType);
+        settings.m_ARPData.writeToValueTree (arp);
+        chunk.appendChild (arp, nullptr);
+    }
+    for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)
+    {
+        juce::ValueTree bus ("fxBusData" + juce::String (n));
+        engine.fxBuses[(size_t) n - 1]->writeFxSequence (bus, nullptr);
+        chunk.appendChild (bus, nullptr);
+    }
+    state.appendChild (chunk, nullptr);
+    return state.createXml();
+}
+
+bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
+{
+    const auto xml = createPatchXML();
+    juce::String errorText;
+    // The old file is replaced only once the new one is complete on disk.
+    if (xml == nullptr || ! QUOXSafeFileWriter::writeText (file, QUOXPatchFormat::documentText (*xml), errorText))
+    {
+        setErrorState (5);
+        return false;
+    }
+    return true;
+}
+
+bool QUOXAudioProcessor::loadPatchFile (const juce::String& text, bool headerOnly, const QUOXPresetElement& element, int index,
+                                        QUOXPresetElement* out)
+{
+    juce::String reason;
+    const auto root = QUOXPatchFormat::parseDocument (text, headerOnly, reason);
+    if (root == nullptr)
+    {
+        setErrorState (6);
+        loadPresetFailed = true;
+        return false;
+    }
+    if (! loadPatchXML (*root, headerOnly, element, index, true, false, out))
+        loadPresetFailed = true;
+    return true;
+}
+
+bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool headerOnly, const QUOXPresetElement& element, int index,
+                                       bool paramsAsText, bool synchronous, QUOXPresetElement* out)
+{
+    const auto version = root.getStringAttribute (QUOXPatchFormat::kVersionAttribute);
+    if (! QUOXPatchFormat::isAcceptedVersion (version))
+    {
+        setErrorState (7);
+        return false;
+    }
+    QUOXPresetElement patchElement = element;
+    patchElement.version = version;
+    if (out != nullptr)
+        *out = patchElement;
+    if (! root.getTagName().equalsIgnoreCase (QUOXPatchFormat::kRootType))
+        return false;
+
+    if (headerOnly)
+    {
+        if (out != nullptr)
+            QUOXPatchFormat::readHeader (root, *out);
+        return true;
+    }
+
+    auto tree = juce::ValueTree::fromXml (root);
+    if (synchronous)
+        return QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, false, false)
+               == QUOXPatchLoader::Result::completed;
+
+    loaderThreads.start ([this, tree, paramsAsText, patchElement, index] {
+        QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false);
+    });
+    return true;
+}
+
+void QUOXAudioProcessor::loadPreset (int programIndex)
+{
+    if (programIndex > kHighestProgramIndex || programIndex < 0)
+        return;
+    QUOXPresetElement target, current;
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (programIndex >= presetData.presets.size())
+            return;
+        target = *presetData.presets[programIndex];
+        current = presetData.currentPreset;
+    }
+
+    currentProgram = programIndex;
+    engineSuspend.fadeOutSamplesLeft = engineSuspend.fadeLengthSamples;
+
+    if (target.isInit)
+    {
+        loaderThreads.start ([this, current, programIndex] {
+            QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true);
+        });
+    }
+    else
+    {
+        const juce::File file (target.presetID);
+        juce::String text;
+        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes)
+            text = file.loadFileAsString();
+        QUOXPresetElement out = current;
+        if (! loadPatchFile (text, false, current, programIndex, &out))
+        {
+            {
+                const juce::ScopedLock lock (presetLock);
+                presetData.rescanPresets (presetRootFolder);
+            }
+            setCurrentProgram (0);
+        }
+    }
+    presetChanged = true;
+    requestAllUIUpdates();
+}
+
+void QUOXAudioProcessor::initialisePatch()
+{
+    QUOXInitPatch::apply (*this);
+}
+
+//==============================================================================
 juce::String QUOXAudioProcessor::buildVersionText()
 {
     const auto type = juce::PluginHostType::getPluginLoadedAs();
@@ -148,6 +586,87 @@ void QUOXAudioProcessor::requestFullUIUpdate()
     uiUpdateFlags[3] = false;
     uiUpdateParameter[0] = -1;
     uiUpdateParameter[1] = -1;
+}
+
+void QUOXAudioProcessor::requestAllUIUpdates()
+{
+    for (auto& flag : uiUpdateFlags)
+        flag = true;
+    uiUpdateParameter[0] = -1;
+    uiUpdateParameter[1] = -1;
+}
+
+void QUOXAudioProcessor::setErrorState (int number)
+{
+    errorState = number;
+    showErrorState = true;
+}
+
+//==============================================================================
+juce::StringArray QUOXAudioProcessor::getParameterIDs() const
+{
+    return QUOXMidiCCMap::getParameterIDs (*this);
+}
+
+bool QUOXAudioProcessor::readSettingsFromFile()
+{
+    QUOXSettingsFile settings;
+    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
+    if (settings.read (file, getParameterIDs()) != QUOXSettingsFile::ReadStatus::ok)
+        return false;
+
+    presetRootFolder = settings.presetRootFolder;
+    wavetableRootFolder = settings.wavetableRootFolder;
+    wavRootFolder = settings.wavRootFolder;
+    pluginWidth = settings.pluginWidth;
+    pluginHeight = settings.pluginHeight;
+    skinIndex = settings.skinIndex;
+    if (settings.uiFontSizeRead)
+        uiFontSize = settings.uiFontSize;
+    if (settings.wavetableFrequencyModeRead)
+        engine.m_settingsObject.m_iWavetableFrequencyMode = settings.wavetableFrequencyMode;
+    disableOpenGLGFX = settings.disableOpenGLGFX;
+    mpeMode = settings.mpeMode;
+    if (settings.pitchBendRangeRead)
+        engine.m_settingsObject.m_iBendRange = settings.pitchBendRange;
+    midiCCMap.setAll (settings.midiCCMapping);
+    presetData.applyStoredData (settings);
+    return true;
+}
+
+bool QUOXAudioProcessor::writeSettingsToFile()
+{
+    QUOXSettingsFile settings;
+    settings.presetRootFolder = presetRootFolder;
+    settings.wavetableRootFolder = wavetableRootFolder;
+    settings.wavRootFolder = wavRootFolder;
+    settings.pluginWidth = pluginWidth;
+    settings.pluginHeight = pluginHeight;
+    settings.skinIndex = skinIndex;
+    settings.uiFontSize = uiFontSize;
+    settings.wavetableFrequencyMode = engine.m_settingsObject.m_iWavetableFrequencyMode.load();
+    settings.disableOpenGLGFX = disableOpenGLGFX;
+    settings.mpeMode = mpeMode;
+    settings.pitchBendRange = engine.m_settingsObject.m_iBendRange.load();
+    settings.midiCCMapping = midiCCMap.getAll();
+    presetData.storeData (settings);
+
+    juce::String errorText;
+    if (! settings.write (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), getParameterIDs(), errorText))
+    {
+        setErrorState (12);
+        return false;
+    }
+    return true;
+}
+
+void QUOXAudioProcessor::writeSettingsToFileAsync()
+{
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::Timer::callAfterDelay (50, [anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->writeSettingsToFile();
+    });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,13 +2,20 @@
 
 #include "engine/parameters/ModDestinationRange.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "processor/QUOXEngineSuspend.h"
+#include "processor/QUOXMidiCCMap.h"
+#include "processor/QUOXPatchLoaderThreads.h"
+#include "processor/QUOXPresetData.h"
+#include "processor/QUOXSampleRecord.h"
 #include "processor/QUOXVUMeterSource.h"
+#include "processor/QUOXWaveTableSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 class CQUOXParamState;
@@ -18,6 +25,13 @@ class QUOXAudioProcessor : public juce::AudioProcessor
 public:
     static constexpr int kNumModDestinationRecords = 220;
     static constexpr int kNumHostParameters = 755;
+    // Program indexes above this are never loaded; 9999 names the loaded preset.
+    static constexpr int kHighestProgramIndex = 9000;
+    static constexpr int kLoadedPresetProgram = 9999;
+    // Hosts that select a program right after restoring a state must not overwrite the restored sound.
+    static constexpr juce::uint32 kProgramGuardAfterRestoreMs = 400;
+    static constexpr int kPreparePollMs = 50;
+    static constexpr int kPrepareMaxPolls = 101;
 
     QUOXAudioProcessor();
     ~QUOXAudioProcessor() override;
@@ -36,15 +50,37 @@ public:
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
+    // Schedules the editor built ahead of time (plug-in only), 800 ms later on the message thread.
+    void createCachedQUOXEditorDelayed();
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Init"; }
-    void changeProgramName (int, const juce::String&) override {}
+    // Host programs: the Init preset, then the preset files of the index.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
 
+    // Host state: the patch document in the framework's binary form.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override { getStateInformation (destData); }
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override { setStateInformation (data, sizeInBytes); }
+
+    // Patch documents and files.
+    std::unique_ptr<juce::XmlElement> createPatchXML();
+    // Replaces the file only once the new document is complete; false (error state 5) when it
+    // could not be written, the old file then stays as it was.
+    bool savePatchXMLFile (const juce::File& file);
+    // Parses patch text; false (error state 6) when it is no acceptable XML document. Otherwise the
+    // result of loadPatchXML.
+    bool loadPatchFile (const juce::String& text, bool headerOnly, const QUOXPresetElement& element, int index, QUOXPresetElement* out);
+    // Checks a parsed document and reads its header or has the loader apply it (synchronously, or
+    // on a loader thread). False when the document was refused (error state 7, or a foreign root).
+    bool loadPatchXML (const juce::XmlElement& root, bool headerOnly, const QUOXPresetElement& element, int index,
+                       bool paramsAsText, bool synchronous, QUOXPresetElement* out);
+    // Loads the preset at a position of the preset list.
+    void loadPreset (int programIndex);
+    void initialisePatch();
 
     // "v3.2.0 VST3 Linux64 SSE2": what the editor's version label shows.
     static juce::String buildVersionText();
@@ -54,6 +90,19 @@ public:
 
     // Asks the editor to refresh every control; safe from any thread.
     void requestFullUIUpdate();
+    // Every refresh flag raised, every destination repainted.
+    void requestAllUIUpdates();
+
+    void setErrorState (int number);
+
+    // The sampler's sample (null: none), handed between threads as a whole.
+    std::shared_ptr<QUOXSampleRecord> getSampleRecord() const { return std::atomic_load (&sampleRecord); }
+    void setSampleRecord (std::shared_ptr<QUOXSampleRecord> record) { std::atomic_store (&sampleRecord, std::move (record)); }
+
+    // Settings file in the data folder.
+    bool readSettingsFromFile();
+    bool writeSettingsToFile();
+    void writeSettingsToFileAsync();
 
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
@@ -65,14 +114,56 @@ public:
     std::shared_ptr<CQUOXParamState> m_paramState;
     CQUOXXperience engine;
 
+    // The preset index; presetLock guards currentPreset and the list against loads on other threads.
+    QUOXPresetData presetData;
+    juce::CriticalSection presetLock;
+    std::atomic<int> currentProgram { 0 };
+    juce::String presetRootFolder, wavetableRootFolder, wavRootFolder;
+    bool disableOpenGLGFX = false;
+    int pluginWidth = 0, pluginHeight = 0;
+    int skinIndex = 3;
+    int uiFontSize = 0;
+    int mpeMode = 0;
+    const int pluginDefaultWidth = 1420, pluginDefaultHeight = 820;
+    const double pluginSizeRatio = 1.7317073170731707;
+
     std::atomic<bool> uiUpdateFlags[4] { { true }, { true }, { true }, { true } };
     std::atomic<int> uiUpdateParameter[2] { { -1 }, { -1 } };
     std::atomic<bool> initCompleted { false };
     std::atomic<bool> processBlockCalled { false };
     std::atomic<bool> wasBypassed { false };
+    std::atomic<bool> cachedEditorScheduled { false };
+    std::atomic<int> patchLoadCounter { 0 };
+    std::atomic<bool> presetBrowserNeedsRefresh { false };
+    std::atomic<bool> presetRescanRequested { false };
     std::atomic<int> midiBank { 0 };
+    std::atomic<bool> showErrorState { false };
+    std::atomic<int> errorState { 0 };
+    std::atomic<bool> presetChanged { false };
+    std::atomic<bool> loadPresetFailed { false };
+    std::atomic<juce::uint32> lastStateRestoreMs { 0 };
+    std::atomic<bool> stateRestored { false };
+
+    QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
+    // Threaded patch loads in progress; changed only under the callback lock.
+    int pendingPatchLoads = 0;
+    QUOXEngineSuspend engineSuspend;
+    QUOXWaveTableSlots waveTables;
+    // Held by the load that applies a patch, so that a state restore and a threaded load never
+    // change the sound at once.
+    std::timed_mutex patchApplyMutex;
+    QUOXPatchLoaderThreads loaderThreads;
+
 private:
+    std::shared_ptr<QUOXSampleRecord> sampleRecord;
+    // Delayed calls hold a weak pointer to this; it dies first in the destructor.
+    std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
+    std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
+
+    juce::StringArray getParameterIDs() const;
+    void handleController (int controller, int value);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessor)
 };

@@ -1,0 +1,291 @@
+#include "processor/QUOXPatchLoader.h"
+
+#include "engine/effects/CQUOXFXBus.h"
+#include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXInitPatch.h"
+#include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXSampleRecord.h"
+
+#include <array>
+#include <chrono>
+#include <mutex>
+
+namespace
+{
+using Result = QUOXPatchLoader::Result;
+
+const char* const kBankSuffixes[4] = { "A", "B", "C", "D" };
+
+class LoadSession
+{
+public:
+    LoadSession (QUOXAudioProcessor& p, bool isThreaded) : processor (p), threaded (isThreaded) {}
+
+    // Counts this load in and tells whether it may go on (not a second pending threaded load).
+    bool enter()
+    {
+        if (! threaded)
+            return true;
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            ++processor.pendingPatchLoads;
+        }
+        int pending = 0;
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            pending = processor.pendingPatchLoads;
+        }
+        if (pending >= 2)
+        {
+            leavePending();
+            return false;
+        }
+        return true;
+    }
+
+    void leavePending()
+    {
+        if (! threaded)
+            return;
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.pendingPatchLoads = std::max (0, processor.pendingPatchLoads - 1);
+    }
+
+    void suspend()
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.waveTables.clearSoftFadeFlags();
+        processor.engineSuspend.raise();
+    }
+
+    void resume()
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.engineSuspend.lower();
+    }
+
+    bool acknowledged()
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        return processor.engineSuspend.acknowledgeFlag.load() != 0;
+    }
+
+    // Threaded loads wait until the audio thread has answered the suspend flag with silence.
+    bool waitForAudioThread()
+    {
+        if (! threaded || ! processor.processBlockCalled.load() || processor.wasBypassed.load())
+            return true;
+        bool acked = acknowledged();
+        for (int poll = 0; ! acked && poll < QUOXPatchLoader::kAcknowledgeMaxPolls; ++poll)
+        {
+            if (! processor.loaderThreads.sleepUnlessCancelled (QUOXPatchLoader::kAcknowledgeWaitMs))
+                return false;
+            acked = acknowledged();
+        }
+        // A preparation may have withdrawn the flags meanwhile.
+        return acked && acknowledged();
+    }
+
+    QUOXAudioProcessor& processor;
+    const bool threaded;
+};
+
+float rawValue (QUOXAudioProcessor& processor, const juce::String& id)
+{
+    auto* value = processor.parameterState.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+// Rebuilds every band-limited copy of a freshly read table with its bank's wave transform.
+void buildTables (QUOXAudioProcessor& processor, CQUOXWaveTable& table, int bank, int mode)
+{
+    const int type = (int) rawValue (processor, "m_uWTFX_Osc" + juce::String (kBankSuffixes[bank]));
+    const float value = rawValue (processor, "m_fWTFXVal_Osc" + juce::String (kBankSuffixes[bank]));
+    const juce::ScopedLock lock (table.tableLock);
+    for (int position = 0; position < (int) table.positions.size(); ++position)
+    {
+        auto& entries = table.positions[(size_t) position].waveTableFreqs;
+        for (int e = 0; e < (int) entries.size(); ++e)
+        {
+            const auto& entry = entries[(size_t) e];
+            table.buildBandLimitedTable (position, entry.length, entry.harmonics, true, e, entry.minFrequency,
+                                         entry.maxFrequency, value, -1.0f, mode, type);
+        }
+    }
+}
+
+void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& chunk)
+{
+    auto& settings = processor.engine.m_settingsObject;
+    const double bpm = settings.m_dBpm.load();
+    auto readPattern = [&] (const juce::String& name, CQUOXMSEGData& edited, CQUOXMSEGData& played, bool isMSEG) {
+        const auto child = chunk.getChildWithName (name);
+        if (! child.isValid())
+            return;
+        {
+            const juce::ScopedLock editing (edited.editLock);
+            edited.readFromValueTree (child, isMSEG, bpm);
+        }
+        played.readFromValueTree (child, isMSEG, bpm);
+    };
+    for (int n = 0; n < 5; ++n)
+        readPattern ("msegData" + juce::String (n), settings.m_MSEGData_changed[n], settings.m_MSEGData[n], true);
+    for (int n = 0; n < 3; ++n)
+        readPattern ("stepSeqData" + juce::String (n), settings.m_StepSeqData_changed[n], settings.m_StepSeqData[n], false);
+
+    const auto arp = chunk.getChildWithName (CQUOXARPData::kTreeType);
+    if (arp.isValid())
+    {
+        {
+            const juce::ScopedLock editing (settings.m_ARPData_changed.editLock);
+            settings.m_ARPData_changed.readFromValueTree (arp);
+        }
+        settings.m_ARPData.readFromValueTree (arp);
+    }
+    for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)
+    {
+        const auto bus = chunk.getChildWithName ("fxBusData" + juce::String (n));
+        if (bus.isValid())
+            processor.engine.fxBuses[(size_t) n - 1]->readFxSequence (bus);
+    }
+}
+} // namespace
+
+QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* processorPointer, juce::ValueTree tree, bool paramsAsText,
+                                                        QUOXPresetElement element, int index, bool threaded, bool initPatch)
+{
+    if (processorPointer == nullptr)
+        return Result::nothingToLoad;
+    auto& processor = *processorPointer;
+    if (! initPatch && ! tree.isValid())
+    {
+        processor.setErrorState (20);
+        return Result::nothingToLoad;
+    }
+
+    LoadSession session (processor, threaded);
+    if (! session.enter())
+        return Result::dropped;
+
+    // One load applies at a time, whether threaded or a synchronous state restore.
+    std::unique_lock<std::timed_mutex> applying (processor.patchApplyMutex, std::defer_lock);
+    if (threaded)
+    {
+        while (! applying.try_lock_for (std::chrono::milliseconds (50)))
+            if (processor.loaderThreads.isCancelled())
+            {
+                session.leavePending();
+                return Result::dropped;
+            }
+    }
+    else if (! applying.try_lock_for (std::chrono::milliseconds (kApplyLockTimeoutMs)))
+        return Result::dropped;
+
+    session.suspend();
+    if (! session.waitForAudioThread())
+    {
+        session.leavePending();
+        session.resume();
+        return Result::dropped;
+    }
+
+    auto& settings = processor.engine.m_settingsObject;
+    const int mode = settings.m_iWavetableFrequencyMode.load();
+    std::array<std::shared_ptr<CQUOXWaveTable>, QUOXWaveTableSlots::kNumBanks> tables;
+    std::unique_ptr<QUOXSampleRecord> sample;
+    juce::ValueTree chunk;
+
+    auto abandon = [&] (int errorState) {
+        processor.setErrorState (errorState);
+        processor.loadPresetFailed = true;
+        session.leavePending();
+        session.resume();
+        return Result::abandoned;
+    };
+
+    if (! initPatch)
+    {
+        if (paramsAsText)
+            QUOXPatchFormat::convertParamsToValues (tree, processor.parameterState);
+        QUOXPatchFormat::sanitiseParamValues (tree, processor.parameterState);
+
+        // Whatever can fail is read before the sound is reset.
+        chunk = tree.getChildWithName (QUOXPatchFormat::kChunkData);
+        if (chunk.isValid())
+        {
+            for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+            {
+                const auto bankTree = chunk.getChildWithName ("oscBank" + juce::String (n));
+                if (! bankTree.isValid())
+                    return abandon (8);
+                tables[(size_t) n] = std::make_shared<CQUOXWaveTable> (&settings);
+                if (! tables[(size_t) n]->readFromValueTree (bankTree, mode))
+                    return abandon (9);
+            }
+            sample = QUOXSampleRecord::readFromValueTree (chunk.getChildWithName (QUOXSampleRecord::kTreeType));
+        }
+    }
+
+    QUOXInitPatch::apply (processor);
+
+    if (! initPatch)
+    {
+        if (QUOXPatchFormat::isLegacyVersion (element.version))
+            settings.m_bLegacyModMatrixSkew = true;
+
+        if (! chunk.isValid())
+        {
+            // The init patch's sound under the patch's name: complete, but not what was asked for.
+            processor.setErrorState (10);
+        }
+        else
+        {
+            processor.setSampleRecord (std::move (sample));
+            readModulationData (processor, chunk);
+
+            tree.removeChild (chunk, nullptr);
+            juce::ValueTree state (QUOXPatchFormat::kRootType);
+            state.copyPropertiesAndChildrenFrom (tree, nullptr);
+            processor.parameterState.replaceState (state);
+
+            for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+            {
+                buildTables (processor, *tables[(size_t) n], n, mode);
+                processor.waveTables.setCurrent (n, std::move (tables[(size_t) n]));
+            }
+        }
+    }
+
+    // Completion.
+    {
+        const juce::ScopedLock lock (processor.presetLock);
+        QUOXPresetElement loaded = element;
+        if (index >= 0 && index < processor.presetData.presets.size())
+            loaded = *processor.presetData.presets[index];
+        if (! initPatch)
+            QUOXPatchFormat::readHeader (tree, loaded);
+        processor.presetData.currentPreset = loaded;
+        processor.currentProgram = loaded.number;
+    }
+    processor.uiUpdateFlags[0] = true;
+    processor.presetBrowserNeedsRefresh = true;
+    processor.undoManager.clearUndoHistory();
+    processor.undoManager.beginNewTransaction();
+    processor.waveTables.raiseGuiChangeFlags();
+
+    if (threaded && processor.processBlockCalled.load() && ! processor.wasBypassed.load())
+        const juce::ScopedLock blockEnded (processor.getCallbackLock());
+
+    if (processor.getSampleRate() > 0.0)
+        processor.engine.prepareForPlay (processor.getBlockSize(), processor.getSampleRate());
+
+    processor.presetChanged = true;
+    processor.loadPresetFailed = ! initPatch && ! chunk.isValid();
+    processor.requestAllUIUpdates();
+    processor.engineSuspend.fadeInSamplesLeft = processor.engineSuspend.fadeLengthSamples;
+
+    session.leavePending();
+    session.resume();
+    ++processor.patchLoadCounter;
+    return Result::completed;
+}

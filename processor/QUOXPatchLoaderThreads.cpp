@@ -1,0 +1,88 @@
+#include "processor/QUOXPatchLoaderThreads.h"
+
+#include <chrono>
+
+QUOXPatchLoaderThreads::~QUOXPatchLoaderThreads()
+{
+    cancelAndJoinAll();
+}
+
+void QUOXPatchLoaderThreads::joinFinished()
+{
+    for (auto it = jobs.begin(); it != jobs.end();)
+    {
+        if (it->done.load())
+        {
+            if (it->thread.joinable())
+                it->thread.join();
+            it = jobs.erase (it);
+        }
+        else
+            ++it;
+    }
+}
+
+void QUOXPatchLoaderThreads::start (std::function<void()> job)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (isCancelled())
+        return;
+    joinFinished();
+    jobs.emplace_back();
+    auto& entry = jobs.back();
+    entry.thread = std::thread ([&entry, job = std::move (job)] {
+        job();
+        entry.done = true;
+    });
+}
+
+void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handler)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (worker.joinable() || isCancelled())
+        return;
+    worker = std::thread ([this, handler = std::move (handler)] {
+        while (sleepUnlessCancelled (10))
+        {
+            const int request = pendingRequest.exchange (kNoRequest, std::memory_order_acq_rel);
+            if (request != kNoRequest)
+                handler (request);
+        }
+    });
+}
+
+bool QUOXPatchLoaderThreads::sleepUnlessCancelled (int milliseconds) const
+{
+    for (int waited = 0; waited < milliseconds; waited += 5)
+    {
+        if (isCancelled())
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (std::min (5, milliseconds - waited)));
+    }
+    return ! isCancelled();
+}
+
+void QUOXPatchLoaderThreads::cancelAndJoinAll()
+{
+    cancelled = true;
+    std::list<Job> toJoin;
+    std::thread workerToJoin;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        toJoin.swap (jobs);
+        workerToJoin.swap (worker);
+    }
+    // Joined outside the lock: a loader that is finishing may still start no new job (cancelled).
+    for (auto& job : toJoin)
+        if (job.thread.joinable())
+            job.thread.join();
+    if (workerToJoin.joinable())
+        workerToJoin.join();
+}
+
+int QUOXPatchLoaderThreads::getNumRunning()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    joinFinished();
+    return (int) jobs.size();
+}

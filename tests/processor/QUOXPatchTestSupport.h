@@ -1,0 +1,205 @@
+#pragma once
+
+#include "engine/effects/CQUOXFXBus.h"
+#include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXPatchFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+// Shared steps of the patch, state and loader tests.
+namespace QUOXPatchTestSupport
+{
+// Waits until the processor has completed a load after `countBefore` (false after the timeout).
+inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = 10000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 5)
+    {
+        if (processor.patchLoadCounter.load() > countBefore)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return false;
+}
+
+// Waits until every loader thread has ended.
+inline void waitForLoaders (QUOXAudioProcessor& processor)
+{
+    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 5)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+}
+
+inline juce::RangedAudioParameter& parameter (QUOXAudioProcessor& processor, int index)
+{
+    return *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+}
+
+// Every host parameter at a random value of its own range.
+inline void randomiseParameters (QUOXAudioProcessor& processor, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (auto* p : processor.getParameters())
+        p->setValueNotifyingHost (random.nextFloat());
+}
+
+// Parameters compared in the form a patch stores them: six significant digits for continuous
+// values, the value text for choices, switches and whole numbers.
+// A skewed range maps the stored text back through single-precision powers, so a continuous value
+// may come back one unit off in its sixth digit: 1e-5 relative (plus 1e-6 of the range for values
+// near zero) is the resolution of the stored text.
+inline void expectSameParameters (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
+{
+    ASSERT_EQ (a.getParameters().size(), b.getParameters().size());
+    for (int i = 0; i < a.getParameters().size(); ++i)
+    {
+        auto& pa = parameter (a, i);
+        auto& pb = parameter (b, i);
+        if (pa.paramID.startsWith ("m_f"))
+        {
+            const auto& range = pa.getNormalisableRange();
+            const double va = range.convertFrom0to1 (pa.getValue()), vb = range.convertFrom0to1 (pb.getValue());
+            EXPECT_NEAR (va, vb, 1.0e-5 * std::abs (va) + 1.0e-6 * (range.end - range.start)) << pa.paramID;
+        }
+        else
+            EXPECT_EQ (QUOXPatchFormat::parameterText (pa), QUOXPatchFormat::parameterText (pb)) << pa.paramID;
+    }
+}
+
+// Trees equal in structure and text, numbers equal within a relative 1e-9: the MSEG reader
+// recomputes its phase times and may move them in the tenth digit.
+inline bool sameTrees (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
+        return false;
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+        const auto x = a.getProperty (name).toString(), y = b.getProperty (name).toString();
+        if (x == y)
+            continue;
+        const double dx = x.getDoubleValue(), dy = y.getDoubleValue();
+        if (! x.containsOnly ("0123456789.-e") || std::abs (dx - dy) > 1.0e-9 * std::max (1.0, std::abs (dx)))
+            return false;
+    }
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (! sameTrees (a.getChild (i), b.getChild (i)))
+            return false;
+    return true;
+}
+
+inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor, const juce::String& name, int positions, juce::int64 seed)
+{
+    juce::Random random (seed);
+    auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
+    table->waveTableName = name;
+    for (int p = 0; p < positions; ++p)
+    {
+        table->addPosition();
+        std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
+        for (auto& s : cycle)
+            s = random.nextFloat() * 2.0f - 1.0f;
+        table->setNaiveTable (p, cycle, false, 0);
+    }
+    return table;
+}
+
+inline std::shared_ptr<QUOXSampleRecord> makeSample (int channels, int length)
+{
+    auto sample = std::make_shared<QUOXSampleRecord>();
+    sample->name = "Test Sample";
+    sample->midiRootNote = 48;
+    sample->sourceSampleRate = 48000.0;
+    sample->audioData.setSize (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            sample->audioData.setSample (c, i, std::sin ((float) i * 0.1f + (float) c));
+    // A positive sample below 2^-95 has fewer than 8 significant hex digits.
+    sample->audioData.setSample (0, 1, 1.0e-30f);
+    sample->hasLoop = true;
+    sample->loopStart = 10;
+    sample->loopEnd = length - 10;
+    return sample;
+}
+
+inline juce::ValueTree tableTree (CQUOXWaveTable& table)
+{
+    juce::ValueTree tree ("t");
+    table.writeToValueTree (tree, nullptr);
+    return tree;
+}
+
+// A sound with every child tree away from the init patch.
+inline void changeEverything (QUOXAudioProcessor& processor, juce::int64 seed)
+{
+    randomiseParameters (processor, seed);
+    for (int bank = 0; bank < 4; ++bank)
+        processor.waveTables.setCurrent (bank, makeTable (processor, "Table " + juce::String (bank), bank + 1, seed + bank));
+    processor.setSampleRecord (makeSample (2, 300));
+    auto& settings = processor.engine.m_settingsObject;
+    settings.m_MSEGData[2].initToRamp (2);
+    settings.m_StepSeqData[1].setStepSeqNumSteps (7, 25.0f, 65.0f);
+    settings.m_ARPData.loadPattern (5);
+    processor.engine.fxBuses[1]->swapEffects (0, 5);
+    processor.engine.fxBuses[2]->swapEffects (3, 13);
+    const juce::ScopedLock lock (processor.presetLock);
+    auto& preset = processor.presetData.currentPreset;
+    preset.name = "Round Trip";
+    preset.category = "LD";
+    preset.tags = "bright;wide";
+    preset.author = "Tester";
+    preset.comments = "with \"quotes\" & <signs>";
+    preset.mpePreset = true;
+    preset.mpeBendRange = 48;
+    preset.customModulatorText = { "One", "Two", "Three", "Four" };
+}
+
+inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
+{
+    for (int bank = 0; bank < 4; ++bank)
+    {
+        auto ta = a.waveTables.getCurrent (bank), tb = b.waveTables.getCurrent (bank);
+        ASSERT_TRUE (ta != nullptr && tb != nullptr);
+        EXPECT_TRUE (tableTree (*ta).isEquivalentTo (tableTree (*tb))) << "bank " << bank;
+    }
+    auto sa = a.getSampleRecord(), sb = b.getSampleRecord();
+    ASSERT_EQ (sa == nullptr, sb == nullptr);
+    if (sa != nullptr)
+    {
+        juce::ValueTree ta ("s"), tb ("s");
+        sa->writeToValueTree (ta);
+        sb->writeToValueTree (tb);
+        EXPECT_TRUE (ta.isEquivalentTo (tb));
+    }
+    auto& x = a.engine.m_settingsObject;
+    auto& y = b.engine.m_settingsObject;
+    auto same = [] (const CQUOXMSEGData& m, const CQUOXMSEGData& n, bool isMSEG) {
+        juce::ValueTree tm ("m"), tn ("m");
+        m.writeToValueTree (tm, isMSEG);
+        n.writeToValueTree (tn, isMSEG);
+        return sameTrees (tm, tn);
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (same (x.m_MSEGData[i], y.m_MSEGData[i], true)) << "MSEG " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (same (x.m_StepSeqData[i], y.m_StepSeqData[i], false)) << "step sequencer " << i;
+    juce::ValueTree arpA ("a"), arpB ("a");
+    x.m_ARPData.writeToValueTree (arpA);
+    y.m_ARPData.writeToValueTree (arpB);
+    EXPECT_TRUE (arpA.isEquivalentTo (arpB));
+    for (int bus = 0; bus < 3; ++bus)
+        EXPECT_EQ (a.engine.fxBuses[(size_t) bus]->getFxSequence(), b.engine.fxBuses[(size_t) bus]->getFxSequence());
+}
+
+inline void renderBlocks (QUOXAudioProcessor& processor, int blocks, int blockSize)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace QUOXPatchTestSupport
