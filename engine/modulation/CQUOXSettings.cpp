@@ -47,6 +47,11 @@ CQUOXSettings::CQUOXSettings (QUOXAudioProcessor* processor)
 
 CQUOXSettings::~CQUOXSettings() = default;
 
+int64_t CQUOXSettings::systemClockMs()
+{
+    return (int64_t) juce::Time::currentTimeMillis();
+}
+
 void CQUOXSettings::takeOverEditedPatterns()
 {
     for (int i = 0; i < 5; ++i)

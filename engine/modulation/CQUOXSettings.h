@@ -2,6 +2,7 @@
 
 #include "engine/modulation/CQUOXARPData.h"
 #include "engine/modulation/CQUOXMSEGData.h"
+#include "engine/modulation/MSEGPlayTiming.h"
 #include "engine/modulation/ModMatrixPosition.h"
 #include "engine/modulation/ModMatrixSlot.h"
 #include "engine/voice/RoutingBuffers.h"
@@ -72,6 +73,37 @@ public:
     std::atomic<double> m_dPpqPositionOfLastBarStart { 0.0 };
     std::atomic<int> m_iModWheel { 0 };
     std::shared_ptr<CQUOXParamState> m_paramState;
+
+    // Voice engine ---------------------------------------------------------------------------------
+    // The wall clock in milliseconds that key-down, voice-start and player-start times read. Tests
+    // replace it to make those rules deterministic.
+    using WallClock = int64_t (*)();
+    static int64_t systemClockMs();
+    WallClock m_wallClockMs = &CQUOXSettings::systemClockMs;
+    int64_t nowMs() const { return m_wallClockMs != nullptr ? m_wallClockMs() : 0; }
+
+    // The envelope players' view of the rate and the transport, refreshed every block.
+    MSEGPlayTiming m_msegTiming;
+
+    // Master gain for the current block and its ramp (steps of one sample, applied per block).
+    float masterGainForBlock = 1.0f;
+    float masterGainCurrent = 1.0f;
+    float masterGainTarget = 1.0f;
+    int masterGainRampLeft = 0;
+    float masterGainRampStep = 0.0f;
+    int masterGainRampLength = 882;
+    float inputEnvelopeLevel = 0.0f;
+
+    // MPE: 0 follows the loaded preset's flag, 1 always on, 2 always off. The bend range of the
+    // member channels is in semitones.
+    std::atomic<int> m_iMPEMode { 0 };
+    std::atomic<bool> m_bPresetMPE { false };
+    std::atomic<int> m_iMPEBendRange { 64 };
+    bool mpeActive() const
+    {
+        const int mode = m_iMPEMode.load (std::memory_order_relaxed);
+        return mode == 1 || (mode == 0 && m_bPresetMPE.load (std::memory_order_relaxed));
+    }
 
     // Pattern data twice: the editors and the patch loader change the edited copies, the players
     // read the audio copies, and takeOverEditedPatterns() moves finished edits across.

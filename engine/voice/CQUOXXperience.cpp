@@ -2,6 +2,7 @@
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
 #include "processor/QUOXAudioProcessor.h"
 
 CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
@@ -24,39 +25,371 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
 
 void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
 {
-    m_settingsObject.m_iSampleRate = (int) sampleRate;
-    m_settingsObject.m_iExpectedSamplesPerBlock = juce::jlimit (0, 32768, samplesPerBlock);
-    m_settingsObject.m_routingBuffers.resize (m_settingsObject.m_iExpectedSamplesPerBlock);
-    m_settingsObject.updateModMatrixFlags();
+    for (int i = 0; i < 101 && prepareBusy.load(); ++i)
+        juce::Thread::sleep (50);
+    if (prepareBusy.exchange (true))
+        return;
+
+    auto& s = m_settingsObject;
+    if (samplesPerBlock > RoutingBuffers::kMaxBlockSamples)
+    {
+        errorState = 25;
+        showErrorState = true;
+        samplesPerBlock = RoutingBuffers::kMaxBlockSamples;
+    }
+    s.m_iSampleRate = juce::jmax (1, (int) sampleRate);
+    s.m_iExpectedSamplesPerBlock = juce::jmax (1, samplesPerBlock);
+    s.m_msegTiming.sampleRate = s.m_iSampleRate;
+    s.m_routingBuffers.resize (s.m_iExpectedSamplesPerBlock, false);
+    if (s.m_paramState != nullptr && s.m_paramState->m_fMasterVolumedB != nullptr)
+        poly.prepareForPlay();
+    for (auto& bus : fxBuses)
+        bus->prepareToPlay (s.m_iExpectedSamplesPerBlock, s.m_iSampleRate);
+    s.updateModMatrixFlags();
+
+    if (s.m_paramState != nullptr && s.m_paramState->m_fMasterVolumedB != nullptr)
+    {
+        const float g = (float) std::pow (10.0, (double) s.m_paramState->m_fMasterVolumedB->load() * 0.05);
+        s.masterGainCurrent = s.masterGainTarget = g;
+    }
+    s.masterGainRampLeft = 0;
+    s.m_dPpqPosition = 0.0;
+    s.m_dBpm = 0.0;
+    s.m_dPpqLoopStart = 0.0;
+    s.m_dPpqLoopEnd = 0.0;
+    s.m_dPpqPositionOfLastBarStart = 0.0;
+    s.m_bIsPlaying = false;
+    s.m_bIsLooping = false;
 
     if (getOutputRingBuffer()->getLength() != kPreparedRingLength)
     {
         ownedRings.push_back (std::make_unique<OutputRingBuffer> (kPreparedRingLength));
         outputRingBuffer = ownedRings.back().get();
     }
+    outputSilent = false;
+    if (! poly.synthesiser.sounds.empty())
+        poly.synthesiser.sounds.front()->collectRetired();
+    prepareBusy = false;
 }
 
-void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, bool isPlaying, bool isLooping,
+void CQUOXXperience::retimeForTempo()
+{
+    // The LFO and effect re-timing belongs to the oscillator core and the effects; the engine keeps
+    // the patterns in step with the tempo.
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
+    const std::atomic<float>* msegSynch[5] = { P.m_bMSEGSynch_MSEG1, P.m_bMSEGSynch_MSEG2, P.m_bMSEGSynch_MSEG3, P.m_bMSEGSynch_MSEG4,
+                                               P.m_bMSEGSynch_MSEG5 };
+    const double bpm = s.m_dBpm.load();
+    for (int m = 0; m < 5; ++m)
+    {
+        for (auto* data : { &s.m_MSEGData[m], &s.m_MSEGData_changed[m] })
+        {
+            data->needsRecalc = 1;
+            data->m_bSynch = msegSynch[m]->load() != 0.0f;
+            if (data->m_bSynch)
+            {
+                data->setAttackSteps (bpm, (double) (float) data->m_fAttackSteps);
+                data->setDecaySteps (bpm, (double) (float) data->m_fDecaySteps);
+                data->setReleaseSteps (bpm, (double) (float) data->m_fReleaseSteps);
+            }
+        }
+    }
+}
+
+void CQUOXXperience::computeModulatorFlags()
+{
+    using namespace QUOXVoiceParameterTables;
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
+    auto& rb = s.m_routingBuffers;
+    auto on = [] (const std::atomic<float>* p) { return p->load() == 1.0f; };
+    auto is = [] (const std::atomic<float>* p, int m) { return p->load() == (float) m; };
+    for (int k = 0; k < 5; ++k)
+        rb.lfoNeeded[k] = s.modMatrixSourceInUse (9 + k);
+    for (int m = 0; m < 5; ++m)
+    {
+        bool needed = s.modMatrixSourceInUse (4 + m);
+        for (int b = 0; b < 4; ++b)
+            needed = needed || (on (P.*oscOnOff[b]) && is (P.*oscVCAEnv[b], m));
+        needed = needed || (on (P.m_bNoiseOnOff) && is (P.m_uVCAEnv_Noise, m));
+        needed = needed || (on (P.m_bSamplerOnOff) && is (P.m_uVCAEnv_Sampler, m));
+        for (int f = 0; f < 3; ++f)
+            needed = needed || (on (P.*filterOnOff[f]) && is (P.*filterEnv[f], m));
+        for (int k = 0; k < 5; ++k)
+            needed = needed || (is (P.*lfoMSEG[k], m + 1) && rb.lfoNeeded[k]);
+        rb.msegNeeded[m] = needed;
+    }
+    for (int n = 0; n < 3; ++n)
+        rb.stepSeqNeeded[n] = s.modMatrixSourceInUse (14 + n);
+}
+
+void CQUOXXperience::advanceMasterGain (int n)
+{
+    auto& s = m_settingsObject;
+    const int r = s.masterGainRampLeft;
+    float gain;
+    int remaining = 0;
+    if (r <= 0)
+        gain = s.masterGainTarget;
+    else if (r == 1)
+    {
+        s.masterGainCurrent = s.masterGainTarget;
+        gain = s.masterGainTarget;
+    }
+    else
+    {
+        s.masterGainCurrent += s.masterGainRampStep;
+        gain = s.masterGainCurrent;
+        remaining = r - 1;
+    }
+    s.masterGainForBlock = gain;
+    if (remaining < n)
+    {
+        s.masterGainCurrent = s.masterGainTarget;
+        s.masterGainRampLeft = 0;
+    }
+    else
+    {
+        s.masterGainCurrent += (float) (n - 1) * s.masterGainRampStep;
+        s.masterGainRampLeft = remaining - (n - 1);
+    }
+}
+
+void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n)
+{
+    auto& s = m_settingsObject;
+    auto& rb = s.m_routingBuffers;
+    if (n <= 0)
+        return;
+    float* in = rb.inputWaveBuffer.getWritePointer (0);
+    if (io.getNumChannels() > 0 && ! io.hasBeenCleared())
+        juce::FloatVectorOperations::copy (in, io.getReadPointer (0), n);
+    else
+        juce::FloatVectorOperations::clear (in, n);
+    if (! s.modMatrixSourceInUse (23))
+        return;
+    float level = s.inputEnvelopeLevel;
+    float* env = rb.inputEnvelopeBuffer.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = std::abs (in[i]);
+        if (a > level)
+            level = (a - level) * 0.9f + level;
+        else if (level > a)
+            level = level + (a - level) * 0.1f;
+        env[i] = level;
+    }
+    s.inputEnvelopeLevel = std::isfinite (level) ? level : 0.0f;
+}
+
+void CQUOXXperience::gatherFxBus (int bus, int n)
+{
+    using namespace QUOXVoiceParameterTables;
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
+    auto& rb = s.m_routingBuffers;
+    auto& dst = rb.fxBusBuffers[(size_t) bus];
+    const float target = (float) (4 + bus);
+    auto routes = [target] (const std::atomic<float>* a, const std::atomic<float>* b) { return a->load() == target || b->load() == target; };
+    for (int b = 0; b < 4; ++b)
+        if (routes (P.*oscRouting1[b], P.*oscRouting2[b]))
+            RoutingBuffers::addScaled (dst, 0, rb.oscBuffers[(size_t) b], 0, n, 1.0f);
+    if (routes (P.m_uNoiseRouting1, P.m_uNoiseRouting2))
+        RoutingBuffers::addScaled (dst, 0, rb.noiseBuffer, 0, n, 1.0f);
+    if (routes (P.m_uSamplerRouting1, P.m_uSamplerRouting2))
+        RoutingBuffers::addScaled (dst, 0, rb.samplerBuffer, 0, n, 1.0f);
+    for (int f = 0; f < 3; ++f)
+    {
+        if ((P.*filterRouting1[f])->load() == target)
+            RoutingBuffers::addScaled (dst, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+        if ((P.*filterRouting2[f])->load() == target)
+            RoutingBuffers::addScaled (dst, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+    }
+    // An earlier bus routed into this one ("FXBus2" is 1, "FXBus3" is 2 in the bus routing list).
+    const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
+    for (int earlier = 0; earlier < bus; ++earlier)
+        if (busRouting[earlier]->load() == (float) bus)
+            RoutingBuffers::addScaled (dst, 0, rb.fxBusBuffers[(size_t) earlier], 0, n, 1.0f);
+}
+
+void CQUOXXperience::mixMaster (int n)
+{
+    using namespace QUOXVoiceParameterTables;
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
+    auto& rb = s.m_routingBuffers;
+    auto& master = rb.masterBuffer;
+    if (n < 1)
+        return;
+    auto isMaster = [] (const std::atomic<float>* p) { return p->load() == 7.0f; };
+    for (int b = 0; b < 4; ++b)
+        if (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b]))
+            RoutingBuffers::addScaled (master, 0, rb.oscBuffers[(size_t) b], 0, n, 1.0f);
+    if (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2))
+        RoutingBuffers::addScaled (master, 0, rb.noiseBuffer, 0, n, 1.0f);
+    if (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2))
+        RoutingBuffers::addScaled (master, 0, rb.samplerBuffer, 0, n, 1.0f);
+    for (int f = 0; f < 3; ++f)
+    {
+        if (isMaster (P.*filterRouting1[f]))
+            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+        if (isMaster (P.*filterRouting2[f]))
+            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+    }
+    const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
+    for (int bus = 0; bus < 3; ++bus)
+        if (busRouting[bus]->load() == 3.0f)
+            RoutingBuffers::addScaled (master, 0, rb.fxBusBuffers[(size_t) bus], 0, n, 1.0f);
+}
+
+void CQUOXXperience::applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1)
+{
+    if (io.hasBeenCleared() || (g0 == 1.0f && g1 == 1.0f))
+        return;
+    for (int ch = 0; ch < io.getNumChannels(); ++ch)
+    {
+        float* x = io.getWritePointer (ch);
+        if (g0 == g1)
+            juce::FloatVectorOperations::multiply (x, g0, n);
+        else
+            for (int i = 0; i < n; ++i)
+                x[i] *= g0 + (float) i * (g1 - g0) / (float) n;
+    }
+}
+
+void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::MidiBuffer& midi, bool isPlaying, bool isLooping,
                                          double ppqPosition, double ppqLoopStart, double ppqLoopEnd,
                                          double ppqPositionOfLastBarStart, double bpm)
 {
     auto& s = m_settingsObject;
+    const int n = io.getNumSamples();
+    auto silence = [&io] {
+        if (! io.hasBeenCleared())
+            io.clear();
+    };
+
+    // A refused block is answered with silence: passing the input through would send whatever the
+    // host left in the buffer (input or garbage) to the speakers.
+    if (n > RoutingBuffers::kMaxBlockSamples)
+    {
+        errorState = 25;
+        showErrorState = true;
+        silence();
+        return;
+    }
+
     s.m_bIsPlaying = isPlaying;
     s.m_bIsLooping = isLooping;
     s.m_dPpqPosition = ppqPosition;
     s.m_dPpqLoopStart = ppqLoopStart;
     s.m_dPpqLoopEnd = ppqLoopEnd;
     s.m_dPpqPositionOfLastBarStart = ppqPositionOfLastBarStart;
+    const bool tempoChanged = ! std::isnan (bpm) && bpm != s.m_dBpm.load();
     s.m_dBpm = bpm;
+    s.m_msegTiming.sampleRate = s.m_iSampleRate;
+    s.m_msegTiming.bpm = bpm;
+    s.m_msegTiming.ppqPosition = ppqPosition;
+    s.m_msegTiming.isPlaying = isPlaying;
+    if (tempoChanged)
+        retimeForTempo();
 
-    // No voices yet: the instrument is silent.
-    buffer.clear();
+    if (suspendFlag.load())
+    {
+        acknowledgeFlag = true;
+        silence();
+        fadeOutSamplesLeft = 0;
+        fadeInSamplesLeft = 0;
+        return;
+    }
+
+    if (outputSilent.load() && fadeOutSamplesLeft.load() == 0 && fadeInSamplesLeft.load() == 0 && midi.isEmpty()
+        && poly.synthesiser.heldKeyCount == 0 && ! poly.anyVoiceSounding()
+        && (s.m_paramState->m_bARPOnOff->load() == 0.0f || poly.numArpHeld() == 0)
+        && silentMilliseconds.load() > 2000)
+    {
+        silence();
+        finishBlock();
+        fadeOutSamplesLeft = 0;
+        fadeInSamplesLeft = 0;
+        return;
+    }
+
+    // A block above the prepared size grows the buffers here (once), so nothing writes past them.
+    s.m_routingBuffers.resize (n, true);
+    computeModulatorFlags();
+    advanceMasterGain (n);
+    readAudioInput (io, n);
+    silence();
+
+    poly.processAudioBuffer (s.m_routingBuffers, midi);
+
+    for (int bus = 0; bus < kNumFXBuses; ++bus)
+        gatherFxBus (bus, n);
+    mixMaster (n);
+
+    const float gain = s.masterGainForBlock;
+    auto& master = s.m_routingBuffers.masterBuffer;
+    if (! master.hasBeenCleared() && gain != 0.0f)
+        for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()); ++ch)
+        {
+            if (gain == 1.0f)
+                io.copyFrom (ch, 0, master, ch, 0, n);
+            else
+                io.copyFrom (ch, 0, master.getReadPointer (ch), n, gain);
+        }
+
+    bool silent = true;
+    if (! io.hasBeenCleared())
+        for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()) && silent; ++ch)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (io.getReadPointer (ch), n);
+            silent = range.getStart() >= -1.175494351e-7f && range.getEnd() <= 1.175494351e-7f
+                     && std::isfinite (range.getStart()) && std::isfinite (range.getEnd());
+            if (! std::isfinite (range.getStart()) || ! std::isfinite (range.getEnd()))
+            {
+                // A runaway state never reaches the speakers.
+                silence();
+                silent = true;
+            }
+        }
+    if (! silent)
+    {
+        outputSilent = false;
+        silentMilliseconds = 0;
+    }
+    else
+    {
+        outputSilent = true;
+        silentMilliseconds = silentMilliseconds.load() + (int) std::ceil ((float) n * 1000.0f / (float) s.m_iSampleRate);
+        silence();
+    }
+
+    const int fadeOut = fadeOutSamplesLeft.load();
+    if (fadeOut > 0 && io.getNumChannels() > 0)
+    {
+        const float g0 = juce::jlimit (0.0f, 1.0f, (float) fadeOut / (float) fadeLengthSamples);
+        const float g1 = juce::jlimit (0.0f, 1.0f, (float) (fadeOut - n) / (float) fadeLengthSamples);
+        applyFade (io, n, g0, g1);
+        fadeOutSamplesLeft = juce::jmax (fadeOut - n, 0);
+    }
+    const int fadeIn = fadeInSamplesLeft.load();
+    if (fadeIn > 0)
+    {
+        const float g0 = juce::jlimit (0.0f, 1.0f, 1.0f - (float) fadeIn / (float) fadeLengthSamples);
+        const float g1 = juce::jlimit (0.0f, 1.0f, 1.0f - (float) (fadeIn - n) / (float) fadeLengthSamples);
+        applyFade (io, n, g0, g1);
+        fadeInSamplesLeft = juce::jmax (fadeIn - n, 0);
+    }
+
     finishBlock();
 }
 
 void CQUOXXperience::finishBlock()
 {
     m_settingsObject.takeOverEditedPatterns();
+    if (! poly.synthesiser.sounds.empty())
+        poly.synthesiser.sounds.front()->takeOverPending();
 }
 
 CQUOXXperience::~CQUOXXperience() = default;
@@ -86,6 +419,51 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
     if (parameterID == "m_uPolyMode")
     {
         settings.m_iPolyVoices = newValue == 0.0f ? 1 : newValue == 1.0f ? 4 : 16;
+        poly.requestStopAllVoicesNow();
+        return;
+    }
+    if (parameterID == "m_fMasterVolumedB")
+    {
+        // The ramp fields are read by the audio thread once per block; a change lands between blocks
+        // or, at worst, one block late.
+        const float g = (float) std::pow (10.0, (double) newValue * 0.05);
+        if (poly.voicesRendered > 0 && settings.masterGainRampLength > 0)
+        {
+            if (g != settings.masterGainTarget)
+            {
+                settings.masterGainTarget = g;
+                settings.masterGainRampLeft = settings.masterGainRampLength;
+                settings.masterGainRampStep = (g - settings.masterGainCurrent) / (float) settings.masterGainRampLength;
+            }
+        }
+        else
+        {
+            settings.masterGainCurrent = settings.masterGainTarget = g;
+            settings.masterGainRampLeft = 0;
+        }
+        return;
+    }
+    if (parameterID == "m_fPortamento")
+    {
+        poly.requestPortamento (newValue);
+        return;
+    }
+    if (parameterID == "m_fMasterTune" || parameterID.startsWith ("m_uOscWave_") || parameterID.startsWith ("m_iNumOscs_")
+        || parameterID.startsWith ("m_bOscOnOff_") || parameterID == "m_bNoiseOnOff" || parameterID.startsWith ("m_iOscOct_")
+        || parameterID.startsWith ("m_fOscDetune_") || parameterID.startsWith ("m_fOscCents_") || parameterID == "m_uVCAEnvMode"
+        || parameterID == "m_uVCFEnvMode")
+    {
+        poly.requestUpdateVoices();
+        return;
+    }
+    if (parameterID == "m_bARPOnOff")
+    {
+        poly.arpResetPending = true;
+        return;
+    }
+    if (parameterID.startsWith ("m_fCustomModulator"))
+    {
+        poly.setCustomModulatorTarget (numberAfterPrefix (parameterID, 18) - 1, newValue * 0.01f);
         return;
     }
 
@@ -132,7 +510,8 @@ void CQUOXXperience::createAllParameters (juce::AudioProcessorValueTreeState& st
     auto& params = *m_settingsObject.m_paramState;
     params.initParameters (&state, this);
 
-    // The polyphony manager's initialisation belongs here; it creates no parameters.
+    // The polyphony manager creates no parameters but reads them from its first moment.
+    poly.init (&m_settingsObject);
 
     for (auto& bus : fxBuses)
         bus->init (&m_settingsObject);

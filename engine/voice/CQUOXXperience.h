@@ -2,6 +2,7 @@
 
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXEffect.h"
+#include "engine/voice/CQUOXPoly.h"
 #include "engine/voice/OutputRingBuffer.h"
 
 #include <array>
@@ -47,11 +48,33 @@ public:
     OutputRingBuffer* getOutputRingBuffer() const noexcept { return outputRingBuffer.load (std::memory_order_acquire); }
 
     CQUOXSettings m_settingsObject;
+    CQUOXPoly poly;
+
+    std::atomic<bool> suspendFlag { false };
+    std::atomic<bool> acknowledgeFlag { false };
+    std::atomic<bool> outputSilent { false };
+    std::atomic<int> silentMilliseconds { 0 };
+    std::atomic<int> fadeOutSamplesLeft { 0 };
+    std::atomic<int> fadeInSamplesLeft { 0 };
+    const int fadeLengthSamples = 2000;
+    std::atomic<bool> prepareBusy { false };
+    // Set with error state 25 for a block or block size over 32768 samples; the processor shows it.
+    std::atomic<int> errorState { 0 };
+    std::atomic<bool> showErrorState { false };
     // Effect buses 1, 2 and 3 (bus indexes 0, 1, 2). Declared after the settings object, which
     // they point to, so they are destroyed first.
     std::array<std::unique_ptr<CQUOXFXBus>, kNumFXBuses> fxBuses;
 
 private:
+    void retimeForTempo();
+    void computeModulatorFlags();
+    void advanceMasterGain (int n);
+    void readAudioInput (const juce::AudioBuffer<float>& io, int n);
+    // STAND-IN SEAM: effect bus n gathers the sources routed to it; its effects are not run yet.
+    void gatherFxBus (int bus, int n);
+    void mixMaster (int n);
+    static void applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1);
+
     static constexpr int kInitialRingLength = 640;
     static constexpr int kPreparedRingLength = 110250;
 

@@ -3,25 +3,63 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
-// The engine's per-block buffers. For now it holds the modulator signals that the modulation
-// matrix reads; the voice engine adds the source, filter, bus and master buffers.
+// The one set of audio and control buffers through which a block travels from the voices to the
+// master output. Every buffer carries the framework's is-clear flag: a writer that finds it set
+// copies (and clears the flag), one that finds it unset adds; clearing skips clear buffers.
+//
+// The set is sized by prepare and only cleared by the per-block resize, so the audio thread never
+// allocates for it.
 struct RoutingBuffers
 {
     static constexpr int kNumVoices = 16;
+    // The engine refuses longer blocks; the per-sample flag rows are this long.
+    static constexpr int kMaxBlockSamples = 32768;
     using PerVoice = std::array<juce::AudioBuffer<float>, kNumVoices>;
 
-    // Sizes every buffer for at least `samples` per channel. Never call it on the audio thread.
-    void resize (int samples);
+    RoutingBuffers();
+
+    // Sizes (when the block grew and avoidReallocating allows it) and clears the set for a block.
+    // Not for the audio thread when numSamples exceeds maxSamples.
+    void resize (int numSamples, bool avoidReallocating = false);
+
+    // The per-sample running flag of MSEG m (0..4) of voice v at sample s.
+    uint8_t* msegActive (int m, int v) noexcept { return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+    const uint8_t* msegActive (int m, int v) const noexcept { return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+
+    // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
+    // set only when that covers the whole buffer.
+    static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
+    // dst[start..start+n) += g x src[srcStart..srcStart+n) with the is-clear rule (copy into clear).
+    static void addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
+                           int n, float gain);
 
     int numSamples = 0;
     int maxSamples = 0;
 
+    bool msegNeeded[5] {};
+    bool lfoNeeded[5] {};
+    bool stepSeqNeeded[3] {};
+
+    juce::ReadWriteLock bufferLock;
+
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
+    std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
     std::array<PerVoice, 5> perVoiceLFOBuffers;
+    std::array<PerVoice, 4> perVoiceOscBuffers;
+    PerVoice perVoiceNoiseBuffers;
+    PerVoice perVoiceSamplerBuffers;
     PerVoice perVoiceNoteBuffers;
     PerVoice perVoiceVelocityBuffers;
-
+    std::array<PerVoice, 3> perVoiceFilterBuffers;
+    std::array<juce::AudioBuffer<float>, 4> oscBuffers;
+    juce::AudioBuffer<float> noiseBuffer;
+    juce::AudioBuffer<float> samplerBuffer;
+    std::array<juce::AudioBuffer<float>, 3> filterBuffers;
+    std::array<juce::AudioBuffer<float>, 3> fxBusBuffers;
+    juce::AudioBuffer<float> masterBuffer;
     std::array<juce::AudioBuffer<float>, 5> lfoBuffers;
     std::array<juce::AudioBuffer<float>, 3> stepSeqBuffers;
     std::array<juce::AudioBuffer<float>, 4> customModulatorBuffers;

@@ -1,0 +1,303 @@
+#include "engine/voice/CQUOXPoly.h"
+
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
+
+#include <cmath>
+
+using namespace QUOXVoiceParameterTables;
+
+void CQUOXPoly::init (CQUOXSettings* settingsToUse)
+{
+    settings = settingsToUse;
+    synthesiser.settings = settings;
+    synthesiser.poly = this;
+    for (int v = 0; v < 16; ++v)
+    {
+        auto voice = std::make_unique<CQUOXSingleNote>();
+        voice->voiceNumber = v;
+        singleNotes[(size_t) v] = voice.get();
+        voice->init (settings, this, v);
+        synthesiser.addVoice (std::move (voice));
+    }
+    for (auto* v : singleNotes)
+        v->prepare();
+
+    for (int s = 0; s < 3; ++s)
+    {
+        stepSeqPlayers[s].init (&settings->m_msegTiming, &settings->m_StepSeqData[s], &settings->m_StepSeqData_changed[s], 0);
+        stepSeqPlayers[s].reset();
+        stepSeqPlayers[s].start();
+        stepSeqPlayers[s].startTime = settings->nowMs();
+    }
+
+    const int sr = settings->m_iSampleRate;
+    for (auto& r : customModulatorRamps)
+    {
+        r.length = (int) std::floor (sr * 0.005);
+        r.jump (r.target);
+    }
+    arpSpeedRamp.length = (int) std::floor (sr * 0.0005);
+    arpSpeedRamp.jump (arpSpeedRamp.target);
+    synthesiser.addSound (std::make_unique<QUOXSynthesiserSound>());
+    arpResetPending = false;
+    arpOutput.ensureSize (4096);
+}
+
+void CQUOXPoly::prepareForPlay()
+{
+    for (auto* v : singleNotes)
+        v->prepare();
+    arpResetPending = true;
+    lastIsPlaying = false;
+    synthesiser.resetPlayingState();
+    synthesiser.setCurrentPlaybackSampleRate (settings->m_iSampleRate);
+    synthesiser.prepareScratch (32768);
+    updateVoices();
+    arpOutput.ensureSize (4096);
+}
+
+void CQUOXPoly::updateVoices()
+{
+    for (auto* v : singleNotes)
+        v->setupOscillators();
+}
+
+void CQUOXPoly::setCustomModulatorTarget (int index, float value)
+{
+    if (index < 0 || index >= 4)
+        return;
+    customModulatorPending[index].store (value);
+    customModulatorChanged[index].store (true, std::memory_order_release);
+}
+
+void CQUOXPoly::stopAllVoices (bool allowTailOff)
+{
+    const juce::ScopedLock sl (synthesiser.lock);
+    for (auto* v : singleNotes)
+        v->stopNote (0.0f, allowTailOff);
+}
+
+int CQUOXPoly::numNotesPlaying() const
+{
+    int n = 0;
+    for (auto* v : singleNotes)
+        n += v->isVoiceActive() ? 1 : 0;
+    return n;
+}
+
+int CQUOXPoly::numOscsPlaying() const
+{
+    int n = 0;
+    for (auto* v : singleNotes)
+        if (v->isVoiceActive())
+            n += v->voiceOscCount;
+    return n;
+}
+
+bool CQUOXPoly::anyVoiceSounding() const
+{
+    for (auto* v : singleNotes)
+        for (auto& e : v->vca.envelopes)
+            if (e.active)
+                return true;
+    return false;
+}
+
+void CQUOXPoly::applyPendingRequests()
+{
+    // Changes from parameter listeners on other threads reach the voices only here, on the audio
+    // thread, between blocks.
+    if (stopAllPending.exchange (false, std::memory_order_acq_rel))
+        for (auto* v : singleNotes)
+            v->stopNote (0.0f, false);
+    if (portamentoPending.exchange (false, std::memory_order_acq_rel))
+    {
+        const float ms = pendingPortamentoMs.load();
+        for (auto* v : singleNotes)
+            v->setPortamentoTime (ms);
+        voicesUpdatePending = true;
+    }
+    if (voicesUpdatePending.exchange (false, std::memory_order_acq_rel))
+        updateVoices();
+    for (int k = 0; k < 4; ++k)
+        if (customModulatorChanged[k].exchange (false, std::memory_order_acq_rel))
+            customModulatorRamps[k].setTarget (customModulatorPending[k].load());
+}
+
+void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& midi)
+{
+    auto& P = *settings->m_paramState;
+    voicesRendered = 0;
+    applyPendingRequests();
+
+    const bool playing = settings->m_bIsPlaying.load();
+    if (playing != lastIsPlaying)
+    {
+        if (P.m_bARPSynch->load() == 1.0f)
+            arpResetPending = true;
+        if (playing)
+        {
+            const std::atomic<float>* synch[3] = { P.m_bStepSeqSynch_STEPSEQ1, P.m_bStepSeqSynch_STEPSEQ2, P.m_bStepSeqSynch_STEPSEQ3 };
+            for (int n = 0; n < 3; ++n)
+                if (synch[n]->load() == 1.0f)
+                {
+                    stepSeqPlayers[n].noteOff (0.0f);
+                    stepSeqPlayers[n].reset();
+                    stepSeqPlayers[n].start();
+                    stepSeqPlayers[n].startTime = settings->nowMs();
+                }
+        }
+        lastIsPlaying = playing;
+    }
+
+    runArpeggiator (midi, buffers.numSamples);
+
+    if (P.m_fPortamento->load() > 0.0f)
+        for (const auto event : midi)
+        {
+            const auto m = event.getMessage();
+            if (m.isNoteOn())
+            {
+                synthesiser.chordGlidePending = true;
+                synthesiser.chordGlideIndex = 0;
+                synthesiser.newChordKeys[m.getNoteNumber()] = 1;
+                synthesiser.chordWindowSamples = 0;
+            }
+        }
+
+    {
+        const juce::ScopedLock sl (synthesiser.lock);
+        int n = buffers.numSamples;
+        int start = 0;
+        bool firstEvent = true;
+        auto fillNotes = [&] {
+            for (auto* v : singleNotes)
+            {
+                auto& note = buffers.perVoiceNoteBuffers[(size_t) v->voiceNumber];
+                auto& velocity = buffers.perVoiceVelocityBuffers[(size_t) v->voiceNumber];
+                if (n > 0)
+                {
+                    juce::FloatVectorOperations::fill (note.getWritePointer (0, start), (float) v->modNote, n);
+                    juce::FloatVectorOperations::fill (velocity.getWritePointer (0, start), (float) v->modVelocity, n);
+                }
+            }
+        };
+
+        auto it = midi.findNextSamplePosition (0);
+        bool done = false;
+        while (! done)
+        {
+            fillNotes();
+            if (it == midi.cend())
+            {
+                synthesiser.renderVoices (buffers, start, n);
+                break;
+            }
+            const auto event = *it;
+            const int d = event.samplePosition - start;
+            if (d >= n)
+            {
+                synthesiser.renderVoices (buffers, start, n);
+                synthesiser.handleMidiEvent (event.getMessage());
+                ++it;
+                done = true;
+                break;
+            }
+            const int minimum = firstEvent && ! synthesiser.strictSubBlocks ? 1 : synthesiser.minimumSubBlockSize;
+            if (d < minimum)
+            {
+                synthesiser.handleMidiEvent (event.getMessage());
+                ++it;
+                continue;
+            }
+            synthesiser.renderVoices (buffers, start, d);
+            synthesiser.handleMidiEvent (event.getMessage());
+            ++it;
+            firstEvent = false;
+            start += d;
+            n -= d;
+        }
+        for (; it != midi.cend(); ++it)
+            synthesiser.handleMidiEvent ((*it).getMessage());
+    }
+
+    if (P.m_fPortamento->load() > 0.0f && synthesiser.chordGlidePending)
+    {
+        auto& s = synthesiser;
+        s.chordWindowSamples -= buffers.numSamples;
+        if (s.chordWindowSamples <= 0)
+        {
+            for (int k = 0; k < 256; ++k)
+                if (s.heldKeys[k] != 0)
+                    s.newChordKeys[k] = 1;
+            const int held = s.heldKeyCount;
+            int top = -1;
+            for (int k = 255; k >= 0 && top < 0; --k)
+                if (s.oldChordKeys[k] != 0)
+                    top = k;
+            for (auto* v : singleNotes)
+            {
+                if (! v->isVoiceActive() || v->isPlayingButReleased() || s.newChordKeys[v->currentNote & 255] == 0)
+                    continue;
+                int rank = 0;
+                for (int k = 0; k < v->currentNote; ++k)
+                    rank += s.newChordKeys[k] != 0 ? 1 : 0;
+                int from = -1, seen = 0;
+                for (int k = 0; k < 256; ++k)
+                    if (s.oldChordKeys[k] != 0 && seen++ == rank)
+                    {
+                        from = k;
+                        break;
+                    }
+                if (settings->m_iPolyVoices.load() == 1)
+                {
+                    if (held == 1 && P.m_bLegatoMode->load() == 1.0f)
+                    {
+                        v->glideToNote (v->currentNote, true);
+                        continue;
+                    }
+                    int t = top;
+                    if (t >= 0)
+                    {
+                        if (t == v->currentNote)
+                            t = from;
+                        if (from < 0)
+                            from = t;
+                    }
+                }
+                if (from < 0)
+                    v->glideToNote (v->currentNote, true);
+                else
+                    v->glideToNote (from, false);
+            }
+            std::copy (std::begin (s.newChordKeys), std::end (s.newChordKeys), std::begin (s.oldChordKeys));
+            std::fill (std::begin (s.newChordKeys), std::end (s.newChordKeys), (uint8_t) 0);
+            s.chordGlidePending = false;
+        }
+    }
+
+    {
+        const ModMatrixPosition at { juce::jmax (0, synthesiser.oldestVoiceNumber), 0 };
+        const float speed = settings->getParameterValueWithMatrixModulation (P.m_fARPSpeed, 105, &at, nullptr);
+        if (speed != arpSpeedRamp.target)
+        {
+            if (arpSpeedRamp.length < 1)
+                arpSpeedRamp.jump (speed);
+            else
+                arpSpeedRamp.setTarget (speed);
+        }
+    }
+
+    auto scale = [] (juce::AudioBuffer<float>& b) {
+        if (b.getNumChannels() > 0 && ! b.hasBeenCleared())
+            b.applyGain (0.27f);
+    };
+    for (auto& b : buffers.oscBuffers)
+        scale (b);
+    scale (buffers.samplerBuffer);
+    for (auto& b : buffers.filterBuffers)
+        scale (b);
+    scale (buffers.noiseBuffer);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/modulation/CQUOXMSEGEnvelope.h"
+#include "engine/voice/CQUOXSingleNote.h"
+#include "engine/voice/QUOXLinearRamp.h"
+#include "engine/voice/QUOXSynthesiser.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+class CQUOXSettings;
+struct RoutingBuffers;
+
+// Everything that plays notes: the 16 voices, the synthesiser that allocates them, the step
+// sequencer players, the custom-modulator and arpeggiator ramps and the arpeggiator. Parameter
+// changes from other threads only raise requests here; the audio thread applies them at the start
+// of its next block, so no listener ever touches a voice while it renders.
+class CQUOXPoly
+{
+public:
+    CQUOXPoly() = default;
+    virtual ~CQUOXPoly() = default;
+
+    void init (CQUOXSettings* settingsToUse);
+    void prepareForPlay();
+    void processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& midi);
+
+    // Voice-wide operations. The request forms are safe from any thread.
+    void updateVoices();
+    void requestUpdateVoices() { voicesUpdatePending.store (true, std::memory_order_release); }
+    void requestStopAllVoicesNow() { stopAllPending.store (true, std::memory_order_release); }
+    void requestPortamento (float ms)
+    {
+        pendingPortamentoMs.store (ms);
+        portamentoPending.store (true, std::memory_order_release);
+    }
+    void setCustomModulatorTarget (int index, float value);
+    void stopAllVoices (bool allowTailOff);
+    int numNotesPlaying() const;
+    int numOscsPlaying() const;
+    bool anyVoiceSounding() const;
+
+    std::array<CQUOXSingleNote*, 16> singleNotes {};
+    CQUOXMSEGEnvelope stepSeqPlayers[3];
+    int voicesRendered = 0;
+    QUOXLinearRamp customModulatorRamps[4];
+    QUOXLinearRamp arpSpeedRamp;
+    CQUOXSettings* settings = nullptr;
+    std::atomic<bool> arpResetPending { false };
+    QUOXSynthesiser synthesiser;
+
+    // Arpeggiator state.
+    // Held keys as flags per note (ascending order is the note order) and the notes the arpeggiator
+    // sounds (-1 = a step without a note); fixed sizes, so the arpeggiator never allocates.
+    bool arpHeldNotes[128] {};
+    int arpSoundingNotes[128] {};
+    int numArpSoundingNotes = 0;
+    int numArpHeld() const;
+    int arpHeldAt (int index) const;
+    int arpNoteIndex = 0;
+    int arpDirection = 1;
+    int arpStep = 0;
+    double arpSamplePos = 0.0;
+    double arpLastBpm = 0.0;
+    bool arpStepSounding = false;
+    bool lastIsPlaying = false;
+
+private:
+    void applyPendingRequests();
+    void runArpeggiator (juce::MidiBuffer& midi, int numSamples);
+    void addArpNote (juce::MidiBuffer& out, bool on, int note, int velocity, int position);
+
+    std::atomic<bool> voicesUpdatePending { false };
+    std::atomic<bool> stopAllPending { false };
+    std::atomic<bool> portamentoPending { false };
+    std::atomic<float> pendingPortamentoMs { 0.0f };
+    std::atomic<float> customModulatorPending[4] {};
+    std::atomic<bool> customModulatorChanged[4] {};
+    juce::MidiBuffer arpOutput;
+};

@@ -1,0 +1,715 @@
+#include "engine/voice/CQUOXSingleNote.h"
+
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace QUOXVoiceParameterTables;
+
+namespace
+{
+constexpr float kPiOver4 = 0.785398163f;
+
+bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
+int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+
+// Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant.
+void applyGainRamp (float* x, int n, float a, float b)
+{
+    if (n <= 0)
+        return;
+    if (a != b)
+    {
+        const float d = (b - a) / (float) n;
+        for (int i = 0; i < n; ++i)
+            x[i] *= a + (float) i * d;
+    }
+    else if (a == 0.0f)
+        juce::FloatVectorOperations::clear (x, n);
+    else if (a != 1.0f)
+        juce::FloatVectorOperations::multiply (x, a, n);
+}
+
+// 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
+double detuneFactor (double c)
+{
+    const double s = c * 0.6945;
+    if (s < 0.0)
+        return std::exp2 (c * 0.057875052);
+    const int whole = (int) s;
+    double power = 1.0, base = 1.0594630943592953;
+    for (int e = whole; e > 0; e >>= 1, base *= base)
+        if (e & 1)
+            power *= base;
+    const uint64_t high = (uint64_t) (uint32_t) (int64_t) ((s - (double) whole) * 123152.0 + 1072632447.0);
+    const uint64_t bits = high << 32;
+    double fraction;
+    std::memcpy (&fraction, &bits, sizeof (fraction));
+    return power * fraction;
+}
+
+float nextNoise (uint32_t& state)
+{
+    uint32_t s = state;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    state = s;
+    return (float) (s >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
+} // namespace
+
+CQUOXParamState& CQUOXSingleNote::params() const
+{
+    return *settings->m_paramState;
+}
+
+float CQUOXSingleNote::modulated (std::atomic<float>* value, int destination, int sample)
+{
+    const ModMatrixPosition position { voiceNumber, sample };
+    return settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr);
+}
+
+//==============================================================================
+void CQUOXSingleNote::init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, int voiceNumberToUse)
+{
+    settings = settingsToUse;
+    poly = polyToUse;
+    voiceNumber = voiceNumberToUse;
+    randomState = 0x2545f491u ^ (uint32_t) (voiceNumber + 1) * 0x9e3779b9u;
+    for (auto& osc : oscillators)
+        osc.init (settings->m_iSampleRate);
+    vca.init (settings, voiceNumber);
+    resetRamps();
+}
+
+void CQUOXSingleNote::prepare()
+{
+    const int block = juce::jlimit (512, 32768, settings->m_iExpectedSamplesPerBlock);
+    monoScratch.setSize (1, block);
+    voiceGainBuffer.setSize (1, block);
+    tailScratch.setSize (2, block);
+    for (auto& osc : oscillators)
+        osc.init (settings->m_iSampleRate);
+    for (auto& e : vca.envelopes)
+        e.reset();
+    tail.active = false;
+    numSamplerEntries = 0;
+    for (auto& f : filterSilent)
+        f = true;
+    setupOscillators();
+    setPortamentoTime (params().m_fPortamento->load());
+    resetRamps();
+}
+
+void CQUOXSingleNote::setupOscillators()
+{
+    auto& P = params();
+    int total = isOn (P.m_bNoiseOnOff) ? 1 : 0;
+    for (int b = 0; b < 4; ++b)
+        total += asInt (P.*numOscs[b]);
+    totalOscillatorCount = juce::jmin (24, total);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const int n = juce::jlimit (1, 24, asInt (P.*numOscs[b]));
+        oscillators[b].updateParameters (settings->m_iSampleRate, n, asInt (P.*oscOct[b]), P.m_fMasterTune->load(),
+                                         (P.*oscCents[b])->load());
+        if (! isOn (P.*oscOnOff[b]))
+            continue;
+        // Square roots of the integers from 2 up that are not squares, normalised to the last one.
+        int k = 2;
+        for (int j = 0; j <= n; ++j, ++k)
+        {
+            while ((int) std::lround (std::sqrt ((double) k)) * (int) std::lround (std::sqrt ((double) k)) == k)
+                ++k;
+            unisonSpreadTable[b][j] = std::sqrt ((float) k);
+        }
+        const float last = unisonSpreadTable[b][n];
+        for (int j = 0; j <= n; ++j)
+            unisonSpreadTable[b][j] /= last;
+        unisonDetuneSpread (b, (P.*oscDetune[b])->load());
+    }
+}
+
+void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
+{
+    auto& osc = oscillators[bank];
+    const int n = juce::jlimit (1, 24, asInt (params().*numOscs[bank]));
+    double sum = 0.0;
+    double factors[24];
+    for (int i = 0; i < n; ++i)
+    {
+        const double c = (double) (unisonSpreadTable[bank][i + 1] - unisonSpreadTable[bank][i]) * (double) detune;
+        factors[i] = detuneFactor (c);
+        sum += factors[i];
+    }
+    const double shift = 1.0 - sum / (double) n;
+    for (int i = 0; i < 24; ++i)
+    {
+        float v = i < n ? (float) (factors[i] + shift) : 1.0f;
+        if (n == 1)
+            v = 1.0f;
+        if (i < n)
+            unisonDetuneFactors[bank][i] = v;
+        osc.slotDetune[i] = v;
+    }
+    osc.updateAllIncrements();
+}
+
+void CQUOXSingleNote::setPortamentoTime (float ms)
+{
+    const int sr = settings->m_iSampleRate;
+    for (auto& osc : oscillators)
+        osc.setGlideLength ((int) std::floor ((double) osc.sampleRate * (double) ms * 0.001));
+    samplerGlide.length = (int) std::floor ((double) sr * (double) ms * 0.001);
+    samplerGlide.jump (samplerGlide.target);
+}
+
+void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
+{
+    auto glideRamp = [immediate] (QUOXLinearRamp& ramp, float start) {
+        if (immediate)
+        {
+            ramp.jump (ramp.target);
+            return;
+        }
+        const float previousTarget = ramp.target;
+        ramp.jump (start);
+        if (start != previousTarget)
+        {
+            if (ramp.length > 0)
+            {
+                ramp.target = previousTarget;
+                ramp.stepsLeft = ramp.length;
+                ramp.step = (previousTarget - start) / (float) ramp.length;
+            }
+            else
+                ramp.jump (previousTarget);
+        }
+    };
+
+    for (auto& osc : oscillators)
+    {
+        float start;
+        if (osc.glide.stepsLeft > 0)
+        {
+            osc.glide.next();
+            start = osc.glide.current;
+        }
+        else
+            start = fromNote < 0 ? 0.0f
+                                 : juce::jmin (osc.baseFrequency * std::exp2 ((float) fromNote / 12.0f - 5.75f), (float) osc.sampleRate - 1.0f);
+        glideRamp (osc.glide, start);
+        osc.updateAllIncrements();
+    }
+
+    auto* sample = poly->synthesiser.sounds.empty() ? nullptr : poly->synthesiser.sounds.front()->playingSound();
+    if (sample != nullptr && sample->hasSamples())
+    {
+        float start;
+        if (samplerGlide.stepsLeft > 0)
+        {
+            samplerGlide.next();
+            start = samplerGlide.current;
+        }
+        else
+            start = (float) (fromNote - sample->midiRootNote.load()) / 12.0f;
+        glideRamp (samplerGlide, start);
+    }
+}
+
+void CQUOXSingleNote::resetRamps()
+{
+    const double fs = settings->m_iSampleRate;
+    auto steps = [fs] (double seconds) { return (int) std::floor (seconds * fs); };
+    auto reset = [] (QUOXLinearRamp& r, int length) {
+        r.length = length;
+        r.jump (r.target);
+    };
+    reset (voiceGainRamp, steps (0.002));
+    for (int b = 0; b < 4; ++b)
+    {
+        reset (bankGainRamp[b], steps (0.002));
+        reset (bankPanRamp[b], steps (0.03));
+        reset (centsRamp[b], steps (0.00002));
+    }
+    reset (noiseGainRamp, steps (0.002));
+    reset (samplerGainRamp, steps (0.002));
+    reset (noisePanRamp, steps (0.03));
+    reset (samplerPanRamp, steps (0.03));
+    reset (pitchModRamp, steps (0.00002));
+    reset (samplerPitchModRamp, steps (0.002));
+    reset (samplerCentsRamp, steps (0.002));
+    firstBlock = true;
+}
+
+//==============================================================================
+bool CQUOXSingleNote::canPlaySound (QUOXSynthesiserSound*)
+{
+    const bool legato = params().m_bLegatoMode->load() != 0.0f;
+    if (legato && settings->m_iPolyVoices.load() <= 1)
+        return voiceNumber == 0;
+    return true;
+}
+
+void CQUOXSingleNote::captureTail()
+{
+    auto& P = params();
+    tail.active = false;
+    for (int b = 0; b < 4; ++b)
+    {
+        tail.count[b] = bankOscCount[b];
+        tail.level[b] = 0.0f;
+        if (bankOscCount[b] <= 0)
+            continue;
+        const auto& env = vca.envelopes[juce::jlimit (0, 4, asInt (P.*oscVCAEnv[b]))];
+        if (! env.active || env.level <= 0.0)
+            continue;
+        tail.oscillators[b] = oscillators[b];
+        tail.gainLeft[b] = lastPanGainLeft[b];
+        tail.gainRight[b] = lastPanGainRight[b];
+        tail.level[b] = (float) env.level;
+        tail.active = true;
+    }
+}
+
+void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitchWheel, bool legato, float velocity)
+{
+    auto& P = params();
+    bool legatoStart = legato;
+    if (legato && settings->m_iPolyVoices.load() == 1 && vca.anyNeededFastReleasing() && ! vca.released)
+        legatoStart = false;
+
+    modNote = note;
+    modVelocity = (int) velocity;
+    startTimeMs = settings->nowMs();
+    settings->m_iAftertouch[(size_t) voiceNumber] = -1;
+    settings->m_iAftertouchNote[(size_t) voiceNumber] = -1;
+
+    const auto& needed = settings->m_routingBuffers.msegNeeded;
+    if (! legatoStart)
+    {
+        // A voice restarted while it still sounds (stolen, retriggered) keeps its old note fading.
+        bool sounding = false;
+        for (int n = 0; n < 5; ++n)
+            sounding = sounding || (needed[n] && vca.envelopes[n].active && vca.envelopes[n].level > 0.0);
+        if (sounding)
+            captureTail();
+        resetRamps();
+        for (int b = 0; b < 4; ++b)
+        {
+            oscillators[b].setMIDINote (modNote);
+            const bool randomPhase = (P.*oscRetrig[b])->load() == 0.0f;
+            for (int slot = 0; slot < StandInBankOscillator::kMaxSlots; ++slot)
+                oscillators[b].resetPhaseForNote (slot, randomPhase, randomState);
+        }
+    }
+    else
+    {
+        for (auto& osc : oscillators)
+            osc.setMIDINote (modNote);
+    }
+    noiseReceived = true;
+
+    vca.startTimeMs = startTimeMs;
+    for (int n = 0; n < 5; ++n)
+    {
+        if (! needed[n])
+            continue;
+        auto& env = vca.envelopes[n];
+        if (! legatoStart)
+        {
+            env.start();
+            env.startTime = startTimeMs;
+        }
+        else
+        {
+            env.active = true;
+            env.released = false;
+            env.fastRelease = false;
+            env.pendingRelease = false;
+            env.releasing = false;
+            env.cachedSegment = -1;
+        }
+    }
+    vca.released = false;
+
+    pitchWheelMoved (pitchWheel, true);
+
+    auto* sample = sound != nullptr ? sound->playingSound() : nullptr;
+    if (sample != nullptr && sample->hasSamples())
+    {
+        grainCountdown = 0;
+        if (P.m_bSamplerPoly->load() == 0.0f)
+            for (auto* v : poly->singleNotes)
+                if (v != nullptr)
+                    v->releaseAllSamplerEntries();
+        samplerNote = note;
+        if (legatoStart)
+        {
+            for (int i = 0; i < numSamplerEntries; ++i)
+            {
+                auto& e = samplerEntries[i];
+                e.fadingIn = e.released = e.inLoop = e.reversed = false;
+            }
+            samplerPlaybackRatio (*sample, true);
+        }
+        else
+        {
+            samplerPlaybackRatio (*sample, true);
+            numSamplerEntries = 0;
+            startSamplerPlayback (0, 0.0f);
+        }
+    }
+}
+
+void CQUOXSingleNote::stopNote (float velocity, bool allowTailOff)
+{
+    if (! allowTailOff && isVoiceActive())
+        vca.releaseEnvelopes();
+    if (! isVoiceActive())
+        return;
+    vca.released = true;
+    const auto& needed = settings->m_routingBuffers.msegNeeded;
+    for (int n = 0; n < 5; ++n)
+    {
+        if (! needed[n])
+            continue;
+        auto& env = vca.envelopes[n];
+        env.noteOff (velocity);
+        if (env.active && env.pendingRelease)
+            vca.released = false;
+    }
+}
+
+void CQUOXSingleNote::clearCurrentNote()
+{
+    if (currentNote == -1)
+        return;
+    currentNote = -1;
+    currentSound = nullptr;
+    currentChannel = 0;
+    releaseVoiceResources();
+}
+
+void CQUOXSingleNote::releaseVoiceResources()
+{
+    // The stand-in oscillators hold no wavetables; nothing keeps a table swap waiting.
+}
+
+void CQUOXSingleNote::pitchWheelMoved (int value, bool global)
+{
+    if (global)
+    {
+        settings->m_fGlobalPitchBend = (float) value * 0.00012207031f;
+        settings->m_bGlobalPitchBendCentred = value == 8192;
+        return;
+    }
+    const float range = (float) settings->m_iMPEBendRange.load();
+    bendFactor = value == 8192 ? 1.0f : std::exp2 (((float) value * 0.000061035156f - 0.5f) * range / 12.0f);
+    for (auto& osc : oscillators)
+    {
+        osc.bendFactor = bendFactor;
+        osc.updateAllIncrements();
+    }
+}
+
+void CQUOXSingleNote::controllerMoved (int controller, int value)
+{
+    if (controller == 74)
+    {
+        settings->m_iMPETimbre[(size_t) voiceNumber] = juce::jlimit (0, 127, value);
+        settings->m_iMPETimbreNote[(size_t) voiceNumber] = currentNote;
+    }
+    else if (controller == 1)
+        settings->m_iModWheel = juce::jlimit (0, 127, value);
+}
+
+void CQUOXSingleNote::aftertouchChanged (int value)
+{
+    settings->m_iAftertouch[(size_t) voiceNumber] = juce::jlimit (0, 127, value);
+    settings->m_iAftertouchNote[(size_t) voiceNumber] = currentNote;
+}
+
+void CQUOXSingleNote::channelPressureChanged (int value)
+{
+    aftertouchChanged (value);
+}
+
+//==============================================================================
+void CQUOXSingleNote::endVoice()
+{
+    clearCurrentNote();
+    releaseVoiceResources();
+    const auto& needed = settings->m_routingBuffers.msegNeeded;
+    bool someRunning = false;
+    for (int n = 0; n < 5; ++n)
+        someRunning = someRunning || (needed[n] && vca.envelopes[n].active);
+    if (filterSilent[0] && filterSilent[1] && filterSilent[2] && someRunning)
+    {
+        vca.init (settings, voiceNumber);
+        vca.released = true;
+    }
+}
+
+void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
+{
+    // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
+    // rendered in pieces, so no write ever passes the end of a scratch buffer.
+    const int capacity = monoScratch.getNumSamples();
+    while (numSamples > capacity && capacity > 0)
+    {
+        renderVoiceBlock (buffers, startSample, capacity);
+        startSample += capacity;
+        numSamples -= capacity;
+    }
+    if (numSamples <= 0)
+        return;
+
+    auto& P = params();
+    const int v = voiceNumber;
+    const int last = startSample + numSamples - 1;
+
+    bool running = false;
+    for (int m = 0; m < 5 && ! running; ++m)
+        running = buffers.msegActive (m, v)[startSample] != 0 || buffers.msegActive (m, v)[last] != 0;
+    if (! running || totalOscillatorCount == 0)
+    {
+        tail.active = false;
+        endVoice();
+        return;
+    }
+
+    settings->storeModMatrixPosition ({ v, startSample });
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const int count = isOn (P.*oscOnOff[b]) ? oscillators[b].unisonCount : 0;
+        if (isOn (P.*oscRetrig[b]) && count > bankOscCount[b] && bankOscCount[b] > 0)
+            for (int i = juce::jmax (1, bankOscCount[b] - 1); i < count; ++i)
+                oscillators[b].slotPhase[i] = oscillators[b].slotPhase[0];
+        bankOscCount[b] = count;
+    }
+    const bool noiseSounds = isOn (P.m_bNoiseOnOff) && noiseReceived;
+    voiceOscCount = bankOscCount[0] + bankOscCount[1] + bankOscCount[2] + bankOscCount[3] + (noiseSounds ? 1 : 0);
+
+    for (int b = 0; b < 4; ++b)
+        if (bankOscCount[b] > 0)
+            bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+
+    // Pitch: modulation, cents and bends once per sub-block; glides in steps of 10 N - 9 samples.
+    bool pitchModulated = false;
+    {
+        const ModMatrixPosition position { v, startSample };
+        const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &pitchModulated);
+        const float pitch = pitchModulated ? p * 0.01f : 0.0f;
+        if (firstBlock)
+            pitchModRamp.jump (pitch);
+        else
+            pitchModRamp.setTarget (pitch);
+    }
+    const float globalBend = settings->m_bGlobalPitchBendCentred.load()
+                                 ? 1.0f
+                                 : std::exp2 ((settings->m_fGlobalPitchBend.load() - 1.0f) * (float) settings->m_iBendRange.load() / 12.0f);
+    const bool gliding = P.m_fPortamento->load() > 0.0f;
+
+    for (int b = 3; b >= 0; --b)
+    {
+        if (bankOscCount[b] <= 0)
+            continue;
+        ++poly->voicesRendered;
+        auto& osc = oscillators[b];
+        const float c = modulated (P.*oscCents[b], centsDestination[b], startSample);
+        if (firstBlock)
+            centsRamp[b].jump (c);
+        else
+            centsRamp[b].setTarget (c);
+        osc.centsOffset = centsRamp[b].next();
+        centsRamp[b].skip (numSamples - 1);
+        if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+            unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample));
+        osc.globalBendFactor = globalBend;
+        osc.pitchModulation = pitchModulated ? pitchModRamp.current : 0.0f;
+
+        auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+        float* left = out.getWritePointer (0, startSample);
+        float* right = out.getWritePointer (1, startSample);
+        if (gliding && osc.glide.stepsLeft > 0)
+        {
+            const int k = juce::jmax (1, 10 * osc.unisonCount - 9);
+            for (int pos = 0; pos < numSamples; pos += k)
+            {
+                const int len = juce::jmin (k, numSamples - pos);
+                osc.glide.skip (len);
+                osc.updateAllIncrements();
+                osc.render (left + pos, right + pos, len);
+            }
+        }
+        else
+        {
+            osc.updateAllIncrements();
+            osc.render (left, right, numSamples);
+        }
+    }
+    pitchModRamp.skip (numSamples);
+
+    if (noiseSounds)
+    {
+        auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
+        float* left = out.getWritePointer (0, startSample);
+        float* right = out.getWritePointer (1, startSample);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += nextNoise (randomState);
+            right[i] += nextNoise (randomState);
+        }
+    }
+
+    const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
+    float* voiceGain = voiceGainBuffer.getWritePointer (0);
+    if (voiceGainModulated)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float g = modulated (P.m_fVoiceGain, 2, startSample + i) * 0.01f;
+            if (firstBlock)
+                voiceGainRamp.jump (g);
+            else
+                voiceGainRamp.setTarget (g);
+            voiceGain[i] = voiceGainRamp.next();
+        }
+
+    // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated.
+    auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
+                      std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
+                      float* lastLeft, float* lastRight) {
+        const float panTarget = modulated (panValue, panDest, startSample) * 0.01f;
+        const float gainTarget = modulated (gainValue, gainDest, startSample) * gainScale;
+        if (firstBlock)
+        {
+            panRamp.jump (panTarget);
+            gainRamp.jump (gainTarget);
+        }
+        else
+        {
+            panRamp.setTarget (panTarget);
+            gainRamp.setTarget (gainTarget);
+        }
+        float p0, p1, g0, g1;
+        panRamp.blockRamp (numSamples, p0, p1);
+        gainRamp.blockRamp (numSamples, g0, g1);
+        if (unison > 1)
+        {
+            const float compensation = 1.4144272f / (float) unison;
+            g0 *= compensation;
+            g1 *= compensation;
+        }
+        float* left = out.getWritePointer (0, startSample);
+        float* right = out.getWritePointer (1, startSample);
+        if (voiceGainModulated)
+        {
+            juce::FloatVectorOperations::multiply (left, voiceGain, numSamples);
+            juce::FloatVectorOperations::multiply (right, voiceGain, numSamples);
+        }
+        const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
+        applyGainRamp (left, numSamples, std::cos (a0) * g0, std::cos (a1) * g1);
+        applyGainRamp (right, numSamples, std::sin (a0) * g0, std::sin (a1) * g1);
+        if (lastLeft != nullptr)
+        {
+            *lastLeft = std::cos (a1) * g1;
+            *lastRight = std::sin (a1) * g1;
+        }
+    };
+
+    for (int b = 0; b < 4; ++b)
+    {
+        if (bankOscCount[b] <= 0)
+            continue;
+        auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+        float* left = out.getWritePointer (0, startSample);
+        float* right = out.getWritePointer (1, startSample);
+        const float spread = bankSpread[b];
+        if (spread != 1.0f)
+        {
+            float* mono = monoScratch.getWritePointer (0);
+            juce::FloatVectorOperations::add (mono, left, right, numSamples);
+            juce::FloatVectorOperations::multiply (mono, 0.5f - 0.5f * spread, numSamples);
+            juce::FloatVectorOperations::multiply (left, spread, numSamples);
+            juce::FloatVectorOperations::multiply (right, spread, numSamples);
+            juce::FloatVectorOperations::add (left, mono, numSamples);
+            juce::FloatVectorOperations::add (right, mono, numSamples);
+        }
+        shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
+               bankOscCount[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
+    }
+    if (noiseSounds)
+        shape (buffers.perVoiceNoiseBuffers[(size_t) v], noisePanRamp, noiseGainRamp, 80, P.m_fNoisePan, 79, P.m_fNoiseGain, 0.01f, 1,
+               nullptr, nullptr);
+
+    const bool samplerOn = isOn (P.m_bSamplerOnOff);
+    if (samplerOn)
+    {
+        renderSampler (buffers, startSample, numSamples);
+        shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
+               0.04f, 1, nullptr, nullptr);
+    }
+
+    // Amplitude envelopes, then the sums over all voices.
+    auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
+        const int m = juce::jlimit (0, 4, asInt (choice));
+        const float* env = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
+        juce::FloatVectorOperations::multiply (out.getWritePointer (0, startSample), env, numSamples);
+        juce::FloatVectorOperations::multiply (out.getWritePointer (1, startSample), env, numSamples);
+    };
+    for (int b = 0; b < 4; ++b)
+        if (bankOscCount[b] > 0)
+            envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
+    if (tail.active)
+        renderTail (buffers, startSample, numSamples);
+    for (int b = 0; b < 4; ++b)
+        if (bankOscCount[b] > 0 || tail.count[b] > 0)
+            RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
+                                       startSample, numSamples, 1.0f);
+    if (noiseSounds)
+    {
+        auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
+        envelope (out, P.m_uVCAEnv_Noise);
+        RoutingBuffers::addScaled (buffers.noiseBuffer, startSample, out, startSample, numSamples, 1.0f);
+    }
+    if (samplerOn)
+    {
+        auto& out = buffers.perVoiceSamplerBuffers[(size_t) v];
+        envelope (out, P.m_uVCAEnv_Sampler);
+        RoutingBuffers::addScaled (buffers.samplerBuffer, startSample, out, startSample, numSamples, 1.0f);
+    }
+    firstBlock = false;
+}
+
+void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int numSamples)
+{
+    // Adds the fading old note into the banks' buffers after the new note's envelope was applied.
+    const float step = 50.0f / (float) juce::jmax (1, settings->m_iSampleRate);
+    bool any = false;
+    for (int b = 0; b < 4; ++b)
+    {
+        if (tail.level[b] <= 0.0f || tail.count[b] <= 0)
+            continue;
+        tailScratch.clear (0, numSamples);
+        float* left = tailScratch.getWritePointer (0);
+        float* right = tailScratch.getWritePointer (1);
+        tail.oscillators[b].render (left, right, numSamples);
+        const float l0 = tail.level[b];
+        const float l1 = juce::jmax (0.0f, l0 - step * (float) numSamples);
+        applyGainRamp (left, numSamples, l0 * tail.gainLeft[b], l1 * tail.gainLeft[b]);
+        applyGainRamp (right, numSamples, l0 * tail.gainRight[b], l1 * tail.gainRight[b]);
+        tail.level[b] = l1;
+        any = any || l1 > 0.0f;
+        auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
+        RoutingBuffers::addScaled (out, startSample, tailScratch, 0, numSamples, 1.0f);
+    }
+    tail.active = any;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "engine/modulation/ModMatrixPosition.h"
+#include "engine/voice/CQUOXVca.h"
+#include "engine/voice/QUOXLinearRamp.h"
+#include "engine/voice/QUOXSynthesiserVoice.h"
+#include "engine/voice/StandInBankOscillator.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class CQUOXPoly;
+class CQUOXSettings;
+class CQUOXParamState;
+class QUOXSamplerSound;
+
+// One sampler playback of a voice: a one-shot pass, a loop, or one grain.
+struct SamplerPlaybackEntry
+{
+    double ratio = 0.0;
+    double position = 0.0;
+    double sectionStart = 0.0;
+    double readPosition = 0.0;
+    double detune = 0.0;
+    double delay = 0.0;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+    float gain = 1.0f;
+    float window = 1.0f;
+    float fadeInIncrement = 0.0f;
+    float fadeOutIncrement = -1.0f;
+    bool fadingIn = false;
+    bool released = false;
+    bool inLoop = false;
+    bool reversed = false;
+    int sectionEnd = -1;
+};
+
+// One voice: four oscillator banks, noise and sampler through the amplifier's envelopes into the
+// routing buffers. Audio thread only, under the synthesiser's lock, except init (construction)
+// and prepare (engine suspended).
+class CQUOXSingleNote : public QUOXSynthesiserVoice
+{
+public:
+    static constexpr int kMaxSamplerEntries = 256;
+
+    void init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, int voiceNumberToUse);
+    void prepare();
+    void setupOscillators();
+    void setPortamentoTime (float ms);
+    void glideToNote (int fromNote, bool immediate);
+    void resetRamps();
+
+    bool canPlaySound (QUOXSynthesiserSound* sound) override;
+    void startNote (int note, QUOXSynthesiserSound* sound, int pitchWheel, bool legato, float velocity) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int value, bool global) override;
+    void controllerMoved (int controller, int value) override;
+    void aftertouchChanged (int value) override;
+    void channelPressureChanged (int value) override;
+    void renderNextBlock (RoutingBuffers& buffers, int startSample, int numSamples) override
+    {
+        renderVoiceBlock (buffers, startSample, numSamples);
+    }
+    bool isPlayingButReleased() const override { return isVoiceActive() && vca.released; }
+    void clearCurrentNote() override;
+    void releaseVoiceResources();
+
+    void renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples);
+
+    // Sampler.
+    void startSamplerPlayback (int delaySamples, float detune);
+    double samplerPlaybackRatio (const QUOXSamplerSound& sound, bool retarget);
+    void releaseAllSamplerEntries();
+
+    CQUOXSettings* settings = nullptr;
+    CQUOXPoly* poly = nullptr;
+    StandInBankOscillator oscillators[4];
+    bool noiseReceived = false;
+    CQUOXVca vca;
+    bool filterSilent[3] { true, true, true };
+    int modNote = 0;
+    int modVelocity = 0;
+    int64_t startTimeMs = 0;
+    float bendFactor = 1.0f;
+    int totalOscillatorCount = 0;
+    int bankOscCount[4] {};
+    int voiceOscCount = 0;
+    float bankSpread[4] {};
+    bool firstBlock = true;
+    float unisonSpreadTable[4][25] {};
+    float unisonDetuneFactors[4][24] {};
+    uint32_t randomState = 0x2545f491u;
+
+    QUOXLinearRamp voiceGainRamp, bankGainRamp[4], noiseGainRamp, samplerGainRamp;
+    QUOXLinearRamp bankPanRamp[4], noisePanRamp, samplerPanRamp;
+    QUOXLinearRamp pitchModRamp, samplerPitchModRamp, centsRamp[4], samplerGlide, samplerCentsRamp;
+
+    // The sound of a voice that was restarted while it still sounded: it keeps fading out over the
+    // fast-release time instead of being cut by the new note.
+    struct StealTail
+    {
+        bool active = false;
+        StandInBankOscillator oscillators[4];
+        int count[4] {};
+        float gainLeft[4] {}, gainRight[4] {};
+        float level[4] {};
+    };
+    StealTail tail;
+
+    SamplerPlaybackEntry samplerEntries[kMaxSamplerEntries];
+    int numSamplerEntries = 0;
+    double samplerRatio = 1.0;
+    int grainCountdown = 0;
+    int samplerNote = 60;
+
+private:
+    CQUOXParamState& params() const;
+    float modulated (std::atomic<float>* value, int destination, int sample);
+    void unisonDetuneSpread (int bank, float detune);
+    void captureTail();
+    void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
+    void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);
+    void endVoice();
+
+    juce::AudioBuffer<float> monoScratch;
+    juce::AudioBuffer<float> voiceGainBuffer;
+    juce::AudioBuffer<float> tailScratch;
+    float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/voice/QUOXSynthesiserSound.h"
+#include "engine/voice/QUOXSynthesiserVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CQUOXPoly;
+class CQUOXSettings;
+struct RoutingBuffers;
+
+// The engine's polyphonic voice manager: poly modes Mono, Poly4 and Poly16, legato, mono note
+// priority, chord glide hooks, voice stealing, MIDI dispatch with MPE, and the sub-block renderer
+// that runs the modulators, the voices and the filter slots.
+class QUOXSynthesiser
+{
+public:
+    static constexpr int kNumVoices = 16;
+
+    QUOXSynthesiser();
+    virtual ~QUOXSynthesiser();
+
+    virtual void noteOn (int channel, int note, float velocity);
+    virtual void noteOff (int channel, int note, float velocity, bool allowTailOff);
+    virtual void allNotesOff (int channel, bool allowTailOff);
+    virtual void handlePitchWheel (int channel, int value);
+    virtual void handleController (int channel, int number, int value);
+    virtual void handleAftertouch (int channel, int note, int value);
+    virtual void handleChannelPressure (int channel, int value);
+    virtual void handleSustainPedal (int channel, bool down);
+    virtual void handleSostenutoPedal (int channel, bool down);
+    virtual void handleSoftPedal (int, bool) {}
+    virtual void handleProgramChange (int, int) {}
+    virtual void setCurrentPlaybackSampleRate (double rate);
+    virtual void renderVoices (RoutingBuffers& buffers, int startSample, int numSamples);
+    virtual QUOXSynthesiserVoice* findFreeVoice (QUOXSynthesiserSound* sound, int channel, int note, bool steal);
+    virtual QUOXSynthesiserVoice* findVoiceToSteal (QUOXSynthesiserSound* sound, int channel, int note);
+    virtual QUOXSynthesiserVoice* findActiveVoiceToSteal (QUOXSynthesiserSound* sound, int channel, int note);
+    virtual void handleMidiEvent (const juce::MidiMessage& message);
+
+    void startVoice (QUOXSynthesiserVoice* voice, QUOXSynthesiserSound* sound, int channel, int note, float velocity);
+    void stopVoice (QUOXSynthesiserVoice* voice, bool allowTailOff, float velocity);
+    QUOXSynthesiserVoice* addVoice (std::unique_ptr<QUOXSynthesiserVoice> voice);
+    void addSound (std::unique_ptr<QUOXSynthesiserSound> sound);
+    // Clears the held keys, chord tables, wheels and timbre tables (prepare).
+    void resetPlayingState();
+    // Sizes the filter-stage scratch buffer (prepare).
+    void prepareScratch (int samplesPerBlock);
+
+    bool mpeActive() const;
+    int highestHeldKey() const;
+
+    int mpeMasterChannel = 1;
+    juce::CriticalSection lock;
+    std::vector<std::unique_ptr<QUOXSynthesiserVoice>> voices;
+    std::vector<std::unique_ptr<QUOXSynthesiserSound>> sounds;
+    int pitchWheelByChannel[17] {};
+    double sampleRate = 0.0;
+    uint32_t noteOnCounter = 0;
+    int minimumSubBlockSize = 32;
+    bool strictSubBlocks = false;
+    bool stealNotes = true;
+    uint32_t sustainPedalsDown = 0;
+    int newestVoiceNumber = -1;
+    int oldestVoiceNumber = -1;
+    int oldestKeyDownVoiceNumber = -1;
+    uint8_t heldKeys[256] {};
+    int64_t keyDownTimeMs[256] {};
+    int heldKeyCount = 0;
+    uint8_t oldChordKeys[256] {};
+    uint8_t newChordKeys[256] {};
+    bool chordGlidePending = false;
+    int chordGlideIndex = 0;
+    int chordWindowSamples = 0;
+    CQUOXSettings* settings = nullptr;
+    CQUOXPoly* poly = nullptr;
+    uint8_t ccTimbreLowBits[17] {};
+    int ccTimbreByChannel[17] {};
+
+private:
+    void fastReleaseVoice (QUOXSynthesiserVoice* voice);
+    void restartGlobalLFOs();
+    void renderModulators (RoutingBuffers& buffers, int startSample, int numSamples);
+    void renderFilterSlot (RoutingBuffers& buffers, int slot, int startSample, int numSamples);
+
+    juce::AudioBuffer<float> filterScratchBuffer;
+};

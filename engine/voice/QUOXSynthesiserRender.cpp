@@ -1,0 +1,251 @@
+// The sub-block renderer: global and per-voice modulators, every voice, then the three filter slots.
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/CQUOXSingleNote.h"
+#include "engine/voice/QUOXSynthesiser.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
+
+using namespace QUOXVoiceParameterTables;
+
+namespace
+{
+bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
+int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+} // namespace
+
+void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
+{
+    renderModulators (buffers, startSample, numSamples);
+    for (auto& v : voices)
+        v->renderNextBlock (buffers, startSample, numSamples);
+    for (int slot = 0; slot < 3; ++slot)
+        renderFilterSlot (buffers, slot, startSample, numSamples);
+}
+
+void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample, int numSamples)
+{
+    auto& P = *settings->m_paramState;
+    const int end = startSample + numSamples;
+
+    for (auto& b : buffers.customModulatorBuffers)
+        b.getWritePointer (0);
+    if (numSamples > 0)
+    {
+        for (int n = 0; n < 4; ++n)
+            if (settings->modMatrixSourceInUse (17 + n))
+            {
+                float* out = buffers.customModulatorBuffers[(size_t) n].getWritePointer (0);
+                for (int p = startSample; p < end; ++p)
+                    out[p] = poly->customModulatorRamps[n].next();
+            }
+        // The LFO waves come with the oscillator core; until then a needed LFO reads as 0.
+        for (int n = 0; n < 5; ++n)
+            if (buffers.lfoNeeded[n])
+                juce::FloatVectorOperations::clear (buffers.lfoBuffers[(size_t) n].getWritePointer (0, startSample), numSamples);
+        for (int n = 0; n < 3; ++n)
+            if (buffers.stepSeqNeeded[n])
+            {
+                float* out = buffers.stepSeqBuffers[(size_t) n].getWritePointer (0);
+                for (int p = startSample; p < end; ++p)
+                    out[p] = poly->stepSeqPlayers[n].getEnvelopeValue (p);
+            }
+    }
+
+    oldestKeyDownVoiceNumber = -1;
+    QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+    for (auto& voicePtr : voices)
+    {
+        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+        const int vn = v->voiceNumber;
+        for (int m = 4; m >= 0; --m)
+        {
+            if (! buffers.msegNeeded[m])
+                continue;
+            auto& player = v->vca.envelopes[m];
+            if (! player.active)
+                continue;
+            auto& out = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) vn];
+            float* env = out.getWritePointer (0);
+            uint8_t* flags = buffers.msegActive (m, vn);
+            auto& data = settings->m_MSEGData[m];
+            const int d = 40 + 4 * m;
+            int pos = startSample;
+            while (pos <= end - 16)
+            {
+                std::fill_n (flags + pos, 16, (uint8_t) 1);
+                if (settings->m_bDestinationModulated[(size_t) d + 2].load())
+                {
+                    const ModMatrixPosition at { vn, pos };
+                    const double x = settings->getParameterValueWithMatrixModulation (P.*msegSustain[m], d + 2, &at, nullptr) * 0.01;
+                    data.m_fSustainLevelExternalSet = juce::jlimit (0.0, 1.0, x);
+                    for (int k = (int) data.controlPoints.size() - 1; k >= 0; --k)
+                        if (data.controlPoints[(size_t) k].isSustain)
+                        {
+                            data.controlPoints[(size_t) k].yVal = x;
+                            data.needsRecalc = 1;
+                            break;
+                        }
+                }
+                player.getEnvelopeBlock (env, pos, 16, false);
+                pos += 16;
+            }
+            if (pos < end)
+            {
+                std::fill_n (flags + pos, (size_t) (end - pos), (uint8_t) 1);
+                player.getEnvelopeBlock (env, pos, end - pos, false);
+            }
+        }
+
+        if (oldest != nullptr && ! oldest->isVoiceActive())
+            oldest = nullptr;
+        if (newest != nullptr && ! newest->isVoiceActive())
+            newest = nullptr;
+        if (oldestKeyDown != nullptr && ! oldestKeyDown->keyDown)
+            oldestKeyDown = nullptr;
+        if (v->isVoiceActive())
+        {
+            if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
+                oldest = v;
+            oldestVoiceNumber = oldest->voiceNumber;
+            if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
+                oldestKeyDown = v;
+            if (oldestKeyDown != nullptr)
+                oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
+            if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
+                newest = v;
+            newestVoiceNumber = newest->voiceNumber;
+        }
+    }
+    juce::ignoreUnused (lfoMSEG);
+}
+
+void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int startSample, int numSamples)
+{
+    auto& P = *settings->m_paramState;
+    bool hadOutput[16] {};
+
+    auto finish = [&] {
+        for (auto& voicePtr : voices)
+        {
+            auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+            v->filterSilent[s] = ! hadOutput[v->voiceNumber & 15];
+        }
+    };
+    if (! isOn (P.*filterOnOff[s]) || numSamples <= 0)
+    {
+        finish();
+        return;
+    }
+
+    const int target = s + 1;
+    const bool feedsLater = s == 0 ? (asInt (P.*filterRouting1[0]) == 2 || asInt (P.*filterRouting1[0]) == 3
+                                      || asInt (P.*filterRouting2[0]) == 2 || asInt (P.*filterRouting2[0]) == 3)
+                                   : s == 1 ? (asInt (P.*filterRouting1[1]) == 3 || asInt (P.*filterRouting2[1]) == 3) : false;
+
+    // Sources of voice v routed into this slot, each with how many times it is added.
+    auto forEachSource = [&] (int vn, bool checkOn, auto&& add) {
+        for (int b = 0; b < 4; ++b)
+            if ((! checkOn || isOn (P.*oscOnOff[b])) && (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target))
+                add (buffers.perVoiceOscBuffers[(size_t) b][(size_t) vn]);
+        if ((! checkOn || isOn (P.m_bNoiseOnOff)) && (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target))
+            add (buffers.perVoiceNoiseBuffers[(size_t) vn]);
+        if ((! checkOn || isOn (P.m_bSamplerOnOff)) && (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target))
+            add (buffers.perVoiceSamplerBuffers[(size_t) vn]);
+        for (int f = 0; f < s; ++f)
+        {
+            if (checkOn && ! isOn (P.*filterOnOff[f]))
+                continue;
+            if (asInt (P.*filterRouting1[f]) == target)
+                add (buffers.perVoiceFilterBuffers[(size_t) f][(size_t) vn]);
+            if (asInt (P.*filterRouting2[f]) == target)
+                add (buffers.perVoiceFilterBuffers[(size_t) f][(size_t) vn]);
+        }
+    };
+
+    auto skipped = [&] (CQUOXSingleNote* v) {
+        const int last = startSample + numSamples - 1;
+        for (int m = 0; m < 5; ++m)
+            if (buffers.msegActive (m, v->voiceNumber)[startSample] != 0 || buffers.msegActive (m, v->voiceNumber)[last] != 0)
+                return false;
+        return v->filterSilent[s];
+    };
+    auto mixIn = [&] (int vn) {
+        const ModMatrixPosition at { vn, startSample };
+        return settings->getParameterValueWithMatrixModulation (P.*filterDryWet[s], filterMixinDestination[s], &at, nullptr) * 0.01f;
+    };
+
+    int gathered = 0;
+    bool routed = false, allSilent = true;
+    for (auto& voicePtr : voices)
+    {
+        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+        const int vn = v->voiceNumber;
+        allSilent = allSilent && v->filterSilent[s];
+        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        if (! in.hasBeenCleared())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::clear (in.getWritePointer (ch, startSample), numSamples);
+            if (startSample == 0 && in.getNumSamples() == numSamples)
+                in.clear();
+        }
+        if (skipped (v))
+            continue;
+        const float mix = mixIn (vn);
+        forEachSource (vn, true, [&] (const juce::AudioBuffer<float>& src) {
+            routed = true;
+            RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
+        });
+        ++gathered;
+    }
+    if (! routed && allSilent)
+    {
+        finish();
+        return;
+    }
+
+    // STAND-IN SEAM: the filter bank replaces each gathered voice's input by its filtered signal;
+    // until it is merged the signal passes unfiltered and only the sum is formed here.
+    filterScratchBuffer.clear (0, juce::jmin (numSamples, filterScratchBuffer.getNumSamples()));
+    const int scratch = juce::jmin (numSamples, filterScratchBuffer.getNumSamples());
+    if (gathered > 0)
+        for (auto& voicePtr : voices)
+        {
+            auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+            if (! skipped (v))
+                RoutingBuffers::addScaled (filterScratchBuffer, 0, buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber],
+                                           startSample, scratch, 1.0f);
+        }
+    RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
+
+    for (auto& voicePtr : voices)
+    {
+        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+        const int vn = v->voiceNumber;
+        if (skipped (v))
+            continue;
+        const float mix = mixIn (vn);
+        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        if (! in.hasBeenCleared())
+        {
+            float peak = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (in.getReadPointer (ch, startSample), numSamples);
+                peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
+            }
+            hadOutput[vn & 15] = peak > 1.0e-5f;
+        }
+        if (mix != 1.0f)
+        {
+            const float dry = 1.0f - mix;
+            forEachSource (vn, false, [&] (const juce::AudioBuffer<float>& src) {
+                RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, src, startSample, numSamples, dry);
+                if (feedsLater)
+                    RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, dry);
+            });
+        }
+    }
+    finish();
+}
