@@ -46,7 +46,7 @@ TEST (QUOXAudioProcessor, AcceptsNoInputOrStereoToStereoOnly)
     }
 }
 
-TEST (QUOXAudioProcessor, OutputsFiniteSilenceForAnyBlock)
+TEST (QUOXAudioProcessor, OutputsFiniteAudioForAnyBlock)
 {
     QUOXAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -59,7 +59,10 @@ TEST (QUOXAudioProcessor, OutputsFiniteSilenceForAnyBlock)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
         processor.processBlock (buffer, midi);
-        EXPECT_EQ (buffer.getMagnitude (0, size), 0.0f) << size;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << size;
+        EXPECT_LT (buffer.getMagnitude (0, size), 4.0f) << size;
     }
 }
 
