@@ -98,8 +98,8 @@ BENCHMARK (BM_StereoDelayLineRead);
 
 void BM_ModulatedDelay (benchmark::State& state)
 {
-    CQUOXSettings settings;
-    settings.m_sampleRate = kRate;
+    CQUOXSettings settings { nullptr };
+    settings.m_iSampleRate = (int) kRate;
     CModDelayModule module;
     module.init (&settings);
     module.m_fModDepth_pct = 100.0f;
@@ -155,4 +155,3 @@ void BM_FourTimesDecimatorUnit (benchmark::State& state)
 BENCHMARK (BM_FourTimesDecimatorUnit);
 } // namespace
 
-BENCHMARK_MAIN();
