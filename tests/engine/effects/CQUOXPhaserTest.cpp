@@ -117,6 +117,37 @@ TEST (CQUOXPhaser, SweepCoversMinimumToMinimumPlusWidth)
     }
 }
 
+// The chain output fed back into its input: at 100 % wet the response swings between
+// 1 / (1 + feedback) and 1 / (1 - feedback), the resonances standing where the loop is in phase.
+TEST (CQUOXPhaser, FeedbackResonancesPeakAtOneOverOneMinusFeedback)
+{
+    for (float feedback : { 0.0f, 0.7f, 0.9f })
+    {
+        Rig rig;
+        auto& phaser = rig.bus().phaser;
+        rig.set ("m_fPhaserLFOFreq", 0.0f);
+        rig.set ("m_uPhaserLFOWave", 3.0f);
+        rig.set ("m_fPhaserMinFrequency", 200.0f);
+        rig.set ("m_fPhaserWidth", 800.0f);
+        rig.set ("m_fPhaserFeedback", feedback);
+        rig.set ("m_fPhaserDryWet", 100.0f);
+        Rig::prepare (phaser, 48000);
+        rig.switchOnAndSettle (phaser);
+        const size_t length = 8192;
+        const auto out = Rig::run (phaser, both (impulse (length)));
+        double lowest = 1.0e9, highest = 0.0;
+        for (double f = 20.0; f < 20000.0; f *= 1.004)
+        {
+            const double m = magnitude (out.left, 0, length, f, 48000);
+            lowest = std::min (lowest, m);
+            highest = std::max (highest, m);
+        }
+        // 2 %: the scan steps 0.4 % in frequency past the resonances.
+        EXPECT_NEAR (highest, 1.0 / (1.0 - feedback), 0.02 / (1.0 - feedback)) << feedback;
+        EXPECT_NEAR (lowest, 1.0 / (1.0 + feedback), 0.02) << feedback;
+    }
+}
+
 // Feedback 0.9 around a unity-gain chain: the loop gain stays below 1, the response peaks at
 // 1 / (1 - 0.9) = 10 and the output stays finite.
 TEST (CQUOXPhaser, FiniteAtEveryRateWithExtremeSettings)
