@@ -75,3 +75,37 @@ TEST (SweptEffects, SwitchedOffTheyFadeOutThenPassTheBufferUntouched)
             << c.name;
     }
 }
+
+// Only bus 1's parameters are matrix destinations, but every bus asks the matrix with those
+// numbers: a slot aimed at "FormantFilterGain" raises the gain of the formant filters on bus 1 and
+// on bus 3, each from its own value.
+TEST (SweptEffects, AMatrixSlotMovesTheValueOnEveryBus)
+{
+    Rig rig;
+    auto& settings = rig.settings();
+    settings.m_routingBuffers.resize (64);
+    rig.processor->setParameterText ("m_uModMatSrce1", "ModWheel", false);
+    rig.processor->setParameterText ("m_uModMatDest1", "FormantFilterGain", false);
+    rig.processor->setParameterText ("m_fModMatVal1", "100", false);
+    rig.processor->setParameterText ("m_uModMatPolarity1", "Unipolar", false);
+    settings.updateModMatrixFlags();
+
+    const auto x = dsptest::sine (4000, 0.01, 0.25);
+    for (int busIndex : { 0, 2 })
+    {
+        auto& filter = rig.processor->engine.fxBuses[(size_t) busIndex]->formantFilter;
+        const juce::String suffix = busIndex == 0 ? "" : "_bus3";
+        rig.set ("m_fFormantDryWet" + suffix, 0.0f); // the output is the input times the gain
+        rig.set ("m_fFormantGain" + suffix, 50.0f);
+        double levels[2] {};
+        for (int wheel : { 0, 127 })
+        {
+            settings.m_iModWheel = wheel;
+            Rig::prepare (filter, 48000);
+            rig.switchOnAndSettle (filter);
+            levels[wheel == 0 ? 0 : 1] = dsptest::rms (Rig::run (filter, both (x)).left, 2000, 2000);
+        }
+        EXPECT_NEAR (levels[0] / dsptest::rms (x, 2000, 2000), 0.5, 1.0e-4) << "bus " << busIndex + 1;
+        EXPECT_GT (levels[1], 1.5 * levels[0]) << "bus " << busIndex + 1 << " follows the slot";
+    }
+}
