@@ -86,9 +86,7 @@ void CQUOXFlanger::updateTiming()
 
 void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;

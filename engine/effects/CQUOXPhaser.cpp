@@ -94,9 +94,7 @@ void CQUOXPhaser::clearStages() noexcept
 
 void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;

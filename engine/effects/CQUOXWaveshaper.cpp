@@ -142,9 +142,7 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
 
 void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;

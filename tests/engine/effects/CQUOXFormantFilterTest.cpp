@@ -204,21 +204,11 @@ TEST (CQUOXFormantFilter, RunawayGuardResetsAndNeverSendsTheRunawaySample)
     rig.set ("m_fFormantGain", 200.0f);
     Rig::prepare (filter, 44100);
     rig.switchOnAndSettle (filter);
-    const auto tone = both (dsptest::sine (44100, 793.0 / 44100.0, 1.0));
-    bool restarted = false;
-    float loudest = 0.0f;
-    for (size_t start = 0; start < tone.left.size(); start += 64)
-    {
-        Stereo block { { tone.left.begin() + (long) start, tone.left.begin() + (long) start + 64 },
-                       { tone.right.begin() + (long) start, tone.right.begin() + (long) start + 64 } };
-        const auto out = Rig::run (filter, block);
-        ASSERT_TRUE (allFinite (out));
-        loudest = std::max (loudest, peak (out));
-        restarted = restarted || filter.m_bIsOff.load();
-    }
-    EXPECT_LT (loudest, 10.0f);
-    EXPECT_GT (loudest, 5.0f) << "the tone did drive the filter hard";
-    EXPECT_TRUE (restarted) << "the guard tripped and the fade-in restarted";
+    const auto watch = runWatchingTheGuard (filter, both (dsptest::sine (44100, 793.0 / 44100.0, 1.0)));
+    EXPECT_TRUE (watch.finite);
+    EXPECT_LT (watch.loudest, 10.0f);
+    EXPECT_GT (watch.loudest, 5.0f) << "the tone did drive the filter hard";
+    EXPECT_TRUE (watch.restarted) << "the guard tripped and the fade-in restarted";
 }
 
 TEST (CQUOXFormantFilter, FiniteAtEveryRateWithExtremeSettings)

@@ -185,20 +185,10 @@ TEST (CQUOXWaveshaper, RunawayGuardNeverSendsTheTrippingSample)
     rig.set ("m_uWaveshaperType", 1.0f);
     Rig::prepare (shaper, 44100, true);
     rig.switchOnAndSettle (shaper);
-    const auto tone = both (dsptest::sine (44100, 1000.0 / 176400.0, 1.0));
-    bool restarted = false;
-    float loudest = 0.0f;
-    for (size_t start = 0; start < tone.left.size(); start += 64)
-    {
-        Stereo block { { tone.left.begin() + (long) start, tone.left.begin() + (long) start + 64 },
-                       { tone.right.begin() + (long) start, tone.right.begin() + (long) start + 64 } };
-        const auto out = Rig::run (shaper, block);
-        ASSERT_TRUE (allFinite (out));
-        loudest = std::max (loudest, peak (out));
-        restarted = restarted || shaper.m_bIsOff.load();
-    }
-    EXPECT_TRUE (restarted);
-    EXPECT_LT (loudest, 10.0f);
+    const auto watch = runWatchingTheGuard (shaper, both (dsptest::sine (44100, 1000.0 / 176400.0, 1.0)));
+    EXPECT_TRUE (watch.finite);
+    EXPECT_TRUE (watch.restarted);
+    EXPECT_LT (watch.loudest, 10.0f);
 }
 
 TEST (CQUOXWaveshaper, FiniteAtEveryRateWithExtremeSettings)
