@@ -1,5 +1,7 @@
 #include "engine/effects/CQUOXEffectLFO.h"
 
+#include "engine/effects/QUOXEffectSignalHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,17 +13,19 @@ constexpr double kBeatFractions[19] = { 1.0 / 256.0, 1.0 / 128.0, 1.0 / 64.0, 1.
                                         8.0,         16.0,        32.0,       64.0 };
 } // namespace
 
-void CQUOXEffectLFO::init (CQUOXSettings* settings) noexcept
+void CQUOXEffectLFO::init (CQUOXSettings* newSettings) noexcept
 {
-    core.init (settings);
+    settings = newSettings;
+    core.init (newSettings);
     core.bipolar = 0;
     sampleHoldValue = 0.0f;
     sampleHoldCounter = -1.0f;
 }
 
-void CQUOXEffectLFO::setUp (int sampleRate, int wave, float rateHz) noexcept
+void CQUOXEffectLFO::setUp (int newSampleRate, int wave, float rateHz) noexcept
 {
-    core.updateParameters (sampleRate, std::clamp (wave, (int) kSine, (int) kSampleAndHold), 1, 1.0f, 0, 0.0f);
+    sampleRate = newSampleRate;
+    core.updateParameters (newSampleRate, std::clamp (wave, (int) kSine, (int) kSampleAndHold), 1, 1.0f, 0, 0.0f);
     core.isLFO = true;
     core.lfoNumber = -1;
     core.active = true;
@@ -84,6 +88,67 @@ float CQUOXEffectLFO::getLFOValue() noexcept
     v = v * 0.5f + 0.5f;
     core.lastValue = v;
     return v;
+}
+
+void CQUOXEffectLFO::bindParameters (std::atomic<float>* wave, std::atomic<float>* synch, std::atomic<float>* timeBeats,
+                                     std::atomic<float>* freeRate) noexcept
+{
+    waveParameter = wave;
+    synchParameter = synch;
+    timeBeatsParameter = timeBeats;
+    freeRateParameter = freeRate;
+}
+
+void CQUOXEffectLFO::prepare (int newSampleRate, int rampLength) noexcept
+{
+    sampleRate = newSampleRate;
+    QUOXEffectSignalHelpers::resetRamp (rateRamp, rampLength, QUOXEffectSignalHelpers::raw (freeRateParameter));
+    resetPhase();
+    retime();
+    applyWave();
+}
+
+void CQUOXEffectLFO::retime() noexcept
+{
+    retimeRateRamp (rateRamp, ! isFree(), QUOXEffectSignalHelpers::raw (freeRateParameter),
+                    QUOXEffectSignalHelpers::rawIndex (timeBeatsParameter),
+                    settings != nullptr ? settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
+}
+
+void CQUOXEffectLFO::applyWave() noexcept
+{
+    const float rate = isFree() ? QUOXEffectSignalHelpers::raw (freeRateParameter) : rateRamp.getCurrentValue();
+    setUp (sampleRate, QUOXEffectSignalHelpers::rawIndex (waveParameter), rate);
+}
+
+void CQUOXEffectLFO::applyMarks (uint64_t marks, int waveIndex, int synchIndex, int timeBeatsIndex,
+                                 int freeRateIndex) noexcept
+{
+    using Signal = QUOXEffectSignalHelpers;
+    if (marks == 0)
+        return;
+    if (Signal::isMarked (marks, waveIndex))
+        applyWave();
+    if (Signal::isMarked (marks, synchIndex) || Signal::isMarked (marks, timeBeatsIndex)
+        || Signal::isMarked (marks, freeRateIndex))
+        retime();
+}
+
+bool CQUOXEffectLFO::isFree() const noexcept
+{
+    return QUOXEffectSignalHelpers::raw (synchParameter) == 0.0f;
+}
+
+void CQUOXEffectLFO::followFreeRate (float rateHz) noexcept
+{
+    if (rateHz != rateRamp.getTargetValue())
+        rateRamp.setTargetValue (rateHz);
+}
+
+void CQUOXEffectLFO::stepRate() noexcept
+{
+    if (rateRamp.isSmoothing())
+        setRate (rateRamp.getNextValue());
 }
 
 double CQUOXEffectLFO::beatFraction (int timeBeats) noexcept

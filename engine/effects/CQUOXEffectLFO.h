@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
 
 class CQUOXSettings;
@@ -15,6 +16,10 @@ class CQUOXSettings;
 //
 // The oscillator core's "Noise" wave also runs the voice noise source's filters; an effect LFO
 // here gives the plain white noise.
+//
+// It also carries what the flanger and the phaser share around their LFO: the four LFO parameters
+// (wave, sync switch, beat division, free rate), the LFO-rate ramp with its tempo re-timing, and
+// the reactions to their changes. The rate ramp and the LFO belong to the audio thread.
 class CQUOXEffectLFO
 {
 public:
@@ -50,6 +55,34 @@ public:
     float getPhase() const noexcept { return core.phase[0]; }
     void seedRandom (uint32_t seed) noexcept { randomState = seed != 0 ? seed : 0x2545f491u; }
 
+    // Binds the owner's LFO parameters (raw values), once they are created.
+    void bindParameters (std::atomic<float>* wave, std::atomic<float>* synch, std::atomic<float>* timeBeats,
+                         std::atomic<float>* freeRate) noexcept;
+
+    // The owner's prepare: phase 0, the rate ramp of rampLength at the free rate, re-timed, and the
+    // LFO set up with the parameter's wave.
+    void prepare (int sampleRate, int rampLength) noexcept;
+
+    // The owner's updateTiming: re-times the rate ramp (see retimeRateRamp).
+    void retime() noexcept;
+
+    // The LFO set up with the parameter's wave. While synced the LFO keeps the rate the tempo gave
+    // it (the ramp's present value): a wave change must not drop a synced sweep back to the free
+    // rate until the next tempo change.
+    void applyWave() noexcept;
+
+    // The owner's parameter marks, taken at the start of a block: a new wave first, then the
+    // timing, which may start a glide.
+    void applyMarks (uint64_t marks, int waveIndex, int synchIndex, int timeBeatsIndex, int freeRateIndex) noexcept;
+
+    bool isFree() const noexcept;
+
+    // Per sample, free-running only: the modulated free rate becomes the ramp's target.
+    void followFreeRate (float rateHz) noexcept;
+
+    // Per sample: while the rate ramp moves, its next value becomes the LFO's rate.
+    void stepRate() noexcept;
+
     // Re-times the LFO-rate ramp of a flanger or phaser. Free: the target becomes the free rate.
     // Synced: with no tempo (0 bpm) nothing changes; otherwise the period is the beat division of
     // timeBeats (0 outside 0..18) at 60000 / bpm ms per beat (500 below 3 bpm), limited to
@@ -63,6 +96,13 @@ private:
     float nextRandomBipolar() noexcept;
 
     CModDelayLFO core;
+    CQUOXSettings* settings = nullptr;
+    Ramp rateRamp;
+    int sampleRate = 44100;
+    std::atomic<float>* waveParameter = nullptr;
+    std::atomic<float>* synchParameter = nullptr;
+    std::atomic<float>* timeBeatsParameter = nullptr;
+    std::atomic<float>* freeRateParameter = nullptr;
     uint32_t randomState = 0x2545f491u;
     float sampleHoldValue = 0.0f;
     float sampleHoldCounter = -1.0f;

@@ -51,6 +51,7 @@ void CQUOXFlanger::init (CQUOXSettings* settings)
     createEffectParameters (*this, kInitParameters);
     restartFadeInIfOn();
     flangerLFO.init (settings);
+    flangerLFO.bindParameters (m_uFlangerLFOWave, m_bFlangerSynch, m_uFlangerTimeBeats, m_fFlangerLFOFreq);
     flangerLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fFlangerLFOFreq));
 }
 
@@ -63,7 +64,6 @@ void CQUOXFlanger::prepareToPlay (double, int samplesPerBlock)
     Signal::resetRamp (delayRamp, ramp, Signal::raw (m_fFlangerDelay));
     Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fFlangerWidth));
     Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fFlangerFeedback));
-    Signal::resetRamp (rateRamp, ramp, Signal::raw (m_fFlangerLFOFreq));
     Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fFlangerDryWet));
     Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fFlangerGain));
 
@@ -76,49 +76,23 @@ void CQUOXFlanger::prepareToPlay (double, int samplesPerBlock)
     writePosition = 0;
 
     takeChangedParameters(); // everything is taken from the present values below
-    flangerLFO.resetPhase();
-    updateTiming();
-    setUpLFO();
+    flangerLFO.prepare (m_iSampleRate, ramp);
 }
 
 void CQUOXFlanger::updateTiming()
 {
-    CQUOXEffectLFO::retimeRateRamp (rateRamp, Signal::raw (m_bFlangerSynch) != 0.0f, Signal::raw (m_fFlangerLFOFreq),
-                                    Signal::rawIndex (m_uFlangerTimeBeats),
-                                    m_settings != nullptr ? m_settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
-}
-
-void CQUOXFlanger::setUpLFO()
-{
-    // While synced the LFO keeps the rate the tempo gave it (the ramp's present value); a wave
-    // change must not drop a synced sweep back to the free rate until the next tempo change.
-    const bool synced = Signal::raw (m_bFlangerSynch) != 0.0f;
-    const float rate = synced ? rateRamp.getCurrentValue() : Signal::raw (m_fFlangerLFOFreq);
-    flangerLFO.setUp (m_iSampleRate, Signal::rawIndex (m_uFlangerLFOWave), rate);
-}
-
-void CQUOXFlanger::applyParameterMarks()
-{
-    const uint64_t marks = takeChangedParameters();
-    if (marks == 0)
-        return;
-    // The delay, width, feedback, dry/wet and gain ramps follow their values on every sample, so
-    // only the LFO needs work here: a new wave first, then the timing, which may start a glide.
-    if (Signal::isMarked (marks, kLFOWave))
-        setUpLFO();
-    if (Signal::isMarked (marks, kSynch) || Signal::isMarked (marks, kTimeBeats) || Signal::isMarked (marks, kLFOFreq))
-        updateTiming();
+    flangerLFO.retime();
 }
 
 void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
-    applyParameterMarks();
+    // The delay, width, feedback, dry/wet and gain ramps follow their values on every sample; only
+    // the LFO reacts to marks.
+    flangerLFO.applyMarks (takeChangedParameters(), kLFOWave, kSynch, kTimeBeats, kLFOFreq);
 
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
     float* left = buffer.getWritePointer (0);
@@ -128,7 +102,7 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
     const int L = delayLength;
     const float lengthF = (float) L;
     const float rate = (float) m_iSampleRate;
-    const bool free = Signal::raw (m_bFlangerSynch) == 0.0f;
+    const bool free = flangerLFO.isFree();
     int w = writePosition;
 
     for (int i = 0; i < n; ++i)
@@ -137,13 +111,8 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
         const ModMatrixPosition position = Signal::modPosition (*this, i);
 
         if (free)
-        {
-            const float t = Signal::modulated (m_settings, m_fFlangerLFOFreq, 120, position);
-            if (t != rateRamp.getTargetValue())
-                rateRamp.setTargetValue (t);
-        }
-        if (rateRamp.isSmoothing())
-            flangerLFO.setRate (rateRamp.getNextValue());
+            flangerLFO.followFreeRate (Signal::modulated (m_settings, m_fFlangerLFOFreq, 120, position));
+        flangerLFO.stepRate();
 
         const float D = Signal::follow (delayRamp, Signal::modulated (m_settings, m_fFlangerDelay, 117, position));
         const float Wd = Signal::follow (widthRamp, Signal::modulated (m_settings, m_fFlangerWidth, 118, position));

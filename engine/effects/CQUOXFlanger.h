@@ -51,10 +51,7 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void applyParameterMarks();
-    void setUpLFO();
-
-    Ramp delayRamp, widthRamp, feedbackRamp, rateRamp, dryWetRamp, gainRamp;
+    Ramp delayRamp, widthRamp, feedbackRamp, dryWetRamp, gainRamp;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXFlanger)
 };

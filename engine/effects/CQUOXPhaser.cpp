@@ -54,6 +54,7 @@ void CQUOXPhaser::init (CQUOXSettings* settings)
     createEffectParameters (*this, kInitParameters);
     restartFadeInIfOn();
     phaserLFO.init (settings);
+    phaserLFO.bindParameters (m_uPhaserLFOWave, m_bPhaserSynch, m_uPhaserTimeBeats, m_fPhaserLFOFreq);
     phaserLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fPhaserLFOFreq));
 }
 
@@ -65,7 +66,6 @@ void CQUOXPhaser::prepareToPlay (double, int samplesPerBlock)
     Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fPhaserWidth));
     Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fPhaserFeedback));
     Signal::resetRamp (minFrequencyRamp, ramp, Signal::raw (m_fPhaserMinFrequency));
-    Signal::resetRamp (rateRamp, ramp, Signal::raw (m_fPhaserLFOFreq));
     Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fPhaserDryWet));
     Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fPhaserGain));
 
@@ -76,39 +76,13 @@ void CQUOXPhaser::prepareToPlay (double, int samplesPerBlock)
     reciprocalSampleRate = m_iSampleRate > 0 ? 1.0f / (float) m_iSampleRate : 0.0f;
 
     takeChangedParameters(); // everything is taken from the present values below
-    phaserLFO.resetPhase();
-    updateTiming();
-    setUpLFO();
+    phaserLFO.prepare (m_iSampleRate, ramp);
     restartFadeInIfOn();
 }
 
 void CQUOXPhaser::updateTiming()
 {
-    CQUOXEffectLFO::retimeRateRamp (rateRamp, Signal::raw (m_bPhaserSynch) != 0.0f, Signal::raw (m_fPhaserLFOFreq),
-                                    Signal::rawIndex (m_uPhaserTimeBeats),
-                                    m_settings != nullptr ? m_settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
-}
-
-void CQUOXPhaser::setUpLFO()
-{
-    // While synced the LFO keeps the rate the tempo gave it (the ramp's present value); a wave
-    // change must not drop a synced sweep back to the free rate until the next tempo change.
-    const bool synced = Signal::raw (m_bPhaserSynch) != 0.0f;
-    const float rate = synced ? rateRamp.getCurrentValue() : Signal::raw (m_fPhaserLFOFreq);
-    phaserLFO.setUp (m_iSampleRate, Signal::rawIndex (m_uPhaserLFOWave), rate);
-}
-
-void CQUOXPhaser::applyParameterMarks()
-{
-    const uint64_t marks = takeChangedParameters();
-    if (marks == 0)
-        return;
-    // The continuous ramps follow their values on every sample; only the LFO needs work here: a
-    // new wave first, then the timing, which may start a glide.
-    if (Signal::isMarked (marks, kLFOWave))
-        setUpLFO();
-    if (Signal::isMarked (marks, kSynch) || Signal::isMarked (marks, kTimeBeats) || Signal::isMarked (marks, kLFOFreq))
-        updateTiming();
+    phaserLFO.retime();
 }
 
 void CQUOXPhaser::clearStages() noexcept
@@ -120,18 +94,17 @@ void CQUOXPhaser::clearStages() noexcept
 
 void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
-    applyParameterMarks();
+    // The continuous ramps follow their values on every sample; only the LFO reacts to marks.
+    phaserLFO.applyMarks (takeChangedParameters(), kLFOWave, kSynch, kTimeBeats, kLFOFreq);
 
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    const bool free = Signal::raw (m_bPhaserSynch) == 0.0f;
+    const bool free = phaserLFO.isFree();
 
     for (int i = 0; i < n; ++i)
     {
@@ -139,13 +112,8 @@ void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         const ModMatrixPosition position = Signal::modPosition (*this, i);
 
         if (free)
-        {
-            const float t = Signal::modulated (m_settings, m_fPhaserLFOFreq, 114, position);
-            if (t != rateRamp.getTargetValue())
-                rateRamp.setTargetValue (t);
-        }
-        if (rateRamp.isSmoothing())
-            phaserLFO.setRate (rateRamp.getNextValue());
+            phaserLFO.followFreeRate (Signal::modulated (m_settings, m_fPhaserLFOFreq, 114, position));
+        phaserLFO.stepRate();
 
         const float dryWet = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fPhaserDryWet, 111, position));
         const float gain = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fPhaserGain, 115, position));

@@ -63,11 +63,9 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void applyParameterMarks();
-    void setUpLFO();
     void clearStages() noexcept;
 
-    Ramp widthRamp, feedbackRamp, minFrequencyRamp, rateRamp, dryWetRamp, gainRamp;
+    Ramp widthRamp, feedbackRamp, minFrequencyRamp, dryWetRamp, gainRamp;
     float reciprocalSampleRate = 1.0f / 44100.0f;
     // Runs 0..kCoefficientInterval - 1 across blocks (a free-running count would overflow in a
     // long session).

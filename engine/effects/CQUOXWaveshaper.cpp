@@ -124,12 +124,15 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
         }
         case kTanh:
         {
-            // Beyond |m| = 3 the curve is clamped to +-1 anyway; limiting m first keeps m^2 from
-            // overflowing into inf / inf.
-            const float x = std::clamp (m, -3.0f, 3.0f);
-            const float x2 = x * x;
-            const float reciprocal = QUOXSimd (9.0f * x2 + 27.0f).reciprocalApprox().lane (0);
-            return std::clamp (x * (x2 + 27.0f) * reciprocal, -1.0f, 1.0f);
+            // From |m| = 3 on the curve is held at +-1; deciding that before the rational keeps
+            // m^2 from overflowing into inf / inf for huge samples (a NaN passes on to the guard).
+            if (m >= 3.0f)
+                return 1.0f;
+            if (m <= -3.0f)
+                return -1.0f;
+            const float m2 = m * m;
+            const float reciprocal = QUOXSimd (9.0f * m2 + 27.0f).reciprocalApprox().lane (0);
+            return std::clamp (m * (m2 + 27.0f) * reciprocal, -1.0f, 1.0f);
         }
         case kHardClip:
         default:
@@ -139,9 +142,7 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
 
 void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
-        return;
-    if (buffer.getNumChannels() < 2)
+    if (! Signal::shouldProcess (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;

@@ -38,6 +38,15 @@ public:
         }
     }
 
+    // A block is processed unless the effect is fully off (then the buffer passes untouched) or the
+    // buffer lacks the two channels every effect works on.
+    static bool shouldProcess (const CQUOXEffect& effect, const juce::AudioSampleBuffer& buffer) noexcept
+    {
+        if (effect.m_bIsOff.load() && effect.m_bShallBeOff.load())
+            return false;
+        return buffer.getNumChannels() >= 2;
+    }
+
     static bool isMarked (uint64_t marks, int localIndex) noexcept
     {
         return (marks & (uint64_t { 1 } << localIndex)) != 0;

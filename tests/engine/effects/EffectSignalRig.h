@@ -153,6 +153,30 @@ inline void apply (Rig& rig, const Settings& settings)
         rig.set (s.id, s.value);
 }
 
+// Runs the signal in blocks of 64 and reports the loudest output sample and whether the fade-in
+// restarted (the effect's guard tripped) at any block boundary.
+struct GuardWatch
+{
+    float loudest = 0.0f;
+    bool restarted = false;
+    bool finite = true;
+};
+
+inline GuardWatch runWatchingTheGuard (CQUOXEffect& effect, const Stereo& input)
+{
+    GuardWatch watch;
+    for (size_t start = 0; start + 64 <= input.left.size(); start += 64)
+    {
+        Stereo block { { input.left.begin() + (long) start, input.left.begin() + (long) start + 64 },
+                       { input.right.begin() + (long) start, input.right.begin() + (long) start + 64 } };
+        const auto out = Rig::run (effect, block);
+        watch.finite = watch.finite && allFinite (out);
+        watch.loudest = std::max (watch.loudest, peak (out));
+        watch.restarted = watch.restarted || effect.m_bIsOff.load();
+    }
+    return watch;
+}
+
 // Every case at every host rate: a loud broadband input gives finite output below `bound`.
 inline void expectFiniteEverywhere (Rig& rig, CQUOXEffect& effect, const std::vector<Settings>& cases, bool oversample,
                                     float bound)
