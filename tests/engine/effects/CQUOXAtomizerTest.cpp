@@ -92,3 +92,12 @@ TEST (CQUOXAtomizer, EmphasisAndDephaseChangeTheSpectrum)
         EXPECT_TRUE (allFinite (out.left)) << id;
     }
 }
+
+TEST (CQUOXAtomizer, SyncedLFOFollowsTheTempoFromPrepareOn)
+{
+    EffectRig rig;
+    rig.settings().m_dBpm = 120.0;
+    auto& atomizer = preparedAtomizer (rig, { { "m_bAtomizerSynch", 1 }, { "m_uAtomizerTimeBeats", 10 } });
+    run (atomizer, both (std::vector<float> (2048, 0.0f)));
+    EXPECT_NEAR (atomizer.m_LFO.noteFrequency, 2.0f, 1.0e-5f) << "one beat at 120 bpm, not the free 0 Hz";
+}

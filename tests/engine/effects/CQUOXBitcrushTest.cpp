@@ -118,3 +118,20 @@ TEST (CQUOXBitcrush, RunawayMixIsNotWrittenAtFullScale)
     EXPECT_EQ (out.left[2500], 0.0f) << "not -10 x gain";
     EXPECT_EQ (bitcrush.m_iSoftFadeCounter, 1499) << "the fade restarted at the runaway sample";
 }
+
+TEST (CQUOXBitcrush, LowCutWorksFromTheFirstSampleAtTheRunningRate)
+{
+    // Prepared at one rate, then again at another: the high-pass must be designed for the second
+    // rate and the set corner at once, not ramp up from 0 Hz or keep the first rate's design.
+    EffectRig rig;
+    auto& bitcrush = preparedBitcrush (rig, { { "m_fBitcrushDryWet", 100 }, { "m_fBitcrushBitdepth", 32 },
+                                              { "m_fBitcrushLowcut", 2000 } });
+    rig.prepare (bitcrush, 96000, true);
+    EffectRig::switchFullyOn (bitcrush, rig);
+    const int rate = 4 * 96000;
+    const size_t length = 4096; // about 10 ms, well inside the 20 ms ramp a late design would take
+    const auto out = run (bitcrush, both (sineHz (length, 200.0, rate, 0.5)));
+    // A second-order high-pass at 2 kHz takes a 200 Hz tone down by 40 dB; -35 dB leaves room for
+    // the start-up transient inside the window.
+    EXPECT_LT (toDB (rms (out.left, length / 2, length / 2) / (0.5 / std::sqrt (2.0))), -35.0);
+}
