@@ -181,4 +181,22 @@ TEST_P (BusEffectSafety, OutputDoesNotDependOnTheBlockSize)
     EXPECT_EQ (worst, 0.0) << "every value is computed per sample, so the split into blocks must not show";
 }
 
+TEST_P (BusEffectSafety, SwitchingOffFadesOutThenLeavesTheBufferUntouched)
+{
+    EffectRig rig;
+    auto& effect = preparedEffect (rig, c().typical);
+    const int effectRate = c().oversampled ? 4 * GetParam().hostRate : GetParam().hostRate;
+    run (effect, hardSignal (GetParam().hostRate, c().oversampled));
+
+    rig.set (effect.m_onOffParameterID, 0.0f);
+    const auto fade = run (effect, both (std::vector<float> ((size_t) CQUOXEffect::kSoftFadeLength + 10, 0.25f)));
+    EXPECT_TRUE (allFinite (fade));
+    EXPECT_TRUE (effect.m_bIsOff.load() && effect.m_bShallBeOff.load()) << "off once the 2000-sample fade has run";
+
+    const auto in = both (sineHz (4096, 440.0, effectRate, 0.5));
+    const auto out = run (effect, in);
+    for (size_t i = 0; i < in.left.size(); ++i)
+        ASSERT_EQ (out.left[i], in.left[i]) << "sample " << i << " of a fully-off effect";
+}
+
 INSTANTIATE_TEST_SUITE_P (SevenEffects, BusEffectSafety, testing::ValuesIn (allSafetyParams()), safetyName);

@@ -1,5 +1,7 @@
 #include "EffectTestSignals.h"
 
+#include <thread>
+
 namespace
 {
 using namespace fxtest;
@@ -137,4 +139,19 @@ TEST (CQUOXEq, FlatBandsPassUnchangedAndABandChangeArrivesAtTheNextBlock)
     rig.set ("m_fEQ4", -20.0f);
     const auto cut = run (eq, both (sineHz (48000, 1000.0, 48000, 0.5)));
     EXPECT_NEAR (toDB (amplitudeAt (cut.left, 24000, 24000, 1000.0, 48000) / 0.5), -20.0, 0.05);
+}
+
+TEST (CQUOXEq, BandChangesFromAnotherThreadAreTakenOverByTheAudioThread)
+{
+    EffectRig rig;
+    auto& eq = rig.bus().equalizer;
+    rig.prepare (eq, 48000, false);
+    EffectRig::switchFullyOn (eq, rig);
+    std::thread host ([&] { rig.set ("m_fEQ5", -20.0f); rig.set ("m_fEQ5", 7.5f); });
+    host.join();
+    // The listener only marked the band: the filter the audio thread runs is unchanged until its
+    // next block takes the mark, and two changes before that fold into one redesign.
+    EXPECT_EQ (eq.m_bandGainDB[4], 0.0f);
+    run (eq, both (std::vector<float> (64, 0.0f)));
+    EXPECT_EQ (eq.m_bandGainDB[4], 7.5f);
 }
