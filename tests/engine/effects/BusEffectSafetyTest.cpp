@@ -199,6 +199,27 @@ TEST_P (BusEffectSafety, SwitchingOffFadesOutThenLeavesTheBufferUntouched)
         ASSERT_EQ (out.left[i], in.left[i]) << "sample " << i << " of a fully-off effect";
 }
 
+TEST_P (BusEffectSafety, SwitchedOnAgainItPlaysNothingFromBeforeTheSwitchOff)
+{
+    EffectRig rig;
+    auto& effect = preparedEffect (rig, c().typical);
+    auto loud = hardSignal (GetParam().hostRate, c().oversampled);
+    run (effect, loud);
+    // Fading out on the loud signal, so its lines and frames are full when it goes fully off.
+    rig.set (effect.m_onOffParameterID, 0.0f);
+    loud.left.resize ((size_t) CQUOXEffect::kSoftFadeLength + 1);
+    loud.right.resize ((size_t) CQUOXEffect::kSoftFadeLength + 1);
+    run (effect, loud);
+    ASSERT_TRUE (effect.m_bIsOff.load() && effect.m_bShallBeOff.load());
+
+    rig.set (effect.m_onOffParameterID, 1.0f);
+    const std::vector<float> silence (4096, 0.0f);
+    const auto out = run (effect, both (silence));
+    // 1e-6: the bitcrush's 4-bit grid puts silence at 15 x (1/15) - 1, a float step off 0.
+    EXPECT_LT (peakAbs (out.left, 0, out.left.size()), 1.0e-6);
+    EXPECT_LT (peakAbs (out.right, 0, out.right.size()), 1.0e-6);
+}
+
 // A NaN planted in each effect's own state (a filter history, a delay line, a detector, a frame
 // ring, a held sample), as memory corruption or an earlier fault would leave it.
 void corruptState (CQUOXFXBus& bus, size_t effectIndex)
