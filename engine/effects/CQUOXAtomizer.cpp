@@ -91,6 +91,17 @@ void CQUOXAtomizer::prepareToPlay (double, int samplesPerBlock)
     restartFadeInIfOn();
 }
 
+void CQUOXAtomizer::clearFrames() noexcept
+{
+    for (auto* ring : { &inputRing, &outputRing })
+        for (int c = 0; c < ring->getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (ring->getWritePointer (c), ring->getNumSamples());
+    inputWriteIndex = 0;
+    outputWriteIndex = hop;
+    outputReadIndex = 0;
+    hopCounter = 0;
+}
+
 void CQUOXAtomizer::updateTiming()
 {
     retimeEffectLFO (m_lfoRate, m_settings, m_bAtomizerSynch, m_fAtomizerLFOFreq, m_uAtomizerTimeBeats);
@@ -129,7 +140,7 @@ void CQUOXAtomizer::processSpectrum()
 
 void CQUOXAtomizer::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] { clearFrames(); }))
         return;
     if (buffer.getNumChannels() < 2)
         return;

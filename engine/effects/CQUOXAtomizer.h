@@ -55,6 +55,8 @@ public:
 
 private:
     void setUpLFO (int wave, float frequency) noexcept;
+    // Empties both rings and restarts the frame positions, keeping the sizes.
+    void clearFrames() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXAtomizer)
 };

@@ -91,7 +91,7 @@ int32_t CQUOXBitcrush::holdLengthFor (int sampleRate, float bitRate) noexcept
 
 void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] { resetHoldAndFilters(); }))
         return;
     takeChangedParameters(); // every value is read per sample below
     const float fs = (float) m_iSampleRate;

@@ -19,6 +19,25 @@ enum LocalIndex
     kRateIndex = 5
 };
 
+// Zeroes the part of a line that the chorus can still read: its longest sweep (30 ms) behind the
+// write position. The lines are eight seconds long; clearing all of them on the audio thread would
+// cost milliseconds at high rates.
+void forgetRecentSamples (CModDelayModule& delay) noexcept
+{
+    auto& line = delay.m_DDLModule;
+    const int length = line.getBufferLength();
+    const int reach = juce::jmin (length, (int) std::ceil (0.031 * (double) line.getSampleRate()) + 2);
+    float* data = line.m_pBuffer->getWritePointer (0);
+    int index = (line.m_nWriteIndex >= 0 && line.m_nWriteIndex < length) ? line.m_nWriteIndex : 0;
+    for (int i = 0; i < reach; ++i)
+    {
+        index = index > 0 ? index - 1 : length - 1;
+        data[index] = 0.0f;
+    }
+    line.m_fLastDelayedSample = 0.0f;
+    delay.m_fLastOutput = 0.0f;
+}
+
 void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth) noexcept
 {
     delay.m_LFO.invertOutput = invert;
@@ -100,7 +119,10 @@ void CQUOXChorus::updateTiming()
 
 void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] {
+        for (auto* delay : { &m_modDelayLeft, &m_modDelayMid, &m_modDelayRight })
+            forgetRecentSamples (*delay);
+    }))
         return;
 
     const uint64_t marks = takeChangedParameters();

@@ -92,7 +92,7 @@ void CQUOXCombFilterEffect::prepareToPlay (double, int samplesPerBlock)
 
 void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] { resetLines(); }))
         return;
     takeChangedParameters(); // every value is read per sample below
 

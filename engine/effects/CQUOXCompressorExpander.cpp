@@ -76,7 +76,7 @@ float CQUOXCompressorExpander::timeCoefficient (float milliseconds) const noexce
 
 void CQUOXCompressorExpander::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] { resetDetectors(); }))
         return;
     juce::ScopedNoDenormals noDenormals;
     takeChangedParameters(); // every value is read below

@@ -101,7 +101,7 @@ float CQUOXDistortion::shape (float driven, float fuzz) noexcept
 
 void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] { clearFilters(); }))
         return;
     takeChangedParameters();
 

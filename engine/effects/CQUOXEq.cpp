@@ -97,7 +97,13 @@ void CQUOXEq::prepareToPlay (double, int samplesPerBlock)
 
 void CQUOXEq::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (m_bIsOff.load() && m_bShallBeOff.load())
+    if (! beginEffectBlock (*this, [this] {
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            m_bandL[(size_t) b].flushHistory();
+            m_bandR[(size_t) b].flushHistory();
+        }
+    }))
         return;
     if (buffer.getNumChannels() < 2)
         return;

@@ -39,6 +39,22 @@ inline bool isParameterMarked (uint64_t marks, int localIndex) noexcept
     return (marks & (uint64_t { 1 } << localIndex)) != 0;
 }
 
+// The start of every effect's block: false when the effect is fully off, and the bus buffer then
+// passes untouched. An effect that starts a fade-in from nothing (switched on again after its
+// fade-out ended) first runs forget: clear its filter histories, lines and frames, so that nothing
+// it heard before it went silent sounds again. The wet part weighs 0 at that point, so the clear
+// itself is inaudible.
+template <class Forget>
+bool beginEffectBlock (CQUOXEffect& effect, Forget&& forget)
+{
+    const bool isOff = effect.m_bIsOff.load();
+    if (isOff && effect.m_bShallBeOff.load())
+        return false;
+    if (isOff && effect.m_iSoftFadeCounter == 0)
+        forget();
+    return true;
+}
+
 // The matrix is asked at the modulation voice and the sample of the base rate: an oversampled
 // effect runs four samples per base sample.
 //

@@ -181,4 +181,76 @@ TEST_P (BusEffectSafety, OutputDoesNotDependOnTheBlockSize)
     EXPECT_EQ (worst, 0.0) << "every value is computed per sample, so the split into blocks must not show";
 }
 
+TEST_P (BusEffectSafety, SwitchingOffFadesOutThenLeavesTheBufferUntouched)
+{
+    EffectRig rig;
+    auto& effect = preparedEffect (rig, c().typical);
+    const int effectRate = c().oversampled ? 4 * GetParam().hostRate : GetParam().hostRate;
+    run (effect, hardSignal (GetParam().hostRate, c().oversampled));
+
+    rig.set (effect.m_onOffParameterID, 0.0f);
+    const auto fade = run (effect, both (std::vector<float> ((size_t) CQUOXEffect::kSoftFadeLength + 10, 0.25f)));
+    EXPECT_TRUE (allFinite (fade));
+    EXPECT_TRUE (effect.m_bIsOff.load() && effect.m_bShallBeOff.load()) << "off once the 2000-sample fade has run";
+
+    const auto in = both (sineHz (4096, 440.0, effectRate, 0.5));
+    const auto out = run (effect, in);
+    for (size_t i = 0; i < in.left.size(); ++i)
+        ASSERT_EQ (out.left[i], in.left[i]) << "sample " << i << " of a fully-off effect";
+}
+
+TEST_P (BusEffectSafety, SwitchedOnAgainItPlaysNothingFromBeforeTheSwitchOff)
+{
+    EffectRig rig;
+    auto& effect = preparedEffect (rig, c().typical);
+    auto loud = hardSignal (GetParam().hostRate, c().oversampled);
+    run (effect, loud);
+    // Fading out on the loud signal, so its lines and frames are full when it goes fully off.
+    rig.set (effect.m_onOffParameterID, 0.0f);
+    loud.left.resize ((size_t) CQUOXEffect::kSoftFadeLength + 1);
+    loud.right.resize ((size_t) CQUOXEffect::kSoftFadeLength + 1);
+    run (effect, loud);
+    ASSERT_TRUE (effect.m_bIsOff.load() && effect.m_bShallBeOff.load());
+
+    rig.set (effect.m_onOffParameterID, 1.0f);
+    const std::vector<float> silence (4096, 0.0f);
+    const auto out = run (effect, both (silence));
+    // 1e-6: the bitcrush's 4-bit grid puts silence at 15 x (1/15) - 1, a float step off 0.
+    EXPECT_LT (peakAbs (out.left, 0, out.left.size()), 1.0e-6);
+    EXPECT_LT (peakAbs (out.right, 0, out.right.size()), 1.0e-6);
+}
+
+// A NaN planted in each effect's own state (a filter history, a delay line, a detector, a frame
+// ring, a held sample), as memory corruption or an earlier fault would leave it.
+void corruptState (CQUOXFXBus& bus, size_t effectIndex)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    switch (effectIndex)
+    {
+        case 0: bus.equalizer.m_bandL[2].m_f_Yz_1 = (double) nan; break;
+        case 1: bus.chorus.m_modDelayLeft.m_DDLModule.m_pBuffer->setSample (0, 100, nan); break;
+        case 2: bus.atomizer.outputRing.setSample (0, (bus.atomizer.outputReadIndex + 3) % bus.atomizer.frameSize, nan); break;
+        case 3: bus.distortion.m_postShelfR.m_f_Yz_2 = (double) nan; break;
+        case 4: bus.bitcrush.m_fHeldL = nan; bus.bitcrush.m_iHoldCounter = 1; bus.bitcrush.m_iHoldLength = 1000; break;
+        case 5: bus.combFilter.m_delayRight.m_pBuffer->setSample (0, 50, nan); break;
+        default: bus.limiterGate.m_fDetectorPower[0] = nan; bus.limiterGate.m_fPreviousReductionDb[1] = nan; break;
+    }
+}
+
+TEST_P (BusEffectSafety, NonFiniteStateIsCaughtAndReset)
+{
+    EffectRig rig;
+    auto& effect = preparedEffect (rig, c().typical);
+    const int effectRate = c().oversampled ? 4 * GetParam().hostRate : GetParam().hostRate;
+    const size_t length = (size_t) (0.2 * effectRate);
+    const auto in = both (sineHz (length, 440.0, effectRate, 0.5));
+    run (effect, both (sineHz (length / 4, 440.0, effectRate, 0.5)));
+    corruptState (rig.bus(), GetParam().effectIndex);
+    const auto out = run (effect, in);
+    ASSERT_TRUE (allFinite (out));
+    const size_t tail = length / 4;
+    EXPECT_GT (rms (out.left, length - tail, tail), 0.01) << "the effect sounds again after the reset";
+    EXPECT_GT (rms (out.right, length - tail, tail), 0.01);
+}
+
 INSTANTIATE_TEST_SUITE_P (SevenEffects, BusEffectSafety, testing::ValuesIn (allSafetyParams()), safetyName);

@@ -1,0 +1,96 @@
+#include "EffectTestSignals.h"
+
+namespace
+{
+using namespace fxtest;
+
+// The bus runs the distortion four times oversampled.
+CQUOXDistortion& preparedDistortion (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings,
+                                     int hostRate = 48000)
+{
+    auto& distortion = rig.bus().distortion;
+    for (const auto& [id, value] : settings)
+        rig.set (id, value);
+    rig.prepare (distortion, hostRate, true);
+    EffectRig::switchFullyOn (distortion, rig);
+    return distortion;
+}
+} // namespace
+
+TEST (CQUOXDistortion, ShaperCurve)
+{
+    struct Case
+    {
+        float driven, fuzz, expected;
+    };
+    const Case cases[] = {
+        { 0.0f, 50.0f, 0.0f },
+        { 0.01f, 0.0f, 0.06f * (1.0f - std::exp (0.01f)) }, // small input: about -0.06 d, sign inverted
+        { 0.5f, 0.0f, 0.06f * (1.0f - std::exp (0.5f)) },
+        { -0.5f, 0.0f, -0.06f * (1.0f - std::exp (0.5f)) },  // odd symmetry
+        { 1.0f, 100.0f, -1.0f },                              // saturates once k |d| passes about 2.87
+        { -5.0f, 0.0f, 1.0f },
+        { -100.0f, 100.0f, 1.0f },                            // e^(k |d|) overflows; still limited
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (CQUOXDistortion::shape (c.driven, c.fuzz), c.expected) << c.driven << ", fuzz " << c.fuzz;
+}
+
+TEST (CQUOXDistortion, DrivenSineGrowsHarmonics)
+{
+    struct Case
+    {
+        float drive, fuzz;
+        double minSecondDB, maxSecondDB, minThirdDB;
+    };
+    // The curve is odd, so without the drive's one-sided cap there are odd harmonics only; when the
+    // cap bites on the positive half before the negative half saturates, even ones appear. Full
+    // drive clips both halves to a square (its 3rd harmonic lowered by the de-emphasis shelf).
+    const Case cases[] = {
+        { 0.0f, 0.0f, -400.0, -200.0, -60.0 },   // measured: 3rd -53 dB
+        { 100.0f, 0.0f, -90.0, -40.0, -40.0 }, // measured: 2nd -71 dB, 3rd -32 dB
+        { 100.0f, 30.0f, -400.0, -200.0, -25.0 }, // measured: 3rd -21 dB
+    };
+    const int effectRate = 4 * 48000;
+    const size_t length = (size_t) effectRate / 4;
+    for (const auto& c : cases)
+    {
+        EffectRig rig;
+        auto& distortion = preparedDistortion (rig, { { "m_fDistDryWet", 100 }, { "m_fDistDrive", c.drive }, { "m_fDistFuzz", c.fuzz } });
+        const auto out = run (distortion, both (sineHz (length, 1000.0, effectRate, 0.5)));
+        const size_t start = length / 2, count = length / 2;
+        const double fundamental = amplitudeAt (out.left, start, count, 1000.0, effectRate);
+        ASSERT_GT (fundamental, 0.001);
+        const double second = toDB (amplitudeAt (out.left, start, count, 2000.0, effectRate) / fundamental);
+        const double third = toDB (amplitudeAt (out.left, start, count, 3000.0, effectRate) / fundamental);
+        EXPECT_GT (second, c.minSecondDB) << "drive " << c.drive << ", fuzz " << c.fuzz;
+        EXPECT_LT (second, c.maxSecondDB);
+        EXPECT_GT (third, c.minThirdDB);
+    }
+}
+
+TEST (CQUOXDistortion, DryWetZeroReturnsTheInputScaledByTheGain)
+{
+    for (float gain : { 100.0f, 50.0f })
+    {
+        EffectRig rig;
+        auto& distortion = preparedDistortion (rig, { { "m_fDistDryWet", 0 }, { "m_fDistGain", gain } });
+        const auto in = both (sineHz (8192, 700.0, 192000, 0.8));
+        const auto out = run (distortion, in);
+        for (size_t i = 0; i < in.left.size(); ++i)
+            ASSERT_FLOAT_EQ (out.left[i], in.left[i] * gain * 0.01f) << i;
+    }
+}
+
+TEST (CQUOXDistortion, RunawaySampleIsNotWrittenAndTheEffectFadesInAgain)
+{
+    EffectRig rig;
+    auto& distortion = preparedDistortion (rig, { { "m_fDistDryWet", 20 } });
+    auto in = both (sineHz (4000, 500.0, 192000, 0.5));
+    in.left[3000] = 40.0f; // far beyond anything the bus carries
+    const auto out = run (distortion, in);
+    EXPECT_EQ (out.left[3000], 0.0f) << "the runaway value never leaves the effect";
+    EXPECT_NEAR (out.right[3000], in.right[3000], 1.0e-6f) << "the other side is written as its dry input";
+    EXPECT_EQ (distortion.m_iSoftFadeCounter, 999) << "the fade restarted at the runaway sample";
+    EXPECT_TRUE (distortion.m_bIsOff.load());
+}
