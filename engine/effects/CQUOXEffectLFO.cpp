@@ -1,6 +1,6 @@
 #include "engine/effects/CQUOXEffectLFO.h"
 
-#include "engine/effects/QUOXEffectSignalHelpers.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +102,7 @@ void CQUOXEffectLFO::bindParameters (std::atomic<float>* wave, std::atomic<float
 void CQUOXEffectLFO::prepare (int newSampleRate, int rampLength) noexcept
 {
     sampleRate = newSampleRate;
-    QUOXEffectSignalHelpers::resetRamp (rateRamp, rampLength, QUOXEffectSignalHelpers::raw (freeRateParameter));
+    resetSmoother (rateRamp, rampLength, rawValue (freeRateParameter));
     resetPhase();
     retime();
     applyWave();
@@ -110,33 +110,32 @@ void CQUOXEffectLFO::prepare (int newSampleRate, int rampLength) noexcept
 
 void CQUOXEffectLFO::retime() noexcept
 {
-    retimeRateRamp (rateRamp, ! isFree(), QUOXEffectSignalHelpers::raw (freeRateParameter),
-                    QUOXEffectSignalHelpers::rawIndex (timeBeatsParameter),
+    retimeRateRamp (rateRamp, ! isFree(), rawValue (freeRateParameter),
+                    rawIndex (timeBeatsParameter),
                     settings != nullptr ? settings->m_dBpm.load (std::memory_order_relaxed) : 0.0);
 }
 
 void CQUOXEffectLFO::applyWave() noexcept
 {
-    const float rate = isFree() ? QUOXEffectSignalHelpers::raw (freeRateParameter) : rateRamp.getCurrentValue();
-    setUp (sampleRate, QUOXEffectSignalHelpers::rawIndex (waveParameter), rate);
+    const float rate = isFree() ? rawValue (freeRateParameter) : rateRamp.getCurrentValue();
+    setUp (sampleRate, rawIndex (waveParameter), rate);
 }
 
 void CQUOXEffectLFO::applyMarks (uint64_t marks, int waveIndex, int synchIndex, int timeBeatsIndex,
                                  int freeRateIndex) noexcept
 {
-    using Signal = QUOXEffectSignalHelpers;
     if (marks == 0)
         return;
-    if (Signal::isMarked (marks, waveIndex))
+    if (isParameterMarked (marks, waveIndex))
         applyWave();
-    if (Signal::isMarked (marks, synchIndex) || Signal::isMarked (marks, timeBeatsIndex)
-        || Signal::isMarked (marks, freeRateIndex))
+    if (isParameterMarked (marks, synchIndex) || isParameterMarked (marks, timeBeatsIndex)
+        || isParameterMarked (marks, freeRateIndex))
         retime();
 }
 
 bool CQUOXEffectLFO::isFree() const noexcept
 {
-    return QUOXEffectSignalHelpers::raw (synchParameter) == 0.0f;
+    return rawValue (synchParameter) == 0.0f;
 }
 
 void CQUOXEffectLFO::followFreeRate (float rateHz) noexcept

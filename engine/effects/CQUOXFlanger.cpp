@@ -1,11 +1,10 @@
 #include "engine/effects/CQUOXFlanger.h"
 
 #include "engine/dsp/QUOXBlowUpGuard.h"
-#include "engine/effects/QUOXEffectSignalHelpers.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <cmath>
 
-using Signal = QUOXEffectSignalHelpers;
 
 namespace
 {
@@ -42,7 +41,7 @@ CQUOXFlanger::CQUOXFlanger (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXFlanger::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    Signal::routeParameterChange (*this, kInitParameters, parameterID, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXFlanger::init (CQUOXSettings* settings)
@@ -52,7 +51,7 @@ void CQUOXFlanger::init (CQUOXSettings* settings)
     restartFadeInIfOn();
     flangerLFO.init (settings);
     flangerLFO.bindParameters (m_uFlangerLFOWave, m_bFlangerSynch, m_uFlangerTimeBeats, m_fFlangerLFOFreq);
-    flangerLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fFlangerLFOFreq));
+    flangerLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, rawValue (m_fFlangerLFOFreq));
 }
 
 void CQUOXFlanger::prepareToPlay (double, int samplesPerBlock)
@@ -60,12 +59,12 @@ void CQUOXFlanger::prepareToPlay (double, int samplesPerBlock)
     m_iExpectedSamplesPerBlock = samplesPerBlock;
     restartFadeInIfOn();
 
-    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
-    Signal::resetRamp (delayRamp, ramp, Signal::raw (m_fFlangerDelay));
-    Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fFlangerWidth));
-    Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fFlangerFeedback));
-    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fFlangerDryWet));
-    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fFlangerGain));
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (delayRamp, ramp, rawValue (m_fFlangerDelay));
+    resetSmoother (widthRamp, ramp, rawValue (m_fFlangerWidth));
+    resetSmoother (feedbackRamp, ramp, rawValue (m_fFlangerFeedback));
+    resetSmoother (dryWetRamp, ramp, rawValue (m_fFlangerDryWet));
+    resetSmoother (gainRamp, ramp, rawValue (m_fFlangerGain));
 
     // 40 ms and one sample: the longest sweep (delay 20 ms + width 20 ms) plus the interpolation's
     // neighbour. The product is formed in single precision with the constant just above 0.04.
@@ -86,7 +85,7 @@ void CQUOXFlanger::updateTiming()
 
 void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (! Signal::shouldProcess (*this, buffer))
+    if (! shouldProcessEffect (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -108,17 +107,17 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
     for (int i = 0; i < n; ++i)
     {
         softFadeStep();
-        const ModMatrixPosition position = Signal::modPosition (*this, i);
+        const ModMatrixPosition position = effectModPosition (*this, i);
 
         if (free)
-            flangerLFO.followFreeRate (Signal::modulated (m_settings, m_fFlangerLFOFreq, 120, position));
+            flangerLFO.followFreeRate (modulatedValue (m_settings, m_fFlangerLFOFreq, 120, position));
         flangerLFO.stepRate();
 
-        const float D = Signal::follow (delayRamp, Signal::modulated (m_settings, m_fFlangerDelay, 117, position));
-        const float Wd = Signal::follow (widthRamp, Signal::modulated (m_settings, m_fFlangerWidth, 118, position));
-        const float F = Signal::follow (feedbackRamp, Signal::modulated (m_settings, m_fFlangerFeedback, 119, position));
-        const float M = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fFlangerDryWet, 116, position));
-        const float G = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fFlangerGain, 121, position));
+        const float D = followTarget (delayRamp, modulatedValue (m_settings, m_fFlangerDelay, 117, position));
+        const float Wd = followTarget (widthRamp, modulatedValue (m_settings, m_fFlangerWidth, 118, position));
+        const float F = followTarget (feedbackRamp, modulatedValue (m_settings, m_fFlangerFeedback, 119, position));
+        const float M = followTarget (dryWetRamp, modulatedValue (m_settings, m_fFlangerDryWet, 116, position));
+        const float G = followTarget (gainRamp, modulatedValue (m_settings, m_fFlangerGain, 121, position));
 
         const float xL = left[i];
         const float xR = right[i];
@@ -157,9 +156,9 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
         lineR[w] = inR;
 
         if (! std::isfinite (outL))
-            outL = Signal::safeFallback (xL * g);
+            outL = quoxSafeFallback (xL * g);
         if (! std::isfinite (outR))
-            outR = Signal::safeFallback (xR * g);
+            outR = quoxSafeFallback (xR * g);
         left[i] = outL;
         right[i] = outR;
 

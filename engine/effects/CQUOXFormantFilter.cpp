@@ -1,10 +1,9 @@
 #include "engine/effects/CQUOXFormantFilter.h"
 
-#include "engine/effects/QUOXEffectSignalHelpers.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <cmath>
 
-using Signal = QUOXEffectSignalHelpers;
 
 namespace
 {
@@ -42,7 +41,7 @@ CQUOXFormantFilter::CQUOXFormantFilter (QUOXAudioProcessor* processor, int busNr
 
 void CQUOXFormantFilter::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    Signal::routeParameterChange (*this, kInitParameters, parameterID, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXFormantFilter::init (CQUOXSettings* settings)
@@ -60,10 +59,10 @@ void CQUOXFormantFilter::prepareToPlay (double, int samplesPerBlock)
     restartFadeInIfOn();
     vowelSections.design ((double) m_iSampleRate);
 
-    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
-    Signal::resetRamp (vowelMixRamp, ramp, Signal::raw (m_fFormantVowelMix));
-    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fFormantDryWet));
-    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fFormantGain));
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (vowelMixRamp, ramp, rawValue (m_fFormantVowelMix));
+    resetSmoother (dryWetRamp, ramp, rawValue (m_fFormantDryWet));
+    resetSmoother (gainRamp, ramp, rawValue (m_fFormantGain));
     takeChangedParameters();
 }
 
@@ -76,7 +75,7 @@ void CQUOXFormantFilter::clearMemories() noexcept
 
 void CQUOXFormantFilter::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (! Signal::shouldProcess (*this, buffer))
+    if (! shouldProcessEffect (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -90,13 +89,13 @@ void CQUOXFormantFilter::processBlock (juce::AudioSampleBuffer& buffer, juce::Mi
     for (int i = 0; i < n; ++i)
     {
         softFadeStep();
-        const ModMatrixPosition position = Signal::modPosition (*this, i);
+        const ModMatrixPosition position = effectModPosition (*this, i);
 
-        const float mix = Signal::follow (vowelMixRamp, Signal::modulated (m_settings, m_fFormantVowelMix, 150, position)) / 100.0f;
-        const float dryWet = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fFormantDryWet, 147, position));
-        const float gain = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fFormantGain, 151, position));
-        const float v1 = Signal::modulated (m_settings, m_fFormantVowelOne, 148, position);
-        const float v2 = Signal::modulated (m_settings, m_fFormantVowelTwo, 149, position);
+        const float mix = followTarget (vowelMixRamp, modulatedValue (m_settings, m_fFormantVowelMix, 150, position)) / 100.0f;
+        const float dryWet = followTarget (dryWetRamp, modulatedValue (m_settings, m_fFormantDryWet, 147, position));
+        const float gain = followTarget (gainRamp, modulatedValue (m_settings, m_fFormantGain, 151, position));
+        const float v1 = modulatedValue (m_settings, m_fFormantVowelOne, 148, position);
+        const float v2 = modulatedValue (m_settings, m_fFormantVowelTwo, 149, position);
         const auto& first = vowelSections.vowel (vowelRow (v1));
         const auto& second = vowelSections.vowel (vowelRow (v2));
 
@@ -130,12 +129,12 @@ void CQUOXFormantFilter::processBlock (juce::AudioSampleBuffer& buffer, juce::Mi
 
         // Runaway guard: the filters start afresh and the wet part fades in again. The tripping
         // sample goes out as the dry path, not as the runaway value.
-        if (Signal::isRunaway (outL) || Signal::isRunaway (outR))
+        if (quoxOutputRunaway (outL) || quoxOutputRunaway (outR))
         {
             clearMemories();
             restartFadeInIfOn();
-            outL = Signal::safeFallback (xL * g);
-            outR = Signal::safeFallback (xR * g);
+            outL = quoxSafeFallback (xL * g);
+            outR = quoxSafeFallback (xR * g);
         }
 
         left[i] = outL;

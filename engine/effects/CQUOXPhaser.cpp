@@ -1,11 +1,10 @@
 #include "engine/effects/CQUOXPhaser.h"
 
-#include "engine/effects/QUOXEffectSignalHelpers.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <algorithm>
 #include <cmath>
 
-using Signal = QUOXEffectSignalHelpers;
 
 namespace
 {
@@ -45,7 +44,7 @@ CQUOXPhaser::CQUOXPhaser (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXPhaser::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    Signal::routeParameterChange (*this, kInitParameters, parameterID, newValue);
+    routeEffectParameterChange (*this, kInitParameters, parameterID, newValue);
 }
 
 void CQUOXPhaser::init (CQUOXSettings* settings)
@@ -55,19 +54,19 @@ void CQUOXPhaser::init (CQUOXSettings* settings)
     restartFadeInIfOn();
     phaserLFO.init (settings);
     phaserLFO.bindParameters (m_uPhaserLFOWave, m_bPhaserSynch, m_uPhaserTimeBeats, m_fPhaserLFOFreq);
-    phaserLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, Signal::raw (m_fPhaserLFOFreq));
+    phaserLFO.setUp (m_iSampleRate, CQUOXEffectLFO::kTriangle, rawValue (m_fPhaserLFOFreq));
 }
 
 void CQUOXPhaser::prepareToPlay (double, int samplesPerBlock)
 {
     m_iExpectedSamplesPerBlock = samplesPerBlock;
 
-    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
-    Signal::resetRamp (widthRamp, ramp, Signal::raw (m_fPhaserWidth));
-    Signal::resetRamp (feedbackRamp, ramp, Signal::raw (m_fPhaserFeedback));
-    Signal::resetRamp (minFrequencyRamp, ramp, Signal::raw (m_fPhaserMinFrequency));
-    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fPhaserDryWet));
-    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fPhaserGain));
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (widthRamp, ramp, rawValue (m_fPhaserWidth));
+    resetSmoother (feedbackRamp, ramp, rawValue (m_fPhaserFeedback));
+    resetSmoother (minFrequencyRamp, ramp, rawValue (m_fPhaserMinFrequency));
+    resetSmoother (dryWetRamp, ramp, rawValue (m_fPhaserDryWet));
+    resetSmoother (gainRamp, ramp, rawValue (m_fPhaserGain));
 
     // New stages start with all coefficients 0; the counter at 0 makes the first sample set them.
     stages = {};
@@ -94,7 +93,7 @@ void CQUOXPhaser::clearStages() noexcept
 
 void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (! Signal::shouldProcess (*this, buffer))
+    if (! shouldProcessEffect (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -109,18 +108,18 @@ void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     for (int i = 0; i < n; ++i)
     {
         softFadeStep();
-        const ModMatrixPosition position = Signal::modPosition (*this, i);
+        const ModMatrixPosition position = effectModPosition (*this, i);
 
         if (free)
-            phaserLFO.followFreeRate (Signal::modulated (m_settings, m_fPhaserLFOFreq, 114, position));
+            phaserLFO.followFreeRate (modulatedValue (m_settings, m_fPhaserLFOFreq, 114, position));
         phaserLFO.stepRate();
 
-        const float dryWet = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fPhaserDryWet, 111, position));
-        const float gain = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fPhaserGain, 115, position));
-        const float width = Signal::follow (widthRamp, Signal::modulated (m_settings, m_fPhaserWidth, 112, position));
-        const float feedback = Signal::follow (feedbackRamp, Signal::modulated (m_settings, m_fPhaserFeedback, 113, position));
+        const float dryWet = followTarget (dryWetRamp, modulatedValue (m_settings, m_fPhaserDryWet, 111, position));
+        const float gain = followTarget (gainRamp, modulatedValue (m_settings, m_fPhaserGain, 115, position));
+        const float width = followTarget (widthRamp, modulatedValue (m_settings, m_fPhaserWidth, 112, position));
+        const float feedback = followTarget (feedbackRamp, modulatedValue (m_settings, m_fPhaserFeedback, 113, position));
         const float v = phaserLFO.getLFOValue();
-        const float fmin = Signal::follow (minFrequencyRamp, Signal::raw (m_fPhaserMinFrequency));
+        const float fmin = followTarget (minFrequencyRamp, rawValue (m_fPhaserMinFrequency));
 
         if (sampleCounter == 0)
         {
@@ -162,8 +161,8 @@ void CQUOXPhaser::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         {
             clearStages();
             restartFadeInIfOn();
-            outL = Signal::safeFallback (xL * g);
-            outR = Signal::safeFallback (xR * g);
+            outL = quoxSafeFallback (xL * g);
+            outR = quoxSafeFallback (xR * g);
         }
 
         left[i] = outL;

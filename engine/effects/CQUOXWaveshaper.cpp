@@ -1,13 +1,12 @@
 #include "engine/effects/CQUOXWaveshaper.h"
 
 #include "engine/dsp/QUOXSimd.h"
-#include "engine/effects/QUOXEffectSignalHelpers.h"
+#include "engine/effects/QUOXEffectSignal.h"
 #include "engine/effects/WaveshaperCurveTables.h"
 
 #include <algorithm>
 #include <cmath>
 
-using Signal = QUOXEffectSignalHelpers;
 
 namespace
 {
@@ -25,7 +24,7 @@ CQUOXWaveshaper::CQUOXWaveshaper (QUOXAudioProcessor* processor, int busNr)
 
 void CQUOXWaveshaper::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    Signal::routeParameterChange (*this, kCompatibilityParameters5, parameterID, newValue);
+    routeEffectParameterChange (*this, kCompatibilityParameters5, parameterID, newValue);
 }
 
 void CQUOXWaveshaper::init (CQUOXSettings* settings)
@@ -49,18 +48,18 @@ void CQUOXWaveshaper::prepareToPlay (double, int samplesPerBlock)
 
     // The filters start at the set corners: otherwise they would run at 50 Hz and 18 kHz after
     // every prepare until a corner moved.
-    const float lowCut = m_fWaveshaperLowcut != nullptr ? Signal::raw (m_fWaveshaperLowcut) : 50.0f;
-    const float highCut = m_fWaveshaperHighcut != nullptr ? Signal::raw (m_fWaveshaperHighcut) : 18000.0f;
+    const float lowCut = m_fWaveshaperLowcut != nullptr ? rawValue (m_fWaveshaperLowcut) : 50.0f;
+    const float highCut = m_fWaveshaperHighcut != nullptr ? rawValue (m_fWaveshaperHighcut) : 18000.0f;
     setLowCut (lowCut);
     setHighCut (highCut);
 
-    const int ramp = Signal::rampSamples (m_iSampleRate, 0.02);
-    Signal::resetRamp (dryWetRamp, ramp, Signal::raw (m_fWaveshaperDryWet));
-    Signal::resetRamp (driveRamp, ramp, Signal::raw (m_fWaveshaperDrive));
-    Signal::resetRamp (highCutRamp, ramp, highCut);
-    Signal::resetRamp (lowCutRamp, ramp, lowCut);
-    Signal::resetRamp (gainRamp, ramp, Signal::raw (m_fWaveshaperGain));
-    Signal::resetRamp (preGainRamp, ramp, Signal::raw (m_fWaveshaperPreGain));
+    const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
+    resetSmoother (dryWetRamp, ramp, rawValue (m_fWaveshaperDryWet));
+    resetSmoother (driveRamp, ramp, rawValue (m_fWaveshaperDrive));
+    resetSmoother (highCutRamp, ramp, highCut);
+    resetSmoother (lowCutRamp, ramp, lowCut);
+    resetSmoother (gainRamp, ramp, rawValue (m_fWaveshaperGain));
+    resetSmoother (preGainRamp, ramp, rawValue (m_fWaveshaperPreGain));
     takeChangedParameters();
 
     clearFilters();
@@ -142,7 +141,7 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
 
 void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
-    if (! Signal::shouldProcess (*this, buffer))
+    if (! shouldProcessEffect (*this, buffer))
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -156,18 +155,18 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
     for (int i = 0; i < n; ++i)
     {
         softFadeStep();
-        const ModMatrixPosition position = Signal::modPosition (*this, i);
+        const ModMatrixPosition position = effectModPosition (*this, i);
 
-        const float dryWet = Signal::follow (dryWetRamp, Signal::modulated (m_settings, m_fWaveshaperDryWet, 206, position));
-        const float drive = Signal::follow (driveRamp, Signal::modulated (m_settings, m_fWaveshaperDrive, 210, position));
-        const float preGain = Signal::follow (preGainRamp, Signal::modulated (m_settings, m_fWaveshaperPreGain, 207, position));
+        const float dryWet = followTarget (dryWetRamp, modulatedValue (m_settings, m_fWaveshaperDryWet, 206, position));
+        const float drive = followTarget (driveRamp, modulatedValue (m_settings, m_fWaveshaperDrive, 210, position));
+        const float preGain = followTarget (preGainRamp, modulatedValue (m_settings, m_fWaveshaperPreGain, 207, position));
 
         const float lowBefore = lowCutRamp.getCurrentValue();
-        const float lowCut = Signal::follow (lowCutRamp, Signal::modulated (m_settings, m_fWaveshaperLowcut, 208, position));
+        const float lowCut = followTarget (lowCutRamp, modulatedValue (m_settings, m_fWaveshaperLowcut, 208, position));
         if (lowCut != lowBefore)
             setLowCut (lowCut);
         const float highBefore = highCutRamp.getCurrentValue();
-        const float highCut = Signal::follow (highCutRamp, Signal::modulated (m_settings, m_fWaveshaperHighcut, 209, position));
+        const float highCut = followTarget (highCutRamp, modulatedValue (m_settings, m_fWaveshaperHighcut, 209, position));
         if (highCut != highBefore)
             setHighCut (highCut);
 
@@ -177,10 +176,10 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
             driveFactor = std::pow (10.0f, 0.012f * drive);
         }
 
-        const float eqPosition = Signal::raw (m_uWaveshaperPrePostEq);
-        const int type = Signal::rawIndex (m_uWaveshaperType);
+        const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
+        const int type = rawIndex (m_uWaveshaperType);
         const float X = (float) m_iSoftFadeCounter / 2000.0f * dryWet / 100.0f;
-        const float gain = Signal::follow (gainRamp, Signal::modulated (m_settings, m_fWaveshaperGain, 211, position));
+        const float gain = followTarget (gainRamp, modulatedValue (m_settings, m_fWaveshaperGain, 211, position));
         const float g = gain / 100.0f;
 
         float x[2], z[2];
@@ -199,14 +198,14 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
 
         // Runaway guard: the filters start afresh and the wet part fades in again. The tripping
         // sample goes out as the dry path, not as the runaway value.
-        if (Signal::isRunaway (z[0]) || Signal::isRunaway (z[1]))
+        if (quoxOutputRunaway (z[0]) || quoxOutputRunaway (z[1]))
         {
             clearFilters();
             restartFadeInIfOn();
             z[0] = x[0];
             z[1] = x[1];
             for (int c = 0; c < 2; ++c)
-                channels[c][i] = Signal::safeFallback (g * z[c]);
+                channels[c][i] = quoxSafeFallback (g * z[c]);
             continue;
         }
 

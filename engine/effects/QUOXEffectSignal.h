@@ -85,6 +85,31 @@ inline float rawValue (std::atomic<float>* parameter) noexcept
     return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : 0.0f;
 }
 
+// A choice or switch read as a whole number, toward zero; NaN counts as 0.
+inline int rawIndex (std::atomic<float>* parameter) noexcept
+{
+    const float value = rawValue (parameter);
+    if (! (value > -1.0e6f && value < 1.0e6f))
+        return 0;
+    return (int) value;
+}
+
+// A block is processed unless the effect is fully off (then the buffer passes untouched) or the
+// buffer lacks the two channels every effect works on.
+inline bool shouldProcessEffect (const CQUOXEffect& effect, const juce::AudioSampleBuffer& buffer) noexcept
+{
+    if (effect.m_bIsOff.load() && effect.m_bShallBeOff.load())
+        return false;
+    return buffer.getNumChannels() >= 2;
+}
+
+// The smoother's next value with the given target.
+inline float followTarget (QUOXLinearSmoother& smoother, float target) noexcept
+{
+    smoother.setTargetValue (target);
+    return smoother.getNextValue();
+}
+
 // Ramp length of the effects' smoothers: floor (seconds x rate); 0 makes every new value jump.
 inline int smootherRampSamples (int sampleRate, double seconds) noexcept
 {
