@@ -4,6 +4,7 @@
 #include "engine/dsp/CDecimator.h"
 #include "engine/filters/FilterBankVoice.h"
 #include "engine/filters/FilterChainRoutines.h"
+#include "engine/filters/FilterLaneDecimator.h"
 #include "engine/filters/FilterTypeSetup.h"
 #include "engine/filters/FilterVoiceGroup.h"
 #include "engine/modulation/ModMatrixPosition.h"
@@ -55,18 +56,22 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int group, const QUOXSimd* outL, const QUOXSimd* outR,
+                            int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                          const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
 
     std::unique_ptr<FilterVoiceGroup[]> groupBuffer[kNumSlots];
     FilterChainRoutine chainRoutine = nullptr;
+    FilterChainPairRoutine chainPairRoutine = nullptr; // two groups in one pass
     int callStart = 0; // the start sample of the current call: voice buffers are indexed absolutely
     CDecimator sumDecimator[kNumSlots];
-    CDecimator voiceDecimator[kNumSlots][kNumVoices];
+    // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
+    FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
 
     // Working storage of one call, reserved here so the audio thread never allocates.
-    alignas (16) QUOXSimd laneOutL[kMaxOversampledLength];
-    alignas (16) QUOXSimd laneOutR[kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutL[2 * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
     float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
     float scratch[2][kMaxOversampledLength] {};
 };
