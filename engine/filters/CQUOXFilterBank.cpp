@@ -411,9 +411,8 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
                 chainRoutine (groups[g], sumL, sumR, laneOutL, laneOutR, osLength);
             if (displayMode)
                 continue;
-            for (int k = 0; k < (pair ? 2 : 1); ++k)
-                writeVoiceOutputs (render, numRendered, g + k, laneOutL + k * osLength, laneOutR + k * osLength, factor,
-                                   slot, absoluteStart, length);
+            writeVoiceOutputs (render, numRendered, g, pair ? 2 : 1, laneOutL, laneOutR, factor, slot, absoluteStart,
+                               length);
         }
     }
 
@@ -441,36 +440,40 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             render[n].vcf->saveStateFromLane();
 }
 
-void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int g, const QUOXSimd* outL,
-                                         const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept
+void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
+                                         const QUOXSimd* outL, const QUOXSimd* outR, int factor, int slot,
+                                         int blockOffset, int length) noexcept
 {
-    const int lanesUsed = std::min (4, numRendered - g * 4);
+    const int osLength = length * factor;
+    const int lanesUsed = std::min (4 * numGroups, numRendered - firstGroup * 4);
     if (factor == 2)
     {
-        FilterLaneDecimator::VoiceState* states[4] {};
-        float* dstL[4] {};
-        float* dstR[4] {};
+        FilterLaneDecimator::VoiceState* states[8] {};
+        float* dstL[8] {};
+        float* dstR[8] {};
         for (int lane = 0; lane < lanesUsed; ++lane)
         {
-            VoiceRender& vr = render[g * 4 + lane];
+            VoiceRender& vr = render[firstGroup * 4 + lane];
             states[lane] = &voiceDecimator[slot][vr.voiceIndex & 15];
             dstL[lane] = vr.buffer[0] + callStart + blockOffset;
             dstR[lane] = vr.buffer[1] + callStart + blockOffset;
         }
-        FilterLaneDecimator::process (states, outL, outR, 2 * length, dstL, dstR);
+        FilterLaneDecimator::process (states, outL, outR, osLength, dstL, dstR, numGroups);
         return;
     }
     // Factor 4 keeps every fourth sample, times 4 for the zero stuffing, unfiltered.
     const float scale = factor == 4 ? 4.0f : 1.0f;
     for (int lane = 0; lane < lanesUsed; ++lane)
     {
-        VoiceRender& vr = render[g * 4 + lane];
+        VoiceRender& vr = render[firstGroup * 4 + lane];
+        const QUOXSimd* l = outL + (lane >> 2) * osLength;
+        const QUOXSimd* r = outR + (lane >> 2) * osLength;
         float* dstL = vr.buffer[0] + callStart + blockOffset;
         float* dstR = vr.buffer[1] + callStart + blockOffset;
         for (int j = 0; j < length; ++j)
         {
-            dstL[j] = scale * outL[j * factor].lane (lane);
-            dstR[j] = scale * outR[j * factor].lane (lane);
+            dstL[j] = scale * l[j * factor].lane (lane & 3);
+            dstR[j] = scale * r[j * factor].lane (lane & 3);
         }
     }
 }

@@ -56,8 +56,8 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
-    void writeVoiceOutputs (VoiceRender* render, int numRendered, int group, const QUOXSimd* outL, const QUOXSimd* outR,
-                            int factor, int slot, int blockOffset, int length) noexcept;
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups, const QUOXSimd* outL,
+                            const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                          const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
 

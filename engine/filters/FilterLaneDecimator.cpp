@@ -2,6 +2,8 @@
 
 #include "engine/dsp/CDecimator.h"
 
+#include <cstddef>
+
 namespace
 {
 struct Coefficients
@@ -30,34 +32,6 @@ struct Branch
 {
     QUOXSimd x1[FilterLaneDecimator::kNumStages], y1[FilterLaneDecimator::kNumStages];
 
-    // Runs the inputs at in[first], in[first + 2], ... through the stages into out[0 .. n - 1].
-    void run (const QUOXSimd* in, int first, int n, const QUOXSimd* a, QUOXSimd* out) noexcept
-    {
-        QUOXSimd sx[FilterLaneDecimator::kNumStages], sy[FilterLaneDecimator::kNumStages];
-        for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
-        {
-            sx[j] = x1[j];
-            sy[j] = y1[j];
-        }
-        for (int m = 0; m < n; ++m)
-        {
-            QUOXSimd x = in[first + 2 * m];
-            for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
-            {
-                const QUOXSimd y = sx[j] + a[j] * (x - sy[j]);
-                sx[j] = x;
-                sy[j] = y;
-                x = y;
-            }
-            out[m] = x;
-        }
-        for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
-        {
-            x1[j] = sx[j];
-            y1[j] = sy[j];
-        }
-    }
-
     void clearLanes (QUOXSimd keep) noexcept
     {
         for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
@@ -69,74 +43,122 @@ struct Branch
 };
 } // namespace
 
-void FilterLaneDecimator::process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                                   float* const* outL, float* const* outR) noexcept
+template <int NG>
+void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
+                                         float* const* outL, float* const* outR) noexcept
 {
+    constexpr int kChains = 4 * NG; // [group][channel][branch A (odd inputs), B (even inputs)]
+    constexpr int kChunk = 64;
+    constexpr std::size_t kChainCount = (std::size_t) kChains, kChunkSize = (std::size_t) kChunk;
     const Coefficients& c = coefficients();
-    // [channel][branch]
-    Branch branch[2][2];
-    for (int lane = 0; lane < 4; ++lane)
+
+    Branch branch[kChainCount];
+    for (int lane = 0; lane < 4 * NG; ++lane)
         if (states[lane] != nullptr)
             for (int ch = 0; ch < 2; ++ch)
                 for (int br = 0; br < 2; ++br)
+                {
+                    Branch& b = branch[(lane >> 2) * 4 + ch * 2 + br];
                     for (int j = 0; j < kNumStages; ++j)
                     {
-                        branch[ch][br].x1[j].laneRef (lane) = states[lane]->x1[ch][br][j];
-                        branch[ch][br].y1[j].laneRef (lane) = states[lane]->y1[ch][br][j];
+                        b.x1[j].laneRef (lane & 3) = states[lane]->x1[ch][br][j];
+                        b.y1[j].laneRef (lane & 3) = states[lane]->y1[ch][br][j];
                     }
+                }
 
     const QUOXSimd half (0.5f);
     const int numOutputs = count / 2;
-    // One branch and channel at a time: each pass is a short loop whose state fits the registers.
-    // Branch A takes the odd inputs, branch B the even ones.
-    QUOXSimd even[2][64], odd[2][64];
-    for (int start = 0; start < numOutputs; start += 64)
+    // Raw floats: a vector array would be zeroed on every call for nothing.
+    alignas (16) float work[kChainCount][kChunkSize][4];
+    auto get = [&work] (int chain, int m) { return QUOXSimd::load (work[chain][m]); };
+    auto put = [&work] (int chain, int m, QUOXSimd v) { v.store (work[chain][m]); };
+    for (int start = 0; start < numOutputs; start += kChunk)
     {
-        const int n = numOutputs - start < 64 ? numOutputs - start : 64;
-        const QUOXSimd* in[2] = { inL + 2 * start, inR + 2 * start };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            branch[ch][1].run (in[ch], 0, n, c.b, even[ch]);
-            branch[ch][0].run (in[ch], 1, n, c.a, odd[ch]);
-        }
-        for (int m = 0; m < n; ++m)
-        {
-            QUOXSimd yL = half * (odd[0][m] + even[0][m]);
-            QUOXSimd yR = half * (odd[1][m] + even[1][m]);
-            if (! (yL.allFinite() && yR.allFinite()))
+        const int n = numOutputs - start < kChunk ? numOutputs - start : kChunk;
+        for (int g = 0; g < NG; ++g)
+            for (int ch = 0; ch < 2; ++ch)
             {
-                // As CDecimator: the lane's state is cleared and it writes 0. The passes above ran
-                // ahead, so that lane's later outputs of this block are silenced as well.
-                const QUOXSimd finite = QUOXSimd::lessThan (QUOXSimd::abs (yL), QUOXSimd (3.0e38f))
-                                        & QUOXSimd::lessThan (QUOXSimd::abs (yR), QUOXSimd (3.0e38f));
-                for (auto& channel : branch)
-                    for (auto& b : channel)
-                        b.clearLanes (finite);
-                for (int k = m; k < n; ++k)
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        even[ch][k] = even[ch][k] & finite;
-                        odd[ch][k] = odd[ch][k] & finite;
-                    }
-                yL = yL & finite;
-                yR = yR & finite;
-            }
-            for (int lane = 0; lane < 4; ++lane)
-                if (states[lane] != nullptr)
+                const QUOXSimd* in = (ch == 0 ? inL : inR) + g * count + 2 * start;
+                for (int m = 0; m < n; ++m)
                 {
-                    outL[lane][start + m] = yL.laneRef (lane);
-                    outR[lane][start + m] = yR.laneRef (lane);
+                    put (g * 4 + ch * 2, m, in[2 * m + 1]);
+                    put (g * 4 + ch * 2 + 1, m, in[2 * m]);
                 }
+            }
+        // Stage by stage over the block: the chains' recurrences are independent of each other,
+        // so they overlap instead of each waiting out its own latency.
+        for (int j = 0; j < kNumStages; ++j)
+        {
+            QUOXSimd x1[kChainCount], y1[kChainCount];
+            for (int chain = 0; chain < kChains; ++chain)
+            {
+                x1[chain] = branch[chain].x1[j];
+                y1[chain] = branch[chain].y1[j];
+            }
+            const QUOXSimd aA = c.a[j], aB = c.b[j];
+            for (int m = 0; m < n; ++m)
+                for (int chain = 0; chain < kChains; ++chain)
+                {
+                    const QUOXSimd x = get (chain, m);
+                    const QUOXSimd y = x1[chain] + ((chain & 1) != 0 ? aB : aA) * (x - y1[chain]);
+                    x1[chain] = x;
+                    y1[chain] = y;
+                    put (chain, m, y);
+                }
+            for (int chain = 0; chain < kChains; ++chain)
+            {
+                branch[chain].x1[j] = x1[chain];
+                branch[chain].y1[j] = y1[chain];
+            }
         }
+        for (int g = 0; g < NG; ++g)
+            for (int m = 0; m < n; ++m)
+            {
+                QUOXSimd yL = half * (get (g * 4, m) + get (g * 4 + 1, m));
+                QUOXSimd yR = half * (get (g * 4 + 2, m) + get (g * 4 + 3, m));
+                if (! (yL.allFinite() && yR.allFinite()))
+                {
+                    // As CDecimator: the lane's state is cleared and it writes 0. The stages above
+                    // ran ahead, so that lane's later outputs of this block are silenced as well.
+                    const QUOXSimd finite = QUOXSimd::lessThan (QUOXSimd::abs (yL), QUOXSimd (3.0e38f))
+                                            & QUOXSimd::lessThan (QUOXSimd::abs (yR), QUOXSimd (3.0e38f));
+                    for (int chain = g * 4; chain < g * 4 + 4; ++chain)
+                    {
+                        branch[chain].clearLanes (finite);
+                        for (int k = m; k < n; ++k)
+                            put (chain, k, get (chain, k) & finite);
+                    }
+                    yL = yL & finite;
+                    yR = yR & finite;
+                }
+                for (int lane = 0; lane < 4; ++lane)
+                    if (states[g * 4 + lane] != nullptr)
+                    {
+                        outL[g * 4 + lane][start + m] = yL.laneRef (lane);
+                        outR[g * 4 + lane][start + m] = yR.laneRef (lane);
+                    }
+            }
     }
 
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < 4 * NG; ++lane)
         if (states[lane] != nullptr)
             for (int ch = 0; ch < 2; ++ch)
                 for (int br = 0; br < 2; ++br)
+                {
+                    Branch& b = branch[(lane >> 2) * 4 + ch * 2 + br];
                     for (int j = 0; j < kNumStages; ++j)
                     {
-                        states[lane]->x1[ch][br][j] = branch[ch][br].x1[j].laneRef (lane);
-                        states[lane]->y1[ch][br][j] = branch[ch][br].y1[j].laneRef (lane);
+                        states[lane]->x1[ch][br][j] = b.x1[j].laneRef (lane & 3);
+                        states[lane]->y1[ch][br][j] = b.y1[j].laneRef (lane & 3);
                     }
+                }
+}
+
+void FilterLaneDecimator::process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
+                                   float* const* outL, float* const* outR, int numGroups) noexcept
+{
+    if (numGroups == 2)
+        processGroups<2> (states, inL, inR, count, outL, outR);
+    else
+        processGroups<1> (states, inL, inR, count, outL, outR);
 }

@@ -21,8 +21,15 @@ public:
     };
 
     // Reads count (even) 2x samples of every lane from inL and inR and writes count / 2 base-rate
-    // samples to outL[lane] and outR[lane]; a lane with a null state is skipped. A lane whose
-    // output stops being finite has its state cleared and writes 0, like CDecimator.
+    // samples to outL[lane] and outR[lane]; a lane with a null state is skipped. With two groups,
+    // lanes 4 to 7 read the second group's samples at inL + count and inR + count. A lane whose
+    // output stops being finite has its state cleared and writes 0 for the rest of the block, as
+    // CDecimator clears itself.
     static void process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                         float* const* outL, float* const* outR) noexcept;
+                         float* const* outL, float* const* outR, int numGroups = 1) noexcept;
+
+private:
+    template <int NG>
+    static void processGroups (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
+                               float* const* outL, float* const* outR) noexcept;
 };
