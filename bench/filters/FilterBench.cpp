@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -41,6 +42,7 @@ struct FilterPatch
                     b.resize (kBlock);
                     for (int i = 0; i < kBlock; ++i)
                         b[(size_t) i] = 0.3f * std::sin (0.01f * (float) (i * (v + 1)) + (float) ch);
+                    pristine[(size_t) slot][(size_t) v][(size_t) ch] = b;
                 }
                 voices[(size_t) slot][(size_t) v].vcf = vcf.get();
                 voices[(size_t) slot][(size_t) v].buffer[0] = buffers[(size_t) slot][(size_t) v][0].data();
@@ -73,8 +75,16 @@ struct FilterPatch
             p->store (dB);
     }
 
+    // The bank filters the voice buffers in place, so each block starts from the same input again
+    // (about 1 % of the time measured); otherwise the signal would decay into the denormal range.
     void render (int slot)
     {
+        for (int v = 0; v < kVoices; ++v)
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy (pristine[(size_t) slot][(size_t) v][(size_t) ch].begin(),
+                           pristine[(size_t) slot][(size_t) v][(size_t) ch].end(),
+                           buffers[(size_t) slot][(size_t) v][(size_t) ch].begin());
+        const juce::ScopedNoDenormals noDenormals; // as in the audio callback
         float* channels[2] = { out[0].data(), out[1].data() };
         ModMatrixPosition position;
         bank.processBlock (voices[(size_t) slot].data(), kVoices, &position, settings, slot,
@@ -85,7 +95,7 @@ struct FilterPatch
     CQUOXSettings* settings = nullptr;
     CQUOXFilterBank bank;
     std::array<std::array<std::unique_ptr<CQUOXVcf>, kVoices>, 3> vcfs;
-    std::array<std::array<std::array<std::vector<float>, 2>, kVoices>, 3> buffers;
+    std::array<std::array<std::array<std::vector<float>, 2>, kVoices>, 3> buffers, pristine;
     std::array<std::array<FilterBankVoice, kVoices>, 3> voices {};
     std::array<std::vector<float>, 2> out;
 };

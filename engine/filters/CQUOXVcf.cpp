@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -340,6 +341,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
                                                                  d.getBufferLength());
     };
 
+    // The drive factor and the feedback follow their ramps, which rest most of the time: both are
+    // recomputed only when their ramp moved.
+    float rampedDrive = std::numeric_limits<float>::quiet_NaN(), rampedLevel = rampedDrive;
+    double driveFactor = 1.0;
+    float k = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const float f = c.frequencyOffset.getNextValue();
@@ -356,7 +362,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
                 refreshLine (*line);
             }
 
-        const double driveFactor = std::pow (10.0, 0.05 * (double) d);
+        if (d != rampedDrive)
+        {
+            rampedDrive = d;
+            driveFactor = std::pow (10.0, 0.05 * (double) d);
+        }
         const float dL = (float) (driveFactor * (double) left[i]);
         const float dR = (float) (driveFactor * (double) right[i]);
 
@@ -368,7 +378,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
             y[ch] = lines[ch]->m_nReadIndex == lines[ch]->m_nWriteIndex ? 0.0f : read;
         }
 
-        const float k = std::exp2 (0.09867113f * l - 9.965784f);
+        if (l != rampedLevel)
+        {
+            rampedLevel = l;
+            k = std::exp2 (0.09867113f * l - 9.965784f);
+        }
         const float driven[2] = { dL, dR };
         float wet[2];
         for (int ch = 0; ch < 2; ++ch)
