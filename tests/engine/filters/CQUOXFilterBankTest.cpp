@@ -393,3 +393,34 @@ TEST_P (FilterBankStability, EveryTypeStaysFiniteEverywhere)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, FilterBankStability, ::testing::Range (0, kNumFilterTypes));
+
+// The settings closest to instability, held for two seconds of loud noise: resonance 100 with the
+// cutoff at the top of its range (where a one-sample feedback delay matters most) and at the
+// bottom, for the resonant families. Every sample stays finite and below 2000: the ladders are
+// linear inside, and at full resonance, gain and drive the 12 dB ladder rings to about 900 (some
+// 60 dB over its input) without growing further; a runaway grows until it is caught and reset.
+TEST_F (FilterBankBehaviour, ResonantTypesStayBoundedOverLongRuns)
+{
+    const int length = 88200;
+    for (int type : { 0, 1, 2, 3, 4, 6, 8, 9, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 57, 58, 59, 60 })
+        for (float cutoff : { 28000.0f, 20.0f })
+        {
+            FilterRig rig (*processor, 44100, length);
+            rig.set (SlotSettings { type, cutoff, 100.0f, 20.0f, 200.0f, 200.0f });
+            uint32_t noise = 777u;
+            for (int i = 0; i < length; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    noise ^= noise << 13; noise ^= noise >> 17; noise ^= noise << 5;
+                    rig.buffer[0][(size_t) ch][(size_t) i] = 2.0f * ((float) noise / 4294967295.0f - 0.5f);
+                }
+            rig.render (1, 0, length);
+            float peak = 0.0f;
+            for (float y : rig.buffer[0][0])
+            {
+                ASSERT_TRUE (std::isfinite (y)) << FilterTypeNames[type];
+                peak = std::max (peak, std::fabs (y));
+            }
+            EXPECT_LT (peak, 2000.0f) << FilterTypeNames[type] << " at cutoff " << cutoff;
+        }
+}
