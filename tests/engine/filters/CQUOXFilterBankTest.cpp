@@ -64,31 +64,38 @@ class FilterBankResponse : public filtertest::WithProcessorT<::testing::Test>
 {
 };
 
-// Types whose cutoff is the -3 dB point (Butterworth alignments at zero resonance), at 48 kHz:
-// within 3 %.
-TEST_F (FilterBankResponse, ButterworthTypesPutTheirCutoffAtMinus3dB)
+// The cutoff lands where each family's alignment puts it, within 3 %, at 48 kHz: the -3 dB point
+// of the Butterworth types (biquads and state-variable filters at zero resonance) sits at the
+// cutoff. The quad filters at zero resonance damp with k = 2 - 3.04 s (s = sin(pi fc / 4 fs)),
+// Q = 1 / k = 0.526 at 2 kHz: the low pass's -6 dB point sits at 1.051 fc, from |H| = 1/2 of the
+// two-pole low pass with that Q.
+TEST_F (FilterBankResponse, CutoffSitsWhereEachFamilyPutsIt)
 {
     struct Case
     {
         int type;
         bool lowPass;
+        double level;
+        double ratio; // expected crossing / cutoff
     };
     const Case cases[] = {
-        { 17, true },  // BQF LPF 6
-        { 25, true },  // BQF LPF 12
-        { 18, false }, // BQF HPF 6
-        { 26, false }, // BQF HPF 12
-        { 49, true },  // SVF LPF 12
-        { 50, false }, // SVF HPF 12
+        { 17, true, std::sqrt (0.5), 1.0 },  // BQF LPF 6
+        { 25, true, std::sqrt (0.5), 1.0 },  // BQF LPF 12
+        { 18, false, std::sqrt (0.5), 1.0 }, // BQF HPF 6
+        { 26, false, std::sqrt (0.5), 1.0 }, // BQF HPF 12
+        { 49, true, std::sqrt (0.5), 1.0 },  // SVF LPF 12
+        { 50, false, std::sqrt (0.5), 1.0 }, // SVF HPF 12
+        { 0, true, 0.5, 1.051 },             // DQF LPF 12
     };
     const double fc = 2000.0;
     for (const auto& c : cases)
     {
         SlotSettings s;
         s.type = c.type;
-        s.cutoff = (float) (decodeFilterType (c.type).oversamplingFactor == 4 && c.type < 41 ? 2 * fc : fc);
-        const double measured = crossing (*processor, 48000, s, 200.0, 15000.0, std::sqrt (0.5), c.lowPass);
-        EXPECT_NEAR (measured / fc, 1.0, 0.03) << FilterTypeNames[c.type];
+        // The 4x biquad low passes take half the cutoff.
+        s.cutoff = (float) (c.type == 17 || c.type == 25 ? 2 * fc : fc);
+        const double measured = crossing (*processor, 48000, s, 200.0, 15000.0, c.level, c.lowPass);
+        EXPECT_NEAR (measured / (c.ratio * fc), 1.0, 0.03) << FilterTypeNames[c.type] << ": " << measured << " Hz";
     }
 }
 
