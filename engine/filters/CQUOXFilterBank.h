@@ -20,7 +20,10 @@ class CQUOXVcf;
 // slot buffer; the sum over the voices goes to the output block. The filter response display runs
 // a bank of its own in display mode, on its worker thread; the two share only the global tables.
 //
-// Nothing here allocates after init; processBlock runs on the audio thread.
+// Use: each voice owns one CQUOXVcf per slot and calls prepareToPlay (settings, voice, slot) once
+// and reset() whenever the engine prepares (both off the audio thread); the engine calls init()
+// once, then per sub-block processBlock for slots 0, 1 and 2, after the voices have written their
+// filter inputs. Nothing here allocates after init; processBlock runs on the audio thread.
 class CQUOXFilterBank
 {
 public:
