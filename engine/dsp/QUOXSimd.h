@@ -30,6 +30,10 @@ public:
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
 
+    // One lane in place, for code that fills or reads records lane by lane: a scalar access to the
+    // vector's memory, without the store-and-reload of lane() or of a rebuilt vector.
+    float& laneRef (int index) noexcept { return reinterpret_cast<float*> (&v)[index & 3]; }
+
     float lane (int index) const noexcept
     {
         alignas (16) float lanes[4];

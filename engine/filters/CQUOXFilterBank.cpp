@@ -44,10 +44,6 @@ bool voiceTakesPart (const FilterBankVoice& v, int first, int last) noexcept
     return ! v.silent;
 }
 
-float laneOf (const QUOXSimd* vectors, int index, int lane) noexcept
-{
-    return reinterpret_cast<const float*> (vectors)[index * 4 + lane];
-}
 } // namespace
 
 CQUOXFilterBank::CQUOXFilterBank() = default;
@@ -70,7 +66,7 @@ void CQUOXFilterBank::init()
         d.resetHalfBand();
     for (auto& slotDecimators : voiceDecimator)
         for (auto& d : slotDecimators)
-            d.resetHalfBand();
+            d = FilterLaneDecimator::VoiceState {};
     initialised = true;
 }
 
@@ -366,6 +362,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     const int osLength = length * factor;
     const bool withShaper = values.linearDrive != 1.0f || setup.waveshaper == FilterWaveshaper::sineFold;
     chainRoutine = selectFilterChainRoutine (lastFilterType[slot], withShaper);
+    chainPairRoutine = selectFilterChainPairRoutine (lastFilterType[slot], withShaper);
 
     std::fill (sumL, sumL + osLength, 0.0f);
     std::fill (sumR, sumR + osLength, 0.0f);
@@ -381,15 +378,19 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             const int lane = n & 3;
             if (vr.bufferIsClear != nullptr)
                 *vr.bufferIsClear = false;
-            float* inL = reinterpret_cast<float*> (group.inputL);
-            float* inR = reinterpret_cast<float*> (group.inputR);
             const float* srcL = vr.buffer[0] + callStart + absoluteStart;
             const float* srcR = vr.buffer[1] + callStart + absoluteStart;
-            for (int i = 0; i < osLength; ++i)
+            // Zero stuffing: each input sample, then factor - 1 zeros.
+            for (int j = 0; j < length; ++j)
             {
-                const bool sampleHere = (i % factor) == 0;
-                inL[i * 4 + lane] = sampleHere ? srcL[i / factor] : 0.0f;
-                inR[i * 4 + lane] = sampleHere ? srcR[i / factor] : 0.0f;
+                const int i = j * factor;
+                group.inputL[i].laneRef (lane) = srcL[j];
+                group.inputR[i].laneRef (lane) = srcR[j];
+                for (int k = 1; k < factor; ++k)
+                {
+                    group.inputL[i + k].laneRef (lane) = 0.0f;
+                    group.inputR[i + k].laneRef (lane) = 0.0f;
+                }
             }
             vr.vcf->loadStateIntoLane (&group, lane, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(), setup.hasUnit3(),
                                        values.laneGain, values.linearDrive, values.feedback, osLength);
@@ -397,43 +398,21 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 
         const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
-        {
-            FilterVoiceGroup& group = groups[g];
-            for (int lane = numRendered - g * 4; lane < 4; ++lane)
-                if (lane >= 0)
-                    for (auto& unit : group.unit)
-                        unit.laneActive[lane] = 0;
-            chainRoutine (group, sumL, sumR, laneOutL, laneOutR, osLength);
+            for (int lane = std::max (numRendered - g * 4, 0); lane < 4; ++lane)
+                for (auto& unit : groups[g].unit)
+                    unit.laneActive[lane] = 0;
 
+        for (int g = 0; g < numGroups; g += 2)
+        {
+            const bool pair = g + 1 < numGroups;
+            if (pair)
+                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, laneOutL, laneOutR, osLength);
+            else
+                chainRoutine (groups[g], sumL, sumR, laneOutL, laneOutR, osLength);
             if (displayMode)
                 continue;
-            for (int lane = 0; lane < 4 && g * 4 + lane < numRendered; ++lane)
-            {
-                VoiceRender& vr = render[g * 4 + lane];
-                float* dstL = vr.buffer[0] + callStart + absoluteStart;
-                float* dstR = vr.buffer[1] + callStart + absoluteStart;
-                if (factor == 1)
-                    for (int j = 0; j < length; ++j)
-                    {
-                        dstL[j] = laneOf (laneOutL, j, lane);
-                        dstR[j] = laneOf (laneOutR, j, lane);
-                    }
-                else if (factor == 2)
-                {
-                    for (int i = 0; i < osLength; ++i)
-                    {
-                        scratch[0][i] = laneOf (laneOutL, i, lane);
-                        scratch[1][i] = laneOf (laneOutR, i, lane);
-                    }
-                    voiceDecimator[slot][vr.voiceIndex & 15].processTwoChannels (scratch[0], scratch[1], osLength, dstL, dstR);
-                }
-                else
-                    for (int j = 0; j < length; ++j)
-                    {
-                        dstL[j] = 4.0f * laneOf (laneOutL, 4 * j, lane);
-                        dstR[j] = 4.0f * laneOf (laneOutR, 4 * j, lane);
-                    }
-            }
+            writeVoiceOutputs (render, numRendered, g, pair ? 2 : 1, laneOutL, laneOutR, factor, slot, absoluteStart,
+                               length);
         }
     }
 
@@ -459,6 +438,44 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     if (chainRoutine != nullptr)
         for (int n = 0; n < numRendered; ++n)
             render[n].vcf->saveStateFromLane();
+}
+
+void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
+                                         const QUOXSimd* outL, const QUOXSimd* outR, int factor, int slot,
+                                         int blockOffset, int length) noexcept
+{
+    const int osLength = length * factor;
+    const int lanesUsed = std::min (4 * numGroups, numRendered - firstGroup * 4);
+    if (factor == 2)
+    {
+        FilterLaneDecimator::VoiceState* states[8] {};
+        float* dstL[8] {};
+        float* dstR[8] {};
+        for (int lane = 0; lane < lanesUsed; ++lane)
+        {
+            VoiceRender& vr = render[firstGroup * 4 + lane];
+            states[lane] = &voiceDecimator[slot][vr.voiceIndex & 15];
+            dstL[lane] = vr.buffer[0] + callStart + blockOffset;
+            dstR[lane] = vr.buffer[1] + callStart + blockOffset;
+        }
+        FilterLaneDecimator::process (states, outL, outR, osLength, dstL, dstR, numGroups);
+        return;
+    }
+    // Factor 4 keeps every fourth sample, times 4 for the zero stuffing, unfiltered.
+    const float scale = factor == 4 ? 4.0f : 1.0f;
+    for (int lane = 0; lane < lanesUsed; ++lane)
+    {
+        VoiceRender& vr = render[firstGroup * 4 + lane];
+        const QUOXSimd* l = outL + (lane >> 2) * osLength;
+        const QUOXSimd* r = outR + (lane >> 2) * osLength;
+        float* dstL = vr.buffer[0] + callStart + blockOffset;
+        float* dstR = vr.buffer[1] + callStart + blockOffset;
+        for (int j = 0; j < length; ++j)
+        {
+            dstL[j] = scale * l[j * factor].lane (lane & 3);
+            dstR[j] = scale * r[j * factor].lane (lane & 3);
+        }
+    }
 }
 
 void CQUOXFilterBank::renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,

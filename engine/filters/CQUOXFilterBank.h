@@ -4,6 +4,7 @@
 #include "engine/dsp/CDecimator.h"
 #include "engine/filters/FilterBankVoice.h"
 #include "engine/filters/FilterChainRoutines.h"
+#include "engine/filters/FilterLaneDecimator.h"
 #include "engine/filters/FilterTypeSetup.h"
 #include "engine/filters/FilterVoiceGroup.h"
 #include "engine/modulation/ModMatrixPosition.h"
@@ -19,7 +20,10 @@ class CQUOXVcf;
 // slot buffer; the sum over the voices goes to the output block. The filter response display runs
 // a bank of its own in display mode, on its worker thread; the two share only the global tables.
 //
-// Nothing here allocates after init; processBlock runs on the audio thread.
+// Use: each voice owns one CQUOXVcf per slot and calls prepareToPlay (settings, voice, slot) once
+// and reset() whenever the engine prepares (both off the audio thread); the engine calls init()
+// once, then per sub-block processBlock for slots 0, 1 and 2, after the voices have written their
+// filter inputs. Nothing here allocates after init; processBlock runs on the audio thread.
 class CQUOXFilterBank
 {
 public:
@@ -55,18 +59,22 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups, const QUOXSimd* outL,
+                            const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                          const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
 
     std::unique_ptr<FilterVoiceGroup[]> groupBuffer[kNumSlots];
     FilterChainRoutine chainRoutine = nullptr;
+    FilterChainPairRoutine chainPairRoutine = nullptr; // two groups in one pass
     int callStart = 0; // the start sample of the current call: voice buffers are indexed absolutely
     CDecimator sumDecimator[kNumSlots];
-    CDecimator voiceDecimator[kNumSlots][kNumVoices];
+    // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
+    FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
 
     // Working storage of one call, reserved here so the audio thread never allocates.
-    alignas (16) QUOXSimd laneOutL[kMaxOversampledLength];
-    alignas (16) QUOXSimd laneOutR[kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutL[2 * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
     float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
     float scratch[2][kMaxOversampledLength] {};
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -172,36 +173,30 @@ void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Ty
     }
 
     const float invLength = 1.0f / (float) std::max (length, 1);
-    auto setLane = [lane] (QUOXSimd& v, float value) {
-        alignas (16) float lanes[4];
-        v.store (lanes);
-        lanes[lane] = value;
-        v = QUOXSimd::load (lanes);
-    };
-    setLane (group->rampValue[0], lastGain);
-    setLane (group->rampDelta[0], (gain - lastGain) * invLength);
-    setLane (group->rampValue[4], lastDrive);
-    setLane (group->rampDelta[4], (drive - lastDrive) * invLength);
-    setLane (group->rampValue[1], lastFeedback);
-    setLane (group->rampDelta[1], (feedback - lastFeedback) * invLength);
+    group->rampValue[0].laneRef (lane) = lastGain;
+    group->rampDelta[0].laneRef (lane) = (gain - lastGain) * invLength;
+    group->rampValue[4].laneRef (lane) = lastDrive;
+    group->rampDelta[4].laneRef (lane) = (drive - lastDrive) * invLength;
+    group->rampValue[1].laneRef (lane) = lastFeedback;
+    group->rampDelta[1].laneRef (lane) = (feedback - lastFeedback) * invLength;
     for (int r = 2; r <= 3; ++r)
     {
-        setLane (group->rampValue[r], 1.0f);
-        setLane (group->rampDelta[r], 0.0f);
+        group->rampValue[r].laneRef (lane) = 1.0f;
+        group->rampDelta[r].laneRef (lane) = 0.0f;
     }
     lastGain = gain;
     lastDrive = drive;
     lastFeedback = feedback;
 
-    setLane (group->mixLL, 1.0f);
-    setLane (group->mixRR, 1.0f);
-    setLane (group->mixLR, 0.0f);
-    setLane (group->mixRL, 0.0f);
+    group->mixLL.laneRef (lane) = 1.0f;
+    group->mixRR.laneRef (lane) = 1.0f;
+    group->mixLR.laneRef (lane) = 0.0f;
+    group->mixRL.laneRef (lane) = 0.0f;
     for (QUOXSimd* d : { &group->mixLLDelta, &group->mixLRDelta, &group->mixRLDelta, &group->mixRRDelta })
-        setLane (*d, 0.0f);
+        d->laneRef (lane) = 0.0f;
 
-    setLane (group->lastOutputL, savedLastOutputL);
-    setLane (group->lastOutputR, savedLastOutputR);
+    group->lastOutputL.laneRef (lane) = savedLastOutputL;
+    group->lastOutputR.laneRef (lane) = savedLastOutputR;
 
     auto loadUnit = [&] (int unit) {
         const FilterCoefficientMaker& maker = coefficientMaker[unit];
@@ -211,11 +206,11 @@ void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Ty
             FilterUnitLaneState& state = group->unit[index];
             for (int k = 0; k < 8; ++k)
             {
-                setLane (state.coef[k], maker.current[k]);
-                setLane (state.delta[k], maker.delta[k]);
+                state.coef[k].laneRef (lane) = maker.current[k];
+                state.delta[k].laneRef (lane) = maker.delta[k];
             }
             for (int r = 0; r < 5; ++r)
-                setLane (state.reg[r], savedUnitState[index].reg[r]);
+                state.reg[r].laneRef (lane) = savedUnitState[index].reg[r];
             state.combLine[lane] = combLine[index];
             state.combWriteIndex[lane] = savedUnitState[index].combWriteIndex;
         }
@@ -241,16 +236,16 @@ void CQUOXVcf::saveStateFromLane() noexcept
     const int lane = boundLane;
     for (int index = 0; index < kNumUnitStates; ++index)
     {
-        const FilterUnitLaneState& state = boundGroup->unit[index];
+        FilterUnitLaneState& state = boundGroup->unit[index];
         for (int r = 0; r < 5; ++r)
-            savedUnitState[index].reg[r] = state.reg[r].lane (lane);
+            savedUnitState[index].reg[r] = state.reg[r].laneRef (lane);
         savedUnitState[index].combWriteIndex = state.combWriteIndex[lane];
     }
     for (int unit = 0; unit < kNumUnits; ++unit)
         for (int k = 0; k < 8; ++k)
-            coefficientMaker[unit].current[k] = boundGroup->unit[unit * 2].coef[k].lane (lane);
-    savedLastOutputL = boundGroup->lastOutputL.lane (lane);
-    savedLastOutputR = boundGroup->lastOutputR.lane (lane);
+            coefficientMaker[unit].current[k] = boundGroup->unit[unit * 2].coef[k].laneRef (lane);
+    savedLastOutputL = boundGroup->lastOutputL.laneRef (lane);
+    savedLastOutputR = boundGroup->lastOutputR.laneRef (lane);
 }
 
 void CQUOXVcf::updateTwoPoleCoefficients() noexcept
@@ -346,6 +341,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
                                                                  d.getBufferLength());
     };
 
+    // The drive factor and the feedback follow their ramps, which rest most of the time: both are
+    // recomputed only when their ramp moved.
+    float rampedDrive = std::numeric_limits<float>::quiet_NaN(), rampedLevel = rampedDrive;
+    double driveFactor = 1.0;
+    float k = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const float f = c.frequencyOffset.getNextValue();
@@ -362,7 +362,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
                 refreshLine (*line);
             }
 
-        const double driveFactor = std::pow (10.0, 0.05 * (double) d);
+        if (d != rampedDrive)
+        {
+            rampedDrive = d;
+            driveFactor = std::pow (10.0, 0.05 * (double) d);
+        }
         const float dL = (float) (driveFactor * (double) left[i]);
         const float dR = (float) (driveFactor * (double) right[i]);
 
@@ -374,7 +378,11 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
             y[ch] = lines[ch]->m_nReadIndex == lines[ch]->m_nWriteIndex ? 0.0f : read;
         }
 
-        const float k = std::exp2 (0.09867113f * l - 9.965784f);
+        if (l != rampedLevel)
+        {
+            rampedLevel = l;
+            k = std::exp2 (0.09867113f * l - 9.965784f);
+        }
         const float driven[2] = { dL, dR };
         float wet[2];
         for (int ch = 0; ch < 2; ++ch)

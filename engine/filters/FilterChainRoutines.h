@@ -13,10 +13,18 @@ using FilterChainRoutineT = void (*) (FilterVoiceGroupT<V>& group, float* sumL, 
 
 using FilterChainRoutine = FilterChainRoutineT<QUOXSimd>;
 
+// The same chain over two groups in one pass (eight voices), for speed: group a writes its lane
+// outputs to laneL[0 .. count - 1], group b to laneL[count .. 2 count - 1]; both add into the sums,
+// a before b. The result is bit for bit that of two single-group calls.
+using FilterChainPairRoutine = void (*) (FilterVoiceGroup& a, FilterVoiceGroup& b, float* sumL, float* sumR,
+                                         QUOXSimd* laneL, QUOXSimd* laneR, int count);
+
 // The routine of a lane filter type (unit-1 types 1-3 and 7-14), with or without its waveshaper;
 // null for the per-voice types. One routine is generated per combination, so absent stages cost
 // nothing per sample.
 FilterChainRoutine selectFilterChainRoutine (int typeNumber, bool withWaveshaper) noexcept;
+
+FilterChainPairRoutine selectFilterChainPairRoutine (int typeNumber, bool withWaveshaper) noexcept;
 
 // The same routine on a single lane: the per-voice reference of the vector path.
 FilterChainRoutineT<QUOXScalarLane> selectScalarFilterChainRoutine (int typeNumber, bool withWaveshaper) noexcept;

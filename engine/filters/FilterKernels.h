@@ -9,32 +9,40 @@
 // (QUOXSimd: four voices; QUOXScalarLane: the one-voice reference). Each kernel advances the
 // coefficients it uses by their per-sample deltas, updates its registers and returns its output;
 // it keeps no state of its own.
+// The kernels run once per unit, channel and sample inside the chain routines; a call per run
+// would cost more than most kernels themselves, so they are always inlined.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QUOX_KERNEL_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define QUOX_KERNEL_INLINE __forceinline
+#endif
+
 namespace quox::filterkernels
 {
-template <typename V> inline V clampLanes (V v, float lo, float hi) noexcept { return V::min (V::max (v, V (lo)), V (hi)); }
+template <typename V> QUOX_KERNEL_INLINE V clampLanes (V v, float lo, float hi) noexcept { return V::min (V::max (v, V (lo)), V (hi)); }
 
 // A resonance-limiting factor that the quad kernels multiply into their states on the next sample.
-template <typename V> inline V sat (V v, V amount) noexcept { return V::max (V (1.0f) - v * v * amount, V (0.1f)); }
+template <typename V> QUOX_KERNEL_INLINE V sat (V v, V amount) noexcept { return V::max (V (1.0f) - v * v * amount, V (0.1f)); }
 
 // x - (4/27) x^3 on [-1.5, 1.5]: maps 1.5 to 1 with zero slope.
-template <typename V> inline V softClip (V v) noexcept
+template <typename V> QUOX_KERNEL_INLINE V softClip (V v) noexcept
 {
     v = clampLanes (v, -1.5f, 1.5f);
     return v + V (-0.14814815f) * v * v * v;
 }
 
-template <typename V> inline void advance (FilterUnitLaneStateT<V>& s, int first, int last) noexcept
+template <typename V> QUOX_KERNEL_INLINE void advance (FilterUnitLaneStateT<V>& s, int first, int last) noexcept
 {
     for (int k = first; k <= last; ++k)
         s.coef[k] += s.delta[k];
 }
 
 // Zero in every lane that is not finite (or absurdly large), the value elsewhere.
-template <typename V> inline V finiteOrZero (V v) noexcept { return v & V::lessThan (V::abs (v), V (1.0e30f)); }
+template <typename V> QUOX_KERNEL_INLINE V finiteOrZero (V v) noexcept { return v & V::lessThan (V::abs (v), V (1.0e30f)); }
 
 struct Biquad
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 4);
         // A runaway lane is cut to 0 before it reaches the registers, so it cannot poison them.
@@ -48,7 +56,7 @@ struct Biquad
 template <int Output> // 0 low pass, 1 high pass, 2 band pass
 struct StateVariable
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 2);
         const V g = s.coef[0];
@@ -71,7 +79,7 @@ struct StateVariable
 
 struct Ladder
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 7);
         const V p = s.coef[0];
@@ -94,7 +102,7 @@ struct Ladder
 template <int Output> // 0 low pass, 1 high pass, 2 band pass
 struct Quad12
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 3);
         const V g = s.coef[0], k = s.coef[1], satFactor = s.reg[2];
@@ -131,7 +139,7 @@ struct Quad12
 
 struct Quad24
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 3);
         const V g = s.coef[0], k = s.coef[1], satFactor = s.reg[2];
@@ -153,7 +161,7 @@ struct Quad24
 
 struct QuadCoupled2
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         const V A = s.coef[3] * x - s.coef[1] * s.reg[1];
         s.coef[1] += s.delta[1];
@@ -175,7 +183,7 @@ struct QuadCoupled2
 
 struct LadderTap
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 2);
         const V g = s.coef[1];
@@ -193,7 +201,7 @@ struct LadderTap
 
 struct Comb
 {
-    template <typename V> static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         advance (s, 0, 1);
         constexpr std::size_t L = (std::size_t) V::kLanes;
@@ -240,7 +248,7 @@ struct NoShaper
 
 struct PadeTanh
 {
-    template <typename V> static V run (V x, V g) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (V x, V g) noexcept
     {
         const V u = g * x;
         const V u2 = u * u;
@@ -252,7 +260,7 @@ struct PadeTanh
 
 struct SineFold
 {
-    template <typename V> static V run (V x, V g) noexcept
+    template <typename V> QUOX_KERNEL_INLINE static V run (V x, V g) noexcept
     {
         constexpr std::size_t L = (std::size_t) V::kLanes;
         const float* table = filterGlobalTables().waveshaperSine;

@@ -64,31 +64,38 @@ class FilterBankResponse : public filtertest::WithProcessorT<::testing::Test>
 {
 };
 
-// Types whose cutoff is the -3 dB point (Butterworth alignments at zero resonance), at 48 kHz:
-// within 3 %.
-TEST_F (FilterBankResponse, ButterworthTypesPutTheirCutoffAtMinus3dB)
+// The cutoff lands where each family's alignment puts it, within 3 %, at 48 kHz: the -3 dB point
+// of the Butterworth types (biquads and state-variable filters at zero resonance) sits at the
+// cutoff. The quad filters at zero resonance damp with k = 2 - 3.04 s (s = sin(pi fc / 4 fs)),
+// Q = 1 / k = 0.526 at 2 kHz: the low pass's -6 dB point sits at 1.051 fc, from |H| = 1/2 of the
+// two-pole low pass with that Q.
+TEST_F (FilterBankResponse, CutoffSitsWhereEachFamilyPutsIt)
 {
     struct Case
     {
         int type;
         bool lowPass;
+        double level;
+        double ratio; // expected crossing / cutoff
     };
     const Case cases[] = {
-        { 17, true },  // BQF LPF 6
-        { 25, true },  // BQF LPF 12
-        { 18, false }, // BQF HPF 6
-        { 26, false }, // BQF HPF 12
-        { 49, true },  // SVF LPF 12
-        { 50, false }, // SVF HPF 12
+        { 17, true, std::sqrt (0.5), 1.0 },  // BQF LPF 6
+        { 25, true, std::sqrt (0.5), 1.0 },  // BQF LPF 12
+        { 18, false, std::sqrt (0.5), 1.0 }, // BQF HPF 6
+        { 26, false, std::sqrt (0.5), 1.0 }, // BQF HPF 12
+        { 49, true, std::sqrt (0.5), 1.0 },  // SVF LPF 12
+        { 50, false, std::sqrt (0.5), 1.0 }, // SVF HPF 12
+        { 0, true, 0.5, 1.051 },             // DQF LPF 12
     };
     const double fc = 2000.0;
     for (const auto& c : cases)
     {
         SlotSettings s;
         s.type = c.type;
-        s.cutoff = (float) (decodeFilterType (c.type).oversamplingFactor == 4 && c.type < 41 ? 2 * fc : fc);
-        const double measured = crossing (*processor, 48000, s, 200.0, 15000.0, std::sqrt (0.5), c.lowPass);
-        EXPECT_NEAR (measured / fc, 1.0, 0.03) << FilterTypeNames[c.type];
+        // The 4x biquad low passes take half the cutoff.
+        s.cutoff = (float) (c.type == 17 || c.type == 25 ? 2 * fc : fc);
+        const double measured = crossing (*processor, 48000, s, 200.0, 15000.0, c.level, c.lowPass);
+        EXPECT_NEAR (measured / (c.ratio * fc), 1.0, 0.03) << FilterTypeNames[c.type] << ": " << measured << " Hz";
     }
 }
 
@@ -393,3 +400,34 @@ TEST_P (FilterBankStability, EveryTypeStaysFiniteEverywhere)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, FilterBankStability, ::testing::Range (0, kNumFilterTypes));
+
+// The settings closest to instability, held for two seconds of loud noise: resonance 100 with the
+// cutoff at the top of its range (where a one-sample feedback delay matters most) and at the
+// bottom, for the resonant families. Every sample stays finite and below 2000: the ladders are
+// linear inside, and at full resonance, gain and drive the 12 dB ladder rings to about 900 (some
+// 60 dB over its input) without growing further; a runaway grows until it is caught and reset.
+TEST_F (FilterBankBehaviour, ResonantTypesStayBoundedOverLongRuns)
+{
+    const int length = 88200;
+    for (int type : { 0, 1, 2, 3, 4, 6, 8, 9, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 57, 58, 59, 60 })
+        for (float cutoff : { 28000.0f, 20.0f })
+        {
+            FilterRig rig (*processor, 44100, length);
+            rig.set (SlotSettings { type, cutoff, 100.0f, 20.0f, 200.0f, 200.0f });
+            uint32_t noise = 777u;
+            for (int i = 0; i < length; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    noise ^= noise << 13; noise ^= noise >> 17; noise ^= noise << 5;
+                    rig.buffer[0][(size_t) ch][(size_t) i] = 2.0f * ((float) noise / 4294967295.0f - 0.5f);
+                }
+            rig.render (1, 0, length);
+            float peak = 0.0f;
+            for (float y : rig.buffer[0][0])
+            {
+                ASSERT_TRUE (std::isfinite (y)) << FilterTypeNames[type];
+                peak = std::max (peak, std::fabs (y));
+            }
+            EXPECT_LT (peak, 2000.0f) << FilterTypeNames[type] << " at cutoff " << cutoff;
+        }
+}
