@@ -137,7 +137,10 @@ void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
     m_feedbackRamp.setCurrentAndTargetValue (m_fDelayFeedback->load());
 
     m_dTimeRatio = timeRatioForMode (m_uDelayMode->load());
-    m_timeRamp.setTargetValue (m_fDelayTime->load());
+    // The time ramp starts at the set time. Were it left at its first value of 0, the first
+    // prepare would sweep the echo up from 0.1 ms and, by the 15 ms rule, leave it short of the
+    // set time.
+    m_timeRamp.setCurrentAndTargetValue (m_fDelayTime->load());
     m_fCurrentTime = m_fDelayTime->load();
     takeChangedParameters(); // everything above already reflects the present values
     updateTiming();
@@ -152,7 +155,9 @@ void CQUOXStereoDelay::handTimeToLine (CDelayLineAPF& line, double time_ms) noex
         line.m_dNewDelay_ms = time_ms;
         return;
     }
-    if (std::abs (time_ms - line.m_dDelay_ms) >= kMinimumJump_ms)
+    // A line at 0 has never been given a time (0.1 ms is the shortest one): it takes the first
+    // time whatever its size, or a short echo set before the first prepare would never sound.
+    if (std::abs (time_ms - line.m_dDelay_ms) >= kMinimumJump_ms || line.m_dDelay_ms == 0.0)
     {
         line.m_dDelay_ms = time_ms;
         line.m_dNewDelay_ms = 0.0;
