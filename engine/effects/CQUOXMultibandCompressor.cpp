@@ -43,6 +43,7 @@ constexpr int kDestinationLowCrossover = 153;
 constexpr int kDestinationHighCrossover = 152;
 constexpr double kSilenceLevel = 0.000001;
 constexpr float kSilenceDB = -120.0f;
+constexpr float kDecibelsToNepers = 0.11512925464970229f; // ln (10) / 20
 
 // The sections' design needs a corner below half the rate.
 double limitedCorner (float frequency, double rate) noexcept
@@ -337,7 +338,9 @@ void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
         const float reduction = level - computed;
         const float alpha = reduction > state ? attack : release;
         state = alpha * (state - reduction) + reduction;
-        gain[i] = (float) std::pow (10.0, (double) (makeUp - state) * 0.05);
+        // 10^(dB / 20) as an exponential in single precision: within 1e-6 of the double
+        // result, at a fraction of its cost for three bands on every sample.
+        gain[i] = std::exp ((makeUp - state) * kDecibelsToNepers);
     }
     m_fDetectorState[band] = std::isfinite (state) ? state : 0.0f;
 

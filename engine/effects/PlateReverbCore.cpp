@@ -209,18 +209,6 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
     oR = tankAllPass[3].allPass (oR);
     oR = tankDelay[3].delay (oR);
 
-    // The tank cannot run away with these gains; a NaN from outside, or a state gone wild all the
-    // same, clears the network instead of circulating.
-    if (quoxIsBlownUp (oL) || quoxIsBlownUp (oR) || quoxIsBlownUp (q))
-    {
-        clearState();
-        wetL = wetR = 0.0f;
-        return;
-    }
-
-    feedbackToRight = smoothedDecay * oL;
-    feedbackToLeft = smoothedDecay * oR;
-
     const auto& T1 = tankDelay[0];
     const auto& T2 = tankDelay[1];
     const auto& T3 = tankDelay[2];
@@ -231,6 +219,20 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
                                 - (A4.tap (1) + (((double) T1.tap (1) + A2.tap (1)) + T2.tap (1))));
     const double tankR = 0.6 * (((double) T1.tap (3) + T1.tap (2)) + T2.tap (2)
                                 - ((((double) A2.tap (2) + T3.tap (3)) + A4.tap (2)) + T4.tap (2)));
+
+    // The tank cannot run away with these gains; a NaN from outside, or a state gone wild all the
+    // same, clears the network instead of circulating, and the sample that shows it is not sent
+    // out. Every stored value reaches a tap or a half's output before it can reach the output.
+    feedbackToRight = smoothedDecay * oL;
+    feedbackToLeft = smoothedDecay * oR;
+    if (quoxIsBlownUp (oL) || quoxIsBlownUp (oR) || quoxIsBlownUp (q) || quoxIsBlownUp ((float) tankL)
+        || quoxIsBlownUp ((float) tankR) || quoxIsBlownUp (feedbackToLeft) || quoxIsBlownUp (feedbackToRight))
+    {
+        clearState();
+        wetL = xL * (1.0f - smoothedSize);
+        wetR = xR * (1.0f - smoothedSize);
+        return;
+    }
 
     wetL = xL + smoothedSize * ((float) tankL - xL);
     wetR = xR + smoothedSize * ((float) tankR - xR);
