@@ -505,3 +505,42 @@ TEST (CQUOXFXBusProcess, AllFourteenEffectsOnStayFiniteAtEveryHostRate)
         EXPECT_LT (loudest, 40.0) << rate;
     }
 }
+
+TEST (CQUOXFXBusProcess, ABlockLongerThanPreparedGivesTheSameOutputAsPreparedBlocks)
+{
+    // Hosts sometimes send more than they announced; the bus then runs prepared-length pieces,
+    // which must sound exactly like the same samples sent as separate blocks.
+    auto render = [] (int hostBlock)
+    {
+        EffectRig rig;
+        rig.prepare (48000, 128);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store (kFXBus1);
+        rig.params().m_fMBMonoFrequency->store (150.0f);
+        for (const char* id : { "m_bDelayOnOff", "m_bReverbOnOff", "m_bMultibandCompressorOffOn" })
+            rig.set (id, 1.0f);
+        rig.set ("m_fDelayTime", 20.0f);
+
+        std::vector<float> out;
+        EngineBuffers buffers (hostBlock);
+        for (int block = 0; block < 49152 / hostBlock; ++block)
+        {
+            for (int i = 0; i < hostBlock; ++i)
+            {
+                const int t = block * hostBlock + i;
+                const float v = t < 2000 ? 0.3f * (float) std::sin (0.05 * t) : 0.0f;
+                buffers.osc[0].setSample (0, i, v);
+                buffers.osc[0].setSample (1, i, 0.5f * v);
+            }
+            buffers.runBuses (rig);
+            for (int i = 0; i < hostBlock; ++i)
+                out.push_back (buffers.fxBus[0].getSample (0, i));
+        }
+        return out;
+    };
+    const auto prepared = render (128);
+    const auto longer = render (512);
+    ASSERT_EQ (prepared.size(), longer.size());
+    EXPECT_EQ (prepared, longer);
+    EXPECT_GT (fxtest::peak (prepared, 4000, prepared.size()), 1.0e-4) << "the effects were really on";
+}
