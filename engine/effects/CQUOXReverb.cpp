@@ -251,12 +251,6 @@ void CQUOXReverb::setHighcut (float frequency) noexcept
         filter->calculateCoefficients (CQUOXBiQuad::kLowPass, frequency, m_iSampleRate, 1.0 / kCutFilterDamping, 0.0);
 }
 
-float CQUOXReverb::modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept
-{
-    return m_settings != nullptr ? m_settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr)
-                                 : value->load (std::memory_order_relaxed);
-}
-
 void CQUOXReverb::roomSample (float left, float right, float& wetL, float& wetR) noexcept
 {
     const float x = (left + right) * 0.5f;
@@ -307,30 +301,40 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     float* right = buffer.getWritePointer (1);
     const bool room = m_uReverbMode->load (std::memory_order_relaxed) == 0.0f;
 
+    const std::pair<std::atomic<float>*, int> sources[8] = {
+        { m_fReverbGain, kDestinationGain },         { m_fReverbDryWet, kDestinationDryWet },
+        { m_fReverbLowcut, kDestinationLowcut },     { m_fReverbHighcut, kDestinationHighcut },
+        { m_fReverbFeedback, kDestinationFeedback }, { m_fReverbSize, kDestinationSize },
+        { m_fReverbPredelay, kDestinationPredelay }, { m_fReverbDamping, kDestinationDamping }
+    };
+    for (int k = 0; k < 8; ++k)
+    {
+        m_values[k].value = sources[k].first;
+        m_values[k].destination = sources[k].second;
+        m_values[k].beginBlock (m_settings);
+    }
+    Ramp* const ramps[8] = { &m_gainRamp, &m_dryWetRamp, &m_lowcutRamp, &m_highcutRamp,
+                             &m_feedbackRamp, &m_sizeRamp, &m_predelayRamp, &m_dampingRamp };
+    auto position = fxModulationPosition (*this, 0);
+
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();
-        const auto position = fxModulationPosition (*this, i);
+        position.sampleNo = m_bOversampling ? i / 4 : i;
 
-        auto follow = [&] (Ramp& ramp, std::atomic<float>* value, int destination)
+        // Each value becomes its ramp's target; a ramp with steps left takes one.
+        bool moved[8];
+        for (int k = 0; k < 8; ++k)
         {
-            ramp.setTargetValue (modulated (value, destination, position));
-            const bool moving = ramp.isSmoothing();
-            if (moving)
-                ramp.getNextValue();
-            return moving;
-        };
-
-        follow (m_gainRamp, m_fReverbGain, kDestinationGain);
-        follow (m_dryWetRamp, m_fReverbDryWet, kDestinationDryWet);
-        if (follow (m_lowcutRamp, m_fReverbLowcut, kDestinationLowcut))
+            ramps[k]->setTargetValue (m_values[k].at (m_settings, position));
+            moved[k] = ramps[k]->isSmoothing();
+            if (moved[k])
+                ramps[k]->getNextValue();
+        }
+        if (moved[2])
             setLowcut (m_lowcutRamp.getCurrentValue());
-        if (follow (m_highcutRamp, m_fReverbHighcut, kDestinationHighcut))
+        if (moved[3])
             setHighcut (m_highcutRamp.getCurrentValue());
-        follow (m_feedbackRamp, m_fReverbFeedback, kDestinationFeedback);
-        follow (m_sizeRamp, m_fReverbSize, kDestinationSize);
-        follow (m_predelayRamp, m_fReverbPredelay, kDestinationPredelay);
-        follow (m_dampingRamp, m_fReverbDamping, kDestinationDamping);
         m_fAppliedReverbTime = m_feedbackRamp.getCurrentValue();
         m_fAppliedSize = m_sizeRamp.getCurrentValue();
         m_fAppliedPredelay = m_predelayRamp.getCurrentValue();

@@ -5,6 +5,7 @@
 #include "engine/dsp/CDelayAPF.h"
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/effects/PlateReverbCore.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/ModMatrixPosition.h"
 
@@ -77,7 +78,9 @@ private:
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     void roomSample (float left, float right, float& wetL, float& wetR) noexcept;
-    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+    // The eight continuous values in the order they are read per sample: gain, dry/wet, low cut,
+    // high cut, feedback, size, predelay, damping.
+    FXModulatedValue m_values[8];
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXReverb)
 };

@@ -232,12 +232,6 @@ void CQUOXStereoDelay::setHighcut (float frequency) noexcept
         filter->calculateCoefficients (CQUOXBiQuad::kLowPass, frequency, m_iSampleRate, 1.0 / kButterworthDamping, 0.0);
 }
 
-float CQUOXStereoDelay::modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept
-{
-    return m_settings != nullptr ? m_settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr)
-                                 : value->load (std::memory_order_relaxed);
-}
-
 float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
 {
     const float d = (float) line.readDelay();
@@ -275,11 +269,23 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
+    const std::pair<FXModulatedValue*, std::pair<std::atomic<float>*, int>> values[] = {
+        { &m_feedbackValue, { m_fDelayFeedback, kDestinationFeedback } }, { &m_wetValue, { m_fDelayWet, kDestinationWet } },
+        { &m_gainValue, { m_fDelayGain, kDestinationGain } },             { &m_lowcutValue, { m_fDelayLowcut, kDestinationLowcut } },
+        { &m_highcutValue, { m_fDelayHighcut, kDestinationHighcut } }
+    };
+    for (const auto& [value, source] : values)
+    {
+        value->value = source.first;
+        value->destination = source.second;
+        value->beginBlock (m_settings);
+    }
+    auto position = fxModulationPosition (*this, 0);
 
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();
-        const auto position = fxModulationPosition (*this, i);
+        position.sampleNo = m_bOversampling ? i / 4 : i;
 
         if (m_timeRamp.isSmoothing())
         {
@@ -292,17 +298,17 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
             m_fCurrentTime = m_timeRamp.getTargetValue();
         }
 
-        m_feedbackRamp.setTargetValue (modulated (m_fDelayFeedback, kDestinationFeedback, position));
+        m_feedbackRamp.setTargetValue (m_feedbackValue.at (m_settings, position));
         m_fCurrentFeedback = m_feedbackRamp.getNextValue();
-        m_wetRamp.setTargetValue (modulated (m_fDelayWet, kDestinationWet, position));
+        m_wetRamp.setTargetValue (m_wetValue.at (m_settings, position));
         m_fCurrentWet = m_wetRamp.getNextValue();
-        m_gainRamp.setTargetValue (modulated (m_fDelayGain, kDestinationGain, position));
+        m_gainRamp.setTargetValue (m_gainValue.at (m_settings, position));
         gain = m_gainRamp.getNextValue();
 
-        m_lowcutRamp.setTargetValue (modulated (m_fDelayLowcut, kDestinationLowcut, position));
+        m_lowcutRamp.setTargetValue (m_lowcutValue.at (m_settings, position));
         if (m_lowcutRamp.isSmoothing())
             setLowcut (m_lowcutRamp.getNextValue());
-        m_highcutRamp.setTargetValue (modulated (m_fDelayHighcut, kDestinationHighcut, position));
+        m_highcutRamp.setTargetValue (m_highcutValue.at (m_settings, position));
         if (m_highcutRamp.isSmoothing())
             setHighcut (m_highcutRamp.getNextValue());
 

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CDelayLineAPF.h"
 #include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/ModMatrixPosition.h"
 
@@ -75,7 +76,7 @@ private:
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     float processLine (CDelayLineAPF& line, float input) noexcept;
-    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+    FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXStereoDelay)
 };

@@ -234,3 +234,27 @@ TEST (CQUOXStereoDelay, RunawayFeedbackClearsTheLineInsteadOfGrowingAtEveryRate)
         EXPECT_GT (fxtest::peak (l, 0, l.size()), 4.0) << rate << ": the feedback did build up";
     }
 }
+
+TEST (CQUOXStereoDelay, AMatrixSlotOnTheBusOneDestinationMovesEveryBusesDelay)
+{
+    // Mod wheel fully up, unipolar 100 % on "DelayGain": the gain of 100 travels to its range end,
+    // 200, on bus 3 as on bus 1 (only bus 1's parameter is a destination).
+    EffectRig rig;
+    rig.settings().m_routingBuffers.resize (256);
+    rig.set ("m_fDelayWet_bus3", 0.0f);
+    rig.prepare (48000, kBlock);
+    auto& delay = rig.bus (2).stereoDelay;
+    fxtest::switchOnFully (rig, "m_bDelayOnOff_bus3", delay, kBlock);
+
+    rig.processor->setParameterText ("m_uModMatSrce1", "ModWheel", false);
+    rig.processor->setParameterText ("m_uModMatDest1", "DelayGain", false);
+    rig.processor->setParameterText ("m_fModMatVal1", "100", false);
+    rig.processor->setParameterText ("m_uModMatPolarity1", "Unipolar", false);
+    rig.settings().updateModMatrixFlags();
+    rig.settings().m_iModWheel = 127;
+
+    std::vector<float> l (4800, 0.25f), r (4800, 0.25f);
+    fxtest::runEffect (delay, l, r, kBlock);
+    // After the 20 ms gain ramp: twice the dry level (tolerance: float rounding of the ramp).
+    EXPECT_NEAR (l.back(), 0.5f, 1.0e-4f);
+}
