@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // Effect 12 of every effect bus, shown as "REVERB": a room network and a stereo plate network
 // behind a low cut and a high cut. Each bus owns one instance and drives it only through the
@@ -77,10 +78,13 @@ private:
     void applyStep() noexcept;
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
-    void roomSample (float left, float right, float& wetL, float& wetR) noexcept;
+    float roomInput (float left, float right) noexcept;
+    void roomSample (float bandLimitedInput, float& wetL, float& wetR) noexcept;
     // The eight continuous values in the order they are read per sample: gain, dry/wet, low cut,
     // high cut, feedback, size, predelay, damping.
     FXModulatedValue m_values[8];
+    // The band-limited input of one block, when the cuts run ahead (sized by prepare).
+    std::vector<float> m_filtered[2];
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXReverb)
 };

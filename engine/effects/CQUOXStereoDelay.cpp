@@ -119,6 +119,8 @@ void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
         line->setBufferLength (5 * rate + 1);
     }
     m_fAllPassCoefficient = (float) kAllPassCoefficient;
+    for (auto& filtered : m_filtered)
+        filtered.assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
     resetLines();
     restartFadeInIfOn();
 
@@ -282,6 +284,20 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     }
     auto position = fxModulationPosition (*this, 0);
 
+    // With both cuts at rest for the whole block the filters run ahead over the block, one
+    // channel at a time, where their recurrences overlap; the result is the same as per sample.
+    const bool cutsAtRest = ! m_lowcutValue.modulated && ! m_highcutValue.modulated && ! m_lowcutRamp.isSmoothing()
+                            && ! m_highcutRamp.isSmoothing() && m_lowcutRamp.getTargetValue() == m_lowcutValue.raw
+                            && m_highcutRamp.getTargetValue() == m_highcutValue.raw
+                            && numSamples <= (int) m_filtered[0].size();
+    if (cutsAtRest)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            m_filtered[0][(size_t) i] = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (left[i]));
+        for (int i = 0; i < numSamples; ++i)
+            m_filtered[1][(size_t) i] = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (right[i]));
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();
@@ -305,17 +321,25 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
         m_gainRamp.setTargetValue (m_gainValue.at (m_settings, position));
         gain = m_gainRamp.getNextValue();
 
-        m_lowcutRamp.setTargetValue (m_lowcutValue.at (m_settings, position));
-        if (m_lowcutRamp.isSmoothing())
-            setLowcut (m_lowcutRamp.getNextValue());
-        m_highcutRamp.setTargetValue (m_highcutValue.at (m_settings, position));
-        if (m_highcutRamp.isSmoothing())
-            setHighcut (m_highcutRamp.getNextValue());
-
         const float xL = left[i];
         const float xR = right[i];
-        const float fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
-        const float fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+        float fL, fR;
+        if (cutsAtRest)
+        {
+            fL = m_filtered[0][(size_t) i];
+            fR = m_filtered[1][(size_t) i];
+        }
+        else
+        {
+            m_lowcutRamp.setTargetValue (m_lowcutValue.at (m_settings, position));
+            if (m_lowcutRamp.isSmoothing())
+                setLowcut (m_lowcutRamp.getNextValue());
+            m_highcutRamp.setTargetValue (m_highcutValue.at (m_settings, position));
+            if (m_highcutRamp.isSmoothing())
+                setHighcut (m_highcutRamp.getNextValue());
+            fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
+            fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+        }
 
         const float dL = (float) m_leftLine.readDelay();
         const float dR = (float) m_rightLine.readDelay();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // Effect 11 of every effect bus, shown as "STEREO DELAY": a two-line echo with ping-pong, cross
 // and straight routing, free or tempo-synced. Each bus owns one instance and drives it only
@@ -76,6 +77,8 @@ private:
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     float processLine (CDelayLineAPF& line, float input) noexcept;
+    // The band-limited input of one block, when the cuts run ahead (sized by prepare).
+    std::vector<float> m_filtered[2];
     FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXStereoDelay)
