@@ -477,6 +477,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 
     bool open = false;
     int closedRuns = 0;
+    // A block run in pieces records its last piece; there are at most four runs per piece.
+    lastBlockNumRuns = 0;
     for (int p = 0; p < kNumEffects; ++p)
     {
         const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];

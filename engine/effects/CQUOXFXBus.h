@@ -93,9 +93,9 @@ public:
     // run in prepared-length pieces.
     void processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber);
 
-    // What the last block did with its oversampled effects, for the editor's diagnostics and the
-    // tests: one record per run of consecutive oversampled effects (first and last position in the
-    // run order and the decimator unit that closed it).
+    // What the last block (its last piece, for a block run in pieces) did with its oversampled
+    // effects, for diagnostics and the tests: one record per run of consecutive oversampled
+    // effects (first and last position in the run order and the decimator unit that closed it).
     struct OversampledRun
     {
         int firstPosition = 0;

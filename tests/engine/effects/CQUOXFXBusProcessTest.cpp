@@ -336,6 +336,8 @@ TEST (CQUOXFXBusProcess, OversampledEffectsRunInGroupsWithOneDecimatorPerRun)
     for (const auto& c : cases)
     {
         SpiedBus s (64);
+        for (const auto& unit : s.bus().decimators)
+            EXPECT_EQ (unit.factor, 4) << "prepared to decimate by four";
         if (! c.order.empty())
             s.setOrder (c.order);
         for (int n : c.off)
