@@ -32,16 +32,20 @@ struct EngineBuffers
         return list;
     }
 
+    // Laid out as the engine's routing buffers, so the bus builds its view with sourcesOf.
+    struct Set
+    {
+        std::array<juce::AudioBuffer<float>, 4>& oscBuffers;
+        juce::AudioBuffer<float>& noiseBuffer;
+        juce::AudioBuffer<float>& samplerBuffer;
+        std::array<juce::AudioBuffer<float>, 3>& filterBuffers;
+        std::array<juce::AudioBuffer<float>, 3>& fxBusBuffers;
+    };
+
     CQUOXFXBus::Sources sources()
     {
-        CQUOXFXBus::Sources s;
-        s.numSamples = numSamples;
-        for (size_t k = 0; k < 4; ++k) s.oscBuffers[k] = &osc[k];
-        s.noiseBuffer = &noise;
-        s.samplerBuffer = &sampler;
-        for (size_t k = 0; k < 3; ++k) s.filterBuffers[k] = &filter[k];
-        for (size_t k = 0; k < 3; ++k) s.fxBusBuffers[k] = &fxBus[k];
-        return s;
+        Set set { osc, noise, sampler, filter, fxBus };
+        return CQUOXFXBus::sourcesOf (set, numSamples);
     }
 
     // Runs the buses in the engine's order, each from a cleared buffer.
@@ -57,7 +61,9 @@ struct EngineBuffers
     }
 
     int numSamples;
-    juce::AudioBuffer<float> osc[4], noise, sampler, filter[3], fxBus[3];
+    std::array<juce::AudioBuffer<float>, 4> osc;
+    juce::AudioBuffer<float> noise, sampler;
+    std::array<juce::AudioBuffer<float>, 3> filter, fxBus;
 };
 
 void fill (juce::AudioBuffer<float>& b, float value)
@@ -242,8 +248,8 @@ TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
         for (int b = 0; b < 3; ++b)
             for (int ch = 0; ch < 2; ++ch)
             {
-                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
-                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
+                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
+                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
             }
     }
 }
