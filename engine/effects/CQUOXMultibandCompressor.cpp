@@ -125,8 +125,10 @@ void CQUOXMultibandCompressor::prepareToPlay (double, int samplesPerBlock)
         m_ratioRamps[b].setCurrentAndTargetValue ((this->*kBands[b].ratio)->load());
         m_gainRamps[b].setCurrentAndTargetValue ((this->*kBands[b].gain)->load());
     }
-    m_lowCrossoverRamp.setTargetValue (m_fMultibandCompressorFcLow->load());
-    m_highCrossoverRamp.setTargetValue (m_fMultibandCompressorFcHigh->load());
+    // The crossovers too start at their set corners; left at their first value of 0 they would
+    // sweep up from the bottom of the spectrum after the first prepare.
+    m_lowCrossoverRamp.setCurrentAndTargetValue (m_fMultibandCompressorFcLow->load());
+    m_highCrossoverRamp.setCurrentAndTargetValue (m_fMultibandCompressorFcHigh->load());
     updateLowCrossover();
     updateHighCrossover();
     takeChangedParameters(); // all of the above already reflects the present values

@@ -151,3 +151,16 @@ TEST (CQUOXMultibandCompressor, StaysFiniteAtEveryRateWithTheHighCrossoverNearNy
         EXPECT_LT (fxtest::peak (l, 0, l.size()), 8.0) << rate;
     }
 }
+
+TEST (CQUOXMultibandCompressor, CrossoversStartAtTheirSetCornersAfterTheFirstPrepare)
+{
+    // Not gliding up from 0 Hz over the first 20 ms, which would push the lows through the mid
+    // and high bands' make-up gains.
+    EffectRig rig;
+    rig.set ("m_fMultibandCompressorFcLow", 900.0f);
+    rig.prepare (kRate, kBlock);
+    auto& compressor = rig.bus (0).multibandCompressor;
+    EXPECT_EQ (compressor.m_lowCrossoverRamp.getCurrentValue(), 900.0f);
+    EXPECT_EQ (compressor.m_highCrossoverRamp.getCurrentValue(), 6700.0f);
+    EXPECT_FALSE (compressor.m_lowCrossoverRamp.isSmoothing() || compressor.m_highCrossoverRamp.isSmoothing());
+}
