@@ -48,27 +48,21 @@ void layOut (PlateReverbCore::Line& line, float fs, const LineLayout& layout)
 {
     line.length = lineLength (fs, layout.length);
     line.buffer.assign ((size_t) std::max (line.length, 1), 0.0f);
-    line.numIndexes = 1 + layout.numTaps;
-    line.index[0] = 0;
+    line.numTaps = layout.numTaps;
+    line.position = 0;
+    line.tapOffset[0] = 0;
     for (int t = 0; t < layout.numTaps; ++t)
     {
         // A tap beyond the line (it cannot happen with these lengths) is held inside it.
         const int tap = tapIndex (fs, layout.taps[t]);
-        line.index[t + 1] = std::clamp (tap, 0, std::max (line.length - 1, 0));
+        line.tapOffset[t + 1] = std::clamp (tap, 0, std::max (line.length - 1, 0));
     }
 }
 } // namespace
 
-void PlateReverbCore::Line::advance() noexcept
-{
-    for (int i = 0; i < numIndexes; ++i)
-        if (++index[i] >= length)
-            index[i] = 0;
-}
-
 float PlateReverbCore::Line::allPass (float x) noexcept
 {
-    float& stored = buffer[(size_t) index[0]];
+    float& stored = buffer[(size_t) position];
     const float d = stored;
     const float y = d - coefficient * x;
     stored = x + coefficient * y;
@@ -78,7 +72,7 @@ float PlateReverbCore::Line::allPass (float x) noexcept
 
 float PlateReverbCore::Line::delay (float x) noexcept
 {
-    float& stored = buffer[(size_t) index[0]];
+    float& stored = buffer[(size_t) position];
     const float y = stored;
     stored = x;
     advance();
