@@ -85,6 +85,25 @@ public:
         std::array<juce::AudioBuffer<float>*, 3> fxBusBuffers {};
     };
 
+    // The sources of the engine's routing buffers: any buffer set with the members oscBuffers (4),
+    // noiseBuffer, samplerBuffer, filterBuffers (3) and fxBusBuffers (3), as the engine keeps them.
+    template <class Buffers>
+    static Sources sourcesOf (Buffers& buffers, int numSamples)
+    {
+        Sources sources;
+        sources.numSamples = numSamples;
+        for (size_t k = 0; k < 4; ++k)
+            sources.oscBuffers[k] = &buffers.oscBuffers[k];
+        sources.noiseBuffer = &buffers.noiseBuffer;
+        sources.samplerBuffer = &buffers.samplerBuffer;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            sources.filterBuffers[k] = &buffers.filterBuffers[k];
+            sources.fxBusBuffers[k] = &buffers.fxBusBuffers[k];
+        }
+        return sources;
+    }
+
     // One block on the audio thread: takes the order, gathers the sources routed to this bus,
     // splits off the mono low band, runs the fourteen effects (the oversampled ones in runs at
     // four times the rate) and adds the low band back. oldestVoiceNumber is the synthesiser's
@@ -93,9 +112,9 @@ public:
     // run in prepared-length pieces.
     void processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber);
 
-    // What the last block did with its oversampled effects, for the editor's diagnostics and the
-    // tests: one record per run of consecutive oversampled effects (first and last position in the
-    // run order and the decimator unit that closed it).
+    // What the last block (its last piece, for a block run in pieces) did with its oversampled
+    // effects, for diagnostics and the tests: one record per run of consecutive oversampled
+    // effects (first and last position in the run order and the decimator unit that closed it).
     struct OversampledRun
     {
         int firstPosition = 0;

@@ -43,6 +43,7 @@ constexpr int kDestinationLowCrossover = 153;
 constexpr int kDestinationHighCrossover = 152;
 constexpr double kSilenceLevel = 0.000001;
 constexpr float kSilenceDB = -120.0f;
+constexpr float kDecibelsToNepers = 0.11512925464970229f; // ln (10) / 20
 
 // The sections' design needs a corner below half the rate.
 double limitedCorner (float frequency, double rate) noexcept
@@ -124,14 +125,16 @@ void CQUOXMultibandCompressor::prepareToPlay (double, int samplesPerBlock)
         m_ratioRamps[b].setCurrentAndTargetValue ((this->*kBands[b].ratio)->load());
         m_gainRamps[b].setCurrentAndTargetValue ((this->*kBands[b].gain)->load());
     }
-    m_lowCrossoverRamp.setTargetValue (m_fMultibandCompressorFcLow->load());
-    m_highCrossoverRamp.setTargetValue (m_fMultibandCompressorFcHigh->load());
+    // The crossovers too start at their set corners; left at their first value of 0 they would
+    // sweep up from the bottom of the spectrum after the first prepare.
+    m_lowCrossoverRamp.setCurrentAndTargetValue (m_fMultibandCompressorFcLow->load());
+    m_highCrossoverRamp.setCurrentAndTargetValue (m_fMultibandCompressorFcHigh->load());
     updateLowCrossover();
     updateHighCrossover();
     takeChangedParameters(); // all of the above already reflects the present values
 }
 
-void CQUOXMultibandCompressor::updateCrossover (Ramp& ramp, juce::IIRFilter (&lowPass)[4], juce::IIRFilter (&highPass)[4]) noexcept
+void CQUOXMultibandCompressor::updateCrossover (Ramp& ramp, Section (&lowPass)[4], Section (&highPass)[4]) noexcept
 {
     // One step of the ramp; all eight sections of the crossover take the new corner together.
     const double rate = (double) m_iSampleRate;
@@ -199,12 +202,6 @@ void CQUOXMultibandCompressor::processBlock (juce::AudioSampleBuffer& buffer, ju
 
 void CQUOXMultibandCompressor::processPiece (float* left, float* right, int n) noexcept
 {
-    for (auto& band : m_bandBuffers)
-    {
-        band.copyFrom (0, 0, left, n);
-        band.copyFrom (1, 0, right, n);
-    }
-
     ModMatrixPosition position = fxModulationPosition (*this, 0);
     auto crossover = [&] (Ramp& ramp, std::atomic<float>* value, int destination, void (CQUOXMultibandCompressor::*update)())
     {
@@ -219,20 +216,8 @@ void CQUOXMultibandCompressor::processPiece (float* left, float* right, int n) n
     crossover (m_highCrossoverRamp, m_fMultibandCompressorFcHigh, kDestinationHighCrossover,
                &CQUOXMultibandCompressor::updateHighCrossover);
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const int first = 2 * ch;
-        for (int stage = first; stage < first + 2; ++stage)
-        {
-            m_lowCrossoverLowPass[stage].processSamples (m_bandBuffers[kLowBand].getWritePointer (ch), n);
-            m_lowCrossoverHighPass[stage].processSamples (m_bandBuffers[kMidBand].getWritePointer (ch), n);
-        }
-        for (int stage = first; stage < first + 2; ++stage)
-        {
-            m_highCrossoverLowPass[stage].processSamples (m_bandBuffers[kMidBand].getWritePointer (ch), n);
-            m_highCrossoverHighPass[stage].processSamples (m_bandBuffers[kHighBand].getWritePointer (ch), n);
-        }
-    }
+    splitBands (0, left, n);
+    splitBands (1, right, n);
 
     // Switched off: the input passes at once, the sections have kept filtering.
     if (m_bMultibandCompressorOffOn->load (std::memory_order_relaxed) != 1.0f)
@@ -291,6 +276,39 @@ void CQUOXMultibandCompressor::processPiece (float* left, float* right, int n) n
     }
 }
 
+void CQUOXMultibandCompressor::splitBands (int channel, const float* input, int n) noexcept
+{
+    // Low: low-pass at the low crossover. Mid: high-pass at the low crossover, then low-pass at
+    // the high one. High: high-pass at the high crossover, from the input.
+    const int first = 2 * channel;
+    Section lowA = m_lowCrossoverLowPass[first], lowB = m_lowCrossoverLowPass[first + 1];
+    Section midA = m_lowCrossoverHighPass[first], midB = m_lowCrossoverHighPass[first + 1];
+    Section midC = m_highCrossoverLowPass[first], midD = m_highCrossoverLowPass[first + 1];
+    Section highA = m_highCrossoverHighPass[first], highB = m_highCrossoverHighPass[first + 1];
+
+    float* low = m_bandBuffers[kLowBand].getWritePointer (channel);
+    float* mid = m_bandBuffers[kMidBand].getWritePointer (channel);
+    float* high = m_bandBuffers[kHighBand].getWritePointer (channel);
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = input[i];
+        low[i] = lowB.process (lowA.process (x));
+        mid[i] = midD.process (midC.process (midB.process (midA.process (x))));
+        high[i] = highB.process (highA.process (x));
+    }
+
+    Section* const stored[8] = { &m_lowCrossoverLowPass[first],  &m_lowCrossoverLowPass[first + 1],
+                                 &m_lowCrossoverHighPass[first], &m_lowCrossoverHighPass[first + 1],
+                                 &m_highCrossoverLowPass[first], &m_highCrossoverLowPass[first + 1],
+                                 &m_highCrossoverHighPass[first], &m_highCrossoverHighPass[first + 1] };
+    const Section* const ran[8] = { &lowA, &lowB, &midA, &midB, &midC, &midD, &highA, &highB };
+    for (int k = 0; k < 8; ++k)
+    {
+        *stored[k] = *ran[k];
+        stored[k]->flushState();
+    }
+}
+
 void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
 {
     const auto& p = kBands[band];
@@ -337,7 +355,9 @@ void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
         const float reduction = level - computed;
         const float alpha = reduction > state ? attack : release;
         state = alpha * (state - reduction) + reduction;
-        gain[i] = (float) std::pow (10.0, (double) (makeUp - state) * 0.05);
+        // 10^(dB / 20) as an exponential in single precision: within 1e-6 of the double
+        // result, at a fraction of its cost for three bands on every sample.
+        gain[i] = std::exp ((makeUp - state) * kDecibelsToNepers);
     }
     m_fDetectorState[band] = std::isfinite (state) ? state : 0.0f;
 

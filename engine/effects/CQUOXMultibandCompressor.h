@@ -61,10 +61,43 @@ public:
     Ramp m_thresholdRamps[3], m_ratioRamps[3], m_gainRamps[3];
     Ramp m_lowCrossoverRamp, m_highCrossoverRamp;
 
+    // One second-order section in transposed direct form II with the framework's normalised
+    // coefficients (b0, b1, b2, a1, a2). The audio thread alone sets and runs the sections, so they
+    // need no lock of their own; the crossover runs all sections of a channel in one pass, where
+    // their recurrences overlap.
+    struct Section
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float s1 = 0.0f, s2 = 0.0f;
+
+        void setCoefficients (const juce::IIRCoefficients& c) noexcept
+        {
+            b0 = c.coefficients[0];
+            b1 = c.coefficients[1];
+            b2 = c.coefficients[2];
+            a1 = c.coefficients[3];
+            a2 = c.coefficients[4];
+        }
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+        // After each run over a block: no denormal tails in the state.
+        void flushState() noexcept
+        {
+            if (! (s1 < -1.0e-8f || s1 > 1.0e-8f)) s1 = 0.0f;
+            if (! (s2 < -1.0e-8f || s2 > 1.0e-8f)) s2 = 0.0f;
+        }
+        void reset() noexcept { s1 = s2 = 0.0f; }
+    };
+
     // Fourth-order Linkwitz-Riley crossovers from second-order Butterworth sections: per group, the
     // left channel's two stages, then the right channel's.
-    juce::IIRFilter m_lowCrossoverLowPass[4], m_lowCrossoverHighPass[4];
-    juce::IIRFilter m_highCrossoverLowPass[4], m_highCrossoverHighPass[4];
+    Section m_lowCrossoverLowPass[4], m_lowCrossoverHighPass[4];
+    Section m_highCrossoverLowPass[4], m_highCrossoverHighPass[4];
 
     // Scratch, sized by prepare: the three stereo band signals and each band's per-sample gain.
     juce::AudioBuffer<float> m_bandBuffers[3];
@@ -78,7 +111,8 @@ public:
 
 private:
     void takeParameterChanges() noexcept;
-    void updateCrossover (Ramp& ramp, juce::IIRFilter (&lowPass)[4], juce::IIRFilter (&highPass)[4]) noexcept;
+    void updateCrossover (Ramp& ramp, Section (&lowPass)[4], Section (&highPass)[4]) noexcept;
+    void splitBands (int channel, const float* input, int numSamples) noexcept;
     void updateLowCrossover() noexcept;
     void updateHighCrossover() noexcept;
     void processPiece (float* left, float* right, int numSamples) noexcept;

@@ -166,6 +166,8 @@ void CQUOXReverb::prepareToPlay (double, int samplesPerBlock)
         ramp->reset ((int) std::floor ((double) rate * 0.02));
 
     sizeRoomLines();
+    for (auto& filtered : m_filtered)
+        filtered.assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
     if (m_fReverbLowcut != nullptr && m_fReverbHighcut != nullptr)
     {
         // Every ramp starts at its parameter's value, so the first block after a prepare does
@@ -251,16 +253,14 @@ void CQUOXReverb::setHighcut (float frequency) noexcept
         filter->calculateCoefficients (CQUOXBiQuad::kLowPass, frequency, m_iSampleRate, 1.0 / kCutFilterDamping, 0.0);
 }
 
-float CQUOXReverb::modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept
-{
-    return m_settings != nullptr ? m_settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr)
-                                 : value->load (std::memory_order_relaxed);
-}
-
-void CQUOXReverb::roomSample (float left, float right, float& wetL, float& wetR) noexcept
+float CQUOXReverb::roomInput (float left, float right) noexcept
 {
     const float x = (left + right) * 0.5f;
-    const float s = (float) m_roomHighcut.processSample ((float) m_roomLowcut.processSample (x));
+    return (float) m_roomHighcut.processSample ((float) m_roomLowcut.processSample (x));
+}
+
+void CQUOXReverb::roomSample (float s, float& wetL, float& wetR) noexcept
+{
     if (m_bIsOff.load (std::memory_order_relaxed))
     {
         // The room does not run while it fades in.
@@ -307,30 +307,65 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     float* right = buffer.getWritePointer (1);
     const bool room = m_uReverbMode->load (std::memory_order_relaxed) == 0.0f;
 
+    const std::pair<std::atomic<float>*, int> sources[8] = {
+        { m_fReverbGain, kDestinationGain },         { m_fReverbDryWet, kDestinationDryWet },
+        { m_fReverbLowcut, kDestinationLowcut },     { m_fReverbHighcut, kDestinationHighcut },
+        { m_fReverbFeedback, kDestinationFeedback }, { m_fReverbSize, kDestinationSize },
+        { m_fReverbPredelay, kDestinationPredelay }, { m_fReverbDamping, kDestinationDamping }
+    };
+    for (int k = 0; k < 8; ++k)
+    {
+        m_values[k].value = sources[k].first;
+        m_values[k].destination = sources[k].second;
+        m_values[k].beginBlock (m_settings);
+    }
+    Ramp* const ramps[8] = { &m_gainRamp, &m_dryWetRamp, &m_lowcutRamp, &m_highcutRamp,
+                             &m_feedbackRamp, &m_sizeRamp, &m_predelayRamp, &m_dampingRamp };
+    auto position = fxModulationPosition (*this, 0);
+
+    // With both cuts at rest for the whole block the filters run ahead over the block, one signal
+    // at a time, where their recurrences overlap; the result is the same as per sample.
+    const bool cutsAtRest = ! m_values[2].modulated && ! m_values[3].modulated && ! m_lowcutRamp.isSmoothing()
+                            && ! m_highcutRamp.isSmoothing() && m_lowcutRamp.getTargetValue() == m_values[2].raw
+                            && m_highcutRamp.getTargetValue() == m_values[3].raw
+                            && numSamples <= (int) m_filtered[0].size();
+    if (cutsAtRest)
+    {
+        if (room)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                m_filtered[0][(size_t) i] = roomInput (left[i], right[i]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                m_filtered[0][(size_t) i] = (float) m_plateHighcutLeft.processSample ((float) m_plateLowcutLeft.processSample (left[i]));
+            for (int i = 0; i < numSamples; ++i)
+                m_filtered[1][(size_t) i] = (float) m_plateHighcutRight.processSample ((float) m_plateLowcutRight.processSample (right[i]));
+        }
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();
-        const auto position = fxModulationPosition (*this, i);
+        position.sampleNo = m_bOversampling ? i / 4 : i;
 
-        auto follow = [&] (Ramp& ramp, std::atomic<float>* value, int destination)
+        // Each value becomes its ramp's target; a ramp with steps left takes one (the cuts are
+        // left alone while they rest).
+        bool moved[8] {};
+        for (int k = 0; k < 8; ++k)
         {
-            ramp.setTargetValue (modulated (value, destination, position));
-            const bool moving = ramp.isSmoothing();
-            if (moving)
-                ramp.getNextValue();
-            return moving;
-        };
-
-        follow (m_gainRamp, m_fReverbGain, kDestinationGain);
-        follow (m_dryWetRamp, m_fReverbDryWet, kDestinationDryWet);
-        if (follow (m_lowcutRamp, m_fReverbLowcut, kDestinationLowcut))
+            if (cutsAtRest && (k == 2 || k == 3))
+                continue;
+            ramps[k]->setTargetValue (m_values[k].at (m_settings, position));
+            moved[k] = ramps[k]->isSmoothing();
+            if (moved[k])
+                ramps[k]->getNextValue();
+        }
+        if (moved[2])
             setLowcut (m_lowcutRamp.getCurrentValue());
-        if (follow (m_highcutRamp, m_fReverbHighcut, kDestinationHighcut))
+        if (moved[3])
             setHighcut (m_highcutRamp.getCurrentValue());
-        follow (m_feedbackRamp, m_fReverbFeedback, kDestinationFeedback);
-        follow (m_sizeRamp, m_fReverbSize, kDestinationSize);
-        follow (m_predelayRamp, m_fReverbPredelay, kDestinationPredelay);
-        follow (m_dampingRamp, m_fReverbDamping, kDestinationDamping);
         m_fAppliedReverbTime = m_feedbackRamp.getCurrentValue();
         m_fAppliedSize = m_sizeRamp.getCurrentValue();
         m_fAppliedPredelay = m_predelayRamp.getCurrentValue();
@@ -344,12 +379,14 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         float wetL, wetR;
         if (room)
         {
-            roomSample (dryL, dryR, wetL, wetR);
+            roomSample (cutsAtRest ? m_filtered[0][(size_t) i] : roomInput (dryL, dryR), wetL, wetR);
         }
         else
         {
-            const float xL = (float) m_plateHighcutLeft.processSample ((float) m_plateLowcutLeft.processSample (dryL));
-            const float xR = (float) m_plateHighcutRight.processSample ((float) m_plateLowcutRight.processSample (dryR));
+            const float xL = cutsAtRest ? m_filtered[0][(size_t) i]
+                                        : (float) m_plateHighcutLeft.processSample ((float) m_plateLowcutLeft.processSample (dryL));
+            const float xR = cutsAtRest ? m_filtered[1][(size_t) i]
+                                        : (float) m_plateHighcutRight.processSample ((float) m_plateLowcutRight.processSample (dryR));
             m_plate.processSample (xL, xR, wetL, wetR);
         }
 

@@ -5,11 +5,13 @@
 #include "engine/dsp/CDelayAPF.h"
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/effects/PlateReverbCore.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/ModMatrixPosition.h"
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // Effect 12 of every effect bus, shown as "REVERB": a room network and a stereo plate network
 // behind a low cut and a high cut. Each bus owns one instance and drives it only through the
@@ -76,8 +78,13 @@ private:
     void applyStep() noexcept;
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
-    void roomSample (float left, float right, float& wetL, float& wetR) noexcept;
-    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+    float roomInput (float left, float right) noexcept;
+    void roomSample (float bandLimitedInput, float& wetL, float& wetR) noexcept;
+    // The eight continuous values in the order they are read per sample: gain, dry/wet, low cut,
+    // high cut, feedback, size, predelay, damping.
+    FXModulatedValue m_values[8];
+    // The band-limited input of one block, when the cuts run ahead (sized by prepare).
+    std::vector<float> m_filtered[2];
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXReverb)
 };

@@ -119,6 +119,8 @@ void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
         line->setBufferLength (5 * rate + 1);
     }
     m_fAllPassCoefficient = (float) kAllPassCoefficient;
+    for (auto& filtered : m_filtered)
+        filtered.assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
     resetLines();
     restartFadeInIfOn();
 
@@ -137,7 +139,10 @@ void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
     m_feedbackRamp.setCurrentAndTargetValue (m_fDelayFeedback->load());
 
     m_dTimeRatio = timeRatioForMode (m_uDelayMode->load());
-    m_timeRamp.setTargetValue (m_fDelayTime->load());
+    // The time ramp starts at the set time. Were it left at its first value of 0, the first
+    // prepare would sweep the echo up from 0.1 ms and, by the 15 ms rule, leave it short of the
+    // set time.
+    m_timeRamp.setCurrentAndTargetValue (m_fDelayTime->load());
     m_fCurrentTime = m_fDelayTime->load();
     takeChangedParameters(); // everything above already reflects the present values
     updateTiming();
@@ -152,7 +157,9 @@ void CQUOXStereoDelay::handTimeToLine (CDelayLineAPF& line, double time_ms) noex
         line.m_dNewDelay_ms = time_ms;
         return;
     }
-    if (std::abs (time_ms - line.m_dDelay_ms) >= kMinimumJump_ms)
+    // A line at 0 has never been given a time (0.1 ms is the shortest one): it takes the first
+    // time whatever its size, or a short echo set before the first prepare would never sound.
+    if (std::abs (time_ms - line.m_dDelay_ms) >= kMinimumJump_ms || line.m_dDelay_ms == 0.0)
     {
         line.m_dDelay_ms = time_ms;
         line.m_dNewDelay_ms = 0.0;
@@ -227,12 +234,6 @@ void CQUOXStereoDelay::setHighcut (float frequency) noexcept
         filter->calculateCoefficients (CQUOXBiQuad::kLowPass, frequency, m_iSampleRate, 1.0 / kButterworthDamping, 0.0);
 }
 
-float CQUOXStereoDelay::modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept
-{
-    return m_settings != nullptr ? m_settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr)
-                                 : value->load (std::memory_order_relaxed);
-}
-
 float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
 {
     const float d = (float) line.readDelay();
@@ -270,11 +271,37 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
+    const std::pair<FXModulatedValue*, std::pair<std::atomic<float>*, int>> values[] = {
+        { &m_feedbackValue, { m_fDelayFeedback, kDestinationFeedback } }, { &m_wetValue, { m_fDelayWet, kDestinationWet } },
+        { &m_gainValue, { m_fDelayGain, kDestinationGain } },             { &m_lowcutValue, { m_fDelayLowcut, kDestinationLowcut } },
+        { &m_highcutValue, { m_fDelayHighcut, kDestinationHighcut } }
+    };
+    for (const auto& [value, source] : values)
+    {
+        value->value = source.first;
+        value->destination = source.second;
+        value->beginBlock (m_settings);
+    }
+    auto position = fxModulationPosition (*this, 0);
+
+    // With both cuts at rest for the whole block the filters run ahead over the block, one
+    // channel at a time, where their recurrences overlap; the result is the same as per sample.
+    const bool cutsAtRest = ! m_lowcutValue.modulated && ! m_highcutValue.modulated && ! m_lowcutRamp.isSmoothing()
+                            && ! m_highcutRamp.isSmoothing() && m_lowcutRamp.getTargetValue() == m_lowcutValue.raw
+                            && m_highcutRamp.getTargetValue() == m_highcutValue.raw
+                            && numSamples <= (int) m_filtered[0].size();
+    if (cutsAtRest)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            m_filtered[0][(size_t) i] = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (left[i]));
+        for (int i = 0; i < numSamples; ++i)
+            m_filtered[1][(size_t) i] = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (right[i]));
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();
-        const auto position = fxModulationPosition (*this, i);
+        position.sampleNo = m_bOversampling ? i / 4 : i;
 
         if (m_timeRamp.isSmoothing())
         {
@@ -287,24 +314,32 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
             m_fCurrentTime = m_timeRamp.getTargetValue();
         }
 
-        m_feedbackRamp.setTargetValue (modulated (m_fDelayFeedback, kDestinationFeedback, position));
+        m_feedbackRamp.setTargetValue (m_feedbackValue.at (m_settings, position));
         m_fCurrentFeedback = m_feedbackRamp.getNextValue();
-        m_wetRamp.setTargetValue (modulated (m_fDelayWet, kDestinationWet, position));
+        m_wetRamp.setTargetValue (m_wetValue.at (m_settings, position));
         m_fCurrentWet = m_wetRamp.getNextValue();
-        m_gainRamp.setTargetValue (modulated (m_fDelayGain, kDestinationGain, position));
+        m_gainRamp.setTargetValue (m_gainValue.at (m_settings, position));
         gain = m_gainRamp.getNextValue();
-
-        m_lowcutRamp.setTargetValue (modulated (m_fDelayLowcut, kDestinationLowcut, position));
-        if (m_lowcutRamp.isSmoothing())
-            setLowcut (m_lowcutRamp.getNextValue());
-        m_highcutRamp.setTargetValue (modulated (m_fDelayHighcut, kDestinationHighcut, position));
-        if (m_highcutRamp.isSmoothing())
-            setHighcut (m_highcutRamp.getNextValue());
 
         const float xL = left[i];
         const float xR = right[i];
-        const float fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
-        const float fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+        float fL, fR;
+        if (cutsAtRest)
+        {
+            fL = m_filtered[0][(size_t) i];
+            fR = m_filtered[1][(size_t) i];
+        }
+        else
+        {
+            m_lowcutRamp.setTargetValue (m_lowcutValue.at (m_settings, position));
+            if (m_lowcutRamp.isSmoothing())
+                setLowcut (m_lowcutRamp.getNextValue());
+            m_highcutRamp.setTargetValue (m_highcutValue.at (m_settings, position));
+            if (m_highcutRamp.isSmoothing())
+                setHighcut (m_highcutRamp.getNextValue());
+            fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
+            fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+        }
 
         const float dL = (float) m_leftLine.readDelay();
         const float dR = (float) m_rightLine.readDelay();

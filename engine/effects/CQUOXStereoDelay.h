@@ -2,11 +2,13 @@
 
 #include "engine/dsp/CDelayLineAPF.h"
 #include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/ModMatrixPosition.h"
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // Effect 11 of every effect bus, shown as "STEREO DELAY": a two-line echo with ping-pong, cross
 // and straight routing, free or tempo-synced. Each bus owns one instance and drives it only
@@ -75,7 +77,9 @@ private:
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     float processLine (CDelayLineAPF& line, float input) noexcept;
-    float modulated (std::atomic<float>* value, int destination, const ModMatrixPosition& position) const noexcept;
+    // The band-limited input of one block, when the cuts run ahead (sized by prepare).
+    std::vector<float> m_filtered[2];
+    FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXStereoDelay)
 };

@@ -48,27 +48,21 @@ void layOut (PlateReverbCore::Line& line, float fs, const LineLayout& layout)
 {
     line.length = lineLength (fs, layout.length);
     line.buffer.assign ((size_t) std::max (line.length, 1), 0.0f);
-    line.numIndexes = 1 + layout.numTaps;
-    line.index[0] = 0;
+    line.numTaps = layout.numTaps;
+    line.position = 0;
+    line.tapOffset[0] = 0;
     for (int t = 0; t < layout.numTaps; ++t)
     {
         // A tap beyond the line (it cannot happen with these lengths) is held inside it.
         const int tap = tapIndex (fs, layout.taps[t]);
-        line.index[t + 1] = std::clamp (tap, 0, std::max (line.length - 1, 0));
+        line.tapOffset[t + 1] = std::clamp (tap, 0, std::max (line.length - 1, 0));
     }
 }
 } // namespace
 
-void PlateReverbCore::Line::advance() noexcept
-{
-    for (int i = 0; i < numIndexes; ++i)
-        if (++index[i] >= length)
-            index[i] = 0;
-}
-
 float PlateReverbCore::Line::allPass (float x) noexcept
 {
-    float& stored = buffer[(size_t) index[0]];
+    float& stored = buffer[(size_t) position];
     const float d = stored;
     const float y = d - coefficient * x;
     stored = x + coefficient * y;
@@ -78,7 +72,7 @@ float PlateReverbCore::Line::allPass (float x) noexcept
 
 float PlateReverbCore::Line::delay (float x) noexcept
 {
-    float& stored = buffer[(size_t) index[0]];
+    float& stored = buffer[(size_t) position];
     const float y = stored;
     stored = x;
     advance();
@@ -209,18 +203,6 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
     oR = tankAllPass[3].allPass (oR);
     oR = tankDelay[3].delay (oR);
 
-    // The tank cannot run away with these gains; a NaN from outside, or a state gone wild all the
-    // same, clears the network instead of circulating.
-    if (quoxIsBlownUp (oL) || quoxIsBlownUp (oR) || quoxIsBlownUp (q))
-    {
-        clearState();
-        wetL = wetR = 0.0f;
-        return;
-    }
-
-    feedbackToRight = smoothedDecay * oL;
-    feedbackToLeft = smoothedDecay * oR;
-
     const auto& T1 = tankDelay[0];
     const auto& T2 = tankDelay[1];
     const auto& T3 = tankDelay[2];
@@ -231,6 +213,20 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
                                 - (A4.tap (1) + (((double) T1.tap (1) + A2.tap (1)) + T2.tap (1))));
     const double tankR = 0.6 * (((double) T1.tap (3) + T1.tap (2)) + T2.tap (2)
                                 - ((((double) A2.tap (2) + T3.tap (3)) + A4.tap (2)) + T4.tap (2)));
+
+    // The tank cannot run away with these gains; a NaN from outside, or a state gone wild all the
+    // same, clears the network instead of circulating, and the sample that shows it is not sent
+    // out. Every stored value reaches a tap or a half's output before it can reach the output.
+    feedbackToRight = smoothedDecay * oL;
+    feedbackToLeft = smoothedDecay * oR;
+    if (quoxIsBlownUp (oL) || quoxIsBlownUp (oR) || quoxIsBlownUp (q) || quoxIsBlownUp ((float) tankL)
+        || quoxIsBlownUp ((float) tankR) || quoxIsBlownUp (feedbackToLeft) || quoxIsBlownUp (feedbackToRight))
+    {
+        clearState();
+        wetL = xL * (1.0f - smoothedSize);
+        wetR = xR * (1.0f - smoothedSize);
+        return;
+    }
 
     wetL = xL + smoothedSize * ((float) tankL - xL);
     wetR = xR + smoothedSize * ((float) tankR - xR);

@@ -16,19 +16,31 @@ class PlateReverbCore
 public:
     static constexpr int kMaxLineLength = 96000;
 
-    // One all-pass or delay line: index 0 reads and writes, the others are output taps.
+    // One all-pass or delay line. Index 0 reads and writes; the output taps move with it at fixed
+    // distances, so only index 0 is stepped and a tap is found from it when it is read.
     struct Line
     {
         std::vector<float> buffer;
-        int index[4] {};
-        int numIndexes = 1;
+        int tapOffset[4] {}; // tapOffset[0] is 0: index 0 itself
+        int numTaps = 0;
+        int position = 0;
         int length = 0;
         float coefficient = 0.0f;
 
-        void advance() noexcept;
+        void advance() noexcept
+        {
+            if (++position >= length)
+                position = 0;
+        }
         float allPass (float x) noexcept;
         float delay (float x) noexcept;
-        float tap (int i) const noexcept { return buffer[(std::size_t) index[i]]; }
+        // Index i (0 = the read and write index, 1.. the output taps) as it stands now.
+        int index (int i) const noexcept
+        {
+            const int t = position + tapOffset[i];
+            return t >= length && length > 0 ? t - length : t;
+        }
+        float tap (int i) const noexcept { return buffer[(std::size_t) index (i)]; }
     };
 
     // A state-variable low-pass run four times per sample (the tank's filters and the input

@@ -32,16 +32,20 @@ struct EngineBuffers
         return list;
     }
 
+    // Laid out as the engine's routing buffers, so the bus builds its view with sourcesOf.
+    struct Set
+    {
+        std::array<juce::AudioBuffer<float>, 4>& oscBuffers;
+        juce::AudioBuffer<float>& noiseBuffer;
+        juce::AudioBuffer<float>& samplerBuffer;
+        std::array<juce::AudioBuffer<float>, 3>& filterBuffers;
+        std::array<juce::AudioBuffer<float>, 3>& fxBusBuffers;
+    };
+
     CQUOXFXBus::Sources sources()
     {
-        CQUOXFXBus::Sources s;
-        s.numSamples = numSamples;
-        for (size_t k = 0; k < 4; ++k) s.oscBuffers[k] = &osc[k];
-        s.noiseBuffer = &noise;
-        s.samplerBuffer = &sampler;
-        for (size_t k = 0; k < 3; ++k) s.filterBuffers[k] = &filter[k];
-        for (size_t k = 0; k < 3; ++k) s.fxBusBuffers[k] = &fxBus[k];
-        return s;
+        Set set { osc, noise, sampler, filter, fxBus };
+        return CQUOXFXBus::sourcesOf (set, numSamples);
     }
 
     // Runs the buses in the engine's order, each from a cleared buffer.
@@ -57,7 +61,9 @@ struct EngineBuffers
     }
 
     int numSamples;
-    juce::AudioBuffer<float> osc[4], noise, sampler, filter[3], fxBus[3];
+    std::array<juce::AudioBuffer<float>, 4> osc;
+    juce::AudioBuffer<float> noise, sampler;
+    std::array<juce::AudioBuffer<float>, 3> filter, fxBus;
 };
 
 void fill (juce::AudioBuffer<float>& b, float value)
@@ -242,8 +248,8 @@ TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
         for (int b = 0; b < 3; ++b)
             for (int ch = 0; ch < 2; ++ch)
             {
-                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
-                EXPECT_EQ (buffers.fxBus[b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
+                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
+                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
             }
     }
 }
@@ -336,6 +342,8 @@ TEST (CQUOXFXBusProcess, OversampledEffectsRunInGroupsWithOneDecimatorPerRun)
     for (const auto& c : cases)
     {
         SpiedBus s (64);
+        for (const auto& unit : s.bus().decimators)
+            EXPECT_EQ (unit.factor, 4) << "prepared to decimate by four";
         if (! c.order.empty())
             s.setOrder (c.order);
         for (int n : c.off)
@@ -504,4 +512,43 @@ TEST (CQUOXFXBusProcess, AllFourteenEffectsOnStayFiniteAtEveryHostRate)
         // a runaway would go far beyond this.
         EXPECT_LT (loudest, 40.0) << rate;
     }
+}
+
+TEST (CQUOXFXBusProcess, ABlockLongerThanPreparedGivesTheSameOutputAsPreparedBlocks)
+{
+    // Hosts sometimes send more than they announced; the bus then runs prepared-length pieces,
+    // which must sound exactly like the same samples sent as separate blocks.
+    auto render = [] (int hostBlock)
+    {
+        EffectRig rig;
+        rig.prepare (48000, 128);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store (kFXBus1);
+        rig.params().m_fMBMonoFrequency->store (150.0f);
+        for (const char* id : { "m_bDelayOnOff", "m_bReverbOnOff", "m_bMultibandCompressorOffOn" })
+            rig.set (id, 1.0f);
+        rig.set ("m_fDelayTime", 20.0f);
+
+        std::vector<float> out;
+        EngineBuffers buffers (hostBlock);
+        for (int block = 0; block < 49152 / hostBlock; ++block)
+        {
+            for (int i = 0; i < hostBlock; ++i)
+            {
+                const int t = block * hostBlock + i;
+                const float v = t < 2000 ? 0.3f * (float) std::sin (0.05 * t) : 0.0f;
+                buffers.osc[0].setSample (0, i, v);
+                buffers.osc[0].setSample (1, i, 0.5f * v);
+            }
+            buffers.runBuses (rig);
+            for (int i = 0; i < hostBlock; ++i)
+                out.push_back (buffers.fxBus[0].getSample (0, i));
+        }
+        return out;
+    };
+    const auto prepared = render (128);
+    const auto longer = render (512);
+    ASSERT_EQ (prepared.size(), longer.size());
+    EXPECT_EQ (prepared, longer);
+    EXPECT_GT (fxtest::peak (prepared, 4000, prepared.size()), 1.0e-4) << "the effects were really on";
 }
