@@ -494,7 +494,7 @@ bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool header
         return true;
     }
 
-    auto tree = juce::ValueTree::fromXml (root);
+    auto tree = QUOXPatchFormat::toValueTree (root);
     if (synchronous)
         return QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, false, false)
                == QUOXPatchLoader::Result::completed;
@@ -530,9 +530,12 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     else
     {
         const juce::File file (target.presetID);
+        // A file that is too large or not UTF-8 text is no patch: it reads as empty, unparseable.
         juce::String text;
-        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes)
-            text = file.loadFileAsString();
+        juce::MemoryBlock bytes;
+        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes && file.loadFileAsData (bytes)
+            && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+            text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         QUOXPresetElement out = current;
         if (! loadPatchFile (text, false, current, programIndex, &out))
         {

@@ -4,6 +4,8 @@
 
 #include "processor/QUOXHostStateChunk.h"
 
+#include <string>
+
 using namespace QUOXPatchTestSupport;
 
 namespace
@@ -32,12 +34,13 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& source, juce::Random& random)
         }
         case 3: // a number made huge or negative
         {
-            auto text = data.toString();
+            // Worked on as bytes: a state's length word is no text.
+            std::string text (bytes, (size_t) size);
             const char* words[] = { "2147483647", "-2147483648", "99999999999999999999", "nan", "-1", "1e308" };
-            const int at = text.indexOfAnyOf ("0123456789", random.nextInt (juce::jmax (1, text.length())));
-            if (at >= 0)
-                text = text.replaceSection (at, 1, words[random.nextInt (6)]);
-            data = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            const auto at = text.find_first_of ("0123456789", (size_t) random.nextInt (juce::jmax (1, size)));
+            if (at != std::string::npos)
+                text.replace (at, 1, words[random.nextInt (6)]);
+            data = juce::MemoryBlock (text.data(), text.size());
             break;
         }
         case 4: // deep nesting inserted
@@ -57,10 +60,13 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& source, juce::Random& random)
         }
         default: // names renamed
         {
-            auto text = data.toString();
-            const char* names[] = { "chunkData", "oscBank1", "sampleData", "PARAM", "PatchVersion", "numPositions", "audioDataLength" };
-            text = text.replace (names[random.nextInt (7)], "x" + juce::String (random.nextInt (10)));
-            data = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            std::string text (bytes, (size_t) size);
+            const std::string names[] = { "chunkData", "oscBank1", "sampleData", "PARAM", "PatchVersion", "numPositions", "audioDataLength" };
+            const auto& name = names[random.nextInt (7)];
+            const std::string replacement = "x" + std::to_string (random.nextInt (10));
+            for (auto at = text.find (name); at != std::string::npos; at = text.find (name, at + replacement.size()))
+                text.replace (at, name.size(), replacement);
+            data = juce::MemoryBlock (text.data(), text.size());
             break;
         }
     }
@@ -104,9 +110,13 @@ TEST (QUOXStateFuzz, MutatedStatesAndPatchFilesAreSafe)
         processor.setStateInformation (damagedState.getData(), (int) damagedState.getSize());
         expectHealthy (processor);
 
+        // A file is read as text first; bytes that are not UTF-8 never reach the parser.
         const auto damagedFile = mutate (file, random);
+        const auto* bytes = static_cast<const char*> (damagedFile.getData());
+        const bool isText = juce::CharPointer_UTF8::isValidString (bytes, (int) damagedFile.getSize());
         QUOXPresetElement out;
-        processor.loadPatchFile (damagedFile.toString(), false, processor.presetData.currentPreset, 0, &out);
+        processor.loadPatchFile (isText ? juce::String::fromUTF8 (bytes, (int) damagedFile.getSize()) : juce::String(), false,
+                                 processor.presetData.currentPreset, 0, &out);
         waitForLoadersWhilePlaying (processor);
         expectHealthy (processor);
         ASSERT_FALSE (processor.engineSuspend.isSuspended()) << "round " << round;
