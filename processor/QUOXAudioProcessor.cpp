@@ -305,7 +305,9 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
     if (stateRestored.load()
         && juce::Time::getMillisecondCounter() - lastStateRestoreMs.load() < kProgramGuardAfterRestoreMs)
         return;
-    engine.m_settingsObject.m_iSampleRate = (int) getSampleRate();
+    // Before the first preparation the processor has no rate; the engine keeps its own then.
+    if (getSampleRate() > 0.0)
+        engine.m_settingsObject.m_iSampleRate = (int) getSampleRate();
     loadPreset (index);
 }
 
