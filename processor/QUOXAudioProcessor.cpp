@@ -305,7 +305,9 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
     if (stateRestored.load()
         && juce::Time::getMillisecondCounter() - lastStateRestoreMs.load() < kProgramGuardAfterRestoreMs)
         return;
-    engine.m_settingsObject.m_iSampleRate = (int) getSampleRate();
+    // Before the first preparation the processor has no rate; the engine keeps its own then.
+    if (getSampleRate() > 0.0)
+        engine.m_settingsObject.m_iSampleRate = (int) getSampleRate();
     loadPreset (index);
 }
 
@@ -494,7 +496,7 @@ bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool header
         return true;
     }
 
-    auto tree = juce::ValueTree::fromXml (root);
+    auto tree = QUOXPatchFormat::toValueTree (root);
     if (synchronous)
         return QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, false, false)
                == QUOXPatchLoader::Result::completed;
@@ -530,9 +532,12 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     else
     {
         const juce::File file (target.presetID);
+        // A file that is too large or not UTF-8 text is no patch: it reads as empty, unparseable.
         juce::String text;
-        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes)
-            text = file.loadFileAsString();
+        juce::MemoryBlock bytes;
+        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes && file.loadFileAsData (bytes)
+            && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+            text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         QUOXPresetElement out = current;
         if (! loadPatchFile (text, false, current, programIndex, &out))
         {

@@ -154,6 +154,9 @@ public:
     // Held by the load that applies a patch, so that a state restore and a threaded load never
     // change the sound at once.
     std::timed_mutex patchApplyMutex;
+    // Synchronous loads waiting for patchApplyMutex; a threaded load still waiting for the audio
+    // thread gives way to them.
+    std::atomic<int> synchronousLoadsWaiting { 0 };
     QUOXPatchLoaderThreads loaderThreads;
 
 private:

@@ -15,6 +15,17 @@ void QUOXHostStateChunk::write (const juce::XmlElement& root, juce::MemoryBlock&
     destination[7] = (char) ((length >> 24) & 0xff);
 }
 
+namespace
+{
+// Text that is not UTF-8 is no patch document; it reads as empty and is refused as unparseable.
+juce::String utf8Text (const char* text, int numBytes)
+{
+    if (numBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+    return juce::String::fromUTF8 (text, numBytes);
+}
+} // namespace
+
 juce::String QUOXHostStateChunk::readText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -28,7 +39,7 @@ juce::String QUOXHostStateChunk::readText (const void* data, int sizeInBytes)
         int n = 0;
         while (n < available && text[n] != 0)
             ++n;
-        return juce::String::fromUTF8 (text, n);
+        return utf8Text (text, n);
     }
     if (text[0] == 0)
         return {};
@@ -37,5 +48,5 @@ juce::String QUOXHostStateChunk::readText (const void* data, int sizeInBytes)
     int end = 0;
     while (end < n && text[end] != 0)
         ++end;
-    return juce::String::fromUTF8 (text, end);
+    return utf8Text (text, end);
 }

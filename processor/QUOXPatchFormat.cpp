@@ -213,6 +213,17 @@ std::unique_ptr<juce::XmlElement> QUOXPatchFormat::parseDocument (const juce::St
     return root;
 }
 
+juce::ValueTree QUOXPatchFormat::toValueTree (const juce::XmlElement& root)
+{
+    juce::ValueTree tree (root.getTagName());
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        tree.setProperty (root.getAttributeName (i), root.getAttributeValue (i), nullptr);
+    for (const auto* child : root.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (toValueTree (*child), nullptr);
+    return tree;
+}
+
 juce::String QUOXPatchFormat::documentText (const juce::XmlElement& root)
 {
     juce::XmlElement::TextFormat format;

@@ -60,6 +60,10 @@ public:
     // Parses outside XML text: refused (null, with the reason) when it has a document type
     // definition, is malformed or nests deeper than kMaxNestingDepth. headerOnly parses only the outer element.
     static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, bool headerOnly, juce::String& reason);
+    // The document as a value tree: elements and their attributes; text between elements, which
+    // patches never hold, is left out.
+    static juce::ValueTree toValueTree (const juce::XmlElement& root);
+
     // The whole document as a file writes it: declaration with "UTF-8", lines wrapped at 60.
     static juce::String documentText (const juce::XmlElement& root);
 };

@@ -26,14 +26,12 @@ public:
     {
         if (! threaded)
             return true;
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            ++processor.pendingPatchLoads;
-        }
+        // Counted and read in one step: two loads started together must not both see the
+        // other's count and both give up.
         int pending = 0;
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
-            pending = processor.pendingPatchLoads;
+            pending = ++processor.pendingPatchLoads;
         }
         if (pending >= 2)
         {
@@ -79,6 +77,10 @@ public:
         for (int poll = 0; ! acked && poll < QUOXPatchLoader::kAcknowledgeMaxPolls; ++poll)
         {
             if (! processor.loaderThreads.sleepUnlessCancelled (QUOXPatchLoader::kAcknowledgeWaitMs))
+                return false;
+            // A host restoring its state would overwrite this patch anyway; it must not wait
+            // behind an audio thread that has stopped answering.
+            if (processor.synchronousLoadsWaiting.load() > 0)
                 return false;
             acked = acknowledged();
         }
@@ -178,8 +180,17 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
                 return Result::dropped;
             }
     }
-    else if (! applying.try_lock_for (std::chrono::milliseconds (kApplyLockTimeoutMs)))
-        return Result::dropped;
+    else
+    {
+        ++processor.synchronousLoadsWaiting;
+        const bool locked = applying.try_lock_for (std::chrono::milliseconds (kApplyLockTimeoutMs));
+        --processor.synchronousLoadsWaiting;
+        if (! locked)
+        {
+            processor.loadPresetFailed = true;
+            return Result::dropped;
+        }
+    }
 
     session.suspend();
     if (! session.waitForAudioThread())

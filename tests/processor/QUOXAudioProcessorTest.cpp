@@ -1,8 +1,14 @@
 #include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXDataFolder.h"
+#include "processor/QUOXSettingsFile.h"
+
+#include "QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 TEST (QUOXAudioProcessor, IdentityAndBuses)
 {
@@ -110,4 +116,75 @@ TEST (QUOXAudioProcessor, BypassTakesOverEditsAndTheNextBlockPreparesAgain)
     EXPECT_EQ (settings.m_iSampleRate, 48000);
     ASSERT_NE (processor.engine.getOutputRingBuffer(), nullptr);
     EXPECT_EQ (processor.engine.getOutputRingBuffer()->getLength(), 110250);
+}
+
+TEST (QUOXAudioProcessor, FirstStartWritesDefaultSettingsIntoTheDataFolder)
+{
+    QUOXTestFolder folder;
+    QUOXDataFolder::setOverride (folder.get());
+    {
+        QUOXAudioProcessor processor;
+        const auto file = QUOXSettingsFile::getSettingsFile (folder.get());
+        ASSERT_TRUE (file.existsAsFile());
+        QUOXSettingsFile stored;
+        ASSERT_EQ (stored.read (file, QUOXMidiCCMap::getParameterIDs (processor)), QUOXSettingsFile::ReadStatus::ok);
+        EXPECT_EQ (stored.presetRootFolder, folder.get().getFullPathName() + "/Presets");
+        EXPECT_EQ (stored.wavetableRootFolder, folder.get().getFullPathName() + "/Tables");
+        EXPECT_EQ (stored.wavRootFolder, folder.get().getFullPathName() + "/Noises");
+        EXPECT_EQ (stored.pluginWidth, 1420);
+        EXPECT_EQ (stored.pluginHeight, 820);
+        const auto& first = QUOXMidiCCMap::kDefaultMappings[0];
+        EXPECT_EQ (processor.midiCCMap.getParameterIndex (first.controller),
+                   QUOXMidiCCMap::getParameterIDs (processor).indexOf (first.parameterID, true));
+        EXPECT_EQ (processor.getNumPrograms(), 1);
+        EXPECT_EQ (processor.getProgramName (0), "SY Init Patch");
+
+        // A second instance takes the stored folder over.
+        processor.presetRootFolder = folder.child ("Elsewhere").getFullPathName();
+        ASSERT_TRUE (processor.writeSettingsToFile());
+        QUOXAudioProcessor second;
+        EXPECT_EQ (second.presetRootFolder, folder.child ("Elsewhere").getFullPathName());
+    }
+    QUOXDataFolder::clearOverride();
+}
+
+TEST (QUOXAudioProcessor, PrepareWaitsForALoadThatHoldsTheEngine)
+{
+    QUOXAudioProcessor processor;
+    processor.prepareToPlay (0.0, 512);
+    EXPECT_EQ (processor.engine.m_settingsObject.m_iExpectedSamplesPerBlock, 0); // nothing prepared
+    EXPECT_TRUE (processor.cachedEditorScheduled.load());
+
+    processor.processBlockCalled = true;
+    processor.engineSuspend.raise();
+    std::thread load ([&] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.engineSuspend.lower();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    processor.prepareToPlay (48000.0, 256);
+    const auto waitedMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+    load.join();
+    EXPECT_GE (waitedMs, 150.0);
+    EXPECT_EQ (processor.engine.m_settingsObject.m_iSampleRate, 48000);
+    EXPECT_EQ (processor.engine.m_settingsObject.m_iExpectedSamplesPerBlock, 256);
+    EXPECT_FALSE (processor.engineSuspend.isSuspended());
+    EXPECT_EQ (processor.engineSuspend.fadeInSamplesLeft.load(), 2000);
+}
+
+TEST (QUOXAudioProcessor, SuspendedEngineAnswersWithSilenceAndTheAcknowledgement)
+{
+    QUOXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    processor.engineSuspend.raise();
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.engineSuspend.acknowledgeFlag.load(), 1);
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
 }

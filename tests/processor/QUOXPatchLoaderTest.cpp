@@ -45,6 +45,11 @@ public:
             juce::MidiBuffer midi;
             while (! stop)
             {
+                if (paused)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    continue;
+                }
                 {
                     const juce::ScopedLock lock (processor.getCallbackLock());
                     buffer.clear();
@@ -66,7 +71,7 @@ public:
     }
 
     QUOXAudioProcessor& processor;
-    std::atomic<bool> stop { false }, nonFinite { false };
+    std::atomic<bool> stop { false }, nonFinite { false }, paused { false };
     std::atomic<int> blocks { 0 };
     std::thread thread;
 };
@@ -166,8 +171,16 @@ TEST (QUOXPatchLoader, ThreeQuickLoadsDropTheSecond)
     const auto text = fixture ("tiny-valid.qmp").loadFileAsString();
     const int before = processor.patchLoadCounter.load();
     QUOXPresetElement out;
+    // The audio thread holds back its answer until both loads have started, however slowly
+    // their threads get going.
+    while (audio.blocks.load() == 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    audio.paused = true;
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
+    for (int waited = 0; waited < 5000 && processor.loaderThreads.getNumRunning() > 1; waited += 1)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1)); // the dropped one has ended
+    audio.paused = false;
     waitForLoaders (processor);
     EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
 
@@ -256,4 +269,27 @@ TEST (QUOXPatchLoader, HugeOrDamagedSampleIsCutToWhatThePatchHolds)
     EXPECT_EQ (loaded->audioData.getNumSamples(), 2); // channel 1 holds two whole words
     EXPECT_EQ (loaded->audioData.getSample (1, 0), 0.0f); // a group without hex digits reads as 0
     EXPECT_EQ (loaded->audioData.getSample (1, 1), 1.0f);
+}
+
+TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnswers)
+{
+    QUOXAudioProcessor a;
+    a.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.7f);
+    juce::MemoryBlock state;
+    a.getStateInformation (state);
+
+    QUOXAudioProcessor processor;
+    processor.processBlockCalled = true; // called back once, then the host stopped processing
+    QUOXPresetElement out;
+    processor.loadPatchFile (fixture ("tiny-valid.qmp").loadFileAsString(), false, processor.presetData.currentPreset, 0, &out);
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+    const auto started = std::chrono::steady_clock::now();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT (seconds, 2.0); // the waiting preset load gives way within one poll
+    EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.7f);
+    waitForLoaders (processor);
+    EXPECT_EQ (processor.pendingPatchLoads, 0);
+    EXPECT_FALSE (processor.engineSuspend.isSuspended());
 }

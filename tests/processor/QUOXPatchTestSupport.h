@@ -31,6 +31,18 @@ inline void waitForLoaders (QUOXAudioProcessor& processor)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }
 
+// The same while calling back as an audio thread would, so that threaded loads get their answer.
+inline void waitForLoadersWhilePlaying (QUOXAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 2)
+    {
+        processor.processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
 inline juce::RangedAudioParameter& parameter (QUOXAudioProcessor& processor, int index)
 {
     return *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
@@ -123,11 +135,22 @@ inline std::shared_ptr<QUOXSampleRecord> makeSample (int channels, int length)
     return sample;
 }
 
-inline juce::ValueTree tableTree (CQUOXWaveTable& table)
+// Name and cycles; a silent position that was never given content reads back as a silent cycle.
+inline bool sameTableContent (const CQUOXWaveTable& a, const CQUOXWaveTable& b)
 {
-    juce::ValueTree tree ("t");
-    table.writeToValueTree (tree, nullptr);
-    return tree;
+    if (a.waveTableName != b.waveTableName || a.positions.size() != b.positions.size())
+        return false;
+    for (size_t p = 0; p < a.positions.size(); ++p)
+    {
+        auto cycle = [] (const WaveTablePosition& position) {
+            auto samples = position.naiveTable;
+            samples.resize ((size_t) CQUOXWaveTable::kCycleLength, 0.0f);
+            return samples;
+        };
+        if (cycle (a.positions[p]) != cycle (b.positions[p]))
+            return false;
+    }
+    return true;
 }
 
 // A sound with every child tree away from the init patch.
@@ -161,7 +184,7 @@ inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
     {
         auto ta = a.waveTables.getCurrent (bank), tb = b.waveTables.getCurrent (bank);
         ASSERT_TRUE (ta != nullptr && tb != nullptr);
-        EXPECT_TRUE (tableTree (*ta).isEquivalentTo (tableTree (*tb))) << "bank " << bank;
+        EXPECT_TRUE (sameTableContent (*ta, *tb)) << "bank " << bank;
     }
     auto sa = a.getSampleRecord(), sb = b.getSampleRecord();
     ASSERT_EQ (sa == nullptr, sb == nullptr);

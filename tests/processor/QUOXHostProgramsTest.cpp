@@ -1,0 +1,183 @@
+#include "QUOXPatchTestSupport.h"
+#include "QUOXTestFolder.h"
+
+#include <thread>
+
+using namespace QUOXPatchTestSupport;
+
+namespace
+{
+// A preset folder with three patches saved by the processor itself, and the index rebuilt on it.
+void makePresetFolder (QUOXAudioProcessor& processor, const QUOXTestFolder& folder)
+{
+    const char* names[] = { "Alpha", "Beta", "Gamma" };
+    folder.child ("presets").createDirectory();
+    QUOXAudioProcessor writer;
+    for (int i = 0; i < 3; ++i)
+    {
+        {
+            const juce::ScopedLock lock (writer.presetLock);
+            writer.presetData.currentPreset.name = names[i];
+            writer.presetData.currentPreset.category = "PD";
+        }
+        writer.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.2f * (float) (i + 1));
+        ASSERT_TRUE (writer.savePatchXMLFile (folder.child ("presets/" + juce::String (i) + names[i] + ".qmp")));
+    }
+    processor.presetRootFolder = folder.child ("presets").getFullPathName();
+    // The folder is a setting: every later scan reads it back from the settings file.
+    ASSERT_TRUE (processor.writeSettingsToFile());
+    const juce::ScopedLock lock (processor.presetLock);
+    processor.presetData.rescanPresets (processor.presetRootFolder);
+}
+
+void selectAndWait (QUOXAudioProcessor& processor, int program)
+{
+    const int before = processor.patchLoadCounter.load();
+    processor.setCurrentProgram (program);
+    waitForLoad (processor, before, 3000);
+    waitForLoaders (processor);
+}
+} // namespace
+
+TEST (QUOXHostPrograms, ProgramListIsInitThenThePresetFiles)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    ASSERT_EQ (processor.getNumPrograms(), 4);
+    EXPECT_EQ (processor.getProgramName (0), "SY Init Patch");
+    EXPECT_EQ (processor.getProgramName (1), "PD Alpha");
+    EXPECT_EQ (processor.getProgramName (3), "PD Gamma");
+    EXPECT_EQ (processor.getProgramName (4), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+
+    selectAndWait (processor, 2);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Beta");
+    EXPECT_EQ (processor.getProgramName (QUOXAudioProcessor::kLoadedPresetProgram), "Beta");
+    EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.4f);
+
+    // The loaded program again does nothing; program 0 always loads the init patch again.
+    const int loads = processor.patchLoadCounter.load();
+    processor.setCurrentProgram (2);
+    waitForLoaders (processor);
+    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+    selectAndWait (processor, 0);
+    selectAndWait (processor, 0);
+    EXPECT_EQ (processor.patchLoadCounter.load(), loads + 2);
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
+
+    processor.changeProgramName (1, "Renamed");
+    EXPECT_EQ (processor.getProgramName (1), "PD Renamed");
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Renamed");
+}
+
+TEST (QUOXHostPrograms, OutOfRangeIndexesChangeNothing)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    const int loads = processor.patchLoadCounter.load();
+    for (int index : { -1, 4, 100, 9001, 9999, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() })
+    {
+        processor.setCurrentProgram (index);
+        processor.loadPreset (index);
+        processor.changeProgramName (index, "x");
+    }
+    waitForLoaders (processor);
+    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST (QUOXHostPrograms, SelectionRightAfterAStateRestoreIsIgnored)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    const int loads = processor.patchLoadCounter.load();
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    processor.setCurrentProgram (1);
+    waitForLoaders (processor);
+    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    selectAndWait (processor, 1);
+    EXPECT_EQ (processor.patchLoadCounter.load(), loads + 1);
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Alpha");
+}
+
+TEST (QUOXHostPrograms, UnparseablePresetRescansAndLoadsInit)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    selectAndWait (processor, 3);
+    ASSERT_EQ (processor.presetData.currentPreset.name, "Gamma");
+    // The file is damaged after the scan found it.
+    folder.child ("presets/1Beta.qmp").replaceWithText ("<QUOXquillmoth2 PatchVersion=");
+    selectAndWait (processor, 2);
+    EXPECT_EQ (processor.errorState.load(), 6);
+    EXPECT_TRUE (processor.loadPresetFailed.load() || processor.presetData.currentPreset.isInit);
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
+    EXPECT_EQ (processor.getNumPrograms(), 3); // the rescan dropped the damaged file
+}
+
+TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    {
+        const juce::ScopedLock lock (processor.presetLock);
+        processor.presetData.setProgramMapping (processor.presetData.presets[3]->presetID, 1, 0);
+    }
+    processor.setRateAndBufferSizeDetails (48000.0, 128);
+    processor.prepareToPlay (48000.0, 128);
+    const int before = processor.patchLoadCounter.load();
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 1), 0); // bank B
+    midi.addEvent (juce::MidiMessage::programChange (1, 0), 1);
+    const auto started = std::chrono::steady_clock::now();
+    processor.processBlock (buffer, midi);
+    const auto callbackMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT (callbackMs, 50.0); // no file is read in the callback
+
+    // The loader waits for the audio thread's answer, so keep calling back.
+    for (int i = 0; i < 400 && processor.patchLoadCounter.load() == before; ++i)
+    {
+        processor.processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+    EXPECT_EQ (processor.presetData.currentPreset.name, "Gamma");
+    EXPECT_EQ (processor.midiBank.load(), 1);
+
+    // A bank beyond D selects nothing.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 4), 0);
+    midi.addEvent (juce::MidiMessage::programChange (1, 0), 1);
+    processor.processBlock (buffer, midi);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    waitForLoaders (processor);
+    EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+}
+
+TEST (QUOXHostPrograms, MappedControllerSetsItsParameter)
+{
+    QUOXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    processor.midiCCMap.requestLearn (0, "");
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 10), 0); // learnt
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 1);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.midiCCMap.getParameterIndex (20), 0);
+    EXPECT_FLOAT_EQ (processor.getParameters()[0]->getValue(), 1.0f);
+}
