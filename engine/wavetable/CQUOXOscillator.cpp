@@ -4,6 +4,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +33,6 @@ uint32_t freshSeed()
     return seed != 0 ? seed : 0x2545f491u;
 }
 
-inline bool isFinite (float x) noexcept
-{
-    return x - x == 0.0f;
-}
 } // namespace
 
 CQUOXOscillator::CQUOXOscillator()
@@ -134,7 +131,7 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
 
 float CQUOXOscillator::wrapPhase (float p) noexcept
 {
-    if (! isFinite (p))
+    if (! QUOXWavetableKernels::isFinite (p))
         return 0.0f;
     if (p >= 1.0f || p < 0.0f)
     {
@@ -258,7 +255,7 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
     if (driftSwitch != nullptr && driftSwitch->load (std::memory_order_relaxed) == 1.0f)
     {
         driftState[slot] = ((float) nextRand() * 9.3132255e-15f - 1e-5f) + driftState[slot] * kDriftLeak;
-        if (! isFinite (driftState[slot]))
+        if (! QUOXWavetableKernels::isFinite (driftState[slot]))
             driftState[slot] = 0.0f;
         driftHz = drift[slot] = driftState[slot] * kDriftScale;
     }
@@ -295,7 +292,7 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
 
     // 5. A bad modulation value must not poison the phase for the rest of the note.
     float inc = frequency[slot] * m_inverseSampleRate;
-    if (! isFinite (inc))
+    if (! QUOXWavetableKernels::isFinite (inc))
     {
         frequency[slot] = 0.0f;
         inc = 0.0f;
@@ -491,7 +488,7 @@ float CQUOXOscillator::getLFOValue (float* out)
                 const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
                 const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
                 const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
-                rampLevel = std::min (1.0f, (isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
+                rampLevel = std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
                 level = rampLevel;
             }
             else
@@ -529,7 +526,7 @@ float CQUOXOscillator::getLFOValue (float* out)
         --retriggerCountdown;
     }
 
-    if (! isFinite (v))
+    if (! QUOXWavetableKernels::isFinite (v))
         v = 0.0f;
     lastValue = v;
     if (out != nullptr)
@@ -552,7 +549,8 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     for (int k0 = 0; k0 < numSlots; k0 += 4)
     {
         const int lanes = std::min (4, numSlots - k0);
-        QUOXSimd ph = QUOXSimd::load (phase + k0);
+        // A phase written from outside (NaN, out of range) starts the block clamped into the cycle.
+        QUOXSimd ph = QUOXSimd::min (QUOXSimd::max (QUOXSimd::load (phase + k0), zero), belowOne);
         const QUOXSimd inc = QUOXSimd::load (phaseIncrement + k0);
         float* dst[4];
         for (int l = 0; l < 4; ++l)
