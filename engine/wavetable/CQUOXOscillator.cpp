@@ -545,35 +545,36 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     if (numSlots == 0 || numSamples <= 0)
         return;
 
-    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne);
-    for (int k0 = 0; k0 < numSlots; k0 += 4)
+    // Phase j of a span is base + j x increment, wrapped: no sample waits for the one before it, so
+    // four go in one vector. The base is carried from span to span (64 samples), which keeps the
+    // rounding of the product far below anything audible.
+    constexpr int kSpan = 64;
+    // 1.5 x 2^23: x + m - m rounds any |x| < 2^22 to an integer.
+    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne), magic (12582912.0f), lanes (0.0f, 1.0f, 2.0f, 3.0f);
+    for (int k = 0; k < numSlots; ++k)
     {
-        const int lanes = std::min (4, numSlots - k0);
-        // A phase written from outside (NaN, out of range) starts the block clamped into the cycle.
-        QUOXSimd ph = QUOXSimd::min (QUOXSimd::max (QUOXSimd::load (phase + k0), zero), belowOne);
-        const QUOXSimd inc = QUOXSimd::load (phaseIncrement + k0);
-        float* dst[4];
-        for (int l = 0; l < 4; ++l)
-            dst[l] = l < lanes ? phaseBufferData[k0 + l] + startSample : nullptr;
-
-        alignas (16) float lane[4];
-        for (int j = 0; j < numSamples; ++j)
+        float base = wrapPhase (phase[k]);
+        const float inc = phaseIncrement[k];
+        const QUOXSimd increment (inc);
+        float* dst = phaseBufferData[k] + startSample;
+        for (int s0 = 0; s0 < numSamples; s0 += kSpan)
         {
-            ph.store (lane);
-            for (int l = 0; l < lanes; ++l)
-                dst[l][j] = lane[l];
-            ph += inc;
-            // Increments stay well below one cycle per sample, so one step of wrapping suffices;
-            // the clamp keeps a phase strictly inside the cycle whatever came in.
-            ph = ph - (QUOXSimd::greaterOrEqual (ph, one) & one) + (QUOXSimd::lessThan (ph, zero) & one);
-            ph = QUOXSimd::min (QUOXSimd::max (ph, zero), belowOne);
+            const int len = std::min (kSpan, numSamples - s0);
+            const QUOXSimd b (base);
+            int i = 0;
+            for (; i + 4 <= len; i += 4)
+            {
+                const QUOXSimd p = b + (lanes + QUOXSimd ((float) i)) * increment;
+                const QUOXSimd rounded = (p + magic) - magic;
+                const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+                // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
+                QUOXSimd::min (QUOXSimd::max (p - whole, zero), belowOne).storeUnaligned (dst + s0 + i);
+            }
+            for (; i < len; ++i)
+                dst[s0 + i] = wrapPhase (base + (float) i * inc);
+            base = wrapPhase (base + (float) len * inc);
         }
-        ph.store (lane);
-        for (int l = 0; l < lanes; ++l)
-        {
-            phase[k0 + l] = wrapPhase (lane[l]);
-            std::fill (incrementBufferData[k0 + l] + startSample, incrementBufferData[k0 + l] + startSample + numSamples,
-                       phaseIncrement[k0 + l]);
-        }
+        phase[k] = base;
+        std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
     }
 }

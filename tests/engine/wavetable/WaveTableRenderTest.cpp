@@ -239,8 +239,9 @@ TEST_F (WaveTableRender, SteadyRenderIsIndependentOfTheSubBlockSize)
     for (int k = 0; k < 3; ++k)
         osc.phase[k] = 0.0f;
     const auto pieces = renderOscillator (*table, osc, 3, 1024, 32);
+    // The phase fill carries its base per call, so the phases agree to float rounding only.
     for (int i = 0; i < 1024; ++i)
-        ASSERT_EQ (whole[(size_t) i], pieces[(size_t) i]) << i;
+        ASSERT_NEAR (whole[(size_t) i], pieces[(size_t) i], 1e-4f) << i;
 }
 
 TEST_F (WaveTableRender, OutsideInputNeverReadsOutOfBoundsOrMakesNaN)
