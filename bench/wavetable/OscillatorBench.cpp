@@ -65,49 +65,42 @@ void report (benchmark::State& state, int unison)
     state.counters["oscs_per_core_48k"] = benchmark::Counter (oscillatorSamples / kRate, benchmark::Counter::kIsRate);
 }
 
-void BM_WavetableRenderPlain (benchmark::State& state)
+// Runs one render step per iteration over a set-up of the benchmark's unison count.
+template <typename Step>
+void runRender (benchmark::State& state, Step step)
 {
     const int unison = (int) state.range (0);
     RenderSetUp s (unison);
+    int block = 0;
     for (auto _ : state)
     {
         s.out.clear();
-        s.render (unison, 0.0f, false, 0);
+        step (s, unison, block++);
         benchmark::DoNotOptimize (s.out.getReadPointer (0));
     }
     report (state, unison);
+}
+
+void BM_WavetableRenderPlain (benchmark::State& state)
+{
+    runRender (state, [] (RenderSetUp& s, int unison, int) { s.render (unison, 0.0f, false, 0); });
 }
 BENCHMARK (BM_WavetableRenderPlain)->Arg (1)->Arg (7)->Arg (24);
 
 void BM_WavetableRenderWithPhaseFill (benchmark::State& state)
 {
-    const int unison = (int) state.range (0);
-    RenderSetUp s (unison);
-    for (auto _ : state)
+    runRender (state, [] (RenderSetUp& s, int unison, int)
     {
-        s.out.clear();
         s.osc.fillPhaseBuffers (unison, 0, kBlock);
         s.render (unison, 0.0f, false, 0);
-        benchmark::DoNotOptimize (s.out.getReadPointer (0));
-    }
-    report (state, unison);
+    });
 }
 BENCHMARK (BM_WavetableRenderWithPhaseFill)->Arg (1)->Arg (7)->Arg (24);
 
 // The morph swings between 0.2 and 0.8 every block: start and end mixes, four renders.
 void BM_WavetableRenderMorphMoving (benchmark::State& state)
 {
-    const int unison = (int) state.range (0);
-    RenderSetUp s (unison);
-    bool up = false;
-    for (auto _ : state)
-    {
-        s.out.clear();
-        s.render (unison, up ? 0.8f : 0.2f, false, kBlock);
-        up = ! up;
-        benchmark::DoNotOptimize (s.out.getReadPointer (0));
-    }
-    report (state, unison);
+    runRender (state, [] (RenderSetUp& s, int unison, int block) { s.render (unison, (block & 1) ? 0.8f : 0.2f, false, kBlock); });
 }
 BENCHMARK (BM_WavetableRenderMorphMoving)->Arg (1)->Arg (7)->Arg (24);
 } // namespace

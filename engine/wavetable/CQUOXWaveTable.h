@@ -119,13 +119,15 @@ public:
                          int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
                          int crossfadeLength, int crossfadeCount, CQUOXWaveTable* stateSource, bool* changed,
                          bool followSelection);
-    // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first
-    // unless already clear); the slot buffers are read from startSample. neighbour 0 is the lower,
-    // 1 the upper morph neighbour (its copy search hint). False when the position has no playable
-    // copy; true (and nothing rendered) for a unison count below 1.
+    // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first),
+    // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
+    // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with
+    // nothing written, when the position has no playable copy; true (and nothing rendered) for a
+    // unison count below 1.
     bool renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
                          int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
-                         bool invert, int frequencyMode, int transformType, bool archive, bool* changed);
+                         bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
+                         bool addIntoOut = false, int outStart = 0);
     // Samples the work buffers hold (the longest piece one render step handles).
     int getRenderCapacity() const noexcept;
 

@@ -57,7 +57,8 @@ int CQUOXWaveTable::getRenderCapacity() const noexcept
 
 bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
                                      int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
-                                     bool invert, int frequencyMode, int transformType, bool archive, bool* changed)
+                                     bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
+                                     bool addIntoOut, int outStart)
 {
     if (numOscillators < 1)
         return true;
@@ -215,10 +216,15 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         return false;
     const float* cycle = played.samples.data();
 
-    float* left = out.getWritePointer (0);
-    float* right = out.getWritePointer (1);
-    K::clear (left, numSamples);
-    K::clear (right, numSamples);
+    if (out.getNumChannels() < 2 || outStart < 0 || outStart + numSamples > out.getNumSamples())
+        return false;
+    float* left = out.getWritePointer (0, outStart);
+    float* right = out.getWritePointer (1, outStart);
+    if (! addIntoOut)
+    {
+        K::clear (left, numSamples);
+        K::clear (right, numSamples);
+    }
 
     // Placement: a single slot, and the first slot of an odd count, sit in the centre at -3 dB;
     // the others alternate left (even) and right (odd) at full level. Only the first slot inverts.
@@ -304,8 +310,10 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
     const int i1 = (int) e;
     const bool transformChanged = transformValueStart[voice] != transformValueEnd[voice] || transformTypeStart[voice] != transformTypeEnd[voice];
     const bool morphChanged = std::abs (e - s) > 1e-8f;
-    const bool hasNextStart = i0 < n - 1;
-    const bool hasNextEnd = i1 < n - 1;
+    // A neighbour whose weight is exactly 0 adds nothing (x * 1 + 0 * y is x), so it is not rendered:
+    // the steady state on a position is one render.
+    const bool hasNextStart = i0 < n - 1 && s > (float) i0;
+    const bool hasNextEnd = i1 < n - 1 && e > (float) i1;
 
     // 4. Regeneration of positions a copy left without band-limited copies. Only with the lock at
     // hand: otherwise the position stays silent for this render and is regenerated on a later one.
@@ -338,6 +346,15 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         const int len = std::min (capacity, numSamples - offset);
         const int from = startSample + offset;
 
+        // 7. The steady state (no fade, no neighbour): one render, straight into the target.
+        if (! transformChanged && ! hasNextStart && ! morphChanged)
+        {
+            if (! renderPosition (0, positions[(size_t) i0], tvStart, oscillator, numOscillators, from, len, target,
+                                  invert, frequencyMode, ttStart, true, changed, true, from))
+                return false;
+            continue;
+        }
+
         // 5. Renders.
         bool ok = renderPosition (0, positions[(size_t) i0], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 0),
                                   invert, frequencyMode, ttStart, true, changed);
@@ -368,14 +385,6 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
             return false;
 
         float* out[2] = { target.getWritePointer (0, from), target.getWritePointer (1, from) };
-
-        // 7. The steady state: one render.
-        if (! transformChanged && ! hasNextStart && ! morphChanged)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                K::add (out[ch], buffer (kFirstRender, 0).getReadPointer (ch), len);
-            continue;
-        }
 
         // 8a. The weight of the new state per sample: (count - numSamples + i) / length, held in
         // 0 .. 1, where count is the cross-fade position reached at the end of this render.

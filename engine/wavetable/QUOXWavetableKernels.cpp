@@ -87,10 +87,18 @@ __attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, 
     return i;
 }
 
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+// Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
+bool detectAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool hasAvx2 = detectAvx2();
 #endif
 
-// The four-lane and scalar paths; right may be null. Returns nothing: it finishes the range.
+// The eight-lane path where the processor has it, then four lanes and single samples for the rest;
+// right may be null.
 void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
 {
     int i = 0;
