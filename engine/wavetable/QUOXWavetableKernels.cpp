@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -88,10 +89,11 @@ __attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, 
 }
 
 // Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
+// QUOX_WAVETABLE_SSE_ONLY in the environment keeps the four-lane path, to compare the two.
 bool detectAvx2() noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    return __builtin_cpu_supports ("avx2") && std::getenv ("QUOX_WAVETABLE_SSE_ONLY") == nullptr;
 }
 
 const bool hasAvx2 = detectAvx2();

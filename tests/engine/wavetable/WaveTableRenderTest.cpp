@@ -288,3 +288,20 @@ TEST_F (WaveTableRender, StateSourceCarriesTheMorphToANewTable)
     EXPECT_NEAR (out.getSample (0, 5), kCentre, 1e-4f);
     EXPECT_EQ (newTable->morphEnd[3], 1.0f);
 }
+
+// Going back to within 0.05 of a transform value played before takes the archived copy instead of
+// building a new one.
+TEST_F (WaveTableRender, ATransformValueCloseToACachedOneReusesItsCopy)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    holdPhases ({ 0.3f }, 32, 0.004f);
+    render (*table, 1, 32, 0.0f, true, true, 1, 60.0f);
+    const auto first = render (*table, 1, 32, 0.0f, true, true, 1, 60.0f);
+    render (*table, 1, 32, 0.0f, true, true, 1, 70.0f);
+    const auto& position = table->positions[0];
+    EXPECT_GE (position.numCachedWaveTableFreqs, 1);
+    const auto back = render (*table, 1, 32, 0.0f, true, true, 1, 60.02f);
+    const int t = table->lastTableIndex[0].load();
+    EXPECT_EQ (position.waveTableFreqs[(size_t) t].wtfxValue, 60.0f);
+    EXPECT_EQ (back.getSample (0, 0), first.getSample (0, 0));
+}
