@@ -4,6 +4,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +33,6 @@ uint32_t freshSeed()
     return seed != 0 ? seed : 0x2545f491u;
 }
 
-inline bool isFinite (float x) noexcept
-{
-    return x - x == 0.0f;
-}
 } // namespace
 
 CQUOXOscillator::CQUOXOscillator()
@@ -134,7 +131,7 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
 
 float CQUOXOscillator::wrapPhase (float p) noexcept
 {
-    if (! isFinite (p))
+    if (! QUOXWavetableKernels::isFinite (p))
         return 0.0f;
     if (p >= 1.0f || p < 0.0f)
     {
@@ -258,7 +255,7 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
     if (driftSwitch != nullptr && driftSwitch->load (std::memory_order_relaxed) == 1.0f)
     {
         driftState[slot] = ((float) nextRand() * 9.3132255e-15f - 1e-5f) + driftState[slot] * kDriftLeak;
-        if (! isFinite (driftState[slot]))
+        if (! QUOXWavetableKernels::isFinite (driftState[slot]))
             driftState[slot] = 0.0f;
         driftHz = drift[slot] = driftState[slot] * kDriftScale;
     }
@@ -295,7 +292,7 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
 
     // 5. A bad modulation value must not poison the phase for the rest of the note.
     float inc = frequency[slot] * m_inverseSampleRate;
-    if (! isFinite (inc))
+    if (! QUOXWavetableKernels::isFinite (inc))
     {
         frequency[slot] = 0.0f;
         inc = 0.0f;
@@ -491,7 +488,7 @@ float CQUOXOscillator::getLFOValue (float* out)
                 const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
                 const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
                 const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
-                rampLevel = std::min (1.0f, (isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
+                rampLevel = std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
                 level = rampLevel;
             }
             else
@@ -529,7 +526,7 @@ float CQUOXOscillator::getLFOValue (float* out)
         --retriggerCountdown;
     }
 
-    if (! isFinite (v))
+    if (! QUOXWavetableKernels::isFinite (v))
         v = 0.0f;
     lastValue = v;
     if (out != nullptr)
@@ -548,34 +545,36 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     if (numSlots == 0 || numSamples <= 0)
         return;
 
-    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne);
-    for (int k0 = 0; k0 < numSlots; k0 += 4)
+    // Phase j of a span is base + j x increment, wrapped: no sample waits for the one before it, so
+    // four go in one vector. The base is carried from span to span (64 samples), which keeps the
+    // rounding of the product far below anything audible.
+    constexpr int kSpan = 64;
+    // 1.5 x 2^23: x + m - m rounds any |x| < 2^22 to an integer.
+    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne), magic (12582912.0f), lanes (0.0f, 1.0f, 2.0f, 3.0f);
+    for (int k = 0; k < numSlots; ++k)
     {
-        const int lanes = std::min (4, numSlots - k0);
-        QUOXSimd ph = QUOXSimd::load (phase + k0);
-        const QUOXSimd inc = QUOXSimd::load (phaseIncrement + k0);
-        float* dst[4];
-        for (int l = 0; l < 4; ++l)
-            dst[l] = l < lanes ? phaseBufferData[k0 + l] + startSample : nullptr;
-
-        alignas (16) float lane[4];
-        for (int j = 0; j < numSamples; ++j)
+        float base = wrapPhase (phase[k]);
+        const float inc = phaseIncrement[k];
+        const QUOXSimd increment (inc);
+        float* dst = phaseBufferData[k] + startSample;
+        for (int s0 = 0; s0 < numSamples; s0 += kSpan)
         {
-            ph.store (lane);
-            for (int l = 0; l < lanes; ++l)
-                dst[l][j] = lane[l];
-            ph += inc;
-            // Increments stay well below one cycle per sample, so one step of wrapping suffices;
-            // the clamp keeps a phase strictly inside the cycle whatever came in.
-            ph = ph - (QUOXSimd::greaterOrEqual (ph, one) & one) + (QUOXSimd::lessThan (ph, zero) & one);
-            ph = QUOXSimd::min (QUOXSimd::max (ph, zero), belowOne);
+            const int len = std::min (kSpan, numSamples - s0);
+            const QUOXSimd b (base);
+            int i = 0;
+            for (; i + 4 <= len; i += 4)
+            {
+                const QUOXSimd p = b + (lanes + QUOXSimd ((float) i)) * increment;
+                const QUOXSimd rounded = (p + magic) - magic;
+                const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+                // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
+                QUOXSimd::min (QUOXSimd::max (p - whole, zero), belowOne).storeUnaligned (dst + s0 + i);
+            }
+            for (; i < len; ++i)
+                dst[s0 + i] = wrapPhase (base + (float) i * inc);
+            base = wrapPhase (base + (float) len * inc);
         }
-        ph.store (lane);
-        for (int l = 0; l < lanes; ++l)
-        {
-            phase[k0 + l] = wrapPhase (lane[l]);
-            std::fill (incrementBufferData[k0 + l] + startSample, incrementBufferData[k0 + l] + startSample + numSamples,
-                       phaseIncrement[k0 + l]);
-        }
+        phase[k] = base;
+        std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
     }
 }

@@ -75,7 +75,7 @@ public:
     // Voice helper for a sub-block whose slot increments stay as they are: for slots 0 to
     // numSlots - 1 writes numSamples phases (each the phase before its step) and increments into the
     // slot buffers from index startSample and leaves phase[] advanced and wrapped into [0, 1). Four
-    // slots per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
+    // samples per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
     // A voice with per-sample pitch changes fills the buffers itself instead.
     void fillPhaseBuffers (int numSlots, int startSample, int numSamples);
 

@@ -2,7 +2,10 @@
 
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/QUOXUndoableWavetableAction.h"
+#include "engine/modulation/CQUOXSettings.h"
 #include "processor/QUOXAudioProcessor.h"
+
+#include <algorithm>
 
 CQUOXOscillatorBank::CQUOXOscillatorBank (CQUOXSettings* settingsToUse, QUOXAudioProcessor* processorToUse, int number)
     : processor (processorToUse), settings (settingsToUse), bankNumber (number)
@@ -49,8 +52,44 @@ bool CQUOXOscillatorBank::anyVoiceInFade() const noexcept
     return false;
 }
 
+void CQUOXOscillatorBank::prepareTableForAudio (CQUOXWaveTable& table)
+{
+    const int mode = settings != nullptr ? settings->m_iWavetableFrequencyMode.load() : 0;
+    const juce::ScopedLock tableLock (table.tableLock);
+    for (int i = 0; i < (int) table.positions.size(); ++i)
+    {
+        auto& p = table.positions[(size_t) i];
+        if (p.needsRegeneration.load())
+        {
+            const bool initial = p.isInitial;
+            table.regenerateBandLimitedTables (i, p.naiveTable, true, mode);
+            p.needsRegeneration = false;
+            // Still a position nobody gave a cycle: the tree format writes no samples for it.
+            p.isInitial = initial;
+        }
+        for (int k = 0; k < (int) p.waveTableFreqs.size(); ++k)
+        {
+            const auto& e = p.waveTableFreqs[(size_t) k];
+            if (e.needsBuild.load() != 0 && e.isFree.load() == 0)
+                table.buildBandLimitedTable (i, CQUOXWaveTable::kCycleLength, e.harmonics, true, k, e.baseMinFrequency,
+                                             e.baseMaxFrequency, 0.0f, -1.0f, mode, 0);
+        }
+    }
+    table.prepareToPlay (m_samplesPerBlock.load());
+}
+
+void CQUOXOscillatorBank::prepareToPlay (int samplesPerBlock)
+{
+    m_samplesPerBlock.store (std::clamp (samplesPerBlock, 1, 32768));
+    for (auto* slot : { &currentWaveTable, &pendingWaveTable, &changedWaveTable })
+        if (auto table = std::atomic_load (slot))
+            table->prepareToPlay (m_samplesPerBlock.load());
+}
+
 void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
 {
+    if (table != nullptr)
+        prepareTableForAudio (*table);
     const juce::ScopedLock lock (bankLock);
     std::atomic_store (&currentWaveTable, std::move (table));
     std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
@@ -66,6 +105,13 @@ void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
 
 void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table)
 {
+    setChangedWaveTable (std::move (table), true);
+}
+
+void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare)
+{
+    if (prepare && table != nullptr)
+        prepareTableForAudio (*table);
     const juce::ScopedLock lock (bankLock);
     if (table != nullptr && recording.load())
         appendRecordedCycle (*table);
@@ -114,7 +160,9 @@ void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable
             current->addPosition();
         }
         out = current->createSharedCopy (false, copyTables);
-        setChangedWaveTable (out);
+        // The editor is about to change it and hands it over again when done; preparing it twice
+        // would only cost time.
+        setChangedWaveTable (out, false);
     }
     else
     {
@@ -210,10 +258,8 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
     if (editCounter.load() < 0)
         editCounter.store (0);
 
-    const bool hasChanged = std::atomic_load (&changedWaveTable) != nullptr;
-    const bool hasPending = std::atomic_load (&pendingWaveTable) != nullptr;
-    if (! hasChanged && ! hasPending)
-        return;
+    // The pointers are looked at only with the lock held: every writer holds it too, so no load
+    // here can end up holding the last reference of a table another thread just replaced.
     if (! bankLock.tryEnter())
         return;
 
@@ -235,10 +281,13 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
 
 bool CQUOXOscillatorBank::publishPendingWaveTable()
 {
-    if (std::atomic_load (&pendingWaveTable) == nullptr)
-        return false;
     if (! bankLock.tryEnter())
         return false;
+    if (std::atomic_load (&pendingWaveTable) == nullptr)
+    {
+        bankLock.exit();
+        return false;
+    }
 
     const bool wasRunning = fadeRunning.load();
     if (wasRunning)

@@ -38,13 +38,18 @@ public:
 
     // Message and loader threads (blocking on bankLock) ----------------------------------------
     void setWaveTable (std::shared_ptr<CQUOXWaveTable> table);
+    // Both prepare the table for the audio thread on the calling thread first: positions a copy
+    // left unregenerated are regenerated, copies waiting for a build are built, render buffers sized.
     void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table);
     void getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables);
     void restoreUndoWaveTable();
     // The undo step (normally run by the bank's own 1000 ms timer).
     void timerCallback() override;
-    // Drops the tables the audio thread handed back; message thread (the timer also does it).
+    // Drops the tables the audio thread handed back; message thread only (the timer does it).
     void releaseRetiredTables();
+    // Engine prepare (audio suspended): sizes the render buffers of the tables held now and of
+    // every table handed over later, so the renderer never sizes them itself.
+    void prepareToPlay (int samplesPerBlock);
 
     // Audio thread (never blocks) --------------------------------------------------------------
     void acceptChangedWaveTable();
@@ -96,12 +101,17 @@ private:
     void raiseViewFlags() noexcept;
     bool releaseQueueHasRoom() const noexcept;
     void appendRecordedCycle (CQUOXWaveTable& table);
+    // Caller's thread (editor, loader, message): everything the audio thread would otherwise build
+    // and allocate when it first plays the table.
+    void prepareTableForAudio (CQUOXWaveTable& table);
+    void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare);
 
     std::function<bool()> m_voicePlayingQuery;
     juce::UndoManager* m_undoManager = nullptr;
     // The table that last received a recorded cycle, and where (guarded by bankLock).
     int m_recordedSerial = -1;
     int m_recordedIndex = -1;
+    std::atomic<int> m_samplesPerBlock { 512 };
 
     // Single producer (audio thread), single consumer (message thread).
     std::shared_ptr<CQUOXWaveTable> m_retired[kReleaseQueueSize];

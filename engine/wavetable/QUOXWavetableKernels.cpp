@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_WAVETABLE_AVX2 1
+#endif
 
 namespace
 {
 constexpr int kMask = QUOXWavetableKernels::kCycleLength - 1;
-// 2^23: adding it to a float in [0, 2^23) leaves the integer part in the low mantissa bits.
-constexpr float kMagic = 8388608.0f;
+// 1.5 x 2^23: adding it to a float of magnitude below 2^22 rounds it to an integer and leaves that
+// integer (plus 2^22, a multiple of the cycle length) in the low mantissa bits.
+constexpr float kMagic = 12582912.0f;
 
 // Four interpolated reads of the cycle at four consecutive phases of one slot.
 inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
@@ -46,35 +53,88 @@ inline float readOne (const float* cycle, float phase) noexcept
     const float b = cycle[(whole + 1) & kMask];
     return a + fraction * (b - a);
 }
-} // namespace
 
-void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept
+#if QUOX_WAVETABLE_AVX2
+// The same reads eight at a time with the gather instruction, for processors that have it. The
+// build targets the SSE2 baseline, so this path is compiled for AVX2 on its own and chosen at run
+// time. It rounds exactly like the four-lane path (no fused multiply-add), so a render gives the
+// same samples on either.
+__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, const float* phase) noexcept
 {
-    const QUOXSimd g (gain);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        (QUOXSimd::loadUnaligned (out + i) + g * readFour (cycle, phase + i)).storeUnaligned (out + i);
-    for (; i < n; ++i)
-        out[i] += gain * readOne (cycle, phase[i]);
+    const __m256 p = _mm256_min_ps (_mm256_max_ps (_mm256_loadu_ps (phase), _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
+    const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
+    const __m256i whole = _mm256_cvttps_epi32 (g);
+    const __m256 fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
+    const __m256i mask = _mm256_set1_epi32 (kMask);
+    const __m256i i0 = _mm256_and_si256 (whole, mask);
+    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (whole, _mm256_set1_epi32 (1)), mask);
+    const __m256 a = _mm256_i32gather_ps (cycle, i0, 4);
+    const __m256 b = _mm256_i32gather_ps (cycle, i1, 4);
+    return _mm256_add_ps (a, _mm256_mul_ps (fraction, _mm256_sub_ps (b, a)));
 }
 
-void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
-                                                  float* left, float* right) noexcept
+__attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain,
+                                                            float* left, float* right) noexcept
 {
-    const QUOXSimd g (gain);
+    const __m256 g = _mm256_set1_ps (gain);
     int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 y = _mm256_mul_ps (g, readEight (cycle, phase + i));
+        _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), y));
+        if (right != nullptr)
+            _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), y));
+    }
+    return i;
+}
+
+// Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
+// QUOX_WAVETABLE_SSE_ONLY in the environment keeps the four-lane path, to compare the two.
+bool detectAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && std::getenv ("QUOX_WAVETABLE_SSE_ONLY") == nullptr;
+}
+
+const bool hasAvx2 = detectAvx2();
+#endif
+
+// The eight-lane path where the processor has it, then four lanes and single samples for the rest;
+// right may be null.
+void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (hasAvx2)
+        i = addInterpolatedEight (cycle, phase, n, gain, left, right);
+#endif
+    const QUOXSimd g (gain);
     for (; i + 4 <= n; i += 4)
     {
         const QUOXSimd y = g * readFour (cycle, phase + i);
         (QUOXSimd::loadUnaligned (left + i) + y).storeUnaligned (left + i);
-        (QUOXSimd::loadUnaligned (right + i) + y).storeUnaligned (right + i);
+        if (right != nullptr)
+            (QUOXSimd::loadUnaligned (right + i) + y).storeUnaligned (right + i);
     }
     for (; i < n; ++i)
     {
         const float y = gain * readOne (cycle, phase[i]);
         left[i] += y;
-        right[i] += y;
+        if (right != nullptr)
+            right[i] += y;
     }
+}
+} // namespace
+
+void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept
+{
+    addInterpolatedFour (cycle, phase, n, gain, out, nullptr);
+}
+
+void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
+                                                  float* left, float* right) noexcept
+{
+    addInterpolatedFour (cycle, phase, n, gain, left, right);
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

@@ -14,6 +14,9 @@ class QUOXWavetableKernels
 public:
     static constexpr int kCycleLength = 2048;
 
+    // x - x is 0 only for a finite x; cheaper than std::isfinite and safe under any float mode.
+    static bool isFinite (float x) noexcept { return x - x == 0.0f; }
+
     // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1.
     static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept;
     // Both channels at once with one gain (the centred slot).

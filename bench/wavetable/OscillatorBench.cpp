@@ -1,0 +1,106 @@
+// What the wavetable voice renderer costs: ns per unison-oscillator-sample for a plain table read
+// with linear interpolation (the steady state of a held note), with and without the voice's phase
+// fill, and while the morph moves (four renders and the cross-fade), at 48 kHz in blocks of 512.
+
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/wavetable/CQUOXOscillator.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kRate = 48000;
+constexpr int kBlock = 512;
+
+struct RenderSetUp
+{
+    explicit RenderSetUp (int unison)
+        : settings (nullptr), table (std::make_shared<CQUOXWaveTable> (&settings)), out (2, kBlock)
+    {
+        settings.m_iSampleRate = kRate;
+        std::vector<float> saw (2048), square (2048);
+        for (int i = 0; i < 2048; ++i)
+        {
+            saw[(size_t) i] = -1.0f + 2.0f * (float) i / 2048.0f;
+            square[(size_t) i] = i < 1024 ? 0.8f : -0.8f;
+        }
+        table->addPosition();
+        table->addPosition();
+        table->setNaiveTable (0, saw, true, 0);
+        table->setNaiveTable (1, square, true, 0);
+        table->prepareToPlay (kBlock);
+
+        osc.init (&settings);
+        osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, unison, 440.0f, 0, 0.0f);
+        osc.prepareSlotBuffers (kBlock);
+        for (int k = 0; k < unison; ++k)
+            osc.unisonDetune[k] = 1.0f + 0.002f * (float) (k - unison / 2);
+        osc.setMIDINote (57);
+        osc.fillPhaseBuffers (unison, 0, kBlock);
+        render (unison, 0.0f, true, 0);
+    }
+
+    void render (int unison, float morph, bool jump, int fade)
+    {
+        table->renderForVoice (osc, unison, out, 0, kBlock, morph, 0.0f, false, 0, 0, jump, true, 0, fade, fade,
+                               nullptr, nullptr, false);
+    }
+
+    CQUOXSettings settings;
+    std::shared_ptr<CQUOXWaveTable> table;
+    CQUOXOscillator osc;
+    juce::AudioBuffer<float> out;
+};
+
+// ns per oscillator-sample (unison slot times sample) and how many such oscillators one core runs
+// in real time at 48 kHz.
+void report (benchmark::State& state, int unison)
+{
+    const double oscillatorSamples = (double) state.iterations() * kBlock * unison;
+    state.counters["ns_per_osc_sample"] = benchmark::Counter (oscillatorSamples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["oscs_per_core_48k"] = benchmark::Counter (oscillatorSamples / kRate, benchmark::Counter::kIsRate);
+}
+
+// Runs one render step per iteration over a set-up of the benchmark's unison count.
+template <typename Step>
+void runRender (benchmark::State& state, Step step)
+{
+    const int unison = (int) state.range (0);
+    RenderSetUp s (unison);
+    int block = 0;
+    for (auto _ : state)
+    {
+        s.out.clear();
+        step (s, unison, block++);
+        benchmark::DoNotOptimize (s.out.getReadPointer (0));
+    }
+    report (state, unison);
+}
+
+void BM_WavetableRenderPlain (benchmark::State& state)
+{
+    runRender (state, [] (RenderSetUp& s, int unison, int) { s.render (unison, 0.0f, false, 0); });
+}
+BENCHMARK (BM_WavetableRenderPlain)->Arg (1)->Arg (7)->Arg (24);
+
+void BM_WavetableRenderWithPhaseFill (benchmark::State& state)
+{
+    runRender (state, [] (RenderSetUp& s, int unison, int)
+    {
+        s.osc.fillPhaseBuffers (unison, 0, kBlock);
+        s.render (unison, 0.0f, false, 0);
+    });
+}
+BENCHMARK (BM_WavetableRenderWithPhaseFill)->Arg (1)->Arg (7)->Arg (24);
+
+// The morph swings between 0.2 and 0.8 every block: start and end mixes, four renders.
+void BM_WavetableRenderMorphMoving (benchmark::State& state)
+{
+    runRender (state, [] (RenderSetUp& s, int unison, int block) { s.render (unison, (block & 1) ? 0.8f : 0.2f, false, kBlock); });
+}
+BENCHMARK (BM_WavetableRenderMorphMoving)->Arg (1)->Arg (7)->Arg (24);
+} // namespace
