@@ -351,7 +351,10 @@ QUOXSynthesiserVoice* chooseVoiceToSteal (std::vector<std::unique_ptr<QUOXSynthe
     for (auto& v : voices)
         if (count < 16 && usable (v.get()))
             sorted[count++] = v.get();
-    std::stable_sort (sorted, sorted + count, [] (auto* a, auto* b) { return a->noteOnTime < b->noteOnTime; });
+    // Insertion sort: stable, and unlike std::stable_sort it never asks for a temporary buffer.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && sorted[j]->noteOnTime < sorted[j - 1]->noteOnTime; --j)
+            std::swap (sorted[j], sorted[j - 1]);
 
     QUOXSynthesiserVoice *low = nullptr, *top = nullptr;
     for (int i = 0; i < count; ++i)
