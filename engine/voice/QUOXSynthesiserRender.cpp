@@ -12,6 +12,22 @@ namespace
 {
 bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+
+// True while a player holds at its sustain point with the shape unchanged: every further sample
+// until a note-off repeats the level it last produced, so a block can be filled without stepping
+// the player sample by sample.
+bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
+{
+    if (! player.active || player.released || player.fastRelease || player.releasing || player.pendingRelease
+        || data.loopEnabled || data.needsRecalc.load (std::memory_order_relaxed) != 0)
+        return false;
+    const int n = (int) data.controlPoints.size();
+    const int k = player.segmentIndex;
+    if (k < 0 || k + 1 >= n || player.segmentEnd != &data.controlPoints[(size_t) k + 1] || ! player.segmentEnd->isSustain)
+        return false;
+    // The hold leaves the player one sample before its segment end.
+    return player.positionInSegment == player.segmentEnd->segmentLength - 1;
+}
 } // namespace
 
 void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
@@ -71,6 +87,24 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             auto& data = settings->m_MSEGData[m];
             const int d = 40 + 4 * m;
             int pos = startSample;
+            const bool sustainModulated = settings->m_bDestinationModulated[(size_t) d + 2].load();
+            if (! sustainModulated && numSamples > 2 && holdsAtSustain (player, data))
+            {
+                // Two held samples of equal level prove the hold; the rest of the sub-block repeats it.
+                player.getEnvelopeBlock (env, pos, 2, false);
+                if (holdsAtSustain (player, data) && env[pos] == env[pos + 1])
+                {
+                    std::fill_n (flags + startSample, (size_t) numSamples, (uint8_t) 1);
+                    std::fill_n (env + startSample + 2, (size_t) numSamples - 2, env[pos + 1]);
+                    pos = end;
+                }
+                else
+                {
+                    std::fill_n (flags + pos, 2, (uint8_t) 1);
+                    // The chunks below continue after the two samples already played.
+                    pos += 2;
+                }
+            }
             while (pos <= end - 16)
             {
                 std::fill_n (flags + pos, 16, (uint8_t) 1);
