@@ -13,6 +13,7 @@
 #include <vector>
 
 class CQUOXFft;
+class CQUOXOscillator;
 class CQUOXSettings;
 
 // The wavetable an oscillator bank plays: a named list of up to 256 positions, each a 2048-sample
@@ -101,6 +102,32 @@ public:
 
     // Sizes the renderer's work buffers for blocks of samplesPerBlock (1 to 32768).
     void prepareToPlay (int samplesPerBlock);
+
+    // Voice renderer (audio thread) ---------------------------------------------------------------
+    // Renders one bank of one voice, added into target[startSample .. startSample + numSamples - 1]
+    // of both channels (so a voice may gather its banks in one buffer): the table at morph (0 first position,
+    // 1 last), band-limited for the pitch of unison slot 0, wave-transformed, numOscillators unison
+    // slots spread over the channels, cross-faded from the voice's previous morph and transform.
+    // The oscillator's slot buffers hold phase and increment for the same sample indices as the
+    // target. Work buffers are used from index 0; a render longer than they were prepared for runs
+    // in pieces of the prepared length, so nothing is allocated. crossfadeLength 0 or less means no
+    // fade (the new state at once). changed (may be null) is set when copies were built. Returns
+    // false, and adds nothing, when a position had nothing to play (no copy, or its build had to
+    // wait for the table's lock, which the audio thread only ever tries).
+    bool renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                         int startSample, int numSamples, float morph, float transformValue, bool invert,
+                         int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
+                         int crossfadeLength, int crossfadeCount, CQUOXWaveTable* stateSource, bool* changed,
+                         bool followSelection);
+    // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first
+    // unless already clear); the slot buffers are read from startSample. neighbour 0 is the lower,
+    // 1 the upper morph neighbour (its copy search hint). False when the position has no playable
+    // copy; true (and nothing rendered) for a unison count below 1.
+    bool renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
+                         int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
+                         bool invert, int frequencyMode, int transformType, bool archive, bool* changed);
+    // Samples the work buffers hold (the longest piece one render step handles).
+    int getRenderCapacity() const noexcept;
 
     // Fields ---------------------------------------------------------------------------------------
     // Raised by the renderer while it rebuilds a copy for a changed wave transform.

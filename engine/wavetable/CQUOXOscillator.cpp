@@ -1,0 +1,579 @@
+#include "engine/wavetable/CQUOXOscillator.h"
+
+#include "engine/dsp/QUOXSimd.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kCentsToOctaves = 0.000833333354f;
+constexpr float kRetriggerGainStep = 0.0666666701f;
+constexpr int kRetriggerResetAt = 15;
+constexpr float kDriftScale = 316.227783f;
+constexpr float kDriftLeak = 0.99999f;
+constexpr int kNoiseLowCutDestination = 81;
+constexpr int kNoiseHighCutDestination = 82;
+constexpr int kNoiseResonanceDestination = 83;
+// The largest float below 1: a phase is kept strictly inside the cycle.
+constexpr float kBelowOne = 0.99999994f;
+
+// Every oscillator of the process takes a different seed, also when many are built in the same tick.
+uint32_t freshSeed()
+{
+    static std::atomic<uint32_t> counter { 0 };
+    const auto ticks = (uint32_t) std::chrono::steady_clock::now().time_since_epoch().count();
+    const uint32_t seed = ticks ^ (counter.fetch_add (1) * 0x9e3779b9u);
+    return seed != 0 ? seed : 0x2545f491u;
+}
+
+} // namespace
+
+CQUOXOscillator::CQUOXOscillator()
+{
+    seedRandom (freshSeed());
+    randomSeedValue = (int32_t) nextRand();
+
+    for (int k = 0; k < kNumSlots; ++k)
+    {
+        phaseBuffers.add (new juce::AudioBuffer<float> (1, kInitialSlotBufferSize));
+        incrementBuffers.add (new juce::AudioBuffer<float> (1, kInitialSlotBufferSize));
+        phaseBuffers[k]->clear();
+        incrementBuffers[k]->clear();
+        unisonDetune[k] = 1.0f;
+    }
+    refreshSlotPointers();
+
+    glide.setCurrentAndTargetValue (0.0f);
+    lowCutSmoother.setCurrentAndTargetValue (0.0f);
+    highCutSmoother.setCurrentAndTargetValue (0.0f);
+    resonanceSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+CQUOXOscillator::~CQUOXOscillator() = default;
+
+void CQUOXOscillator::refreshSlotPointers()
+{
+    for (int k = 0; k < kNumSlots; ++k)
+    {
+        phaseBufferData[k] = phaseBuffers[k]->getWritePointer (0);
+        incrementBufferData[k] = incrementBuffers[k]->getWritePointer (0);
+    }
+}
+
+void CQUOXOscillator::prepareSlotBuffers (int maxSamples)
+{
+    m_slotBufferSize = std::max (kInitialSlotBufferSize, maxSamples);
+    for (int k = 0; k < kNumSlots; ++k)
+    {
+        phaseBuffers[k]->setSize (1, m_slotBufferSize, false, true, false);
+        incrementBuffers[k]->setSize (1, m_slotBufferSize, false, true, false);
+    }
+    refreshSlotPointers();
+}
+
+void CQUOXOscillator::seedRandom (uint32_t seed) noexcept
+{
+    m_randomState = seed != 0 ? seed : 0x2545f491u;
+}
+
+uint32_t CQUOXOscillator::nextRandomBits() noexcept
+{
+    // xorshift32: cheap, lock-free and repeatable per object.
+    uint32_t x = m_randomState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    m_randomState = x;
+    return x;
+}
+
+uint32_t CQUOXOscillator::nextRand() noexcept
+{
+    return nextRandomBits() >> 1;
+}
+
+float CQUOXOscillator::nextRandomUnit() noexcept
+{
+    return (float) ((double) nextRandomBits() * 2.3283064e-10);
+}
+
+float CQUOXOscillator::readParameter (std::atomic<float>* value, float fallback) const noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+}
+
+int CQUOXOscillator::bankIndex() const noexcept
+{
+    if (bank == nullptr)
+        return -1;
+    const int b = bank->bankNumber;
+    return b >= 0 && b <= 3 ? b : -1;
+}
+
+// which 0: drift switch, 1: retrigger switch of this oscillator's bank.
+std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
+{
+    const int b = bankIndex();
+    if (b < 0 || settings == nullptr || settings->m_paramState == nullptr)
+        return nullptr;
+    const auto& ps = *settings->m_paramState;
+    std::atomic<float>* const driftSwitches[4] = { ps.m_bExciterOnOff_OscA, ps.m_bExciterOnOff_OscB, ps.m_bExciterOnOff_OscC, ps.m_bExciterOnOff_OscD };
+    std::atomic<float>* const retrig[4] = { ps.m_bOscRetrigOnOff_OscA, ps.m_bOscRetrigOnOff_OscB, ps.m_bOscRetrigOnOff_OscC, ps.m_bOscRetrigOnOff_OscD };
+    return which == 0 ? driftSwitches[b] : retrig[b];
+}
+
+float CQUOXOscillator::wrapPhase (float p) noexcept
+{
+    if (! QUOXWavetableKernels::isFinite (p))
+        return 0.0f;
+    if (p >= 1.0f || p < 0.0f)
+    {
+        p -= std::floor (p);
+        // A tiny negative phase rounds to exactly 1 after the subtraction.
+        if (p >= 1.0f)
+            p = 0.0f;
+    }
+    return p;
+}
+
+void CQUOXOscillator::init (CQUOXSettings* settingsToUse)
+{
+    settings = settingsToUse;
+    invertOutput = false;
+    active = false;
+    isLFO = false;
+    noteFrequency = baseFrequency = cents = frequencyModulation = cachedPortamento = 0.0f;
+    octave = 0;
+    lfoNumber = 0;
+    rampLevel = 1.0f;
+    retriggerCountdown = 0;
+    lastValue = 0.0f;
+    sampleHoldValue = 0.0f;
+    sampleHoldCounter = -1.0f;
+    lowCutFilter.flushHistory();
+    highCutFilter.flushHistory();
+    lastLowCut = lastHighCut = lastQ = 0.0f;
+
+    lowCutSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.2f));
+    highCutSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.1f));
+    resonanceSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.1f));
+    lowCutSmoother.setCurrentAndTargetValue (lowCutSmoother.getTargetValue());
+    highCutSmoother.setCurrentAndTargetValue (highCutSmoother.getTargetValue());
+    resonanceSmoother.setCurrentAndTargetValue (resonanceSmoother.getTargetValue());
+
+    for (int k = 0; k < kNumSlots; ++k)
+    {
+        phase[k] = 0.0f;
+        unisonDetune[k] = 1.0f;
+        frequency[k] = drift[k] = driftState[k] = 0.0f;
+    }
+    brownState = brownRaw = 0.0f;
+    std::fill (std::begin (pinkState), std::end (pinkState), 0.0f);
+}
+
+void CQUOXOscillator::updateParameters (int newSampleRate, int newWave, int newNumOscillators, float newBaseFrequency,
+                                        int newOctave, float newCents)
+{
+    // A rate that is not positive would make every increment infinite; the last good rate stays.
+    if (newSampleRate > 0)
+    {
+        sampleRate = newSampleRate;
+        m_inverseSampleRate = 1.0f / (float) newSampleRate;
+    }
+
+    std::atomic<float>* portamentoValue = settings != nullptr && settings->m_paramState != nullptr ? settings->m_paramState->m_fPortamento : nullptr;
+    std::atomic<float>* polyModeValue = settings != nullptr && settings->m_paramState != nullptr ? settings->m_paramState->m_uPolyMode : nullptr;
+    const float portamento = readParameter (portamentoValue, 0.0f);
+    const float polyMode = readParameter (polyModeValue, 0.0f);
+
+    if (newWave == wave && newBaseFrequency == baseFrequency && newCents == cents && newOctave == octave
+        && newNumOscillators == numOscillators && polyMode == (float) cachedPolyMode && portamento == cachedPortamento)
+        return;
+
+    wave = newWave;
+    baseFrequency = newBaseFrequency;
+    cents = newCents;
+    octave = newOctave;
+    numOscillators = newNumOscillators;
+    cachedPolyMode = (int32_t) polyMode;
+    cachedPortamento = portamento;
+
+    noteFrequency = exp2f ((float) ((double) midiNote / 12.0 - 5.75)) * baseFrequency;
+    for (int k = 0; k < kNumSlots; ++k)
+        updatePhaseIncrement (k);
+}
+
+void CQUOXOscillator::setMIDINote (int note)
+{
+    midiNote = note;
+    float f = exp2f ((float) ((double) note / 12.0 - 5.75));
+    f = note >= 0 ? std::min ((float) (sampleRate - 1), f * baseFrequency) : 0.0f;
+    noteFrequency = f;
+    firstSample = true;
+
+    if (glide.countdown > 0)
+    {
+        if (f != glide.target)
+        {
+            if (glide.stepsToTarget > 0)
+            {
+                glide.target = f;
+                glide.countdown = glide.stepsToTarget;
+                glide.step = (f - glide.current) / (float) glide.stepsToTarget;
+            }
+            else
+            {
+                glide.setCurrentAndTargetValue (f);
+            }
+        }
+    }
+    else
+    {
+        glide.setCurrentAndTargetValue (f);
+    }
+
+    for (int k = 0; k < kNumSlots; ++k)
+        updatePhaseIncrement (k);
+    active = true;
+}
+
+void CQUOXOscillator::updatePhaseIncrement (int slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+
+    // 1. Drift: a leaky random walk, each step uniform in [-1e-5, 1e-5).
+    float driftHz = 0.0f;
+    std::atomic<float>* driftSwitch = bankSwitch (0);
+    if (driftSwitch != nullptr && driftSwitch->load (std::memory_order_relaxed) == 1.0f)
+    {
+        driftState[slot] = ((float) nextRand() * 9.3132255e-15f - 1e-5f) + driftState[slot] * kDriftLeak;
+        if (! QUOXWavetableKernels::isFinite (driftState[slot]))
+            driftState[slot] = 0.0f;
+        driftHz = drift[slot] = driftState[slot] * kDriftScale;
+    }
+    else
+    {
+        drift[slot] = 0.0f;
+    }
+
+    // 2. Base frequency, or the glide. The glide moves one step per sample: only slot 0's call
+    // advances it, so a glide takes the same time whatever the unison count.
+    float f = noteFrequency;
+    const bool gliding = ! isLFO && settings != nullptr && settings->m_paramState != nullptr
+                         && readParameter (settings->m_paramState->m_fPortamento, 0.0f) > 0.0f;
+    if (gliding)
+        f = slot == 0 ? glide.getNextValue() : glide.current;
+
+    // 3./4. Tuning; the wavetable path reads the settings' power tables, never exp2.
+    const float x = cents * kCentsToOctaves + (float) octave;
+    float r;
+    if (wave == kWaveWavetable && settings != nullptr)
+    {
+        const float i = std::floor (x);
+        const int ii = std::clamp ((int) i, -11, 10);
+        const int kk = std::clamp ((int) ((x - i) * 1000.0f), 0, 999);
+        r = settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
+        frequency[slot] = f * r * unisonDetune[slot] * pitchBend * globalPitchBend * (1.0f + frequencyModulation)
+                          + driftHz + frequencyOffsetHz;
+    }
+    else
+    {
+        r = x == 0.0f ? 1.0f : exp2f (x);
+        frequency[slot] = f * pitchBend * globalPitchBend * r * (1.0f + frequencyModulation) + driftHz;
+    }
+
+    // 5. A bad modulation value must not poison the phase for the rest of the note.
+    float inc = frequency[slot] * m_inverseSampleRate;
+    if (! QUOXWavetableKernels::isFinite (inc))
+    {
+        frequency[slot] = 0.0f;
+        inc = 0.0f;
+    }
+    phaseIncrement[slot] = inc;
+}
+
+void CQUOXOscillator::resetPhase (int slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    if (isLFO)
+    {
+        if (lfoNumber >= 0 && lfoNumber <= 4 && settings != nullptr && settings->m_paramState != nullptr)
+        {
+            const auto& ps = *settings->m_paramState;
+            std::atomic<float>* const phases[5] = { ps.m_fLFOPhase_LFO1, ps.m_fLFOPhase_LFO2, ps.m_fLFOPhase_LFO3, ps.m_fLFOPhase_LFO4, ps.m_fLFOPhase_LFO5 };
+            phase[slot] = wrapPhase (readParameter (phases[lfoNumber], 0.0f) * 0.01f);
+        }
+    }
+    else
+    {
+        phase[slot] = 0.0f;
+    }
+    drift[slot] = driftState[slot] = 0.0f;
+    sampleHoldValue = 0.0f;
+    sampleHoldCounter = -1.0f;
+    rampLevel = 0.0f;
+    brownState = brownRaw = 0.0f;
+    std::fill (std::begin (pinkState), std::end (pinkState), 0.0f);
+}
+
+void CQUOXOscillator::resetPhaseForNote (int slot, bool newIsLFO)
+{
+    std::atomic<float>* retrig = bankSwitch (1);
+    if (retrig != nullptr && retrig->load (std::memory_order_relaxed) == 0.0f && slot >= 0 && slot < kNumSlots)
+        phase[slot] = wrapPhase ((float) ((double) nextRand() * 4.656612875245797e-10));
+    else
+        resetPhase (slot);
+    isLFO = newIsLFO;
+}
+
+float CQUOXOscillator::nextNoiseSample()
+{
+    float lowCut = 100.0f, highCut = 18000.0f, resonance = 0.0f;
+    int type = 0;
+    if (settings != nullptr && settings->m_paramState != nullptr)
+    {
+        const auto& ps = *settings->m_paramState;
+        const ModMatrixPosition at = settings->loadModMatrixPosition();
+        if (ps.m_fNoiseLowCut != nullptr)
+            lowCut = settings->getParameterValueWithMatrixModulation (ps.m_fNoiseLowCut, kNoiseLowCutDestination, &at, nullptr);
+        if (ps.m_fNoiseHighCut != nullptr)
+            highCut = settings->getParameterValueWithMatrixModulation (ps.m_fNoiseHighCut, kNoiseHighCutDestination, &at, nullptr);
+        if (ps.m_fNoiseResonance != nullptr)
+            resonance = settings->getParameterValueWithMatrixModulation (ps.m_fNoiseResonance, kNoiseResonanceDestination, &at, nullptr);
+        type = (int) readParameter (ps.m_uNoiseType, 0.0f);
+    }
+
+    if (firstSample)
+    {
+        lowCutSmoother.setCurrentAndTargetValue (lowCut);
+        highCutSmoother.setCurrentAndTargetValue (highCut);
+        resonanceSmoother.setCurrentAndTargetValue (resonance);
+    }
+    else
+    {
+        lowCutSmoother.setTargetValue (lowCut);
+        highCutSmoother.setTargetValue (highCut);
+        resonanceSmoother.setTargetValue (resonance);
+        lowCutSmoother.getNextValue();
+        highCutSmoother.getNextValue();
+        resonanceSmoother.getNextValue();
+    }
+    const float lc = lowCutSmoother.getCurrentValue();
+    const float hc = highCutSmoother.getCurrentValue();
+    const float q = std::max (0.0f, resonanceSmoother.getCurrentValue()) * 0.1f + 0.0707000047f;
+
+    // Corners above Nyquist (18 kHz at a low host rate) would turn tan() negative and the filter
+    // unstable: they are held just below it.
+    auto designK = [this] (float fc)
+    {
+        const double limited = std::clamp ((double) fc, 1.0, 0.49 * (double) sampleRate);
+        return std::tan (juce::MathConstants<double>::pi * limited / (double) sampleRate);
+    };
+    if (lc != lastLowCut || q != lastQ)
+    {
+        const double k = designK (lc);
+        const double n = 1.0 / (1.0 + k / q + k * k);
+        lowCutFilter.m_f_a0 = n;
+        lowCutFilter.m_f_a1 = -2.0 * n;
+        lowCutFilter.m_f_a2 = n;
+        lowCutFilter.m_f_b1 = n * (2.0 * k * k - 2.0);
+        lowCutFilter.m_f_b2 = n * (1.0 - k / q + k * k);
+    }
+    if (hc != lastHighCut || q != lastQ)
+    {
+        const double k = designK (hc);
+        const double n = 1.0 / (1.0 + k / q + k * k);
+        highCutFilter.m_f_a0 = k * k * n;
+        highCutFilter.m_f_a1 = 2.0 * k * k * n;
+        highCutFilter.m_f_a2 = k * k * n;
+        highCutFilter.m_f_b1 = n * (2.0 * k * k - 2.0);
+        highCutFilter.m_f_b2 = n * (1.0 - k / q + k * k);
+    }
+    lastLowCut = lc;
+    lastHighCut = hc;
+    lastQ = q;
+
+    float source = 0.0f;
+    const float w = nextRandomUnit() * 2.0f - 1.0f;
+    switch (type)
+    {
+        case 0:
+            source = w;
+            break;
+        case 1:
+        {
+            float* b = pinkState;
+            b[0] = 0.99886f * b[0] + 0.0555179f * w;
+            b[1] = 0.99332f * b[1] + 0.0750759f * w;
+            b[2] = 0.969f * b[2] + 0.153852f * w;
+            b[3] = 0.8665f * b[3] + 0.3104856f * w;
+            b[4] = 0.55f * b[4] + 0.5329522f * w;
+            b[5] = -0.7616f * b[5] - 0.016898f * w;
+            source = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.129f;
+            b[6] = 0.115926f * w;
+            break;
+        }
+        case 2:
+        {
+            const float rate = (float) sampleRate;
+            const float leak = std::min (0.9999f, (rate - 144.0f) / rate);
+            const float step = std::max (0.01f, 9.0f / std::sqrt (rate));
+            const float x = step * w + leak * brownState;
+            brownRaw = x;
+            // Reflected at the edges, so the walk stays inside -1 .. 1.
+            brownState = std::abs (x) > 1.0f ? leak * brownState - step * w : x;
+            source = brownState;
+            break;
+        }
+        default:
+            source = 0.0f;
+            break;
+    }
+
+    const double low = lowCutFilter.processSample ((double) source);
+    return (float) highCutFilter.processSample ((double) (float) low);
+}
+
+float CQUOXOscillator::getLFOValue (float* out)
+{
+    float v = 0.0f;
+    if (active && wave >= 0 && wave <= 6)
+    {
+        const float p = phase[0];
+        if (wave == kWaveNoise)
+        {
+            v = nextNoiseSample();
+        }
+        else if (wave == kWaveSampleAndHold)
+        {
+            if (sampleHoldCounter < 0.0f)
+            {
+                sampleHoldValue = nextRandomUnit() * 2.0f - 1.0f;
+                sampleHoldCounter = 1.0f;
+            }
+            else
+            {
+                const float period = (float) sampleRate / frequency[0];
+                if (sampleHoldCounter > period)
+                {
+                    sampleHoldCounter -= period;
+                    sampleHoldValue = nextRandomUnit() * 2.0f - 1.0f;
+                }
+                sampleHoldCounter += 1.0f;
+            }
+            v = sampleHoldValue;
+        }
+        else if (isLFO)
+        {
+            float level = 1.0f;
+            std::atomic<float>* rampValue = nullptr;
+            if (lfoNumber >= 0 && lfoNumber <= 4 && settings != nullptr && settings->m_paramState != nullptr)
+            {
+                const auto& ps = *settings->m_paramState;
+                std::atomic<float>* const ramps[5] = { ps.m_fLFORamp_LFO1, ps.m_fLFORamp_LFO2, ps.m_fLFORamp_LFO3, ps.m_fLFORamp_LFO4, ps.m_fLFORamp_LFO5 };
+                rampValue = ramps[lfoNumber];
+            }
+            const float ramp = readParameter (rampValue, 0.0f);
+            if (ramp != 0.0f)
+            {
+                const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
+                const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
+                const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
+                rampLevel = std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
+                level = rampLevel;
+            }
+            else
+            {
+                rampLevel = 1.0f;
+            }
+
+            float shape = 0.0f;
+            switch (wave)
+            {
+                case kWaveSine: shape = std::sin ((float) (kTwoPi * (double) p)); break;
+                case kWaveSaw: shape = p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f; break;
+                case kWaveTriangle: shape = p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p); break;
+                case kWavePulse: shape = p <= 0.5f ? 1.0f : -1.0f; break;
+                case kWaveSawSine: shape = p <= 0.5f ? 2.0f * p : std::sin ((float) (kTwoPi * (double) p)); break;
+                default: break;
+            }
+            v = level * shape;
+        }
+    }
+
+    if (invertOutput)
+        v = -v;
+    if (bipolar == 0)
+        v = v * 0.5f + 0.5f;
+
+    // The retrigger fade: 15 samples down, the phase restart, 15 samples up.
+    if (retriggerCountdown > 0)
+    {
+        const int c = retriggerCountdown;
+        const float gain = (float) std::abs (c - kRetriggerResetAt) * kRetriggerGainStep;
+        if (c == kRetriggerResetAt)
+            resetPhaseForNote (0, isLFO);
+        v *= gain;
+        --retriggerCountdown;
+    }
+
+    if (! QUOXWavetableKernels::isFinite (v))
+        v = 0.0f;
+    lastValue = v;
+    if (out != nullptr)
+        *out = v;
+
+    phase[0] = wrapPhase (phase[0] + phaseIncrement[0]);
+    firstSample = false;
+    return v;
+}
+
+void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+{
+    numSlots = std::clamp (numSlots, 0, kNumSlots);
+    startSample = std::max (0, startSample);
+    numSamples = std::min (numSamples, m_slotBufferSize - startSample);
+    if (numSlots == 0 || numSamples <= 0)
+        return;
+
+    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne);
+    for (int k0 = 0; k0 < numSlots; k0 += 4)
+    {
+        const int lanes = std::min (4, numSlots - k0);
+        // A phase written from outside (NaN, out of range) starts the block clamped into the cycle.
+        QUOXSimd ph = QUOXSimd::min (QUOXSimd::max (QUOXSimd::load (phase + k0), zero), belowOne);
+        const QUOXSimd inc = QUOXSimd::load (phaseIncrement + k0);
+        float* dst[4];
+        for (int l = 0; l < 4; ++l)
+            dst[l] = l < lanes ? phaseBufferData[k0 + l] + startSample : nullptr;
+
+        alignas (16) float lane[4];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            ph.store (lane);
+            for (int l = 0; l < lanes; ++l)
+                dst[l][j] = lane[l];
+            ph += inc;
+            // Increments stay well below one cycle per sample, so one step of wrapping suffices;
+            // the clamp keeps a phase strictly inside the cycle whatever came in.
+            ph = ph - (QUOXSimd::greaterOrEqual (ph, one) & one) + (QUOXSimd::lessThan (ph, zero) & one);
+            ph = QUOXSimd::min (QUOXSimd::max (ph, zero), belowOne);
+        }
+        ph.store (lane);
+        for (int l = 0; l < lanes; ++l)
+        {
+            phase[k0 + l] = wrapPhase (lane[l]);
+            std::fill (incrementBufferData[k0 + l] + startSample, incrementBufferData[k0 + l] + startSample + numSamples,
+                       phaseIncrement[k0 + l]);
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/wavetable/QUOXGlide.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+class CQUOXSettings;
+class CQUOXOscillatorBank;
+
+// The one pitch-and-phase engine of the synthesiser. The same object is
+// - a voice's wavetable oscillator of one bank (wave 7): phases and increments of up to 24 unison
+//   slots, pitch from note, tuning, octave, cents, bends, frequency modulation, glide and drift; the
+//   voice advances the phases and fills the per-slot buffers that CQUOXWaveTable::renderForVoice reads;
+// - the voice's noise source (wave 4: filtered white, pink or brown noise);
+// - every LFO (waves 0 to 6), one sample per getLFOValue call;
+// - the plain phase counter of the Sample&Hold wave.
+//
+// Owners write the public fields listed below directly (the voice writes frequencyModulation,
+// pitchBend, globalPitchBend, frequencyOffsetHz, unisonDetune and the phases; the synthesiser writes
+// retriggerCountdown). Audio thread only; the set-up calls coming from parameter listeners write
+// plain fields without a lock, as the engine expects of them.
+//
+// Nothing here allocates after construction except prepareSlotBuffers, which belongs to prepare.
+// Per sample there is no exp2, pow or division on the wavetable path: pitch factors come from the
+// settings' power-of-two tables and increments are multiplied by the stored reciprocal rate.
+class CQUOXOscillator
+{
+public:
+    static constexpr int kNumSlots = 24;
+    static constexpr int kInitialSlotBufferSize = 16;
+    static constexpr int kDefaultSampleRate = 44100;
+    static constexpr int kWaveSine = 0;
+    static constexpr int kWaveSaw = 1;
+    static constexpr int kWaveTriangle = 2;
+    static constexpr int kWavePulse = 3;
+    static constexpr int kWaveNoise = 4;
+    static constexpr int kWaveSawSine = 5;
+    static constexpr int kWaveSampleAndHold = 6;
+    static constexpr int kWaveWavetable = 7;
+    static constexpr int kWaveNotSet = 999;
+    static constexpr int kRetriggerFadeLength = 30;
+
+    CQUOXOscillator();
+    ~CQUOXOscillator();
+
+    CQUOXOscillator (const CQUOXOscillator&) = delete;
+    CQUOXOscillator& operator= (const CQUOXOscillator&) = delete;
+
+    // Binds the settings and clears the run state (see the .cpp for the full list).
+    void init (CQUOXSettings* settings);
+    // Stores the sample rate always; the rest only when wave, tuning, unison count, portamento or
+    // poly mode changed, then recomputes the note frequency and every slot's increment.
+    void updateParameters (int sampleRate, int wave, int numOscillators, float baseFrequency, int octave, float cents);
+    // A glide from the sounding pitch: the voice sets the time with glide.reset (steps) and the old
+    // note's frequency as current value, then glide.setTargetValue (new frequency) before this call;
+    // with no glide running the note jumps.
+    void setMIDINote (int note);
+    // Recomputes frequency[slot] and phaseIncrement[slot], one drift step included. While
+    // m_fPortamento is above 0 the call for slot 0 also advances the glide by one sample (the other
+    // slots read the same glide value), so a voice calling it per sample needs no glide.skip; one
+    // that calls it once per sub-block adds glide.skip (numSamples - 1).
+    void updatePhaseIncrement (int slot);
+    void resetPhase (int slot);
+    void resetPhaseForNote (int slot, bool isLFO);
+    // One LFO (or noise) sample; advances phase[0].
+    float getLFOValue (float* out);
+
+    // Sizes the 48 per-slot buffers for sub-blocks of up to maxSamples (message thread, prepare).
+    void prepareSlotBuffers (int maxSamples);
+    int getSlotBufferSize() const noexcept { return m_slotBufferSize; }
+    // Voice helper for a sub-block whose slot increments stay as they are: for slots 0 to
+    // numSlots - 1 writes numSamples phases (each the phase before its step) and increments into the
+    // slot buffers from index startSample and leaves phase[] advanced and wrapped into [0, 1). Four
+    // slots per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
+    // A voice with per-sample pitch changes fills the buffers itself instead.
+    void fillPhaseBuffers (int numSlots, int startSample, int numSamples);
+
+    // Wraps a phase into [0, 1); anything not finite becomes 0.
+    static float wrapPhase (float p) noexcept;
+    // Repeatable random sources (drift, random start phase, noise, sample and hold).
+    void seedRandom (uint32_t seed) noexcept;
+
+    // Fields, in the order the engine knows them ------------------------------------------------
+    bool invertOutput = false;
+    int32_t retriggerCountdown = 0;
+    float lastValue = 0.0f;
+    int32_t bipolar = 1;
+    CQUOXBiQuad lowCutFilter;
+    CQUOXBiQuad highCutFilter;
+    juce::OwnedArray<juce::AudioBuffer<float>> phaseBuffers;
+    float* phaseBufferData[kNumSlots] {};
+    juce::OwnedArray<juce::AudioBuffer<float>> incrementBuffers;
+    float* incrementBufferData[kNumSlots] {};
+    int32_t numOscillators = -1;
+    CQUOXSettings* settings = nullptr;
+    alignas (16) float phase[kNumSlots] {};
+    alignas (16) float phaseIncrement[kNumSlots] {};
+    float unisonDetune[kNumSlots] {};
+    float frequency[kNumSlots] {};
+    float drift[kNumSlots] {};
+    float driftState[kNumSlots] {};
+    bool active = false;
+    int32_t midiNote = 0;
+    float noteFrequency = 0.0f;
+    int32_t wave = kWaveNotSet;
+    float baseFrequency = 0.0f;
+    int32_t octave = 0;
+    float cents = 0.0f;
+    float pitchBend = 1.0f;
+    float globalPitchBend = 1.0f;
+    float frequencyModulation = 0.0f;
+    float cachedPortamento = 0.0f;
+    int32_t cachedPolyMode = 0;
+    bool isLFO = false;
+    int32_t lfoNumber = 0;
+    float rampLevel = 1.0f;
+    CQUOXOscillatorBank* bank = nullptr;
+    int32_t randomSeedValue = 0;
+    float sampleHoldValue = 0.0f;
+    float sampleHoldCounter = -1.0f;
+    int32_t sampleRate = kDefaultSampleRate;
+    QUOXGlide glide;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> lowCutSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> highCutSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceSmoother;
+    bool firstSample = true;
+    float brownState = 0.0f;
+    float brownRaw = 0.0f;
+    float pinkState[7] {};
+    float lastLowCut = 0.0f;
+    float lastHighCut = 0.0f;
+    float lastQ = 0.0f;
+    float frequencyOffsetHz = 0.0f;
+
+private:
+    float readParameter (std::atomic<float>* value, float fallback) const noexcept;
+    int bankIndex() const noexcept;
+    float nextNoiseSample();
+    float nextRandomUnit() noexcept;        // uniform in [0, 1), 32-bit source
+    uint32_t nextRandomBits() noexcept;
+    uint32_t nextRand() noexcept;            // 0 .. 2^31 - 1, the range of the C library's rand()
+    void refreshSlotPointers();
+    std::atomic<float>* bankSwitch (int which) const noexcept;
+
+    uint32_t m_randomState = 0x9e3779b9u;
+    int m_slotBufferSize = kInitialSlotBufferSize;
+    float m_inverseSampleRate = 1.0f / (float) kDefaultSampleRate;
+
+};

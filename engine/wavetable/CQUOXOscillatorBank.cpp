@@ -1,0 +1,326 @@
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+
+#include "engine/wavetable/CQUOXWaveTable.h"
+#include "engine/wavetable/QUOXUndoableWavetableAction.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <algorithm>
+
+CQUOXOscillatorBank::CQUOXOscillatorBank (CQUOXSettings* settingsToUse, QUOXAudioProcessor* processorToUse, int number)
+    : processor (processorToUse), settings (settingsToUse), bankNumber (number)
+{
+    if (processor != nullptr)
+        m_undoManager = &processor->undoManager;
+    for (auto& flag : voiceInFade)
+        flag.store (0);
+
+    startTimer (kUndoTimerMs);
+
+    auto table = std::make_shared<CQUOXWaveTable> (settings);
+    table->addPosition();
+    if (std::atomic_load (&currentWaveTable) == nullptr)
+        setWaveTable (table);
+    else
+        setChangedWaveTable (table);
+}
+
+CQUOXOscillatorBank::~CQUOXOscillatorBank()
+{
+    stopTimer();
+    std::atomic_exchange (&currentWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&undoSnapshot, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&undoWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    releaseRetiredTables();
+}
+
+void CQUOXOscillatorBank::raiseViewFlags() noexcept
+{
+    freqViewChanged.exchange (true);
+    oscilloscopePositionChanged.exchange (true);
+    oscilloscopeChanged.exchange (true);
+    positionViewChanged.exchange (true);
+}
+
+bool CQUOXOscillatorBank::anyVoiceInFade() const noexcept
+{
+    for (const auto& flag : voiceInFade)
+        if (flag.load (std::memory_order_relaxed) != 0)
+            return true;
+    return false;
+}
+
+void CQUOXOscillatorBank::prepareTableForAudio (CQUOXWaveTable& table)
+{
+    const int mode = settings != nullptr ? settings->m_iWavetableFrequencyMode.load() : 0;
+    const juce::ScopedLock tableLock (table.tableLock);
+    for (int i = 0; i < (int) table.positions.size(); ++i)
+    {
+        auto& p = table.positions[(size_t) i];
+        if (p.needsRegeneration.load())
+        {
+            const bool initial = p.isInitial;
+            table.regenerateBandLimitedTables (i, p.naiveTable, true, mode);
+            p.needsRegeneration = false;
+            // Still a position nobody gave a cycle: the tree format writes no samples for it.
+            p.isInitial = initial;
+        }
+        for (int k = 0; k < (int) p.waveTableFreqs.size(); ++k)
+        {
+            const auto& e = p.waveTableFreqs[(size_t) k];
+            if (e.needsBuild.load() != 0 && e.isFree.load() == 0)
+                table.buildBandLimitedTable (i, CQUOXWaveTable::kCycleLength, e.harmonics, true, k, e.baseMinFrequency,
+                                             e.baseMaxFrequency, 0.0f, -1.0f, mode, 0);
+        }
+    }
+    table.prepareToPlay (m_samplesPerBlock.load());
+}
+
+void CQUOXOscillatorBank::prepareToPlay (int samplesPerBlock)
+{
+    m_samplesPerBlock.store (std::clamp (samplesPerBlock, 1, 32768));
+    for (auto* slot : { &currentWaveTable, &pendingWaveTable, &changedWaveTable })
+        if (auto table = std::atomic_load (slot))
+            table->prepareToPlay (m_samplesPerBlock.load());
+}
+
+void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
+{
+    if (table != nullptr)
+        prepareTableForAudio (*table);
+    const juce::ScopedLock lock (bankLock);
+    std::atomic_store (&currentWaveTable, std::move (table));
+    std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    fadeRunning.exchange (false);
+    pendingSerial.store (-1);
+    fadeDone.exchange (false);
+    raiseViewFlags();
+    std::atomic_store (&undoSnapshot, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&undoWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    undoPending.exchange (true);
+}
+
+void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table)
+{
+    setChangedWaveTable (std::move (table), true);
+}
+
+void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare)
+{
+    if (prepare && table != nullptr)
+        prepareTableForAudio (*table);
+    const juce::ScopedLock lock (bankLock);
+    if (table != nullptr && recording.load())
+        appendRecordedCycle (*table);
+    std::atomic_store (&changedWaveTable, std::move (table));
+    raiseViewFlags();
+    undoPending.exchange (true);
+}
+
+// Recording appends the recorded position to every table the editor hands over. It is done here, on
+// the editor's thread, because the append copies a whole position (memory the audio thread must not
+// allocate). Edits that gather in one changed copy refresh its appended cycle instead of appending
+// again, so each table the audio thread takes carries exactly one new cycle.
+void CQUOXOscillatorBank::appendRecordedCycle (CQUOXWaveTable& table)
+{
+    const juce::ScopedLock tableLock (table.tableLock);
+    const int at = recordPosition.load();
+    const int count = (int) table.positions.size();
+    if (at < 0 || at >= count)
+        return;
+
+    if (table.wavetableSerial == m_recordedSerial && m_recordedIndex > at && m_recordedIndex < count)
+    {
+        auto& target = table.positions[(size_t) m_recordedIndex];
+        target = table.positions[(size_t) at];
+        target.wtPos = m_recordedIndex;
+        table.changeCounter.fetch_add (1);
+        return;
+    }
+    if (count >= kMaxRecordedPositions)
+        return;
+    table.copyPositionToWaveTable (at, count, table);
+    m_recordedSerial = table.wavetableSerial;
+    m_recordedIndex = count;
+}
+
+void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables)
+{
+    auto changed = std::atomic_load (&changedWaveTable);
+    if (forceNewCopy || changed == nullptr)
+    {
+        auto current = std::atomic_load (&currentWaveTable);
+        if (current == nullptr)
+        {
+            // Only in a bank being torn down; an editor still gets a table to work on.
+            current = std::make_shared<CQUOXWaveTable> (settings);
+            current->addPosition();
+        }
+        out = current->createSharedCopy (false, copyTables);
+        // The editor is about to change it and hands it over again when done; preparing it twice
+        // would only cost time.
+        setChangedWaveTable (out, false);
+    }
+    else
+    {
+        out = changed;
+    }
+}
+
+void CQUOXOscillatorBank::restoreUndoWaveTable()
+{
+    auto restore = std::atomic_load (&undoWaveTable);
+    auto current = std::atomic_load (&currentWaveTable);
+    if (restore == nullptr || (current != nullptr && restore->changeCounter.load() == current->changeCounter.load()))
+        return;
+    setChangedWaveTable (restore);
+    std::atomic_store (&undoSnapshot, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&undoWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    undoPending.exchange (true);
+}
+
+void CQUOXOscillatorBank::timerCallback()
+{
+    releaseRetiredTables();
+
+    auto current = std::atomic_load (&currentWaveTable);
+    if (current == nullptr)
+        return;
+    if (undoPending.load())
+    {
+        auto snapshot = std::atomic_load (&undoSnapshot);
+        if (snapshot != nullptr)
+        {
+            if (m_undoManager != nullptr)
+            {
+                m_undoManager->beginNewTransaction();
+                m_undoManager->perform (new QUOXUndoableWavetableAction (*this));
+            }
+            std::atomic_store (&undoWaveTable, snapshot);
+        }
+        else
+        {
+            std::atomic_store (&undoWaveTable, current);
+        }
+        std::atomic_store (&undoSnapshot, current);
+    }
+    undoPending.exchange (false);
+}
+
+bool CQUOXOscillatorBank::releaseQueueHasRoom() const noexcept
+{
+    return m_retiredWrite.load (std::memory_order_relaxed) - m_retiredRead.load (std::memory_order_acquire) < (uint32_t) kReleaseQueueSize;
+}
+
+bool CQUOXOscillatorBank::retireWaveTable (std::shared_ptr<CQUOXWaveTable>& table) noexcept
+{
+    if (table == nullptr)
+        return true;
+    if (! releaseQueueHasRoom())
+        return false;
+    const uint32_t w = m_retiredWrite.load (std::memory_order_relaxed);
+    // The slot was emptied by the consumer before it advanced the read index, so this move drops
+    // nothing here.
+    m_retired[w % kReleaseQueueSize] = std::move (table);
+    m_retiredWrite.store (w + 1, std::memory_order_release);
+    return true;
+}
+
+void CQUOXOscillatorBank::releaseRetiredTables()
+{
+    uint32_t r = m_retiredRead.load (std::memory_order_relaxed);
+    const uint32_t w = m_retiredWrite.load (std::memory_order_acquire);
+    while (r != w)
+    {
+        m_retired[r % kReleaseQueueSize].reset();
+        ++r;
+        m_retiredRead.store (r, std::memory_order_release);
+    }
+}
+
+bool CQUOXOscillatorBank::isAnyVoicePlaying() const
+{
+    return m_voicePlayingQuery ? m_voicePlayingQuery() : false;
+}
+
+void CQUOXOscillatorBank::acceptChangedWaveTable()
+{
+    if (! fadeRunning.load())
+        voiceInFade[0].store (0);
+    if (fadeRunning.load() && fadeDone.load() && ! anyVoiceInFade())
+    {
+        pendingSerial.store (-1);
+        fadeRunning.exchange (false);
+    }
+    if (editCounter.load() < 0)
+        editCounter.store (0);
+
+    // The pointers are looked at only with the lock held: every writer holds it too, so no load
+    // here can end up holding the last reference of a table another thread just replaced.
+    if (! bankLock.tryEnter())
+        return;
+
+    // A pending table left behind by a cleared fade (silence handling, suspend) is published at
+    // the end of this block; the changed table waits for that, so neither is ever dropped.
+    if (editCounter.load() == 0 && ! fadeRunning.load() && std::atomic_load (&pendingWaveTable) == nullptr)
+    {
+        auto changed = std::atomic_load (&changedWaveTable);
+        if (changed != nullptr)
+        {
+            std::atomic_store (&pendingWaveTable, changed);
+            std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+            fadeRunning.exchange (true);
+            fadeDone.exchange (false);
+        }
+    }
+    bankLock.exit();
+}
+
+bool CQUOXOscillatorBank::publishPendingWaveTable()
+{
+    if (! bankLock.tryEnter())
+        return false;
+    if (std::atomic_load (&pendingWaveTable) == nullptr)
+    {
+        bankLock.exit();
+        return false;
+    }
+
+    const bool wasRunning = fadeRunning.load();
+    if (wasRunning)
+    {
+        if (! isAnyVoicePlaying())
+            fadeDone.exchange (true);
+        if (fadeDone.load() && ! anyVoiceInFade())
+        {
+            fadeRunning.exchange (false);
+            pendingSerial.store (-1);
+        }
+    }
+    else
+    {
+        voiceInFade[0].store (0);
+    }
+
+    bool published = false;
+    // The table being replaced is handed to the message thread; with its queue full the hand-over
+    // waits a block rather than free a table here.
+    if (! fadeRunning.load() && releaseQueueHasRoom())
+    {
+        auto old = std::atomic_load (&currentWaveTable);
+        std::atomic_store (&currentWaveTable, std::atomic_load (&pendingWaveTable));
+        std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+        retireWaveTable (old);
+        raiseViewFlags();
+        tablePublished.exchange (true);
+        fadeRunning.exchange (false);
+        pendingSerial.store (-1);
+        fadeDone.exchange (false);
+        published = true;
+    }
+    bankLock.exit();
+    return published;
+}

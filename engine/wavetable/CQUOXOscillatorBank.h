@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CQUOXSettings;
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+
+// One per oscillator A to D. Holds the wavetables of its oscillator and moves them between the
+// editor (works on a private copy), the audio thread (plays the current table, fades voices over to
+// a new one) and the one-second undo timer, without the audio thread ever waiting:
+//   Idle -> Changed (setChangedWaveTable) -> Fading (acceptChangedWaveTable: pending, fadeRunning)
+//        -> Idle (publishPendingWaveTable: pending became current).
+//
+// Every read and write of the five table pointers is an atomic shared-pointer load or store. The
+// audio thread only ever try-locks bankLock. It never drops the last reference of a table either:
+// a table it replaces goes into a small release queue that the message thread empties (timer, or
+// releaseRetiredTables), so a large table is never freed inside an audio callback.
+class CQUOXOscillatorBank : private juce::Timer
+{
+public:
+    static constexpr int kNumVoices = 16;
+    static constexpr int kUndoTimerMs = 1000;
+    static constexpr int kMaxRecordedPositions = 256;
+    static constexpr int kReleaseQueueSize = 16;
+
+    CQUOXOscillatorBank (CQUOXSettings* settings, QUOXAudioProcessor* processor, int bankNumber);
+    ~CQUOXOscillatorBank() override;
+
+    CQUOXOscillatorBank (const CQUOXOscillatorBank&) = delete;
+    CQUOXOscillatorBank& operator= (const CQUOXOscillatorBank&) = delete;
+
+    // Message and loader threads (blocking on bankLock) ----------------------------------------
+    void setWaveTable (std::shared_ptr<CQUOXWaveTable> table);
+    // Both prepare the table for the audio thread on the calling thread first: positions a copy
+    // left unregenerated are regenerated, copies waiting for a build are built, render buffers sized.
+    void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table);
+    void getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables);
+    void restoreUndoWaveTable();
+    // The undo step (normally run by the bank's own 1000 ms timer).
+    void timerCallback() override;
+    // Drops the tables the audio thread handed back; message thread only (the timer does it).
+    void releaseRetiredTables();
+    // Engine prepare (audio suspended): sizes the render buffers of the tables held now and of
+    // every table handed over later, so the renderer never sizes them itself.
+    void prepareToPlay (int samplesPerBlock);
+
+    // Audio thread (never blocks) --------------------------------------------------------------
+    void acceptChangedWaveTable();
+    bool publishPendingWaveTable();
+    bool isAnyVoicePlaying() const;
+    // For the voices too: parks a table reference that the audio thread would otherwise drop, so
+    // the message thread frees it. False (and the reference left with the caller) when the queue
+    // is full; try again next block.
+    bool retireWaveTable (std::shared_ptr<CQUOXWaveTable>& table) noexcept;
+
+    // The voice engine's view of its voices: set once before audio runs (the engine does this
+    // with a function over its polyphony manager's amplifier envelopes). Unset means no voice plays.
+    void setVoicePlayingQuery (std::function<bool()> query) { m_voicePlayingQuery = std::move (query); }
+    // Where the undo steps go; the processor's undo manager by default.
+    void setUndoManager (juce::UndoManager* manager) { m_undoManager = manager; }
+
+    // Convenience loads of the table pointers (atomic).
+    std::shared_ptr<CQUOXWaveTable> getCurrentWaveTable() const { return std::atomic_load (&currentWaveTable); }
+    std::shared_ptr<CQUOXWaveTable> getPendingWaveTable() const { return std::atomic_load (&pendingWaveTable); }
+    std::shared_ptr<CQUOXWaveTable> getChangedWaveTable() const { return std::atomic_load (&changedWaveTable); }
+
+    // Fields ---------------------------------------------------------------------------------------
+    juce::CriticalSection bankLock;
+    std::atomic<int32_t> editCounter { 0 };
+    std::atomic<uint8_t> voiceInFade[kNumVoices] {};
+    std::atomic<bool> fadeRunning { false };
+    std::atomic<bool> fadeDone { false };
+    std::atomic<int32_t> pendingSerial { -1 };
+    std::shared_ptr<CQUOXWaveTable> currentWaveTable;
+    std::shared_ptr<CQUOXWaveTable> pendingWaveTable;
+    std::shared_ptr<CQUOXWaveTable> changedWaveTable;
+    std::shared_ptr<CQUOXWaveTable> undoSnapshot;
+    std::shared_ptr<CQUOXWaveTable> undoWaveTable;
+    QUOXAudioProcessor* processor = nullptr;
+    CQUOXSettings* settings = nullptr;
+    int32_t bankNumber = 0;
+    std::atomic<bool> freqViewChanged { true };
+    std::atomic<bool> oscilloscopePositionChanged { true };
+    std::atomic<bool> oscilloscopeChanged { true };
+    std::atomic<bool> tablePublished { true };
+    std::atomic<bool> positionViewChanged { true };
+    std::atomic<bool> recording { false };
+    std::atomic<int32_t> recordPosition { -1 };
+    std::atomic<bool> followSelection { false };
+    std::atomic<bool> undoPending { true };
+
+private:
+    bool anyVoiceInFade() const noexcept;
+    void raiseViewFlags() noexcept;
+    bool releaseQueueHasRoom() const noexcept;
+    void appendRecordedCycle (CQUOXWaveTable& table);
+    // Caller's thread (editor, loader, message): everything the audio thread would otherwise build
+    // and allocate when it first plays the table.
+    void prepareTableForAudio (CQUOXWaveTable& table);
+    void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare);
+
+    std::function<bool()> m_voicePlayingQuery;
+    juce::UndoManager* m_undoManager = nullptr;
+    // The table that last received a recorded cycle, and where (guarded by bankLock).
+    int m_recordedSerial = -1;
+    int m_recordedIndex = -1;
+    std::atomic<int> m_samplesPerBlock { 512 };
+
+    // Single producer (audio thread), single consumer (message thread).
+    std::shared_ptr<CQUOXWaveTable> m_retired[kReleaseQueueSize];
+    std::atomic<uint32_t> m_retiredWrite { 0 };
+    std::atomic<uint32_t> m_retiredRead { 0 };
+};

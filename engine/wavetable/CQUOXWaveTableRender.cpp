@@ -1,0 +1,429 @@
+// The voice renderer of CQUOXWaveTable: its own source file, because it is the engine's hottest
+// path and shares nothing with the table's editing code but the data.
+
+#include "engine/wavetable/CQUOXWaveTable.h"
+
+#include "engine/wavetable/CQUOXOscillator.h"
+#include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using K = QUOXWavetableKernels;
+
+constexpr int kVoiceScratch = 6;
+constexpr int kGainRamp = 7;
+constexpr int kFirstRender = 8;
+constexpr int kFirstMix = 16;
+constexpr float kCentreGain = 0.707f;
+constexpr int kMaxCacheEntries = 127;
+constexpr float kCacheValueTolerance = 0.05f;
+
+
+// Relative tolerance of one unit in the last place; values below the smallest normal count as equal.
+bool approximatelyEqual (float a, float b) noexcept
+{
+    if (std::abs (a) < std::numeric_limits<float>::min() && std::abs (b) < std::numeric_limits<float>::min())
+        return true;
+    return std::abs (a - b) <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+// A try-lock held for a scope: the audio thread never waits for a table's lock.
+struct ScopedTryLock
+{
+    explicit ScopedTryLock (const juce::CriticalSection& l) : lock (l), held (l.tryEnter()) {}
+    ~ScopedTryLock()
+    {
+        if (held)
+            lock.exit();
+    }
+    const juce::CriticalSection& lock;
+    const bool held;
+};
+} // namespace
+
+int CQUOXWaveTable::getRenderCapacity() const noexcept
+{
+    int capacity = std::numeric_limits<int>::max();
+    for (int i = 0; i < kNumScratchBuffers; ++i)
+        if (i != kVoiceScratch)
+            capacity = std::min (capacity, scratchBuffers[i]->getNumSamples());
+    return std::max (1, capacity);
+}
+
+bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
+                                     int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
+                                     bool invert, int frequencyMode, int transformType, bool archive, bool* changed)
+{
+    if (numOscillators < 1)
+        return true;
+    neighbour = neighbour != 0 ? 1 : 0;
+
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (count <= 0)
+        return false;
+
+    // The pitch that picks the copy: slot 0's first increment. Backwards playback is band-limited
+    // like forwards; a value that is not finite plays the top copy.
+    float f = oscillator.incrementBufferData[0][startSample];
+    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
+
+    auto& freqs = position.waveTableFreqs;
+    auto suits = [&freqs, f] (int i) { return freqs[(size_t) i].minFrequency < f && f <= freqs[(size_t) i].maxFrequency; };
+    int t = lastTableIndex[neighbour].load (std::memory_order_relaxed);
+    if (t < 0 || t >= count)
+        t = count - 1;
+    if (! suits (t))
+    {
+        if (f > freqs[(size_t) t].maxFrequency)
+        {
+            while (t + 1 < count && freqs[(size_t) t].maxFrequency < f && freqs[(size_t) (t + 1)].isFree.load() == 0)
+                ++t;
+        }
+        else
+        {
+            while (t > 0 && ! (freqs[(size_t) (t - 1)].maxFrequency < f) && freqs[(size_t) (t - 1)].isFree.load() == 0)
+                --t;
+        }
+        if (! suits (t))
+            t = count - 1;
+    }
+    lastTableIndex[neighbour].store (t, std::memory_order_release);
+
+    const int index = position.wtPos;
+    const int type = transformType == CQUOXWaveTransforms::kFmFromNext ? 0 : std::clamp (transformType, 0, 28);
+
+    if (freqs[(size_t) t].needsBuild.load() != 0)
+    {
+        ScopedTryLock lock (tableLock);
+        if (! lock.held)
+            return false;
+        auto& e = freqs[(size_t) t];
+        buildBandLimitedTable (index, e.length > 0 ? e.length : kCycleLength, e.harmonics, true, t, e.baseMinFrequency,
+                               e.baseMaxFrequency, transformValue, f, frequencyMode, type);
+        if (changed != nullptr)
+            *changed = true;
+        if (! hasPosition (index) || &positions[(size_t) index] != &position)
+            return false;
+    }
+    else if (freqs[(size_t) t].wtfxType != type || (type != 0 && ! approximatelyEqual (freqs[(size_t) t].wtfxValue, transformValue)))
+    {
+        // A copy of another wave transform. The work needs the table's lock; when an editor holds
+        // it, the copy plays as it is for this render and the change is made on a later one.
+        ScopedTryLock lock (tableLock);
+        if (lock.held)
+        {
+            if (changed != nullptr)
+                *changed = true;
+            rebuildingTable.exchange (1);
+            auto& e = freqs[(size_t) t];
+
+            auto emptyCache = [&position]
+            {
+                // Entries are marked free rather than destroyed, so no memory is released here
+                // and the next archive reuses their storage.
+                for (auto& c : position.cachedWaveTableFreqs)
+                    c.isFree = 1;
+                position.numCachedWaveTableFreqs = 0;
+            };
+
+            if (e.wtfxType != type)
+            {
+                position.tablesTransformed = 0;
+                emptyCache();
+                for (auto& played : freqs)
+                {
+                    played.maxFrequency = played.baseMaxFrequency;
+                    played.minFrequency = played.baseMinFrequency;
+                }
+            }
+
+            bool fromCache = false;
+            if (type != 0 && type == e.wtfxType)
+            {
+                for (int c = (int) position.cachedWaveTableFreqs.size() - 1; c >= 0; --c)
+                {
+                    const auto& entry = position.cachedWaveTableFreqs[(size_t) c];
+                    if (entry.isFree.load() == 0 && entry.minFrequency < f && f < entry.maxFrequency && entry.wtfxType == type
+                        && std::abs (entry.wtfxValue - transformValue) < kCacheValueTolerance
+                        && entry.samples.size() >= (size_t) kCycleLength)
+                    {
+                        e.minFrequency = entry.minFrequency;
+                        e.maxFrequency = entry.maxFrequency;
+                        e.length = entry.length;
+                        e.harmonics = entry.harmonics;
+                        e.wtfxValue = entry.wtfxValue;
+                        e.wtfxType = entry.wtfxType;
+                        e.samples.assign (entry.samples.begin(), entry.samples.end());
+                        e.needsBuild = 0;
+                        e.isFree = 0;
+                        e.sourceCycle.assign (entry.sourceCycle.begin(), entry.sourceCycle.end());
+                        if (archive && entry.sourceCycle.size() == (size_t) kCycleLength)
+                        {
+                            position.transformedCycle.assign (entry.sourceCycle.begin(), entry.sourceCycle.end());
+                            position.transformedCycleValid = 1;
+                        }
+                        fromCache = true;
+                        break;
+                    }
+                }
+            }
+
+            if (! fromCache)
+            {
+                if (type != 0)
+                {
+                    if (position.numCachedWaveTableFreqs > kMaxCacheEntries)
+                        emptyCache();
+                    // Archive the played copy into a free cache entry (or a new one).
+                    WaveTableFreq* slot = nullptr;
+                    for (auto& c : position.cachedWaveTableFreqs)
+                        if (c.isFree.load() != 0)
+                        {
+                            slot = &c;
+                            break;
+                        }
+                    if (slot == nullptr && (int) position.cachedWaveTableFreqs.size() < kMaxWaveTableFreqs)
+                        slot = &position.cachedWaveTableFreqs.emplace_back();
+                    if (slot != nullptr && e.samples.size() >= (size_t) kCycleLength)
+                    {
+                        *slot = e;
+                        slot->isCacheEntry = 1;
+                        slot->isFree = 0;
+                        ++position.numCachedWaveTableFreqs;
+                    }
+                }
+                auto& played = freqs[(size_t) t];
+                buildBandLimitedTable (index, played.length > 0 ? played.length : kCycleLength, played.harmonics, true, t,
+                                       played.baseMinFrequency, played.baseMaxFrequency, transformValue, f, frequencyMode, type);
+                if (type == 0)
+                {
+                    emptyCache();
+                    position.tablesTransformed = 0;
+                }
+            }
+            rebuildingTable.exchange (0);
+        }
+    }
+
+    const auto& played = freqs[(size_t) t];
+    if (played.samples.size() < (size_t) kCycleLength || played.needsBuild.load() != 0)
+        return false;
+    const float* cycle = played.samples.data();
+
+    float* left = out.getWritePointer (0);
+    float* right = out.getWritePointer (1);
+    K::clear (left, numSamples);
+    K::clear (right, numSamples);
+
+    // Placement: a single slot, and the first slot of an odd count, sit in the centre at -3 dB;
+    // the others alternate left (even) and right (odd) at full level. Only the first slot inverts.
+    const bool centreFirst = numOscillators == 1 || (numOscillators % 2) == 1;
+    for (int k = 0; k < numOscillators; ++k)
+    {
+        const float* ph = oscillator.phaseBufferData[k] + startSample;
+        const float sign = (k == 0 && invert) ? -1.0f : 1.0f;
+        if (k == 0 && centreFirst)
+            K::addInterpolatedToBoth (cycle, ph, numSamples, sign * kCentreGain, left, right);
+        else
+            K::addInterpolated (cycle, ph, numSamples, sign, (k % 2) == 1 ? right : left);
+    }
+    return true;
+}
+
+bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                                     int startSample, int numSamples, float morph, float transformValue, bool invert,
+                                     int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
+                                     int crossfadeLength, int crossfadeCount, CQUOXWaveTable* stateSource, bool* changed,
+                                     bool followSelection)
+{
+    if (voice < 0 || voice >= kNumVoices || target.getNumChannels() < 2)
+        return false;
+    numOscillators = std::min (numOscillators, (int) CQUOXOscillator::kNumSlots);
+    startSample = std::max (0, startSample);
+    numSamples = std::min ({ numSamples, target.getNumSamples() - startSample, oscillator.getSlotBufferSize() - startSample });
+    if (numSamples <= 0 || numOscillators < 1)
+        return true;
+
+    const int n = std::min (numPositions.load(), (int) positions.size());
+    if (n <= 0)
+        return false;
+
+    if (! QUOXWavetableKernels::isFinite (morph))
+        morph = 0.0f;
+    morph = std::clamp (morph, 0.0f, 1.0f);
+    if (! QUOXWavetableKernels::isFinite (transformValue))
+        transformValue = 0.0f;
+
+    // 1. State.
+    if (stateSource != nullptr && stateSource != this)
+    {
+        morphStart[voice] = stateSource->morphStart[voice];
+        transformValueStart[voice] = stateSource->transformValueStart[voice];
+        transformTypeStart[voice] = stateSource->transformTypeStart[voice];
+        morphEnd[voice] = stateSource->morphEnd[voice];
+        transformValueEnd[voice] = stateSource->transformValueEnd[voice];
+        transformTypeEnd[voice] = stateSource->transformTypeEnd[voice];
+    }
+    else if (updateState || jumpToNewState)
+    {
+        float m = morph;
+        if (followSelection)
+        {
+            const float p = multiSelect.load()
+                                ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * morph
+                                : (float) selectedWTPos.load();
+            m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
+        }
+        if (jumpToNewState)
+        {
+            morphStart[voice] = m;
+            transformValueStart[voice] = transformValue;
+            transformTypeStart[voice] = transformType;
+        }
+        else
+        {
+            morphStart[voice] = morphEnd[voice];
+            transformValueStart[voice] = transformValueEnd[voice];
+            transformTypeStart[voice] = transformTypeEnd[voice];
+        }
+        morphEnd[voice] = m;
+        transformValueEnd[voice] = transformValue;
+        transformTypeEnd[voice] = transformType;
+    }
+
+    // 2. Positions; a state taken over from a table of another size is held inside this one.
+    const float last = (float) (n - 1);
+    const float s = std::clamp (morphStart[voice] * last, 0.0f, last);
+    const float e = std::clamp (morphEnd[voice] * last, 0.0f, last);
+    const int i0 = (int) s;
+    const int i1 = (int) e;
+    const bool transformChanged = transformValueStart[voice] != transformValueEnd[voice] || transformTypeStart[voice] != transformTypeEnd[voice];
+    const bool morphChanged = std::abs (e - s) > 1e-8f;
+    const bool hasNextStart = i0 < n - 1;
+    const bool hasNextEnd = i1 < n - 1;
+
+    // 4. Regeneration of positions a copy left without band-limited copies. Only with the lock at
+    // hand: otherwise the position stays silent for this render and is regenerated on a later one.
+    for (const int i : { i0, i1, i0 + 1, i1 + 1 })
+    {
+        if (i >= n || positions[(size_t) i].needsRegeneration.load() == false)
+            continue;
+        ScopedTryLock lock (tableLock);
+        if (lock.held && positions[(size_t) i].needsRegeneration.load())
+        {
+            auto& p = positions[(size_t) i];
+            regenerateBandLimitedTables (i, p.naiveTable, false, frequencyMode);
+            p.needsRegeneration = false;
+            p.isInitial = false;
+        }
+    }
+
+    const float fStart = s - (float) i0;
+    const float fEnd = e - (float) i1;
+    const float tvStart = transformValueStart[voice], tvEnd = transformValueEnd[voice];
+    const int ttStart = transformTypeStart[voice], ttEnd = transformTypeEnd[voice];
+
+    // 3. Work buffers are prepared ahead; a longer render runs in pieces instead of allocating.
+    const int capacity = getRenderCapacity();
+    auto* ramp = scratchBuffers[kGainRamp];
+    auto buffer = [this] (int first, int i) -> juce::AudioBuffer<float>& { return *scratchBuffers[first + i]; };
+
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const int len = std::min (capacity, numSamples - offset);
+        const int from = startSample + offset;
+
+        // 5. Renders.
+        bool ok = renderPosition (0, positions[(size_t) i0], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 0),
+                                  invert, frequencyMode, ttStart, true, changed);
+        if (ok && transformChanged)
+            ok = renderPosition (0, positions[(size_t) i0], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 1),
+                                 invert, frequencyMode, ttEnd, true, changed);
+        if (ok && hasNextStart)
+            ok = renderPosition (1, positions[(size_t) i0 + 1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 2),
+                                 invert, frequencyMode, ttStart, false, changed);
+        if (ok && hasNextStart && transformChanged)
+            ok = renderPosition (1, positions[(size_t) i0 + 1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 3),
+                                 invert, frequencyMode, ttEnd, false, changed);
+        if (ok && morphChanged)
+            ok = renderPosition (0, positions[(size_t) i1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 4),
+                                 invert, frequencyMode, ttStart, true, changed);
+        if (ok && morphChanged && transformChanged)
+            ok = renderPosition (0, positions[(size_t) i1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 5),
+                                 invert, frequencyMode, ttEnd, true, changed);
+        if (ok && morphChanged && hasNextEnd)
+            ok = renderPosition (1, positions[(size_t) i1 + 1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 6),
+                                 invert, frequencyMode, ttStart, false, changed);
+        if (ok && morphChanged && hasNextEnd && transformChanged)
+            ok = renderPosition (1, positions[(size_t) i1 + 1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 7),
+                                 invert, frequencyMode, ttEnd, false, changed);
+
+        // 6. A position without anything to play silences this bank: nothing is added.
+        if (! ok)
+            return false;
+
+        float* out[2] = { target.getWritePointer (0, from), target.getWritePointer (1, from) };
+
+        // 7. The steady state: one render.
+        if (! transformChanged && ! hasNextStart && ! morphChanged)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                K::add (out[ch], buffer (kFirstRender, 0).getReadPointer (ch), len);
+            continue;
+        }
+
+        // 8a. The weight of the new state per sample: (count - numSamples + i) / length, held in
+        // 0 .. 1, where count is the cross-fade position reached at the end of this render.
+        float* g = ramp->getWritePointer (0);
+        if ((morphChanged || transformChanged) && crossfadeLength > 0)
+        {
+            const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
+            const float step = 1.0f / (float) crossfadeLength;
+            float w = (float) (countAtEnd - len) * step;
+            for (int i = 0; i < len; ++i, w += step)
+                g[i] = std::clamp (w, 0.0f, 1.0f);
+        }
+        else
+        {
+            K::fill (g, 1.0f, len);
+        }
+
+        auto mixPair = [&] (int lower, int lowerNext, bool hasNext, float fraction, int mixIndex, int mixNextIndex)
+        {
+            auto& m = buffer (kFirstMix, mixIndex);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* d = m.getWritePointer (ch);
+                K::copy (d, buffer (kFirstRender, lower).getReadPointer (ch), len);
+                if (transformChanged)
+                    K::crossfade (d, buffer (kFirstRender, lower + 1).getReadPointer (ch), g, len);
+                if (hasNext)
+                {
+                    float* dn = buffer (kFirstMix, mixNextIndex).getWritePointer (ch);
+                    K::copy (dn, buffer (kFirstRender, lowerNext).getReadPointer (ch), len);
+                    if (transformChanged)
+                        K::crossfade (dn, buffer (kFirstRender, lowerNext + 1).getReadPointer (ch), g, len);
+                    K::mix (d, 1.0f - fraction, dn, fraction, len);
+                }
+            }
+        };
+
+        // 8b, c: the start morph; 8d: the end morph, faded in over the old one.
+        mixPair (0, 2, hasNextStart, fStart, 0, 1);
+        if (morphChanged)
+        {
+            mixPair (4, 6, hasNextEnd, fEnd, 2, 3);
+            for (int ch = 0; ch < 2; ++ch)
+                K::crossfade (buffer (kFirstMix, 0).getWritePointer (ch), buffer (kFirstMix, 2).getReadPointer (ch), g, len);
+        }
+        // 8e. Added into the target: the voice's other banks may already be in it.
+        for (int ch = 0; ch < 2; ++ch)
+            K::add (out[ch], buffer (kFirstMix, 0).getReadPointer (ch), len);
+    }
+    return true;
+}

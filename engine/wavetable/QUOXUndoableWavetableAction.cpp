@@ -1,0 +1,9 @@
+#include "engine/wavetable/QUOXUndoableWavetableAction.h"
+
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+
+bool QUOXUndoableWavetableAction::undo()
+{
+    bank.restoreUndoWaveTable();
+    return true;
+}

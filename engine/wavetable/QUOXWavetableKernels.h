@@ -1,0 +1,36 @@
+#pragma once
+
+// The renderer's inner loops over plain arrays, four samples per vector through the engine's one
+// SIMD value type. Each reads a 2048-sample band-limited cycle at per-sample phases with linear
+// interpolation; the phase buffer layout (one buffer per unison slot) makes four consecutive
+// samples of one slot the natural vector, which needs no horizontal sums when the slot is added
+// into its channel.
+//
+// Phases are trusted for nothing: a phase is clamped to [0, 1] (NaN counts as 0) before it is
+// scaled, and the index is masked into the cycle, so a phase of exactly 1.0 reads samples 0 and 1
+// and nothing reads outside the cycle.
+class QUOXWavetableKernels
+{
+public:
+    static constexpr int kCycleLength = 2048;
+
+    // x - x is 0 only for a finite x; cheaper than std::isfinite and safe under any float mode.
+    static bool isFinite (float x) noexcept { return x - x == 0.0f; }
+
+    // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1.
+    static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept;
+    // Both channels at once with one gain (the centred slot).
+    static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
+                                       float* left, float* right) noexcept;
+
+    // The vector operations of the mixing steps, over n samples.
+    static void clear (float* d, int n) noexcept;
+    static void copy (float* d, const float* s, int n) noexcept;
+    static void add (float* d, const float* s, int n) noexcept;
+    static void fill (float* d, float value, int n) noexcept;
+    // d = d * (1 - g) + s * g with a per-sample weight g (d - g d + g s).
+    static void crossfade (float* d, const float* s, const float* g, int n) noexcept;
+    // d = a * d + b * s.
+    static void mix (float* d, float a, const float* s, float b, int n) noexcept;
+    static void multiply (float* d, float value, int n) noexcept;
+};

@@ -1,0 +1,387 @@
+#include "OscillatorTestSignals.h"
+
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace oscillator_test;
+
+namespace
+{
+class Oscillator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<QUOXAudioProcessor>();
+        settings = &processor->engine.m_settingsObject;
+        settings->m_iSampleRate = kRate;
+        params = processor->m_paramState.get();
+        params->m_fPortamento->store (0.0f);
+        params->m_fLFORamp_LFO1->store (0.0f);
+        osc.init (settings);
+        osc.seedRandom (12345);
+    }
+
+    void setUpWavetable (int unison = 1)
+    {
+        osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, unison, 440.0f, 0, 0.0f);
+        osc.prepareSlotBuffers (512);
+    }
+
+    void setUpLFO (int wave, float hz, int lfoNumber = -1)
+    {
+        osc.updateParameters (kRate, wave, 1, 0.0f, 0, 0.0f);
+        osc.isLFO = true;
+        osc.lfoNumber = lfoNumber;
+        osc.noteFrequency = hz;
+        osc.updatePhaseIncrement (0);
+        osc.active = true;
+    }
+
+    std::vector<float> run (int samples)
+    {
+        std::vector<float> v ((size_t) samples);
+        for (auto& x : v)
+            osc.getLFOValue (&x);
+        return v;
+    }
+
+    std::unique_ptr<QUOXAudioProcessor> processor;
+    CQUOXSettings* settings = nullptr;
+    CQUOXParamState* params = nullptr;
+    CQUOXOscillator osc;
+};
+} // namespace
+
+// Rendered through the wavetable path at 48 kHz; the zoomed DFT over one second resolves far finer
+// than the 0.1 cent asked (0.1 cent at 220 Hz is 0.013 Hz).
+TEST_F (Oscillator, RenderedPitchOfNotes69And57IsWithinATenthOfACent)
+{
+    auto table = makeTable (settings, { sineCycle() });
+    setUpWavetable();
+    struct Case { int note; double hz; };
+    for (const Case c : { Case { 69, 440.0 }, Case { 57, 220.0 }, Case { 81, 880.0 } })
+    {
+        osc.setMIDINote (c.note);
+        osc.resetPhase (0);
+        const auto x = renderOscillator (*table, osc, 1, kRate);
+        const double f = peakFrequency (x, c.hz - 5.0, c.hz + 5.0, kRate);
+        std::printf ("[ measured ] note %d: %.4f Hz, %+.4f cent\n", c.note, f, cents (f, c.hz));
+        EXPECT_NEAR (cents (f, c.hz), 0.0, 0.1) << "note " << c.note << " measured " << f;
+    }
+}
+
+TEST_F (Oscillator, NoteFrequenciesTuningTablesAndNegativeNotes)
+{
+    setUpWavetable();
+    osc.setMIDINote (69);
+    EXPECT_FLOAT_EQ (osc.frequency[0], 440.0f);
+    EXPECT_FLOAT_EQ (osc.phaseIncrement[0], 440.0f / kRate);
+    osc.setMIDINote (-1);
+    EXPECT_EQ (osc.frequency[0], 0.0f);
+
+    // Octave -1 and 600 cents: x = -0.5, the integer power 2^-1 and fraction step 500.
+    osc.setMIDINote (69);
+    osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, -1, 600.0f);
+    EXPECT_NEAR (osc.frequency[0], 440.0f * settings->m_fPow2Int[10] * settings->m_fPow2Frac[500], 1e-3f);
+    EXPECT_NEAR (osc.frequency[0], 440.0 * std::sqrt (0.5), 0.01);
+
+    // The same set-up again changes nothing, even with another rate.
+    const float before = osc.phaseIncrement[0];
+    osc.updateParameters (96000, CQUOXOscillator::kWaveWavetable, 1, 440.0f, -1, 600.0f);
+    EXPECT_EQ (osc.phaseIncrement[0], before);
+    EXPECT_EQ (osc.sampleRate, 96000);
+}
+
+TEST_F (Oscillator, PhaseWrapKeepsEveryPhaseInsideTheCycle)
+{
+    struct Case { float in, out; };
+    for (const Case c : { Case { 1.0f, 0.0f }, Case { 1.25f, 0.25f }, Case { -0.25f, 0.75f }, Case { -1.0f, 0.0f },
+                          Case { -1e-9f, 0.0f }, Case { NAN, 0.0f }, Case { INFINITY, 0.0f } })
+    {
+        const float w = CQUOXOscillator::wrapPhase (c.in);
+        EXPECT_GE (w, 0.0f);
+        EXPECT_LT (w, 1.0f);
+        EXPECT_FLOAT_EQ (w, c.out) << c.in;
+    }
+}
+
+TEST_F (Oscillator, PhaseBuffersAdvanceByTheIncrementAndWrap)
+{
+    setUpWavetable (7);
+    osc.setMIDINote (100);
+    for (int k = 0; k < 7; ++k)
+        osc.phase[k] = 0.1f * (float) k;
+    osc.phase[3] = NAN;
+    osc.fillPhaseBuffers (7, 8, 300);
+    for (int k = 0; k < 7; ++k)
+    {
+        const float inc = osc.phaseIncrement[k];
+        double expected = k == 3 ? 0.0 : 0.1 * k;
+        for (int j = 8; j < 308; ++j)
+        {
+            const float p = osc.phaseBufferData[k][j];
+            ASSERT_GE (p, 0.0f);
+            ASSERT_LT (p, 1.0f);
+            ASSERT_NEAR (p, expected, 1e-4) << k << " " << j;
+            ASSERT_EQ (osc.incrementBufferData[k][j], inc);
+            expected += inc;
+            if (expected >= 1.0)
+                expected -= 1.0;
+        }
+        EXPECT_NEAR (osc.phase[k], expected, 1e-4);
+    }
+}
+
+TEST_F (Oscillator, LFOWavesFollowTheirShapes)
+{
+    struct Case
+    {
+        int wave;
+        float (*shape) (float);
+    };
+    const Case cases[] = {
+        { CQUOXOscillator::kWaveSine, [] (float p) { return (float) std::sin (2.0 * kPi * p); } },
+        { CQUOXOscillator::kWaveSaw, [] (float p) { return p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f; } },
+        { CQUOXOscillator::kWaveTriangle, [] (float p) { return p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p); } },
+        { CQUOXOscillator::kWavePulse, [] (float p) { return p <= 0.5f ? 1.0f : -1.0f; } },
+        { CQUOXOscillator::kWaveSawSine, [] (float p) { return p <= 0.5f ? 2.0f * p : (float) std::sin (2.0 * kPi * p); } },
+    };
+    for (const auto& c : cases)
+    {
+        osc.init (settings);
+        setUpLFO (c.wave, kRate / 64.0f);
+        for (int i = 0; i < 128; ++i)
+        {
+            const float p = osc.phase[0];
+            float v = 0.0f;
+            osc.getLFOValue (&v);
+            ASSERT_NEAR (v, c.shape (p), 1e-5f) << "wave " << c.wave << " phase " << p;
+        }
+    }
+}
+
+TEST_F (Oscillator, LFORateCountsCycles)
+{
+    setUpLFO (CQUOXOscillator::kWaveSine, 3.0f);
+    const auto v = run (10 * kRate);
+    int rising = 0;
+    for (size_t i = 1; i < v.size(); ++i)
+        rising += v[i - 1] < 0.0f && v[i] >= 0.0f;
+    // 3 Hz over 10 s: 30 cycles, the first start at phase 0 counted as none.
+    EXPECT_NEAR (rising, 30, 1);
+}
+
+TEST_F (Oscillator, UnipolarAndInvertedOutput)
+{
+    setUpLFO (CQUOXOscillator::kWaveSine, 5.0f);
+    osc.bipolar = 0;
+    osc.invertOutput = true;
+    osc.phase[0] = 0.25f;
+    float v = 0.0f;
+    osc.getLFOValue (&v);
+    // The negation comes before the 0..1 mapping: the peak of the sine maps to 0.
+    EXPECT_NEAR (v, 0.0f, 1e-6f);
+    const auto all = run (kRate);
+    EXPECT_NEAR (*std::min_element (all.begin(), all.end()), 0.0f, 1e-4f);
+    EXPECT_NEAR (*std::max_element (all.begin(), all.end()), 1.0f, 1e-4f);
+}
+
+// The ramp counts beats: one beat at 120 BPM is half a second.
+TEST_F (Oscillator, LFORampFollowsTheTempo)
+{
+    params->m_fLFORamp_LFO1->store (1.0f);
+    settings->m_dBpm = 120.0;
+    setUpLFO (CQUOXOscillator::kWavePulse, 0.01f, 0);
+    osc.resetPhase (0);
+    const auto v = run (kRate);
+    EXPECT_NEAR (v[(size_t) kRate / 4 - 1], 0.5f, 0.01f);
+    EXPECT_LT (v[(size_t) kRate / 2 - 10], 1.0f);
+    EXPECT_FLOAT_EQ (v[(size_t) kRate / 2 + 10], 1.0f);
+
+    settings->m_dBpm = 60.0;
+    osc.resetPhase (0);
+    const auto slow = run (kRate);
+    EXPECT_NEAR (slow[(size_t) kRate / 2 - 1], 0.5f, 0.01f);
+}
+
+TEST_F (Oscillator, SampleAndHoldTakesANewValueOncePerPeriod)
+{
+    setUpLFO (CQUOXOscillator::kWaveSampleAndHold, 1.0f);
+    const auto v = run (5 * kRate + 10);
+    int changes = 0;
+    for (size_t i = 1; i < v.size(); ++i)
+        changes += v[i] != v[i - 1];
+    EXPECT_NE (v[0], 0.0f); // the first call takes a value at once
+    EXPECT_EQ (changes, 5);
+    for (float x : v)
+        ASSERT_TRUE (x >= -1.0f && x < 1.0f);
+}
+
+TEST_F (Oscillator, RetriggerFadesOutRestartsAndFadesIn)
+{
+    setUpLFO (CQUOXOscillator::kWavePulse, 1.0f);
+    osc.retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+    const auto v = run (32);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR (v[(size_t) i], (15 - i) / 15.0f, 1e-6f) << i;
+    EXPECT_EQ (v[15], 0.0f);
+    for (int i = 16; i < 30; ++i)
+        EXPECT_NEAR (v[(size_t) i], (i - 15) / 15.0f, 1e-6f) << i;
+    EXPECT_EQ (v[30], 1.0f);
+}
+
+TEST_F (Oscillator, RetriggerRestartsTheLFOAtItsPhaseParameter)
+{
+    params->m_fLFOPhase_LFO1->store (50.0f);
+    setUpLFO (CQUOXOscillator::kWaveSaw, 100.0f, 0);
+    run (1000);
+    osc.retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+    run (16);
+    // Reset at the 16th sample to 0.5, then one step.
+    EXPECT_NEAR (osc.phase[0], 0.5f + osc.phaseIncrement[0], 1e-6f);
+}
+
+// Slopes over the octaves from 375 Hz to 6 kHz, with the filter corners (100 Hz, 18 kHz) set to a
+// Q of 0.707 so that they stay out of the band. White is flat, pink falls 3 dB and brown 6 dB per
+// octave; the tolerance covers the pink filter's ripple and the estimate's spread over 20 s.
+TEST_F (Oscillator, NoiseColoursHaveTheirSpectralSlopes)
+{
+    params->m_fNoiseLowCut->store (100.0f);
+    params->m_fNoiseHighCut->store (18000.0f);
+    params->m_fNoiseResonance->store (6.36f);
+    struct Case { int type; double slope; };
+    for (const Case c : { Case { 0, 0.0 }, Case { 1, -3.0 }, Case { 2, -6.0 } })
+    {
+        params->m_uNoiseType->store ((float) c.type);
+        osc.init (settings);
+        osc.updateParameters (kRate, CQUOXOscillator::kWaveNoise, 1, 440.0f, 0, 0.0f);
+        osc.setMIDINote (60);
+        const auto x = run (20 * kRate);
+        for (float s : x)
+            ASSERT_TRUE (std::isfinite (s));
+        const auto p = powerSpectrum (x);
+        const double bands[] = { bandLevelDb (p, 375, 750, kRate), bandLevelDb (p, 750, 1500, kRate),
+                                 bandLevelDb (p, 1500, 3000, kRate), bandLevelDb (p, 3000, 6000, kRate) };
+        const double slope = (bands[3] - bands[0]) / 3.0;
+        std::printf ("[ measured ] noise type %d: %.2f dB per octave (375 Hz to 6 kHz)\n", c.type, slope);
+        EXPECT_NEAR (slope, c.slope, 0.6) << "type " << c.type;
+        for (int b = 1; b < 4; ++b)
+            EXPECT_NEAR (bands[b] - bands[b - 1], c.slope, 1.0) << "type " << c.type << " band " << b;
+    }
+}
+
+TEST_F (Oscillator, BrownNoiseStaysInsideItsRange)
+{
+    params->m_uNoiseType->store (2.0f);
+    osc.updateParameters (kRate, CQUOXOscillator::kWaveNoise, 1, 440.0f, 0, 0.0f);
+    osc.setMIDINote (60);
+    for (int i = 0; i < 10 * kRate; ++i)
+    {
+        osc.getLFOValue (nullptr);
+        ASSERT_LE (std::abs (osc.brownState), 1.0f);
+    }
+}
+
+// A glide of 4800 samples from 220 to 440 Hz: half way after 2400 steps, there after 4800, whatever
+// the unison count.
+TEST_F (Oscillator, GlideTakesItsTimeIndependentOfUnison)
+{
+    params->m_fPortamento->store (100.0f);
+    for (const int unison : { 1, 7 })
+    {
+        osc.init (settings);
+        setUpWavetable (unison);
+        osc.setMIDINote (57);
+        EXPECT_FLOAT_EQ (osc.frequency[0], 220.0f);
+        osc.glide.reset (4800);
+        osc.glide.setTargetValue (440.0f);
+        osc.setMIDINote (69);
+        std::vector<float> f;
+        for (int i = 0; i < 6000; ++i)
+        {
+            for (int k = 0; k < unison; ++k)
+                osc.updatePhaseIncrement (k);
+            f.push_back (osc.frequency[0]);
+            ASSERT_EQ (osc.frequency[unison - 1], osc.frequency[0]);
+        }
+        // setMIDINote's own update of slot 0 is the glide's first step.
+        EXPECT_NEAR (f[2398], 330.0f, 0.1f) << unison;
+        const auto arrived = std::find (f.begin(), f.end(), 440.0f) - f.begin();
+        EXPECT_EQ (arrived, 4798) << unison;
+        EXPECT_FLOAT_EQ (f[5999], 440.0f);
+    }
+
+    // Without a running glide a new note jumps.
+    osc.setMIDINote (57);
+    EXPECT_FLOAT_EQ (osc.frequency[0], 220.0f);
+}
+
+TEST_F (Oscillator, DriftWandersButStaysBounded)
+{
+    CQUOXOscillatorBank bank (settings, nullptr, 0);
+    osc.bank = &bank;
+    setUpWavetable (2);
+    osc.setMIDINote (69);
+
+    params->m_bExciterOnOff_OscA->store (0.0f);
+    osc.updatePhaseIncrement (0);
+    EXPECT_EQ (osc.drift[0], 0.0f);
+
+    params->m_bExciterOnOff_OscA->store (1.0f);
+    float largest = 0.0f;
+    for (int i = 0; i < 20 * kRate; ++i)
+    {
+        osc.updatePhaseIncrement (0);
+        osc.updatePhaseIncrement (1);
+        largest = std::max (largest, std::abs (osc.drift[0]));
+        ASSERT_NEAR (osc.frequency[0], 440.0f + osc.drift[0], 1e-3f);
+    }
+    // A leaky walk of +-1e-5 steps scaled by 316: about 0.4 Hz spread; a few Hz at most in 20 s.
+    std::printf ("[ measured ] largest drift in 20 s: %.3f Hz\n", largest);
+    EXPECT_GT (largest, 0.05f);
+    EXPECT_LT (largest, 5.0f);
+    EXPECT_NE (osc.drift[0], osc.drift[1]);
+}
+
+TEST_F (Oscillator, RetriggerSwitchOffGivesRandomStartPhases)
+{
+    CQUOXOscillatorBank bank (settings, nullptr, 1);
+    osc.bank = &bank;
+    setUpWavetable (4);
+    params->m_bOscRetrigOnOff_OscB->store (0.0f);
+    for (int k = 0; k < 4; ++k)
+        osc.resetPhaseForNote (k, false);
+    EXPECT_NE (osc.phase[0], osc.phase[1]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE (osc.phase[k] >= 0.0f && osc.phase[k] < 1.0f);
+
+    params->m_bOscRetrigOnOff_OscB->store (1.0f);
+    for (int k = 0; k < 4; ++k)
+    {
+        osc.resetPhaseForNote (k, false);
+        EXPECT_EQ (osc.phase[k], 0.0f);
+    }
+}
+
+TEST_F (Oscillator, BadModulationNeverPoisonsThePhase)
+{
+    setUpWavetable();
+    osc.setMIDINote (69);
+    osc.frequencyModulation = NAN;
+    osc.updatePhaseIncrement (0);
+    EXPECT_EQ (osc.phaseIncrement[0], 0.0f);
+    osc.frequencyModulation = INFINITY;
+    osc.updatePhaseIncrement (0);
+    EXPECT_EQ (osc.phaseIncrement[0], 0.0f);
+    osc.fillPhaseBuffers (1, 0, 64);
+    for (int j = 0; j < 64; ++j)
+        EXPECT_TRUE (std::isfinite (osc.phaseBufferData[0][j]));
+}

@@ -1,0 +1,289 @@
+#include "OscillatorTestSignals.h"
+
+#include "processor/QUOXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace oscillator_test;
+
+namespace
+{
+constexpr float kCentre = 0.707f;
+
+class WaveTableRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<CQUOXSettings> (nullptr);
+        settings->m_iSampleRate = kRate;
+        osc.init (settings.get());
+        osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, 0, 0.0f);
+        osc.prepareSlotBuffers (1024);
+    }
+
+    // Every slot holds its own constant phase for the render; the increment only picks the copy.
+    void holdPhases (const std::vector<float>& phases, int n, float increment = 0.001f)
+    {
+        for (size_t k = 0; k < phases.size(); ++k)
+            for (int j = 0; j < n; ++j)
+            {
+                osc.phaseBufferData[k][j] = phases[k];
+                osc.incrementBufferData[k][j] = increment;
+            }
+    }
+
+    juce::AudioBuffer<float> render (CQUOXWaveTable& table, int unison, int n, float morph, bool jump, bool update,
+                                     int type = 0, float value = 0.0f, int fadeLength = 0, int fadeCount = 0,
+                                     bool invert = false, int voice = 0)
+    {
+        juce::AudioBuffer<float> out (2, n);
+        out.clear();
+        table.renderForVoice (osc, unison, out, 0, n, morph, value, invert, 0, voice, jump, update, type, fadeLength,
+                              fadeCount, nullptr, nullptr, false);
+        return out;
+    }
+
+    std::unique_ptr<CQUOXSettings> settings;
+    CQUOXOscillator osc;
+};
+
+float y (float phase)
+{
+    return (float) std::sin (2.0 * kPi * phase);
+}
+} // namespace
+
+// Unison 1 centred at -3 dB; an odd count centres slot 0, then odd slots go right, even slots left.
+TEST_F (WaveTableRender, UnisonSlotsArePannedAndOnlyTheFirstInverts)
+{
+    auto table = makeTable (settings.get(), { sineCycle() });
+    const std::vector<float> phases { 0.25f, 0.75f, 1.0f / 12.0f, 0.0f, 0.125f };
+    holdPhases (phases, 32);
+    for (const bool invert : { false, true })
+    {
+        for (int unison = 1; unison <= 5; ++unison)
+        {
+            float left = 0.0f, right = 0.0f;
+            for (int k = 0; k < unison; ++k)
+            {
+                const float v = (k == 0 && invert ? -1.0f : 1.0f) * y (phases[(size_t) k]);
+                if (k == 0 && unison % 2 == 1)
+                {
+                    left += kCentre * v;
+                    right += kCentre * v;
+                }
+                else
+                {
+                    (k % 2 == 1 ? right : left) += v;
+                }
+            }
+            const auto out = render (*table, unison, 32, 0.0f, true, true, 0, 0.0f, 0, 0, invert);
+            // The band-limited sine matches the exact one to rounding of the transform.
+            for (int j = 0; j < 32; ++j)
+            {
+                ASSERT_NEAR (out.getSample (0, j), left, 1e-4f) << "unison " << unison << " invert " << invert;
+                ASSERT_NEAR (out.getSample (1, j), right, 1e-4f) << "unison " << unison << " invert " << invert;
+            }
+        }
+    }
+}
+
+TEST_F (WaveTableRender, MorphPicksAndInterpolatesPositions)
+{
+    auto table = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (0.6f), sineCycle (1.0f) });
+    holdPhases ({ 0.25f }, 16);
+    struct Case { float morph, amplitude; };
+    for (const Case c : { Case { 0.0f, 0.2f }, Case { 0.25f, 0.4f }, Case { 0.5f, 0.6f }, Case { 0.75f, 0.8f }, Case { 1.0f, 1.0f } })
+    {
+        const auto out = render (*table, 1, 16, c.morph, true, true);
+        EXPECT_NEAR (out.getSample (0, 7), kCentre * c.amplitude, 1e-4f) << c.morph;
+    }
+
+    auto single = makeTable (settings.get(), { sineCycle (0.5f) });
+    for (const float morph : { 0.0f, 0.6f, 1.0f })
+        EXPECT_NEAR (render (*single, 1, 16, morph, true, true).getSample (0, 3), kCentre * 0.5f, 1e-4f);
+}
+
+// A morph move fades from the old mix to the new one over the cross-fade; the next render holds.
+TEST_F (WaveTableRender, MorphMoveCrossFadesOverTheFade)
+{
+    auto table = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (0.6f), sineCycle (1.0f) });
+    holdPhases ({ 0.25f }, 64);
+    render (*table, 1, 64, 0.0f, true, true);
+    const auto fade = render (*table, 1, 64, 1.0f, false, true, 0, 0.0f, 64, 64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NEAR (fade.getSample (0, i), kCentre * (0.2f + 0.8f * (float) i / 64.0f), 1e-4f) << i;
+    const auto held = render (*table, 1, 64, 1.0f, false, true, 0, 0.0f, 64, 128);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NEAR (held.getSample (0, i), kCentre, 1e-4f) << i;
+}
+
+// A fade that begins inside the render starts from the old state (weight 0), not below it, and one
+// that ends inside the render holds the new state for the rest.
+TEST_F (WaveTableRender, FadeStartingOrEndingInsideTheRenderStaysInRange)
+{
+    auto table = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (1.0f) });
+    holdPhases ({ 0.25f }, 64);
+    render (*table, 1, 64, 0.0f, true, true);
+    const auto starting = render (*table, 1, 64, 1.0f, false, true, 0, 0.0f, 32, 16);
+    for (int i = 0; i < 48; ++i)
+        ASSERT_NEAR (starting.getSample (0, i), kCentre * 0.2f, 1e-4f) << i;
+    EXPECT_NEAR (starting.getSample (0, 63), kCentre * (0.2f + 0.8f * 15.0f / 32.0f), 1e-4f);
+
+    render (*table, 1, 64, 0.0f, true, true);
+    const auto ending = render (*table, 1, 64, 1.0f, false, true, 0, 0.0f, 32, 80);
+    EXPECT_NEAR (ending.getSample (0, 0), kCentre * (0.2f + 0.8f * 16.0f / 32.0f), 1e-4f);
+    for (int i = 32; i < 64; ++i)
+        ASSERT_NEAR (ending.getSample (0, i), kCentre, 1e-4f) << i;
+}
+
+// The transform cross-fade is the gain-ramped mix of the old and the new transform's renders.
+TEST_F (WaveTableRender, TransformChangeCrossFadesBetweenBothRenders)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    constexpr int n = 128;
+    for (int j = 0; j < n; ++j)
+    {
+        osc.phaseBufferData[0][j] = (float) j / (float) n;
+        osc.incrementBufferData[0][j] = 1.0f / n;
+    }
+    constexpr int type = 1;
+    constexpr float value = 60.0f;
+    const auto before = render (*table, 1, n, 0.0f, true, true, 0, 0.0f, 0, 0, false, 1);
+    const auto after = render (*table, 1, n, 0.0f, true, true, type, value, 0, 0, false, 2);
+    float difference = 0.0f;
+    for (int i = 0; i < n; ++i)
+        difference = std::max (difference, std::abs (before.getSample (0, i) - after.getSample (0, i)));
+    ASSERT_GT (difference, 0.05f) << "the transform must change the cycle";
+
+    render (*table, 1, n, 0.0f, true, true, 0, 0.0f);
+    bool changed = false;
+    juce::AudioBuffer<float> fade (2, n);
+    fade.clear();
+    table->renderForVoice (osc, 1, fade, 0, n, 0.0f, value, false, 0, 0, false, true, type, n, n, nullptr, &changed, false);
+    EXPECT_TRUE (changed);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = (float) i / (float) n;
+        ASSERT_NEAR (fade.getSample (0, i), (1.0f - g) * before.getSample (0, i) + g * after.getSample (0, i), 2e-4f) << i;
+    }
+}
+
+// Measured on a saw at 2625 Hz (every harmonic and every fold on an exact bin of the 2048-point
+// analysis): what folds back lands above 16 kHz by design; below 15 kHz only the interpolation's
+// images remain.
+TEST_F (WaveTableRender, AliasingOfAHighSawStaysLowInTheAudibleBand)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    osc.setMIDINote (69);
+    osc.phaseIncrement[0] = 0.0546875f; // 2625 / 48000, exact in binary
+    osc.phase[0] = 0.0f;
+    const auto x = renderOscillator (*table, osc, 1, kRate);
+    const auto p = powerSpectrum (x);
+
+    const int f0 = 112; // bins
+    double harmonic = 0.0, aliasBelow15k = 0.0, aliasAll = 0.0;
+    const int bin15k = (int) (15000.0 * 2048 / kRate);
+    for (int k = 3; k <= 1024; ++k)
+    {
+        const int nearest = (int) std::lround ((double) k / f0) * f0;
+        if (nearest > 0 && std::abs (k - nearest) <= 1)
+            harmonic += p[(size_t) k];
+        else
+        {
+            aliasAll += p[(size_t) k];
+            if (k <= bin15k)
+                aliasBelow15k += p[(size_t) k];
+        }
+    }
+    const double below = 10.0 * std::log10 (aliasBelow15k / harmonic + 1e-30);
+    const double all = 10.0 * std::log10 (aliasAll / harmonic + 1e-30);
+    std::printf ("[ measured ] saw at 2625 Hz, 48 kHz: alias/harmonic power below 15 kHz %.1f dB, whole band %.1f dB\n", below, all);
+    EXPECT_LT (below, -70.0);
+    EXPECT_LT (all, -15.0);
+}
+
+TEST_F (WaveTableRender, RenderInPiecesEqualsOneRender)
+{
+    auto one = makeTable (settings.get(), { sawCycle(), sineCycle() }, 1024);
+    auto small = makeTable (settings.get(), { sawCycle(), sineCycle() }, 64);
+    osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 7, 440.0f, 0, 0.0f);
+    for (int k = 0; k < 7; ++k)
+        osc.unisonDetune[k] = 1.0f + 0.003f * (float) (k - 3);
+    osc.setMIDINote (64);
+    osc.fillPhaseBuffers (7, 0, 1024);
+
+    auto renderWith = [this] (CQUOXWaveTable& t)
+    {
+        render (t, 7, 1024, 0.0f, true, true);
+        return render (t, 7, 1024, 0.7f, false, true, 0, 0.0f, 1024, 1024);
+    };
+    const auto a = renderWith (*one);
+    const auto b = renderWith (*small);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 1e-6f) << ch << " " << i;
+}
+
+TEST_F (WaveTableRender, SteadyRenderIsIndependentOfTheSubBlockSize)
+{
+    auto table = makeTable (settings.get(), { sawCycle() }, 1024);
+    osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 3, 440.0f, 0, 0.0f);
+    osc.setMIDINote (52);
+    const auto whole = renderOscillator (*table, osc, 3, 1024, 1024);
+    for (int k = 0; k < 3; ++k)
+        osc.phase[k] = 0.0f;
+    const auto pieces = renderOscillator (*table, osc, 3, 1024, 32);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (whole[(size_t) i], pieces[(size_t) i]) << i;
+}
+
+TEST_F (WaveTableRender, OutsideInputNeverReadsOutOfBoundsOrMakesNaN)
+{
+    auto table = makeTable (settings.get(), { sawCycle(), sineCycle() });
+    struct Case { float phase, increment; };
+    const Case cases[] = { { 1.0f, 0.01f }, { 0.99999f, 0.01f }, { NAN, 0.01f }, { -0.5f, 0.01f }, { 7.0f, 0.01f },
+                           { INFINITY, 0.01f }, { 0.3f, 0.0f }, { 0.3f, -0.02f }, { 0.3f, NAN }, { 0.3f, 3.0f } };
+    for (const auto& c : cases)
+    {
+        holdPhases ({ c.phase, c.phase }, 16, c.increment);
+        const auto out = render (*table, 2, 16, 0.3f, true, true);
+        EXPECT_TRUE (allFinite (out)) << c.phase << " " << c.increment;
+    }
+    // A phase of exactly 1.0 reads where phase 0 does.
+    holdPhases ({ 1.0f }, 16);
+    const float atOne = render (*table, 1, 16, 0.0f, true, true).getSample (0, 0);
+    holdPhases ({ 0.0f }, 16);
+    EXPECT_FLOAT_EQ (atOne, render (*table, 1, 16, 0.0f, true, true).getSample (0, 0));
+
+    // An empty table renders nothing and leaves the target alone.
+    CQUOXWaveTable empty (settings.get());
+    empty.prepareToPlay (16);
+    juce::AudioBuffer<float> out (2, 16);
+    out.clear();
+    EXPECT_FALSE (empty.renderForVoice (osc, 1, out, 0, 16, 0.5f, 0.0f, false, 0, 0, true, true, 0, 16, 16, nullptr, nullptr, false));
+    EXPECT_EQ (out.getMagnitude (0, 16), 0.0f);
+
+    // Out-of-range arguments: a voice number, a range beyond the target, a non-finite morph.
+    EXPECT_FALSE (table->renderForVoice (osc, 1, out, 0, 16, 0.5f, 0.0f, false, 0, 16, true, true, 0, 16, 16, nullptr, nullptr, false));
+    EXPECT_TRUE (table->renderForVoice (osc, 30, out, 10, 100, NAN, NAN, false, 0, 0, true, true, 0, 16, 16, nullptr, nullptr, false));
+    EXPECT_TRUE (allFinite (out));
+}
+
+TEST_F (WaveTableRender, StateSourceCarriesTheMorphToANewTable)
+{
+    auto oldTable = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (1.0f) });
+    auto newTable = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (1.0f) });
+    holdPhases ({ 0.25f }, 16);
+    render (*oldTable, 1, 16, 1.0f, true, true, 0, 0.0f, 0, 0, false, 3);
+    juce::AudioBuffer<float> out (2, 16);
+    out.clear();
+    newTable->renderForVoice (osc, 1, out, 0, 16, 0.0f, 0.0f, false, 0, 3, false, true, 0, 0, 0, oldTable.get(), nullptr, false);
+    EXPECT_NEAR (out.getSample (0, 5), kCentre, 1e-4f);
+    EXPECT_EQ (newTable->morphEnd[3], 1.0f);
+}
