@@ -3,6 +3,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
 
 #include <cmath>
 
@@ -13,6 +14,18 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     settings = settingsToUse;
     synthesiser.settings = settings;
     synthesiser.poly = this;
+    for (int b = 0; b < 4; ++b)
+    {
+        oscillatorBanks[(size_t) b] = std::make_unique<CQUOXOscillatorBank> (settings, settings->m_processor, b);
+        auto table = std::make_shared<CQUOXWaveTable> (settings);
+        table->addPosition();
+        std::vector<float> saw (CQUOXWaveTable::kCycleLength);
+        for (int i = 0; i < CQUOXWaveTable::kCycleLength; ++i)
+            saw[(size_t) i] = -1.0f + 2.0f * (float) i / (float) CQUOXWaveTable::kCycleLength;
+        table->setNaiveTable (0, saw, true, CQUOXWaveTable::kFrequencyModeSharp);
+        oscillatorBanks[(size_t) b]->setWaveTable (table);
+        oscillatorBanks[(size_t) b]->setVoicePlayingQuery ([this] { return anyVoiceSounding(); });
+    }
     for (int v = 0; v < 16; ++v)
     {
         auto voice = std::make_unique<CQUOXSingleNote>();
@@ -47,6 +60,8 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
 
 void CQUOXPoly::prepareForPlay()
 {
+    for (auto& bank : oscillatorBanks)
+        bank->prepareToPlay (settings->m_iExpectedSamplesPerBlock);
     for (auto* v : singleNotes)
         v->prepare();
     arpResetPending = true;
@@ -99,9 +114,10 @@ int CQUOXPoly::numOscsPlaying() const
 bool CQUOXPoly::anyVoiceSounding() const
 {
     for (auto* v : singleNotes)
-        for (auto& e : v->vca.envelopes)
-            if (e.active)
-                return true;
+        if (v != nullptr)
+            for (auto& e : v->vca.envelopes)
+                if (e.active)
+                    return true;
     return false;
 }
 

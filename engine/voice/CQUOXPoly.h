@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/voice/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,6 +44,8 @@ public:
     bool anyVoiceSounding() const;
 
     std::array<CQUOXSingleNote*, 16> singleNotes {};
+    // Banks A to D; each starts with a one-position sawtooth table until a patch gives it another.
+    std::array<std::unique_ptr<CQUOXOscillatorBank>, 4> oscillatorBanks;
     CQUOXMSEGEnvelope stepSeqPlayers[3];
     int voicesRendered = 0;
     QUOXLinearRamp customModulatorRamps[4];

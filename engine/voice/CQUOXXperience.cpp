@@ -304,16 +304,21 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     }
 
     if (outputSilent.load() && fadeOutSamplesLeft.load() == 0 && fadeInSamplesLeft.load() == 0 && midi.isEmpty()
-        && poly.synthesiser.heldKeyCount == 0 && ! poly.anyVoiceSounding()
+        && poly.synthesiser.heldKeyCount == 0 && ! poly.oscillatorBanks[0]->isAnyVoicePlaying()
         && (s.m_paramState->m_bARPOnOff->load() == 0.0f || poly.numArpHeld() == 0)
         && silentMilliseconds.load() > 2000)
     {
+        for (auto& bank : poly.oscillatorBanks)
+            bank->fadeRunning.store (false);
         silence();
         finishBlock();
         fadeOutSamplesLeft = 0;
         fadeInSamplesLeft = 0;
         return;
     }
+
+    for (auto& bank : poly.oscillatorBanks)
+        bank->acceptChangedWaveTable();
 
     // A block above the prepared size grows the buffers here (once), so nothing writes past them.
     s.m_routingBuffers.resize (n, true);
@@ -387,6 +392,9 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
 
 void CQUOXXperience::finishBlock()
 {
+    for (auto& bank : poly.oscillatorBanks)
+        if (bank != nullptr)
+            bank->publishPendingWaveTable();
     m_settingsObject.takeOverEditedPatterns();
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
