@@ -36,6 +36,10 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     }
     for (auto* v : singleNotes)
         v->prepare();
+    for (auto& lfo : globalLFOs)
+        lfo.init (settings);
+    for (int n = 0; n < 5; ++n)
+        updateLFO (n);
 
     for (int s = 0; s < 3; ++s)
     {
@@ -69,8 +73,40 @@ void CQUOXPoly::prepareForPlay()
     synthesiser.resetPlayingState();
     synthesiser.setCurrentPlaybackSampleRate (settings->m_iSampleRate);
     synthesiser.prepareScratch (32768);
+    for (auto& lfo : globalLFOs)
+        lfo.init (settings);
+    for (int n = 0; n < 5; ++n)
+        updateLFO (n);
     updateVoices();
     arpOutput.ensureSize (4096);
+}
+
+void CQUOXPoly::updateLFO (int n)
+{
+    if (n < 0 || n >= 5)
+        return;
+    auto& P = *settings->m_paramState;
+    float frequency = (P.*lfoFreq[n])->load();
+    if ((P.*lfoSynch[n])->load() == 1.0f)
+    {
+        const float period = (float) (beatFraction ((int) (P.*lfoTimeBeats[n])->load()) * msPerBeat (settings->m_dBpm.load()));
+        frequency = period > 0.0f ? 1000.0f / period : 0.0f;
+    }
+    auto setUp = [&] (CQUOXOscillator& lfo) {
+        lfo.updateParameters (settings->m_iSampleRate, (int) (P.*lfoWave[n])->load(), 1, 1.0f, 0, 0.0f);
+        lfo.isLFO = true;
+        lfo.lfoNumber = n;
+        lfo.noteFrequency = frequency;
+        lfo.updatePhaseIncrement (0);
+        lfo.active = true;
+    };
+    if ((P.*lfoPerVoice[n])->load() == 1.0f)
+    {
+        for (auto* v : singleNotes)
+            setUp (v->voiceLFOs[n]);
+    }
+    else
+        setUp (globalLFOs[n]);
 }
 
 void CQUOXPoly::updateVoices()
@@ -137,6 +173,10 @@ void CQUOXPoly::applyPendingRequests()
     }
     if (voicesUpdatePending.exchange (false, std::memory_order_acq_rel))
         updateVoices();
+    const uint32_t lfos = lfoUpdatePending.exchange (0, std::memory_order_acq_rel);
+    for (int n = 0; n < 5; ++n)
+        if ((lfos >> n & 1u) != 0)
+            updateLFO (n);
     for (int k = 0; k < 4; ++k)
         if (customModulatorChanged[k].exchange (false, std::memory_order_acq_rel))
             customModulatorRamps[k].setTarget (customModulatorPending[k].load());

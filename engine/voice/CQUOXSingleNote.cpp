@@ -86,6 +86,11 @@ void CQUOXSingleNote::init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, 
     }
     noiseOscillator.init (settings);
     noiseOscillator.seedRandom (randomState ^ 0x5bd1e995u);
+    for (int n = 0; n < 5; ++n)
+    {
+        voiceLFOs[n].init (settings);
+        voiceLFOs[n].seedRandom (randomState + 104729u * (uint32_t) (n + 1));
+    }
     vca.init (settings, voiceNumber);
     resetRamps();
 }
@@ -326,6 +331,10 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
     bool legatoStart = legato;
     if (legato && settings->m_iPolyVoices.load() == 1 && vca.anyNeededFastReleasing() && ! vca.released)
         legatoStart = false;
+
+    for (int n = 0; n < 5; ++n)
+        if (isOn (P.*lfoRetrig[n]) && isOn (P.*lfoPerVoice[n]))
+            voiceLFOs[n].resetPhaseForNote (0, true);
 
     modNote = note;
     modVelocity = (int) velocity;

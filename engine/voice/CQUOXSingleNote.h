@@ -81,6 +81,7 @@ public:
     CQUOXPoly* poly = nullptr;
     CQUOXOscillator oscillators[4];
     CQUOXOscillator noiseOscillator;
+    CQUOXOscillator voiceLFOs[5];
     bool noiseReceived = false;
     // The table each bank plays for this voice, taken at the note start.
     std::shared_ptr<CQUOXWaveTable> bankWaveTable[4];

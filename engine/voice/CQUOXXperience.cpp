@@ -1,5 +1,7 @@
 #include "engine/voice/CQUOXXperience.h"
 
+#include <cstring>
+
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
@@ -74,10 +76,12 @@ void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
 
 void CQUOXXperience::retimeForTempo()
 {
-    // The LFO and effect re-timing belongs to the oscillator core and the effects; the engine keeps
-    // the patterns in step with the tempo.
+    // Synced LFOs and the patterns follow the tempo; the effects re-time themselves with the buses.
     auto& s = m_settingsObject;
     auto& P = *s.m_paramState;
+    for (int k = 0; k < 5; ++k)
+        if ((P.*QUOXVoiceParameterTables::lfoSynch[k])->load() == 1.0f)
+            poly.updateLFO (k);
     const std::atomic<float>* msegSynch[5] = { P.m_bMSEGSynch_MSEG1, P.m_bMSEGSynch_MSEG2, P.m_bMSEGSynch_MSEG3, P.m_bMSEGSynch_MSEG4,
                                                P.m_bMSEGSynch_MSEG5 };
     const double bpm = s.m_dBpm.load();
@@ -464,6 +468,12 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
         poly.requestUpdateVoices();
         return;
     }
+    for (const char* prefix : { "m_uLFOTimeBeats_LFO", "m_bLFOPerVoice_LFO", "m_fLFOFreq_LFO", "m_uLFOWave_LFO", "m_bLFOSynch_LFO" })
+        if (parameterID.startsWith (prefix))
+        {
+            poly.requestUpdateLFO (numberAfterPrefix (parameterID, (int) std::strlen (prefix)) - 1);
+            return;
+        }
     if (parameterID == "m_bARPOnOff")
     {
         poly.arpResetPending = true;

@@ -90,7 +90,22 @@ void QUOXSynthesiser::fastReleaseVoice (QUOXSynthesiserVoice* voice)
 
 void QUOXSynthesiser::restartGlobalLFOs()
 {
-    // The global LFOs belong to the oscillator core; their restart requests are raised with it.
+    auto& P = *settings->m_paramState;
+    const int64_t now = settings->nowMs();
+    for (int n = 0; n < 5; ++n)
+    {
+        bool restart = false;
+        if (isOn (P.*lfoRetrig[n]))
+            restart = ! isOn (P.*lfoPerVoice[n]);
+        else if (newestVoiceNumber >= 0 && newestVoiceNumber < (int) voices.size())
+        {
+            auto* newest = asNote (voices[(size_t) newestVoiceNumber].get());
+            restart = ! newest->keyDown && now - newest->startTimeMs >= 1001;
+        }
+        // The output fades out over 15 samples, the phase restarts, then it fades in over 15.
+        if (restart)
+            poly->globalLFOs[n].retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+    }
 }
 
 //==============================================================================

@@ -55,10 +55,31 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 for (int p = startSample; p < end; ++p)
                     out[p] = poly->customModulatorRamps[n].next();
             }
-        // The LFO waves come with the oscillator core; until then a needed LFO reads as 0.
         for (int n = 0; n < 5; ++n)
-            if (buffers.lfoNeeded[n])
-                juce::FloatVectorOperations::clear (buffers.lfoBuffers[(size_t) n].getWritePointer (0, startSample), numSamples);
+        {
+            if (! buffers.lfoNeeded[n])
+                continue;
+            auto& lfo = poly->globalLFOs[n];
+            const bool rateModulated = settings->m_bDestinationModulated[(size_t) (3 + n)].load();
+            const bool global = ! isOn (P.*lfoPerVoice[n]);
+            float* out = buffers.lfoBuffers[(size_t) n].getWritePointer (0);
+            for (int p = startSample; p < end; ++p)
+            {
+                if (rateModulated)
+                {
+                    // The evaluated rate is a factor on the base rate, not the rate itself.
+                    const ModMatrixPosition at { juce::jmax (0, oldestVoiceNumber), p };
+                    lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[n], 3 + n, &at, nullptr);
+                    lfo.updatePhaseIncrement (0);
+                }
+                if (global)
+                {
+                    float v = 0.0f;
+                    lfo.getLFOValue (&v);
+                    out[p] = v;
+                }
+            }
+        }
         for (int n = 0; n < 3; ++n)
             if (buffers.stepSeqNeeded[n])
             {
@@ -70,10 +91,47 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
 
     oldestKeyDownVoiceNumber = -1;
     QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+    // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
+    // envelope multiplier.
+    bool lfoBeforeEnvelopes[5] {};
+    for (const auto& slot : settings->m_modMatrixSlots)
+    {
+        if (slot.source == nullptr || slot.destination == nullptr)
+            continue;
+        const int source = asInt (slot.source), destination = asInt (slot.destination);
+        if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
+            lfoBeforeEnvelopes[source - 9] = true;
+    }
+    auto runVoiceLFO = [&] (CQUOXSingleNote* v, int k, bool withEnvelope) {
+        auto& lfo = v->voiceLFOs[k];
+        if (settings->m_bDestinationModulated[(size_t) (3 + k)].load())
+        {
+            const ModMatrixPosition at { v->voiceNumber, startSample };
+            lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[k], 3 + k, &at, nullptr);
+            lfo.updatePhaseIncrement (0);
+        }
+        if (! isOn (P.*lfoPerVoice[k]) || numSamples <= 0)
+            return;
+        float* out = buffers.perVoiceLFOBuffers[(size_t) k][(size_t) v->voiceNumber].getWritePointer (0);
+        const int j = asInt (P.*lfoMSEG[k]);
+        const float* envelope = withEnvelope && j >= 1 && j <= 5
+                                    ? buffers.perVoiceMSEGBuffers[(size_t) j - 1][(size_t) v->voiceNumber].getReadPointer (0)
+                                    : nullptr;
+        for (int p = startSample; p < end; ++p)
+        {
+            float value = 0.0f;
+            lfo.getLFOValue (&value);
+            out[p] = envelope != nullptr ? value * envelope[p] : value;
+        }
+    };
+
     for (auto& voicePtr : voices)
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
         const int vn = v->voiceNumber;
+        for (int k = 0; k < 5; ++k)
+            if (lfoBeforeEnvelopes[k] && buffers.lfoNeeded[k])
+                runVoiceLFO (v, k, false);
         for (int m = 4; m >= 0; --m)
         {
             if (! buffers.msegNeeded[m])
@@ -131,6 +189,18 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             }
         }
 
+        if (numSamples > 0)
+        {
+            const int last = end - 1;
+            bool sounding = false;
+            for (int m = 0; m < 5 && ! sounding; ++m)
+                sounding = buffers.msegActive (m, vn)[startSample] != 0 || buffers.msegActive (m, vn)[last] != 0;
+            if (sounding)
+                for (int k = 0; k < 5; ++k)
+                    if (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k])
+                        runVoiceLFO (v, k, true);
+        }
+
         if (oldest != nullptr && ! oldest->isVoiceActive())
             oldest = nullptr;
         if (newest != nullptr && ! newest->isVoiceActive())
@@ -151,7 +221,6 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             newestVoiceNumber = newest->voiceNumber;
         }
     }
-    juce::ignoreUnused (lfoMSEG);
 }
 
 void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int startSample, int numSamples)

@@ -78,6 +78,18 @@ inline constexpr Field lfoRetrig[5] = { &CQUOXParamState::m_bLFORetrigOnOff_LFO1
 inline constexpr Field lfoPerVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
                                           &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
                                           &CQUOXParamState::m_bLFOPerVoice_LFO5 };
+inline constexpr Field lfoSynch[5] = { &CQUOXParamState::m_bLFOSynch_LFO1, &CQUOXParamState::m_bLFOSynch_LFO2,
+                                       &CQUOXParamState::m_bLFOSynch_LFO3, &CQUOXParamState::m_bLFOSynch_LFO4,
+                                       &CQUOXParamState::m_bLFOSynch_LFO5 };
+inline constexpr Field lfoTimeBeats[5] = { &CQUOXParamState::m_uLFOTimeBeats_LFO1, &CQUOXParamState::m_uLFOTimeBeats_LFO2,
+                                           &CQUOXParamState::m_uLFOTimeBeats_LFO3, &CQUOXParamState::m_uLFOTimeBeats_LFO4,
+                                           &CQUOXParamState::m_uLFOTimeBeats_LFO5 };
+inline constexpr Field lfoFreq[5] = { &CQUOXParamState::m_fLFOFreq_LFO1, &CQUOXParamState::m_fLFOFreq_LFO2,
+                                      &CQUOXParamState::m_fLFOFreq_LFO3, &CQUOXParamState::m_fLFOFreq_LFO4,
+                                      &CQUOXParamState::m_fLFOFreq_LFO5 };
+inline constexpr Field lfoWave[5] = { &CQUOXParamState::m_uLFOWave_LFO1, &CQUOXParamState::m_uLFOWave_LFO2,
+                                      &CQUOXParamState::m_uLFOWave_LFO3, &CQUOXParamState::m_uLFOWave_LFO4,
+                                      &CQUOXParamState::m_uLFOWave_LFO5 };
 inline constexpr Field lfoMSEG[5] = { &CQUOXParamState::m_uLFOMSEG_LFO1, &CQUOXParamState::m_uLFOMSEG_LFO2,
                                       &CQUOXParamState::m_uLFOMSEG_LFO3, &CQUOXParamState::m_uLFOMSEG_LFO4,
                                       &CQUOXParamState::m_uLFOMSEG_LFO5 };
