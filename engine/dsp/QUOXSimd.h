@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 // Four single-precision lanes as one value. Every 4-lane kernel of the engine (the half-band
 // decimator, the FIR dot products, the voice filters) is written against this type, so the SSE2
 // intrinsics live here and nowhere else, and a kernel reads as plain arithmetic that can be checked
@@ -13,6 +15,8 @@
 class QUOXSimd
 {
 public:
+    static constexpr int kLanes = 4;
+
     QUOXSimd() noexcept : v (_mm_setzero_ps()) {}
     explicit QUOXSimd (float all) noexcept : v (_mm_set1_ps (all)) {}
     QUOXSimd (float lane0, float lane1, float lane2, float lane3) noexcept
@@ -25,6 +29,10 @@ public:
     static QUOXSimd loadUnaligned (const float* p) noexcept { return QUOXSimd (_mm_loadu_ps (p)); }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    // One lane in place, for code that fills or reads records lane by lane: a scalar access to the
+    // vector's memory, without the store-and-reload of lane() or of a rebuilt vector.
+    float& laneRef (int index) noexcept { return reinterpret_cast<float*> (&v)[index & 3]; }
 
     float lane (int index) const noexcept
     {
@@ -67,6 +75,10 @@ public:
     // reciprocal() where a division result is fed back.
     QUOXSimd reciprocalApprox() const noexcept { return QUOXSimd (_mm_rcp_ps (v)); }
 
+    // The same approximation for one float, bit for bit what a lane of reciprocalApprox() gives,
+    // so that one-lane reference code reproduces the vector kernels exactly.
+    static float reciprocalApproxScalar (float x) noexcept { return _mm_cvtss_f32 (_mm_rcp_ss (_mm_set_ss (x))); }
+
     // The approximation refined by one Newton step, about 23 bits.
     QUOXSimd reciprocal() const noexcept
     {
@@ -91,6 +103,23 @@ public:
 
     // True when any lane of a mask is set.
     bool anyLane() const noexcept { return _mm_movemask_ps (v) != 0; }
+
+    // Four 32-bit masks (all bits set or clear) reinterpreted as a vector, for select() and &.
+    // p must be 16-byte aligned.
+    static QUOXSimd loadMask (const int32_t* p) noexcept
+    {
+        return QUOXSimd (_mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (p))));
+    }
+
+    // Rounds each lane to the nearest integer (ties to even), as floats and as ints.
+    QUOXSimd roundNearest() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvtps_epi32 (v))); }
+    void roundToInts (int32_t* out) const noexcept
+    {
+        alignas (16) int32_t lanes[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_cvtps_epi32 (v));
+        for (int i = 0; i < 4; ++i)
+            out[i] = lanes[i];
+    }
 
     __m128 raw() const noexcept { return v; }
 

@@ -1,0 +1,538 @@
+#include "engine/filters/CQUOXFilterBank.h"
+
+#include "engine/filters/CQUOXVcf.h"
+#include "engine/filters/FilterGlobalTables.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The slot's parameters as read once per call, and the slot-wide values of the current sub-block.
+struct CQUOXFilterBank::SlotValues
+{
+    std::atomic<float>* envAmount = nullptr;
+    std::atomic<float>* cutoff = nullptr;
+    std::atomic<float>* resonance = nullptr;
+    std::atomic<float>* scale = nullptr;
+    std::atomic<float>* gain = nullptr;
+    std::atomic<float>* drive = nullptr;
+    int envelope = 0;
+    int destEnvAmount = 0, destCutoff = 0, destResonance = 0, destScale = 0, destGain = 0, destDrive = 0;
+
+    float slotScale = 100.0f, slotGain = 100.0f, slotDrive = 0.0f;
+    float laneGain = 1.0f, linearDrive = 1.0f, feedback = 0.0f;
+};
+
+// One voice rendered in the current sub-block.
+struct CQUOXFilterBank::VoiceRender
+{
+    int voiceIndex = -1; // -1: the display filter
+    CQUOXVcf* vcf = nullptr;
+    float* buffer[2] {};
+    bool* bufferIsClear = nullptr;
+};
+
+namespace
+{
+bool voiceTakesPart (const FilterBankVoice& v, int first, int last) noexcept
+{
+    for (const uint8_t* flags : v.activity)
+        if (flags != nullptr && (flags[first] != 0 || flags[last] != 0))
+            return true;
+    return ! v.silent;
+}
+
+} // namespace
+
+CQUOXFilterBank::CQUOXFilterBank() = default;
+CQUOXFilterBank::~CQUOXFilterBank() = default;
+
+void CQUOXFilterBank::init()
+{
+    for (auto& groups : groupBuffer)
+    {
+        if (groups == nullptr)
+            groups = std::make_unique<FilterVoiceGroup[]> (kGroupsPerSlot);
+        for (int g = 0; g < kGroupsPerSlot; ++g)
+            groups[(size_t) g] = FilterVoiceGroup {};
+    }
+    // Built on the first init only; later inits (the display's, before every response) find them done.
+    (void) filterGlobalTables();
+    for (auto& t : lastFilterType)
+        t = -1;
+    for (auto& d : sumDecimator)
+        d.resetHalfBand();
+    for (auto& slotDecimators : voiceDecimator)
+        for (auto& d : slotDecimators)
+            d = FilterLaneDecimator::VoiceState {};
+    initialised = true;
+}
+
+void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
+                                        const FilterTypeSetup& setup) noexcept
+{
+    auto resetVcf = [&setup] (CQUOXVcf& vcf) {
+        vcf.resetUnitForType (0, setup.unit1Type, setup.unit1Subtype, setup.oversamplingFactor);
+        if (setup.hasUnit2())
+            vcf.resetUnitForType (1, setup.unit2Type, setup.unit2Subtype, setup.oversamplingFactor);
+        if (setup.hasUnit3())
+            vcf.resetUnitForType (2, setup.unit2Type, setup.unit2Subtype, setup.oversamplingFactor);
+        // A comb line keeps no echo of what it held under another type.
+        if (setup.unit1Type == FilterUnit::comb)
+            std::memset (vcf.combLine[0], 0, sizeof (vcf.combLine[0]) * 2);
+        if (setup.unit1Type == FilterUnit::screamCore && vcf.ladder.getMode() != QUOXLadderFilter::Mode::LPF12)
+            vcf.ladder.setMode (QUOXLadderFilter::Mode::LPF12);
+    };
+    if (displayFilter != nullptr)
+        resetVcf (*displayFilter);
+    else
+        for (int v = 0; v < numVoices; ++v)
+            if (voices[v].vcf != nullptr)
+                resetVcf (*voices[v].vcf);
+    (void) slot;
+}
+
+void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
+                                    CQUOXSettings* settings, int slot, const BlockView& output, int startSample,
+                                    int numSamples, bool displayMode, CQUOXVcf* const* displayFilters, bool warmUp)
+{
+    if (! initialised || settings == nullptr || settings->m_paramState == nullptr || slot < 0 || slot >= kNumSlots)
+        return;
+    const CQUOXParamState& ps = *settings->m_paramState;
+
+    std::atomic<float>* const typeParams[] = { ps.m_uFilterType_Filter1, ps.m_uFilterType_Filter2, ps.m_uFilterType_Filter3 };
+    std::atomic<float>* const envParams[] = { ps.m_uVCFEnv_Filter1, ps.m_uVCFEnv_Filter2, ps.m_uVCFEnv_Filter3 };
+    SlotValues values;
+    const std::atomic<float>* typeParam = typeParams[slot];
+    if (slot == 0)
+    {
+        values.envAmount = ps.m_fVCFEnvMod_Filter1; values.cutoff = ps.m_fFilterCutoff_Filter1;
+        values.resonance = ps.m_fFilterReso_Filter1; values.scale = ps.m_fFilterScale_Filter1;
+        values.gain = ps.m_fFilterGain_Filter1; values.drive = ps.m_fFilterDrive_Filter1;
+    }
+    else if (slot == 1)
+    {
+        values.envAmount = ps.m_fVCFEnvMod_Filter2; values.cutoff = ps.m_fFilterCutoff_Filter2;
+        values.resonance = ps.m_fFilterReso_Filter2; values.scale = ps.m_fFilterScale_Filter2;
+        values.gain = ps.m_fFilterGain_Filter2; values.drive = ps.m_fFilterDrive_Filter2;
+    }
+    else
+    {
+        values.envAmount = ps.m_fVCFEnvMod_Filter3; values.cutoff = ps.m_fFilterCutoff_Filter3;
+        values.resonance = ps.m_fFilterReso_Filter3; values.scale = ps.m_fFilterScale_Filter3;
+        values.gain = ps.m_fFilterGain_Filter3; values.drive = ps.m_fFilterDrive_Filter3;
+    }
+    if (typeParam == nullptr || envParams[slot] == nullptr || values.envAmount == nullptr || values.cutoff == nullptr
+        || values.resonance == nullptr || values.scale == nullptr || values.gain == nullptr || values.drive == nullptr)
+        return;
+    const int destinationBase = 84 + 7 * slot; // dry/wet, then drive, cutoff, resonance, envelope, scale, gain
+    values.destDrive = destinationBase + 1;
+    values.destCutoff = destinationBase + 2;
+    values.destResonance = destinationBase + 3;
+    values.destEnvAmount = destinationBase + 4;
+    values.destScale = destinationBase + 5;
+    values.destGain = destinationBase + 6;
+    values.envelope = std::clamp ((int) envParams[slot]->load (std::memory_order_relaxed), 0, 4);
+
+    const float typeValue = typeParam->load (std::memory_order_relaxed);
+    const int type = (typeValue >= 0.0f && typeValue < (float) kNumFilterTypes) ? (int) typeValue : 0;
+    const FilterTypeSetup& setup = decodeFilterType (type);
+    const int factor = setup.oversamplingFactor;
+
+    CQUOXVcf* displayFilter = nullptr;
+    if (displayMode)
+    {
+        displayFilter = displayFilters != nullptr ? displayFilters[slot] : nullptr;
+        if (displayFilter == nullptr || output.numChannels < 1)
+            return;
+        numVoices = 0;
+    }
+    numVoices = voices != nullptr ? std::clamp (numVoices, 0, kNumVoices) : 0;
+
+    if (type != lastFilterType[slot] || warmUp)
+    {
+        lastFilterType[slot] = type;
+        resetSlotForType (voices, numVoices, displayFilter, slot, setup);
+    }
+    if (numSamples <= 0)
+        return;
+    numSamples = std::min (numSamples, output.numSamples);
+
+    ModMatrixPosition localContext;
+    ModMatrixPosition* context = modulationContext != nullptr ? modulationContext : &localContext;
+    auto modulated = [&] (std::atomic<float>* raw, int destination) {
+        if (displayMode)
+            return raw->load (std::memory_order_relaxed);
+        return settings->getParameterValueWithMatrixModulation (raw, destination, context, nullptr);
+    };
+
+    const int callLast = startSample + numSamples - 1;
+    const double baseRate = settings->m_iSampleRate > 0 ? (double) settings->m_iSampleRate : 44100.0;
+    const float reference = settings->m_fReferenceFrequency > 0.0f ? settings->m_fReferenceFrequency : 440.0f;
+
+    VoiceRender render[kNumVoices];
+    callStart = startSample;
+
+    for (int offset = 0; offset < numSamples; offset += kSubBlockLength)
+    {
+        const int length = std::min (kSubBlockLength, numSamples - offset);
+        const int first = startSample + offset;
+        const int last = first + length - 1;
+
+        // Parameter pass: every voice that sounds in this call or this sub-block.
+        int numRendered = 0;
+        const int numEntries = displayMode ? 1 : numVoices;
+        for (int entry = 0; entry < numEntries; ++entry)
+        {
+            CQUOXVcf* vcf = displayMode ? displayFilter : voices[entry].vcf;
+            if (vcf == nullptr)
+                continue;
+            bool inSubBlock = true;
+            if (! displayMode)
+            {
+                const FilterBankVoice& v = voices[entry];
+                if (v.buffer[0] == nullptr || v.buffer[1] == nullptr)
+                    continue;
+                inSubBlock = voiceTakesPart (v, first, last);
+                if (! inSubBlock && ! voiceTakesPart (v, startSample, callLast))
+                    continue;
+            }
+            context->voiceNo = entry;
+            context->sampleNo = first;
+
+            double envelopeFactor = 1.0;
+            if (! displayMode)
+            {
+                const float a = modulated (values.envAmount, values.destEnvAmount);
+                if (a != 0.0f)
+                {
+                    float e = 0.0f;
+                    const auto& env = settings->m_routingBuffers.perVoiceMSEGBuffers[(size_t) values.envelope][(size_t) entry];
+                    if (env.getNumChannels() > 0 && first < env.getNumSamples())
+                        e = env.getReadPointer (0)[first];
+                    envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e)
+                                              : 1.0 + 0.01 * (double) a * (double) e;
+                }
+            }
+            float cutoff = modulated (values.cutoff, values.destCutoff);
+            float resonance = modulated (values.resonance, values.destResonance);
+            float scale = modulated (values.scale, values.destScale);
+            if (! setup.isQuadType() && ! displayMode)
+            {
+                float* targets[3] = { &cutoff, &resonance, &scale };
+                for (int k = 0; k < 3; ++k)
+                {
+                    auto& s = vcf->valueSmoother[k];
+                    if (vcf->jumpRamps)
+                        s.setCurrentAndTargetValue (*targets[k]);
+                    else
+                        s.setTargetValue (*targets[k]);
+                    *targets[k] = s.getNextValue();
+                    s.skip (31);
+                }
+            }
+            const float c = (float) ((double) cutoff * envelopeFactor);
+            const float r = resonance, s = scale;
+
+            switch (setup.unit1Type)
+            {
+                case FilterUnit::biquad:
+                {
+                    float f = factor == 4 ? c * 0.5f : c;
+                    f = std::clamp (f, 200.0f, 22000.0f);
+                    const float third = (s + 1.0f) * 2.0f / 101.0f;
+                    if (setup.hasUnit3())
+                    {
+                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.517638087272644f, third);
+                        vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.7071067811865476f, third);
+                        vcf->coefficientMaker[2].makeCoefficients (1, setup.unit2Subtype, f, 0.01f * r + 1.9318517446517944f, third);
+                    }
+                    else if (setup.hasUnit2())
+                    {
+                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.5411961078643799f, third);
+                        vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.1f * r + 1.3065630197525024f, third);
+                    }
+                    else
+                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, (float) (0.1 * (double) r + 0.7071067811865476), third);
+                    break;
+                }
+                case FilterUnit::stateVariable:
+                {
+                    float f = std::min (c + 1.0f, 20000.0f);
+                    if (setup.unit1Subtype != 1)
+                        f = std::min (f, 10000.0f);
+                    f = std::min (f, (float) (baseRate * 0.5));
+                    const float q = (float) ((double) r / 11.0 + 0.7071067811865476);
+                    const int stages = setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1);
+                    for (int k = 0; k < stages; ++k)
+                        vcf->coefficientMaker[k].makeCoefficients (2, setup.unit1Subtype, f, k == stages - 1 ? q : 0.3f, s);
+                    break;
+                }
+                case FilterUnit::ladder:
+                {
+                    const float f = (c + 1.0f) / (float) factor;
+                    if (setup.hasUnit2())
+                    {
+                        vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0f, s);
+                        vcf->coefficientMaker[1].makeCoefficients (3, setup.unit2Subtype, f, 0.0099f * r, s);
+                    }
+                    else
+                        vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0099f * r, s);
+                    break;
+                }
+                case FilterUnit::twoPole:
+                    vcf->twoPoleCutoff = (double) std::min (std::max (c, 50.0f), 22000.0f);
+                    vcf->twoPoleResonance = (double) r * 0.0196078431372549 + (double) 0.02f;
+                    vcf->twoPoleDrive = (double) (0.004f * s + 0.6f);
+                    break;
+                case FilterUnit::combCore:
+                case FilterUnit::screamCore:
+                    vcf->setCombParameter ("m_fCombFrequOffset", vcf->jumpRamps, 128 * factor - 1, c);
+                    vcf->setCombParameter ("m_fCombLevel", vcf->jumpRamps, 128 * factor - 1, 0.125f * s + 75.0f);
+                    if (setup.unit1Type == FilterUnit::screamCore)
+                    {
+                        vcf->ladder.setCutoffFrequencyHz (c + 1.0f);
+                        vcf->ladder.setResonance (0.0099f * r);
+                    }
+                    break;
+                default:
+                {
+                    float f;
+                    switch (setup.unit1Type)
+                    {
+                        case FilterUnit::quadHighPass12: case FilterUnit::quadBandReject: f = std::max (c, 50.0f); break;
+                        case FilterUnit::quadBandPass12: f = std::max (2.0f * c, 50.0f); break;
+                        default: f = std::max (c, 20.0f); break;
+                    }
+                    if (setup.unit1Type == FilterUnit::quadBandReject)
+                        f = std::min (f, 21000.0f);
+                    const float pitch = std::log (f / reference) * 17.31234f;
+                    vcf->coefficientMaker[0].makeCoefficients (setup.unit1Type, setup.unit1Subtype, pitch, 0.01f * r, s);
+                    break;
+                }
+            }
+
+            if (inSubBlock)
+            {
+                VoiceRender& vr = render[numRendered++];
+                vr.voiceIndex = displayMode ? -1 : entry;
+                vr.vcf = vcf;
+                if (displayMode)
+                {
+                    vr.buffer[0] = output.channels[0] + output.startSample - startSample;
+                    vr.buffer[1] = output.channels[output.numChannels > 1 ? 1 : 0] + output.startSample - startSample;
+                }
+                else
+                {
+                    vr.buffer[0] = voices[entry].buffer[0];
+                    vr.buffer[1] = voices[entry].buffer[1];
+                    vr.bufferIsClear = voices[entry].bufferIsClear;
+                }
+            }
+        }
+
+        // Slot-wide values, with the modulation context the parameter pass left.
+        values.slotScale = modulated (values.scale, values.destScale);
+        values.slotGain = modulated (values.gain, values.destGain);
+        values.slotDrive = modulated (values.drive, values.destDrive);
+        values.laneGain = (float) ((double) (values.slotGain * (setup.isQuadType() ? 0.02f : 0.01f)) * setup.gainCompensation);
+        values.linearDrive = (float) std::pow (10.0, 0.06 * (double) values.slotDrive);
+        values.feedback = 0.0025f * values.slotScale - 0.25f;
+
+        if (setup.runsInLanes())
+            renderLanes (setup, values, render, numRendered, slot, output, offset, length, displayMode, warmUp);
+        else
+            renderPerVoice (setup, values, render, numRendered, output, offset, length, displayMode, warmUp);
+
+        // The first sub-block after a prepare or reset jumped the smoothers; from now on they glide.
+        if (! displayMode)
+            for (int v = 0; v < numVoices; ++v)
+                if (voices[v].vcf != nullptr)
+                    voices[v].vcf->jumpRamps = false;
+    }
+}
+
+void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,
+                                   int numRendered, int slot, const BlockView& output, int blockOffset, int length,
+                                   bool displayMode, bool warmUp) noexcept
+{
+    const int factor = setup.oversamplingFactor;
+    const int osLength = length * factor;
+    const bool withShaper = values.linearDrive != 1.0f || setup.waveshaper == FilterWaveshaper::sineFold;
+    chainRoutine = selectFilterChainRoutine (lastFilterType[slot], withShaper);
+    chainPairRoutine = selectFilterChainPairRoutine (lastFilterType[slot], withShaper);
+
+    std::fill (sumL, sumL + osLength, 0.0f);
+    std::fill (sumR, sumR + osLength, 0.0f);
+    FilterVoiceGroup* groups = groupBuffer[slot].get();
+    const int absoluteStart = blockOffset; // relative to the call's start sample, added below
+
+    if (chainRoutine != nullptr && numRendered > 0)
+    {
+        for (int n = 0; n < numRendered; ++n)
+        {
+            VoiceRender& vr = render[n];
+            FilterVoiceGroup& group = groups[n >> 2];
+            const int lane = n & 3;
+            if (vr.bufferIsClear != nullptr)
+                *vr.bufferIsClear = false;
+            const float* srcL = vr.buffer[0] + callStart + absoluteStart;
+            const float* srcR = vr.buffer[1] + callStart + absoluteStart;
+            // Zero stuffing: each input sample, then factor - 1 zeros.
+            for (int j = 0; j < length; ++j)
+            {
+                const int i = j * factor;
+                group.inputL[i].laneRef (lane) = srcL[j];
+                group.inputR[i].laneRef (lane) = srcR[j];
+                for (int k = 1; k < factor; ++k)
+                {
+                    group.inputL[i + k].laneRef (lane) = 0.0f;
+                    group.inputR[i + k].laneRef (lane) = 0.0f;
+                }
+            }
+            vr.vcf->loadStateIntoLane (&group, lane, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(), setup.hasUnit3(),
+                                       values.laneGain, values.linearDrive, values.feedback, osLength);
+        }
+
+        const int numGroups = (numRendered + 3) >> 2;
+        for (int g = 0; g < numGroups; ++g)
+            for (int lane = std::max (numRendered - g * 4, 0); lane < 4; ++lane)
+                for (auto& unit : groups[g].unit)
+                    unit.laneActive[lane] = 0;
+
+        for (int g = 0; g < numGroups; g += 2)
+        {
+            const bool pair = g + 1 < numGroups;
+            if (pair)
+                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, laneOutL, laneOutR, osLength);
+            else
+                chainRoutine (groups[g], sumL, sumR, laneOutL, laneOutR, osLength);
+            if (displayMode)
+                continue;
+            for (int k = 0; k < (pair ? 2 : 1); ++k)
+                writeVoiceOutputs (render, numRendered, g + k, laneOutL + k * osLength, laneOutR + k * osLength, factor,
+                                   slot, absoluteStart, length);
+        }
+    }
+
+    if (! warmUp)
+    {
+        float* outL = output.channels[0] + output.startSample + blockOffset;
+        float* outR = output.numChannels > 1 ? output.channels[1] + output.startSample + blockOffset : scratch[1];
+        if (factor == 1)
+        {
+            std::copy (sumL, sumL + length, outL);
+            std::copy (sumR, sumR + length, outR);
+        }
+        else if (factor == 2)
+            sumDecimator[slot].processTwoChannels (sumL, sumR, osLength, outL, outR);
+        else
+            for (int j = 0; j < length; ++j)
+            {
+                outL[j] = 4.0f * sumL[4 * j];
+                outR[j] = 4.0f * sumR[4 * j];
+            }
+    }
+
+    if (chainRoutine != nullptr)
+        for (int n = 0; n < numRendered; ++n)
+            render[n].vcf->saveStateFromLane();
+}
+
+void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int g, const QUOXSimd* outL,
+                                         const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept
+{
+    const int lanesUsed = std::min (4, numRendered - g * 4);
+    if (factor == 2)
+    {
+        FilterLaneDecimator::VoiceState* states[4] {};
+        float* dstL[4] {};
+        float* dstR[4] {};
+        for (int lane = 0; lane < lanesUsed; ++lane)
+        {
+            VoiceRender& vr = render[g * 4 + lane];
+            states[lane] = &voiceDecimator[slot][vr.voiceIndex & 15];
+            dstL[lane] = vr.buffer[0] + callStart + blockOffset;
+            dstR[lane] = vr.buffer[1] + callStart + blockOffset;
+        }
+        FilterLaneDecimator::process (states, outL, outR, 2 * length, dstL, dstR);
+        return;
+    }
+    // Factor 4 keeps every fourth sample, times 4 for the zero stuffing, unfiltered.
+    const float scale = factor == 4 ? 4.0f : 1.0f;
+    for (int lane = 0; lane < lanesUsed; ++lane)
+    {
+        VoiceRender& vr = render[g * 4 + lane];
+        float* dstL = vr.buffer[0] + callStart + blockOffset;
+        float* dstR = vr.buffer[1] + callStart + blockOffset;
+        for (int j = 0; j < length; ++j)
+        {
+            dstL[j] = scale * outL[j * factor].lane (lane);
+            dstR[j] = scale * outR[j * factor].lane (lane);
+        }
+    }
+}
+
+void CQUOXFilterBank::renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,
+                                      int numRendered, const BlockView& output, int blockOffset, int length,
+                                      bool displayMode, bool warmUp) noexcept
+{
+    const int osLength = length * 4;
+    for (int n = 0; n < numRendered; ++n)
+    {
+        VoiceRender& vr = render[n];
+        CQUOXVcf& vcf = *vr.vcf;
+        if (vr.bufferIsClear != nullptr)
+            *vr.bufferIsClear = false;
+        float* bufL = vr.buffer[0] + callStart + blockOffset;
+        float* bufR = vr.buffer[1] + callStart + blockOffset;
+
+        if (setup.unit1Type == FilterUnit::twoPole)
+        {
+            vcf.twoPoleSaturate = 1;
+            vcf.updateTwoPoleCoefficients();
+            for (int j = 0; j < length; ++j)
+            {
+                double yL, yR;
+                vcf.processTwoPoleStereoSample ((double) bufL[j], (double) bufR[j], yL, yR);
+                if (! warmUp)
+                {
+                    bufL[j] = (float) yL;
+                    bufR[j] = (float) yR;
+                }
+            }
+        }
+        else
+        {
+            for (int j = 0; j < length; ++j)
+                for (int k = 0; k < 4; ++k)
+                {
+                    scratch[0][4 * j + k] = bufL[j];
+                    scratch[1][4 * j + k] = bufR[j];
+                }
+            vcf.setCombParameter ("m_fCombDryWet", true, osLength - 1, 100.0f);
+            vcf.setCombParameter ("m_fCombDrive", vcf.jumpRamps, osLength - 1, values.slotDrive);
+            vcf.setCombParameter ("m_fCombGain", vcf.jumpRamps, osLength - 1, values.slotGain);
+            float* channels[2] = { scratch[0], scratch[1] };
+            if (setup.unit1Type == FilterUnit::screamCore)
+                vcf.ladder.process (channels, 2, osLength);
+            vcf.processCombCore (scratch[0], scratch[1], osLength);
+            if (! warmUp)
+            {
+                float* destination[2] = { bufL, bufR };
+                vcf.decimator.process (BlockView { channels, 2, 0, osLength }, osLength, BlockView { destination, 2, 0, length });
+            }
+        }
+
+        if (! displayMode)
+            for (int ch = 0; ch < std::min (output.numChannels, 2); ++ch)
+            {
+                float* out = output.channels[ch] + output.startSample + blockOffset;
+                const float* voiceOut = ch == 0 ? bufL : bufR;
+                for (int j = 0; j < length; ++j)
+                    out[j] += voiceOut[j];
+            }
+    }
+}

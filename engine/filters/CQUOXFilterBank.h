@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/dsp/BlockView.h"
+#include "engine/dsp/CDecimator.h"
+#include "engine/filters/FilterBankVoice.h"
+#include "engine/filters/FilterChainRoutines.h"
+#include "engine/filters/FilterLaneDecimator.h"
+#include "engine/filters/FilterTypeSetup.h"
+#include "engine/filters/FilterVoiceGroup.h"
+#include "engine/modulation/ModMatrixPosition.h"
+
+#include <memory>
+
+class CQUOXSettings;
+class CQUOXVcf;
+
+// Renders one filter slot for all sounding voices of the engine in one call: the voices are packed
+// four at a time into vector lanes (the biquad, state-variable, ladder and quad-filter types), or
+// run voice by voice (KRG, COMB FILTER, SCREAMFILTER). Each voice's filtered signal replaces its
+// slot buffer; the sum over the voices goes to the output block. The filter response display runs
+// a bank of its own in display mode, on its worker thread; the two share only the global tables.
+//
+// Nothing here allocates after init; processBlock runs on the audio thread.
+class CQUOXFilterBank
+{
+public:
+    static constexpr int kNumSlots = 3;
+    static constexpr int kNumVoices = 16;
+    static constexpr int kGroupsPerSlot = 4;
+    static constexpr int kSubBlockLength = 32;
+    static constexpr int kMaxOversampledLength = FilterVoiceGroup::kMaxSamples;
+
+    CQUOXFilterBank();
+    ~CQUOXFilterBank();
+
+    // Message thread (or the display's worker): allocates the lane groups, builds the global tables
+    // once and forgets the slots' last filter types.
+    void init();
+
+    // Renders samples startSample .. startSample + numSamples - 1 of the slot for the voices of the
+    // list (numVoices entries, voice index = list position, at most 16). The slot sum of sample s
+    // lands at output position s. Display mode renders displayFilters[slot] alone, in place on the
+    // output block, with raw parameter values; warm-up resets the state and leaves the block as it is.
+    void processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
+                       CQUOXSettings* settings, int slot, const BlockView& output, int startSample, int numSamples,
+                       bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
+
+    bool initialised = false;
+    int lastFilterType[kNumSlots] { -1, -1, -1 };
+
+private:
+    struct SlotValues;
+    struct VoiceRender;
+
+    void resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
+                           const FilterTypeSetup& setup) noexcept;
+    void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
+                      int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int group, const QUOXSimd* outL, const QUOXSimd* outR,
+                            int factor, int slot, int blockOffset, int length) noexcept;
+    void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
+                         const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+
+    std::unique_ptr<FilterVoiceGroup[]> groupBuffer[kNumSlots];
+    FilterChainRoutine chainRoutine = nullptr;
+    FilterChainPairRoutine chainPairRoutine = nullptr; // two groups in one pass
+    int callStart = 0; // the start sample of the current call: voice buffers are indexed absolutely
+    CDecimator sumDecimator[kNumSlots];
+    // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
+    FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
+
+    // Working storage of one call, reserved here so the audio thread never allocates.
+    alignas (16) QUOXSimd laneOutL[2 * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
+    float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
+    float scratch[2][kMaxOversampledLength] {};
+};

@@ -1,0 +1,411 @@
+#include "engine/filters/CQUOXVcf.h"
+
+#include "engine/dsp/QUOXBlowUpGuard.h"
+#include "engine/modulation/CQUOXSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// The framework's linear smoother, moved on by n samples: at or past the countdown it lands on the
+// target exactly.
+void skipSmoother (CQUOXVcf::Smoother& smoother, int n) noexcept
+{
+    if (n > 0)
+        smoother.skip (n);
+}
+} // namespace
+
+CQUOXVcf::CQUOXVcf()
+{
+    onePole[0].filterType = onePole[1].filterType = 1;
+    onePole[3].filterType = onePole[4].filterType = 1;
+}
+
+CQUOXVcf::~CQUOXVcf() = default;
+
+double CQUOXVcf::baseSampleRate() const noexcept
+{
+    return settings != nullptr && settings->m_iSampleRate > 0 ? (double) settings->m_iSampleRate : 44100.0;
+}
+
+void CQUOXVcf::resetSmoothers() noexcept
+{
+    const double rate = baseSampleRate();
+    for (auto& s : valueSmoother)
+    {
+        s.reset (rate, 0.005);
+        s.setCurrentAndTargetValue (s.getTargetValue());
+    }
+    jumpRamps = true;
+    for (auto& maker : coefficientMaker)
+        maker.clearCoefficients();
+}
+
+void CQUOXVcf::resetCombLines (double lineRate) noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        CQUOXDelay& d = combCore.line[i];
+        quoxClearBuffer (*d.m_pBuffer);
+        d.m_nReadIndex = 0;
+        d.m_nWriteIndex = 0;
+        d.m_nSampleRate = (int) lineRate;
+        d.m_fOutputAttenuation = std::pow (10.0f, d.m_fOutputAttenuation_dB * 0.05f);
+        if (d.m_fDelayInSamples == 0.0f)
+            d.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) d.m_fDelay_ms * 0.001 * lineRate, d.getBufferLength());
+        combCore.lineClear[i] = true;
+    }
+}
+
+void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, int newSlotNumber)
+{
+    settings = newSettings;
+    voiceNumber = newVoiceNumber;
+    slotNumber = newSlotNumber;
+    const double rate = baseSampleRate();
+
+    for (auto& f : onePole)
+        f.state = 0.0;
+    twoPoleCutoff = 0.0;
+    twoPoleResonance = 0.0;
+    lastTwoPoleCutoff = -1.0f;
+    lastTwoPoleResonance = -1.0f;
+
+    ladder.prepare (rate, 2);
+    ladder.reset();
+
+    combCore.settings = settings;
+    for (auto& line : combCore.line)
+        line.setBufferLength ((int) rate);
+    resetCombLines (rate);
+
+    decimator.init (settings);
+
+    lastGain = lastFeedback = lastDrive = 0.0f;
+    savedLastOutputL = savedLastOutputR = 0.0f;
+    std::memset (combLine, 0, sizeof (combLine));
+    for (auto& s : savedUnitState)
+        s = SavedUnitState {};
+
+    firstLoad = true;
+    const float reference = settings != nullptr ? settings->m_fReferenceFrequency : 440.0f;
+    for (auto& maker : coefficientMaker)
+        maker.prepareTables (1, rate, reference);
+    boundGroup = nullptr;
+    boundLane = 0;
+    resetSmoothers();
+}
+
+void CQUOXVcf::reset() noexcept
+{
+    resetSmoothers();
+    firstLoad = true;
+
+    const double rate = baseSampleRate();
+    for (int i = 0; i < 6; ++i)
+    {
+        onePole[i].sampleRate = rate;
+        onePole[i].filterType = (i == 2 || i == 5) ? 0 : 1;
+        onePole[i].state = 0.0;
+    }
+    updateTwoPoleCoefficients();
+
+    combCore.oversampledRate = (int) (4.0 * rate);
+    const int block = settings != nullptr ? settings->m_iExpectedSamplesPerBlock : 0;
+    combCore.oversampledBlockLength = 4 * block;
+    for (auto& line : combCore.line)
+        line.m_fOutputAttenuation_dB = 0.0f;
+    resetCombLines ((double) combCore.oversampledRate);
+    for (Smoother* s : { &combCore.frequencyOffset, &combCore.dryWet, &combCore.gain, &combCore.drive, &combCore.level })
+    {
+        s->reset ((double) combCore.oversampledRate, 0.15);
+        s->setCurrentAndTargetValue (s->getTargetValue());
+    }
+
+    decimator.factor = 4;
+    decimator.decimator.clearFirHistory();
+    decimator.decimator.resetHalfBand();
+
+    const float reference = settings != nullptr ? settings->m_fReferenceFrequency : 440.0f;
+    for (auto& maker : coefficientMaker)
+        maker.prepareTables (1, rate, reference);
+    boundGroup = nullptr;
+    boundLane = 0;
+}
+
+void CQUOXVcf::resetUnitForType (int unit, int unitType, int unitSubtype, int oversamplingFactor) noexcept
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SavedUnitState& s = savedUnitState[unit * 2 + channel];
+        s = SavedUnitState {};
+        s.unitType = unitType;
+        s.unitSubtype = unitSubtype;
+    }
+    const float reference = settings != nullptr ? settings->m_fReferenceFrequency : 440.0f;
+    coefficientMaker[unit].prepareTables (oversamplingFactor, baseSampleRate(), reference);
+}
+
+void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Type, int unit1Subtype, bool unit2Present,
+                                  bool unit3Present, float gain, float drive, float feedback, int length) noexcept
+{
+    boundGroup = group;
+    boundLane = lane & 3;
+    if (group == nullptr)
+        return;
+    lane = boundLane;
+
+    for (auto& unit : group->unit)
+        unit.laneActive[lane] = -1;
+
+    if (firstLoad)
+    {
+        lastGain = gain;
+        lastDrive = drive;
+        lastFeedback = feedback;
+        firstLoad = false;
+    }
+
+    const float invLength = 1.0f / (float) std::max (length, 1);
+    group->rampValue[0].laneRef (lane) = lastGain;
+    group->rampDelta[0].laneRef (lane) = (gain - lastGain) * invLength;
+    group->rampValue[4].laneRef (lane) = lastDrive;
+    group->rampDelta[4].laneRef (lane) = (drive - lastDrive) * invLength;
+    group->rampValue[1].laneRef (lane) = lastFeedback;
+    group->rampDelta[1].laneRef (lane) = (feedback - lastFeedback) * invLength;
+    for (int r = 2; r <= 3; ++r)
+    {
+        group->rampValue[r].laneRef (lane) = 1.0f;
+        group->rampDelta[r].laneRef (lane) = 0.0f;
+    }
+    lastGain = gain;
+    lastDrive = drive;
+    lastFeedback = feedback;
+
+    group->mixLL.laneRef (lane) = 1.0f;
+    group->mixRR.laneRef (lane) = 1.0f;
+    group->mixLR.laneRef (lane) = 0.0f;
+    group->mixRL.laneRef (lane) = 0.0f;
+    for (QUOXSimd* d : { &group->mixLLDelta, &group->mixLRDelta, &group->mixRLDelta, &group->mixRRDelta })
+        d->laneRef (lane) = 0.0f;
+
+    group->lastOutputL.laneRef (lane) = savedLastOutputL;
+    group->lastOutputR.laneRef (lane) = savedLastOutputR;
+
+    auto loadUnit = [&] (int unit) {
+        const FilterCoefficientMaker& maker = coefficientMaker[unit];
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const int index = unit * 2 + channel;
+            FilterUnitLaneState& state = group->unit[index];
+            for (int k = 0; k < 8; ++k)
+            {
+                state.coef[k].laneRef (lane) = maker.current[k];
+                state.delta[k].laneRef (lane) = maker.delta[k];
+            }
+            for (int r = 0; r < 5; ++r)
+                state.reg[r].laneRef (lane) = savedUnitState[index].reg[r];
+            state.combLine[lane] = combLine[index];
+            state.combWriteIndex[lane] = savedUnitState[index].combWriteIndex;
+        }
+    };
+
+    loadUnit (0);
+    if (unit1Type == 9)
+    {
+        const int tap = (unit1Subtype >= 11 && unit1Subtype <= 13) ? unit1Subtype - 10 : 0;
+        group->unit[0].combWriteIndex[0] = tap;
+        group->unit[1].combWriteIndex[0] = tap;
+    }
+    if (unit2Present)
+        loadUnit (1);
+    if (unit3Present)
+        loadUnit (2);
+}
+
+void CQUOXVcf::saveStateFromLane() noexcept
+{
+    if (boundGroup == nullptr)
+        return;
+    const int lane = boundLane;
+    for (int index = 0; index < kNumUnitStates; ++index)
+    {
+        FilterUnitLaneState& state = boundGroup->unit[index];
+        for (int r = 0; r < 5; ++r)
+            savedUnitState[index].reg[r] = state.reg[r].laneRef (lane);
+        savedUnitState[index].combWriteIndex = state.combWriteIndex[lane];
+    }
+    for (int unit = 0; unit < kNumUnits; ++unit)
+        for (int k = 0; k < 8; ++k)
+            coefficientMaker[unit].current[k] = boundGroup->unit[unit * 2].coef[k].laneRef (lane);
+    savedLastOutputL = boundGroup->lastOutputL.laneRef (lane);
+    savedLastOutputR = boundGroup->lastOutputR.laneRef (lane);
+}
+
+void CQUOXVcf::updateTwoPoleCoefficients() noexcept
+{
+    if ((double) lastTwoPoleCutoff == twoPoleCutoff && (double) lastTwoPoleResonance == twoPoleResonance)
+        return;
+    lastTwoPoleCutoff = (float) twoPoleCutoff;
+    lastTwoPoleResonance = (float) twoPoleResonance;
+
+    const double fs = baseSampleRate();
+    // The caller limits the cutoff; the tangent is kept below Nyquist here as well.
+    const double fc = std::clamp (twoPoleCutoff, 0.0, 0.49 * fs);
+    const double g = std::tan (kPi * fc / fs);
+    const double G = g / (1.0 + g);
+    for (auto& f : onePole)
+    {
+        f.cutoff = fc;
+        f.alpha = G;
+    }
+    onePole[1].beta = onePole[4].beta = -G / (1.0 + g);
+    onePole[2].beta = onePole[5].beta = 1.0 / (1.0 + g);
+    const double K = twoPoleResonance;
+    twoPoleNormalisation = 1.0 / (1.0 - G * K + G * K * G);
+}
+
+void CQUOXVcf::processTwoPoleStereoSample (double inL, double inR, double& outL, double& outR) noexcept
+{
+    const double K = twoPoleResonance;
+    auto channel = [this, K] (double in, CVAOnePoleFilter& a, CVAOnePoleFilter& b, CVAOnePoleFilter& d) {
+        const float x = (float) in;
+        double v = ((double) x - a.state) * a.alpha;
+        double lp = v + a.state;
+        a.state = lp + v;
+        const float u = (float) (a.filterType == 1 ? (double) x - lp : lp);
+
+        double y = K * twoPoleNormalisation * (b.state * b.beta + d.state * d.beta + (double) u);
+        if (twoPoleSaturate == 1)
+            y = std::tanh (y * twoPoleDrive);
+
+        const float yf = (float) y;
+        v = ((double) yf - b.state) * b.alpha;
+        lp = v + b.state;
+        b.state = lp + v;
+        const float w = (float) (b.filterType == 1 ? (double) yf - lp : lp);
+
+        v = ((double) w - d.state) * d.alpha;
+        d.state = d.state + 2.0 * v;
+
+        // A state that stopped being finite (a NaN input) is reset instead of passed on.
+        if (! std::isfinite (a.state) || ! std::isfinite (b.state) || ! std::isfinite (d.state) || ! std::isfinite (y))
+        {
+            a.state = b.state = d.state = 0.0;
+            return 0.0;
+        }
+        return K > 0.0 ? y / K : y;
+    };
+    outL = channel (inL, onePole[0], onePole[1], onePole[2]);
+    outR = channel (inR, onePole[3], onePole[4], onePole[5]);
+}
+
+void CQUOXVcf::setCombParameter (const char* id, bool jump, int samplesToSkip, float value) noexcept
+{
+    Smoother* s = nullptr;
+    if (std::strcmp (id, "m_fCombFrequOffset") == 0)
+        s = &combCore.frequencyOffset;
+    else if (std::strcmp (id, "m_fCombLevel") == 0)
+        s = &combCore.level;
+    else if (std::strcmp (id, "m_fCombDrive") == 0)
+        s = &combCore.drive;
+    else if (std::strcmp (id, "m_fCombDryWet") == 0)
+        s = &combCore.dryWet;
+    else if (std::strcmp (id, "m_fCombGain") == 0)
+        s = &combCore.gain;
+    if (s == nullptr)
+        return;
+    if (jump)
+        s->setCurrentAndTargetValue (value);
+    else
+        s->setTargetValue (value);
+    skipSmoother (*s, samplesToSkip);
+}
+
+void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexcept
+{
+    CombCore& c = combCore;
+    CQUOXDelay& lineL = c.line[0];
+    CQUOXDelay& lineR = c.line[1];
+
+    auto refreshLine = [] (CQUOXDelay& d) {
+        d.m_fOutputAttenuation = std::pow (10.0f, d.m_fOutputAttenuation_dB * 0.05f);
+        if (d.m_fDelayInSamples == 0.0f)
+            d.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) d.m_fDelay_ms * 0.001 * (double) d.m_nSampleRate,
+                                                                 d.getBufferLength());
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float f = c.frequencyOffset.getNextValue();
+        const float w = c.dryWet.getNextValue();
+        const float g = c.gain.getNextValue();
+        const float d = c.drive.getNextValue();
+        const float l = c.level.getNextValue();
+
+        const float t = 1000.0f / std::max (f, 50.0f);
+        if (t != lineL.m_fDelay_ms)
+            for (CQUOXDelay* line : { &lineL, &lineR })
+            {
+                line->m_fDelay_ms = t;
+                refreshLine (*line);
+            }
+
+        const double driveFactor = std::pow (10.0, 0.05 * (double) d);
+        const float dL = (float) (driveFactor * (double) left[i]);
+        const float dR = (float) (driveFactor * (double) right[i]);
+
+        float y[2];
+        CQUOXDelay* lines[2] = { &lineL, &lineR };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float read = lines[ch]->readDelay();
+            y[ch] = lines[ch]->m_nReadIndex == lines[ch]->m_nWriteIndex ? 0.0f : read;
+        }
+
+        const float k = std::exp2 (0.09867113f * l - 9.965784f);
+        const float driven[2] = { dL, dR };
+        float wet[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            CQUOXDelay& line = *lines[ch];
+            const int length = line.getBufferLength();
+            line.m_pBuffer->getWritePointer (0)[line.m_nWriteIndex] = k * y[ch] + driven[ch];
+            c.lineClear[ch] = false;
+            line.m_nWriteIndex = line.m_nWriteIndex + 1 >= length ? 0 : line.m_nWriteIndex + 1;
+            line.m_nReadIndex = line.m_nReadIndex + 1 >= length ? 0 : line.m_nReadIndex + 1;
+            wet[ch] = line.m_nReadIndex == line.m_nWriteIndex ? driven[ch] : y[ch];
+        }
+
+        const float m = 0.01f * w;
+        float outL = (1.0f - m) * dL + m * wet[0];
+        float outR = (1.0f - m) * dR + m * wet[1];
+
+        // At or above 10, below -10, or not a number at all.
+        auto runaway = [] (float v) { return ! (v >= -10.0f && v < 10.0f); };
+        if (runaway (outL) || runaway (outR))
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (! c.lineClear[ch])
+                    quoxClearBuffer (*lines[ch]->m_pBuffer);
+                c.lineClear[ch] = true;
+                lines[ch]->m_nReadIndex = 0;
+                lines[ch]->m_nWriteIndex = 0;
+                refreshLine (*lines[ch]);
+            }
+            // The sample that tripped the guard is still written, but never as NaN or infinity.
+            if (! std::isfinite (outL))
+                outL = 0.0f;
+            if (! std::isfinite (outR))
+                outR = 0.0f;
+        }
+        left[i] = 0.01f * g * outL;
+        right[i] = 0.01f * g * outR;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/dsp/CQUOXDelay.h"
+#include "engine/dsp/DecimatorUnit.h"
+#include "engine/filters/CVAOnePoleFilter.h"
+#include "engine/filters/FilterCoefficientMaker.h"
+#include "engine/filters/FilterVoiceGroup.h"
+#include "engine/filters/QUOXLadderFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class CQUOXSettings;
+
+// The filter state one voice keeps for one filter slot between sub-blocks. The lane types live
+// here only between sub-blocks (loaded into a FilterVoiceGroup lane before, saved back after);
+// the per-voice types (the KRG two-pole, the comb core and the SCREAMFILTER ladder) keep their
+// whole state here. Only prepareToPlay allocates (the comb core's delay lines).
+class CQUOXVcf
+{
+public:
+    static constexpr int kNumUnits = 3;
+    static constexpr int kNumUnitStates = 6;
+
+    struct SavedUnitState
+    {
+        float reg[5] {};
+        int32_t combWriteIndex = 0; // for a unit-1 saturating ladder: the output tap
+        int32_t unitType = 0;
+        int32_t unitSubtype = 0;
+    };
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct CombCore
+    {
+        int oversampledBlockLength = 0;
+        int oversampledRate = 0;
+        Smoother frequencyOffset, dryWet, gain, drive, level;
+        CQUOXSettings* settings = nullptr;
+        CQUOXDelay line[2];
+        bool lineClear[2] { true, true };
+    };
+
+    CQUOXVcf();
+    virtual ~CQUOXVcf();
+
+    void prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, int newSlotNumber);
+    void reset() noexcept;
+
+    void loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Type, int unit1Subtype, bool unit2Present,
+                            bool unit3Present, float gain, float drive, float feedback, int length) noexcept;
+    void saveStateFromLane() noexcept;
+
+    void updateTwoPoleCoefficients() noexcept;
+    void processTwoPoleStereoSample (double inL, double inR, double& outL, double& outR) noexcept;
+
+    // Ids: "m_fCombFrequOffset", "m_fCombLevel", "m_fCombDrive", "m_fCombDryWet", "m_fCombGain";
+    // any other id changes nothing.
+    void setCombParameter (const char* id, bool jump, int samplesToSkip, float value) noexcept;
+
+    // Clears the saved registers and write indexes of one unit (both channels), records its type and
+    // prepares its coefficient maker for the filter type's oversampling factor.
+    void resetUnitForType (int unit, int unitType, int unitSubtype, int oversamplingFactor) noexcept;
+
+    // Runs the comb core over numSamples oversampled samples of both channels, in place.
+    void processCombCore (float* left, float* right, int numSamples) noexcept;
+
+    FilterCoefficientMaker coefficientMaker[kNumUnits];
+    float lastGain = 0.0f, lastFeedback = 0.0f;
+    float lastDrive = 0.0f;
+    float savedLastOutputL = 0.0f, savedLastOutputR = 0.0f;
+    float combLine[kNumUnitStates][kCombLineStorage] {};
+    SavedUnitState savedUnitState[kNumUnitStates];
+    FilterVoiceGroup* boundGroup = nullptr;
+    int boundLane = 0;
+    CVAOnePoleFilter onePole[6];
+    double twoPoleCutoff = 0.0;
+    double twoPoleResonance = 0.0;
+    double twoPoleDrive = 0.6;
+    int twoPoleSaturate = 1;
+    double twoPoleNormalisation = 1.0;
+    bool jumpRamps = true;
+    Smoother valueSmoother[3];
+    CombCore combCore;
+    DecimatorUnit decimator;
+    QUOXLadderFilter ladder;
+    CQUOXSettings* settings = nullptr;
+    int voiceNumber = 0, slotNumber = 0;
+    float lastTwoPoleCutoff = -1.0f, lastTwoPoleResonance = -1.0f;
+    bool firstLoad = true;
+
+private:
+    void resetSmoothers() noexcept;
+    void resetCombLines (double lineRate) noexcept;
+    double baseSampleRate() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (CQUOXVcf)
+};
