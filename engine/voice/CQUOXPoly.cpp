@@ -60,6 +60,7 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     synthesiser.addSound (std::make_unique<QUOXSynthesiserSound>());
     arpResetPending = false;
     arpOutput.ensureSize (4096);
+    filterBank.init();
 }
 
 void CQUOXPoly::prepareForPlay()
@@ -79,6 +80,9 @@ void CQUOXPoly::prepareForPlay()
         updateLFO (n);
     updateVoices();
     arpOutput.ensureSize (4096);
+    filterBank.initialised = true;
+    for (auto& type : filterBank.lastFilterType)
+        type = -1;
 }
 
 void CQUOXPoly::updateLFO (int n)

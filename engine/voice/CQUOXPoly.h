@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/voice/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/filters/CQUOXFilterBank.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -55,6 +56,7 @@ public:
     std::array<std::unique_ptr<CQUOXOscillatorBank>, 4> oscillatorBanks;
     CQUOXMSEGEnvelope stepSeqPlayers[3];
     CQUOXOscillator globalLFOs[5];
+    CQUOXFilterBank filterBank;
     int voicesRendered = 0;
     QUOXLinearRamp customModulatorRamps[4];
     QUOXLinearRamp arpSpeedRamp;

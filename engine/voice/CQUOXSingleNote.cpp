@@ -92,6 +92,8 @@ void CQUOXSingleNote::init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, 
         voiceLFOs[n].seedRandom (randomState + 104729u * (uint32_t) (n + 1));
     }
     vca.init (settings, voiceNumber);
+    for (int s = 0; s < 3; ++s)
+        filterStates[s].prepareToPlay (settings, voiceNumber, s);
     resetRamps();
 }
 
@@ -123,6 +125,11 @@ void CQUOXSingleNote::prepare()
             osc->prepareSlotBuffers (kRenderChunk);
         }
     noiseOscillator.init (settings);
+    for (int s = 0; s < 3; ++s)
+    {
+        filterStates[s].prepareToPlay (settings, voiceNumber, s);
+        filterStates[s].reset();
+    }
     for (auto& e : vca.envelopes)
         e.reset();
     tail.active = false;
@@ -370,6 +377,8 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
         }
         noiseOscillator.setMIDINote (modNote);
         noiseOscillator.resetPhaseForNote (0, false);
+        for (auto& filter : filterStates)
+            filter.reset();
     }
     else
     {

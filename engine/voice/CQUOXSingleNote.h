@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modulation/ModMatrixPosition.h"
+#include "engine/filters/CQUOXVcf.h"
 #include "engine/voice/CQUOXVca.h"
 #include "engine/voice/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
@@ -86,6 +87,7 @@ public:
     // The table each bank plays for this voice, taken at the note start.
     std::shared_ptr<CQUOXWaveTable> bankWaveTable[4];
     CQUOXVca vca;
+    CQUOXVcf filterStates[3];
     bool filterSilent[3] { true, true, true };
     int modNote = 0;
     int modVelocity = 0;

@@ -308,18 +308,31 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         return;
     }
 
-    // STAND-IN SEAM: the filter bank replaces each gathered voice's input by its filtered signal;
-    // until it is merged the signal passes unfiltered and only the sum is formed here.
-    filterScratchBuffer.clear (0, juce::jmin (numSamples, filterScratchBuffer.getNumSamples()));
+    // The filter bank replaces each voice's input by its filtered signal and sums the voices.
     const int scratch = juce::jmin (numSamples, filterScratchBuffer.getNumSamples());
+    filterScratchBuffer.clear (0, scratch);
     if (gathered > 0)
+    {
+        FilterBankVoice bankVoices[16];
+        int count = 0;
         for (auto& voicePtr : voices)
         {
             auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-            if (! skipped (v))
-                RoutingBuffers::addScaled (filterScratchBuffer, 0, buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber],
-                                           startSample, scratch, 1.0f);
+            if (count >= 16)
+                break;
+            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber];
+            auto& entry = bankVoices[count++];
+            entry.vcf = &v->filterStates[s];
+            entry.buffer[0] = in.getWritePointer (0);
+            entry.buffer[1] = in.getWritePointer (1);
+            for (int m = 0; m < 5; ++m)
+                entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
+            entry.silent = v->filterSilent[s];
         }
+        float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
+        ModMatrixPosition context;
+        poly->filterBank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch);
+    }
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     for (auto& voicePtr : voices)

@@ -233,3 +233,26 @@ TEST (QUOXVoiceRender, MasterVolumeRampsOver882SamplesWhileAVoiceSounds)
     EXPECT_EQ (s.masterGainRampLeft, 0);
     EXPECT_FLOAT_EQ (s.masterGainCurrent, target);
 }
+
+TEST (QUOXVoiceRender, FilterSlotFiltersTheRoutedOscillator)
+{
+    auto level = [] (const char* cutoff) {
+        auto processor = makeProcessor();
+        processor->setParameterText ("m_uFxBusRouting", "---", false);
+        processor->setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
+        processor->setParameterText ("m_bOnOff_Filter1", "On", false);
+        processor->setParameterText ("m_uFilterRouting_Filter1", "Master", false);
+        processor->setParameterText ("m_fVCFEnvMod_Filter1", "0", false);
+        processor->setParameterText ("m_fFilterCutoff_Filter1", cutoff, false);
+        const auto out = render (*processor, { on (0, 48) }, 24000);
+        for (float x : out.left)
+            EXPECT_TRUE (std::isfinite (x));
+        return rms (out.left, 12000, 24000);
+    };
+    const double open = level ("28000");
+    const double closed = level ("150");
+    EXPECT_GT (open, 0.01);
+    // A 12 dB low-pass at 150 Hz on a 130.8 Hz saw keeps little more than the fundamental (-6 dB or less).
+    EXPECT_LT (closed, open * 0.5);
+    EXPECT_GT (closed, open * 0.05);
+}
