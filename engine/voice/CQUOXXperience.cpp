@@ -131,6 +131,25 @@ void CQUOXXperience::computeModulatorFlags()
 void CQUOXXperience::advanceMasterGain (int n)
 {
     auto& s = m_settingsObject;
+    if (s.masterGainPending.exchange (false, std::memory_order_acq_rel))
+    {
+        // With a voice rendered in the last block the change ramps, otherwise it jumps.
+        const float g = s.pendingMasterGain.load();
+        if (poly.voicesRendered > 0 && s.masterGainRampLength > 0)
+        {
+            if (g != s.masterGainTarget)
+            {
+                s.masterGainTarget = g;
+                s.masterGainRampLeft = s.masterGainRampLength;
+                s.masterGainRampStep = (g - s.masterGainCurrent) / (float) s.masterGainRampLength;
+            }
+        }
+        else
+        {
+            s.masterGainCurrent = s.masterGainTarget = g;
+            s.masterGainRampLeft = 0;
+        }
+    }
     const int r = s.masterGainRampLeft;
     float gain;
     int remaining = 0;
@@ -436,23 +455,10 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
     }
     if (parameterID == "m_fMasterVolumedB")
     {
-        // The ramp fields are read by the audio thread once per block; a change lands between blocks
-        // or, at worst, one block late.
-        const float g = (float) std::pow (10.0, (double) newValue * 0.05);
-        if (poly.voicesRendered > 0 && settings.masterGainRampLength > 0)
-        {
-            if (g != settings.masterGainTarget)
-            {
-                settings.masterGainTarget = g;
-                settings.masterGainRampLeft = settings.masterGainRampLength;
-                settings.masterGainRampStep = (g - settings.masterGainCurrent) / (float) settings.masterGainRampLength;
-            }
-        }
-        else
-        {
-            settings.masterGainCurrent = settings.masterGainTarget = g;
-            settings.masterGainRampLeft = 0;
-        }
+        // Handed to the audio thread, which owns the ramp: a listener on another thread never
+        // writes the fields the block is reading.
+        settings.pendingMasterGain.store ((float) std::pow (10.0, (double) newValue * 0.05));
+        settings.masterGainPending.store (true, std::memory_order_release);
         return;
     }
     if (parameterID == "m_fPortamento")

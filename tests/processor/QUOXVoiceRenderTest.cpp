@@ -222,16 +222,21 @@ TEST (QUOXVoiceRender, MasterVolumeRampsOver882SamplesWhileAVoiceSounds)
     auto processor = makeProcessor();
     auto& s = processor->engine.m_settingsObject;
     processor->setParameterText ("m_fMasterVolumedB", "-6", false);
+    render (*processor, {}, 256);
     EXPECT_EQ (s.masterGainRampLeft, 0) << "no voice rendered: the gain jumps";
+    EXPECT_NEAR (s.masterGainCurrent, 0.5012f, 1.0e-4f);
     render (*processor, { on (0, 60) }, 1024);
     processor->setParameterText ("m_fMasterVolumedB", "0", false);
-    EXPECT_EQ (s.masterGainRampLeft, 882);
-    const float target = s.masterGainTarget;
+    render (*processor, {}, 256);
+    // 882 steps, one taken for the block's gain and 255 more over the rest of the block.
+    EXPECT_EQ (s.masterGainRampLeft, 882 - 256);
+    EXPECT_FLOAT_EQ (s.masterGainTarget, 1.0f);
     processor->setParameterText ("m_fMasterVolumedB", "0", false);
-    EXPECT_EQ (s.masterGainRampLeft, 882) << "the same volume again changes nothing";
+    render (*processor, {}, 256);
+    EXPECT_EQ (s.masterGainRampLeft, 882 - 512) << "the same volume again changes nothing";
     render (*processor, {}, 1024);
     EXPECT_EQ (s.masterGainRampLeft, 0);
-    EXPECT_FLOAT_EQ (s.masterGainCurrent, target);
+    EXPECT_FLOAT_EQ (s.masterGainCurrent, 1.0f);
 }
 
 TEST (QUOXVoiceRender, FilterSlotFiltersTheRoutedOscillator)
