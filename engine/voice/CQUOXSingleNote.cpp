@@ -621,17 +621,24 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         // Slot 0's update stepped a running glide by one sample; the rest of the sub-block follows.
         if (gliding)
             osc.glide.skip (numSamples - 1);
-        osc.fillPhaseBuffers (n, 0, numSamples);
-
         const float position = juce::jlimit (0.0f, 1.0f, modulated (P.*oscWTPos[b], wtPosDestination[b], startSample) * 0.01f);
         bankPosition[b] = position;
         if (auto* table = bankWaveTable[b].get())
         {
-            bankScratch.clear (0, numSamples);
             bool changed = false;
-            table->renderForVoice (osc, n, bankScratch, 0, numSamples, position, 0.0f, isOn (P.*oscInvert[b]),
+            auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+            // The renderer reads the slot buffers at the indexes it writes, so a sub-block that fits
+            // them renders straight into the voice's buffer; a later one goes through the scratch.
+            const bool direct = startSample + numSamples <= osc.getSlotBufferSize();
+            const int at = direct ? startSample : 0;
+            osc.fillPhaseBuffers (n, at, numSamples);
+            if (! direct)
+                bankScratch.clear (0, numSamples);
+            out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
+            table->renderForVoice (osc, n, direct ? out : bankScratch, at, numSamples, position, 0.0f, isOn (P.*oscInvert[b]),
                                    settings->m_iWavetableFrequencyMode.load(), v, firstBlock, true, 0, 0, 0, nullptr, &changed, false);
-            RoutingBuffers::addScaled (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], startSample, bankScratch, 0, numSamples, 1.0f);
+            if (! direct)
+                RoutingBuffers::addScaled (out, startSample, bankScratch, 0, numSamples, 1.0f);
             if (changed)
                 poly->oscillatorBanks[(size_t) b]->oscilloscopeChanged = true;
         }

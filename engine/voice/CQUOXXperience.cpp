@@ -466,6 +466,21 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
         poly.requestPortamento (newValue);
         return;
     }
+    if (parameterID.startsWith ("m_fOscWTPos_Osc") || parameterID.startsWith ("m_bOscOnOff_Osc"))
+    {
+        // The wavetable views redraw; voices read the position themselves every sub-block.
+        const int bank = (int) parameterID.getLastCharacter() - 'A';
+        if (bank >= 0 && bank < 4)
+            if (auto* b = poly.oscillatorBanks[(size_t) bank].get())
+            {
+                b->freqViewChanged.store (true);
+                b->oscilloscopePositionChanged.store (true);
+                b->oscilloscopeChanged.store (true);
+                b->positionViewChanged.store (true);
+            }
+        if (parameterID.startsWith ("m_fOscWTPos_Osc"))
+            return;
+    }
     if (parameterID == "m_fMasterTune" || parameterID.startsWith ("m_uOscWave_") || parameterID.startsWith ("m_iNumOscs_")
         || parameterID.startsWith ("m_bOscOnOff_") || parameterID == "m_bNoiseOnOff" || parameterID.startsWith ("m_iOscOct_")
         || parameterID.startsWith ("m_fOscDetune_") || parameterID.startsWith ("m_fOscCents_") || parameterID == "m_uVCAEnvMode"
