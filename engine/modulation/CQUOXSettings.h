@@ -93,6 +93,10 @@ public:
     float masterGainRampStep = 0.0f;
     int masterGainRampLength = 882;
     float inputEnvelopeLevel = 0.0f;
+    // A new master volume from the parameter listener (any thread); the audio thread takes it over
+    // at the start of its next block, so the ramp fields above are only ever written by one thread.
+    std::atomic<float> pendingMasterGain { 1.0f };
+    std::atomic<bool> masterGainPending { false };
 
     // MPE: 0 follows the loaded preset's flag, 1 always on, 2 always off. The bend range of the
     // member channels is in semitones.

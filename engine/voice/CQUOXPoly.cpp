@@ -3,6 +3,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
 
 #include <cmath>
 
@@ -13,6 +14,18 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     settings = settingsToUse;
     synthesiser.settings = settings;
     synthesiser.poly = this;
+    for (int b = 0; b < 4; ++b)
+    {
+        oscillatorBanks[(size_t) b] = std::make_unique<CQUOXOscillatorBank> (settings, settings->m_processor, b);
+        auto table = std::make_shared<CQUOXWaveTable> (settings);
+        table->addPosition();
+        std::vector<float> saw (CQUOXWaveTable::kCycleLength);
+        for (int i = 0; i < CQUOXWaveTable::kCycleLength; ++i)
+            saw[(size_t) i] = -1.0f + 2.0f * (float) i / (float) CQUOXWaveTable::kCycleLength;
+        table->setNaiveTable (0, saw, true, CQUOXWaveTable::kFrequencyModeSharp);
+        oscillatorBanks[(size_t) b]->setWaveTable (table);
+        oscillatorBanks[(size_t) b]->setVoicePlayingQuery ([this] { return anyVoiceSounding(); });
+    }
     for (int v = 0; v < 16; ++v)
     {
         auto voice = std::make_unique<CQUOXSingleNote>();
@@ -23,6 +36,10 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     }
     for (auto* v : singleNotes)
         v->prepare();
+    for (auto& lfo : globalLFOs)
+        lfo.init (settings);
+    for (int n = 0; n < 5; ++n)
+        updateLFO (n);
 
     for (int s = 0; s < 3; ++s)
     {
@@ -43,10 +60,13 @@ void CQUOXPoly::init (CQUOXSettings* settingsToUse)
     synthesiser.addSound (std::make_unique<QUOXSynthesiserSound>());
     arpResetPending = false;
     arpOutput.ensureSize (4096);
+    filterBank.init();
 }
 
 void CQUOXPoly::prepareForPlay()
 {
+    for (auto& bank : oscillatorBanks)
+        bank->prepareToPlay (settings->m_iExpectedSamplesPerBlock);
     for (auto* v : singleNotes)
         v->prepare();
     arpResetPending = true;
@@ -54,8 +74,43 @@ void CQUOXPoly::prepareForPlay()
     synthesiser.resetPlayingState();
     synthesiser.setCurrentPlaybackSampleRate (settings->m_iSampleRate);
     synthesiser.prepareScratch (32768);
+    for (auto& lfo : globalLFOs)
+        lfo.init (settings);
+    for (int n = 0; n < 5; ++n)
+        updateLFO (n);
     updateVoices();
     arpOutput.ensureSize (4096);
+    filterBank.initialised = true;
+    for (auto& type : filterBank.lastFilterType)
+        type = -1;
+}
+
+void CQUOXPoly::updateLFO (int n)
+{
+    if (n < 0 || n >= 5)
+        return;
+    auto& P = *settings->m_paramState;
+    float frequency = (P.*lfoFreq[n])->load();
+    if ((P.*lfoSynch[n])->load() == 1.0f)
+    {
+        const float period = (float) (beatFraction ((int) (P.*lfoTimeBeats[n])->load()) * msPerBeat (settings->m_dBpm.load()));
+        frequency = period > 0.0f ? 1000.0f / period : 0.0f;
+    }
+    auto setUp = [&] (CQUOXOscillator& lfo) {
+        lfo.updateParameters (settings->m_iSampleRate, (int) (P.*lfoWave[n])->load(), 1, 1.0f, 0, 0.0f);
+        lfo.isLFO = true;
+        lfo.lfoNumber = n;
+        lfo.noteFrequency = frequency;
+        lfo.updatePhaseIncrement (0);
+        lfo.active = true;
+    };
+    if ((P.*lfoPerVoice[n])->load() == 1.0f)
+    {
+        for (auto* v : singleNotes)
+            setUp (v->voiceLFOs[n]);
+    }
+    else
+        setUp (globalLFOs[n]);
 }
 
 void CQUOXPoly::updateVoices()
@@ -99,9 +154,10 @@ int CQUOXPoly::numOscsPlaying() const
 bool CQUOXPoly::anyVoiceSounding() const
 {
     for (auto* v : singleNotes)
-        for (auto& e : v->vca.envelopes)
-            if (e.active)
-                return true;
+        if (v != nullptr)
+            for (auto& e : v->vca.envelopes)
+                if (e.active)
+                    return true;
     return false;
 }
 
@@ -121,6 +177,10 @@ void CQUOXPoly::applyPendingRequests()
     }
     if (voicesUpdatePending.exchange (false, std::memory_order_acq_rel))
         updateVoices();
+    const uint32_t lfos = lfoUpdatePending.exchange (0, std::memory_order_acq_rel);
+    for (int n = 0; n < 5; ++n)
+        if ((lfos >> n & 1u) != 0)
+            updateLFO (n);
     for (int k = 0; k < 4; ++k)
         if (customModulatorChanged[k].exchange (false, std::memory_order_acq_rel))
             customModulatorRamps[k].setTarget (customModulatorPending[k].load());

@@ -4,6 +4,8 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/voice/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/filters/CQUOXFilterBank.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,6 +31,13 @@ public:
 
     // Voice-wide operations. The request forms are safe from any thread.
     void updateVoices();
+    // Rate and wave of LFO lfoIndex + 1 on the global LFO or, when it runs per voice, every voice's.
+    void updateLFO (int lfoIndex);
+    void requestUpdateLFO (int lfoIndex)
+    {
+        if (lfoIndex >= 0 && lfoIndex < 5)
+            lfoUpdatePending.fetch_or (1u << lfoIndex, std::memory_order_acq_rel);
+    }
     void requestUpdateVoices() { voicesUpdatePending.store (true, std::memory_order_release); }
     void requestStopAllVoicesNow() { stopAllPending.store (true, std::memory_order_release); }
     void requestPortamento (float ms)
@@ -43,7 +52,11 @@ public:
     bool anyVoiceSounding() const;
 
     std::array<CQUOXSingleNote*, 16> singleNotes {};
+    // Banks A to D; each starts with a one-position sawtooth table until a patch gives it another.
+    std::array<std::unique_ptr<CQUOXOscillatorBank>, 4> oscillatorBanks;
     CQUOXMSEGEnvelope stepSeqPlayers[3];
+    CQUOXOscillator globalLFOs[5];
+    CQUOXFilterBank filterBank;
     int voicesRendered = 0;
     QUOXLinearRamp customModulatorRamps[4];
     QUOXLinearRamp arpSpeedRamp;
@@ -73,6 +86,7 @@ private:
     void addArpNote (juce::MidiBuffer& out, bool on, int note, int velocity, int position);
 
     std::atomic<bool> voicesUpdatePending { false };
+    std::atomic<uint32_t> lfoUpdatePending { 0 };
     std::atomic<bool> stopAllPending { false };
     std::atomic<bool> portamentoPending { false };
     std::atomic<float> pendingPortamentoMs { 0.0f };

@@ -213,7 +213,9 @@ void CQUOXPoly::runArpeggiator (juce::MidiBuffer& midi, int numSamples)
         if (! tie && held > 0)
         {
             arpStepSounding = true;
-            const int pos = juce::jlimit (0, L - 1, (int) std::trunc (S - arpSamplePos));
+            // A synced restart joins a step that began before this block: it sounds at once, not
+            // at the block's last sample.
+            const int pos = restart && synced ? 0 : juce::jlimit (0, L - 1, (int) std::trunc (S - arpSamplePos));
             numArpSoundingNotes = 0;
             const int mode = (int) P.m_uARPMode->load();
             int chosen[128];

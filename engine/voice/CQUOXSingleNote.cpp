@@ -4,6 +4,8 @@
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,15 +54,6 @@ double detuneFactor (double c)
     return power * fraction;
 }
 
-float nextNoise (uint32_t& state)
-{
-    uint32_t s = state;
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    state = s;
-    return (float) (s >> 8) * (2.0f / 16777216.0f) - 1.0f;
-}
 } // namespace
 
 CQUOXParamState& CQUOXSingleNote::params() const
@@ -81,20 +74,62 @@ void CQUOXSingleNote::init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, 
     poly = polyToUse;
     voiceNumber = voiceNumberToUse;
     randomState = 0x2545f491u ^ (uint32_t) (voiceNumber + 1) * 0x9e3779b9u;
-    for (auto& osc : oscillators)
-        osc.init (settings->m_iSampleRate);
+    for (int b = 0; b < 4; ++b)
+    {
+        auto* bank = poly->oscillatorBanks[(size_t) b].get();
+        for (auto* osc : { &oscillators[b], &tailOscillators[b] })
+        {
+            osc->bank = bank;
+            osc->init (settings);
+            osc->seedRandom (randomState + (uint32_t) b * 7919u);
+        }
+    }
+    noiseOscillator.init (settings);
+    noiseOscillator.seedRandom (randomState ^ 0x5bd1e995u);
+    for (int n = 0; n < 5; ++n)
+    {
+        voiceLFOs[n].init (settings);
+        voiceLFOs[n].seedRandom (randomState + 104729u * (uint32_t) (n + 1));
+    }
     vca.init (settings, voiceNumber);
+    for (int s = 0; s < 3; ++s)
+        filterStates[s].prepareToPlay (settings, voiceNumber, s);
     resetRamps();
+}
+
+void CQUOXSingleNote::dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table)
+{
+    if (table == nullptr)
+        return;
+    // The last reference of a table must not be dropped here: the bank frees it on the message thread.
+    if (table.use_count() == 1)
+    {
+        if (auto* b = poly->oscillatorBanks[(size_t) bank].get(); b != nullptr && b->retireWaveTable (table))
+            return;
+        return; // the queue is full: keep the table until a later note
+    }
+    table.reset();
 }
 
 void CQUOXSingleNote::prepare()
 {
-    const int block = juce::jlimit (512, 32768, settings->m_iExpectedSamplesPerBlock);
-    monoScratch.setSize (1, block);
-    voiceGainBuffer.setSize (1, block);
-    tailScratch.setSize (2, block);
-    for (auto& osc : oscillators)
-        osc.init (settings->m_iSampleRate);
+    monoScratch.setSize (1, kRenderChunk);
+    voiceGainBuffer.setSize (1, kRenderChunk);
+    tailScratch.setSize (2, kRenderChunk);
+    bankScratch.setSize (2, kRenderChunk);
+    for (int b = 0; b < 4; ++b)
+        for (auto* osc : { &oscillators[b], &tailOscillators[b] })
+        {
+            osc->bank = poly->oscillatorBanks[(size_t) b].get();
+            osc->init (settings);
+            osc->prepareSlotBuffers (kRenderChunk);
+        }
+    noiseOscillator.init (settings);
+    for (int s = 0; s < 3; ++s)
+    {
+        filterStates[s].prepareToPlay (settings, voiceNumber, s);
+        filterStates[s].reset();
+    }
     for (auto& e : vca.envelopes)
         e.reset();
     tail.active = false;
@@ -117,8 +152,8 @@ void CQUOXSingleNote::setupOscillators()
     for (int b = 0; b < 4; ++b)
     {
         const int n = juce::jlimit (1, 24, asInt (P.*numOscs[b]));
-        oscillators[b].updateParameters (settings->m_iSampleRate, n, asInt (P.*oscOct[b]), P.m_fMasterTune->load(),
-                                         (P.*oscCents[b])->load());
+        oscillators[b].updateParameters (settings->m_iSampleRate, CQUOXOscillator::kWaveWavetable, n, P.m_fMasterTune->load(),
+                                         asInt (P.*oscOct[b]), (P.*oscCents[b])->load());
         if (! isOn (P.*oscOnOff[b]))
             continue;
         // Square roots of the integers from 2 up that are not squares, normalised to the last one.
@@ -134,6 +169,7 @@ void CQUOXSingleNote::setupOscillators()
             unisonSpreadTable[b][j] /= last;
         unisonDetuneSpread (b, (P.*oscDetune[b])->load());
     }
+    noiseOscillator.updateParameters (settings->m_iSampleRate, CQUOXOscillator::kWaveNoise, 1, P.m_fMasterTune->load(), 0, 0.0f);
 }
 
 void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
@@ -156,16 +192,15 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
             v = 1.0f;
         if (i < n)
             unisonDetuneFactors[bank][i] = v;
-        osc.slotDetune[i] = v;
+        osc.unisonDetune[i] = v;
     }
-    osc.updateAllIncrements();
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)
 {
     const int sr = settings->m_iSampleRate;
     for (auto& osc : oscillators)
-        osc.setGlideLength ((int) std::floor ((double) osc.sampleRate * (double) ms * 0.001));
+        osc.glide.reset ((int) std::floor ((double) osc.sampleRate * (double) ms * 0.001));
     samplerGlide.length = (int) std::floor ((double) sr * (double) ms * 0.001);
     samplerGlide.jump (samplerGlide.target);
 }
@@ -195,17 +230,31 @@ void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
 
     for (auto& osc : oscillators)
     {
+        auto& g = osc.glide;
         float start;
-        if (osc.glide.stepsLeft > 0)
-        {
-            osc.glide.next();
-            start = osc.glide.current;
-        }
+        if (g.countdown > 0)
+            start = g.getNextValue();
         else
             start = fromNote < 0 ? 0.0f
                                  : juce::jmin (osc.baseFrequency * std::exp2 ((float) fromNote / 12.0f - 5.75f), (float) osc.sampleRate - 1.0f);
-        glideRamp (osc.glide, start);
-        osc.updateAllIncrements();
+        if (immediate)
+        {
+            g.setCurrentAndTargetValue (g.target);
+            continue;
+        }
+        const float previousTarget = g.target;
+        g.setCurrentAndTargetValue (start);
+        if (start != previousTarget)
+        {
+            if (g.stepsToTarget > 0)
+            {
+                g.target = previousTarget;
+                g.countdown = g.stepsToTarget;
+                g.step = (previousTarget - start) / (float) g.stepsToTarget;
+            }
+            else
+                g.setCurrentAndTargetValue (previousTarget);
+        }
     }
 
     auto* sample = poly->synthesiser.sounds.empty() ? nullptr : poly->synthesiser.sounds.front()->playingSound();
@@ -270,7 +319,12 @@ void CQUOXSingleNote::captureTail()
         const auto& env = vca.envelopes[juce::jlimit (0, 4, asInt (P.*oscVCAEnv[b]))];
         if (! env.active || env.level <= 0.0)
             continue;
-        tail.oscillators[b] = oscillators[b];
+        auto& t = tailOscillators[b];
+        std::copy (std::begin (oscillators[b].phase), std::end (oscillators[b].phase), std::begin (t.phase));
+        std::copy (std::begin (oscillators[b].phaseIncrement), std::end (oscillators[b].phaseIncrement), std::begin (t.phaseIncrement));
+        t.numOscillators = oscillators[b].numOscillators;
+        dropTable (b, tailWaveTable[b]);
+        tailWaveTable[b] = bankWaveTable[b];
         tail.gainLeft[b] = lastPanGainLeft[b];
         tail.gainRight[b] = lastPanGainRight[b];
         tail.level[b] = (float) env.level;
@@ -284,6 +338,10 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
     bool legatoStart = legato;
     if (legato && settings->m_iPolyVoices.load() == 1 && vca.anyNeededFastReleasing() && ! vca.released)
         legatoStart = false;
+
+    for (int n = 0; n < 5; ++n)
+        if (isOn (P.*lfoRetrig[n]) && isOn (P.*lfoPerVoice[n]))
+            voiceLFOs[n].resetPhaseForNote (0, true);
 
     modNote = note;
     modVelocity = (int) velocity;
@@ -304,15 +362,29 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
         for (int b = 0; b < 4; ++b)
         {
             oscillators[b].setMIDINote (modNote);
-            const bool randomPhase = (P.*oscRetrig[b])->load() == 0.0f;
-            for (int slot = 0; slot < StandInBankOscillator::kMaxSlots; ++slot)
-                oscillators[b].resetPhaseForNote (slot, randomPhase, randomState);
+            for (int slot = 0; slot < CQUOXOscillator::kNumSlots; ++slot)
+                oscillators[b].resetPhaseForNote (slot, false);
+            // The bank's table as it is now; a later change reaches the voice at its next note.
+            if (auto* bank = poly->oscillatorBanks[(size_t) b].get())
+            {
+                auto current = bank->getCurrentWaveTable();
+                if (current != bankWaveTable[b])
+                {
+                    dropTable (b, bankWaveTable[b]);
+                    bankWaveTable[b] = std::move (current);
+                }
+            }
         }
+        noiseOscillator.setMIDINote (modNote);
+        noiseOscillator.resetPhaseForNote (0, false);
+        for (auto& filter : filterStates)
+            filter.reset();
     }
     else
     {
         for (auto& osc : oscillators)
             osc.setMIDINote (modNote);
+        noiseOscillator.setMIDINote (modNote);
     }
     noiseReceived = true;
 
@@ -394,12 +466,21 @@ void CQUOXSingleNote::clearCurrentNote()
     currentNote = -1;
     currentSound = nullptr;
     currentChannel = 0;
+    for (auto& bank : poly->oscillatorBanks)
+        if (bank != nullptr)
+            bank->voiceInFade[(size_t) voiceNumber].exchange (0);
     releaseVoiceResources();
 }
 
 void CQUOXSingleNote::releaseVoiceResources()
 {
-    // The stand-in oscillators hold no wavetables; nothing keeps a table swap waiting.
+    // An ended voice holds no table, so a pending swap never waits for it.
+    for (int b = 0; b < 4; ++b)
+    {
+        dropTable (b, bankWaveTable[b]);
+        if (! tail.active)
+            dropTable (b, tailWaveTable[b]);
+    }
 }
 
 void CQUOXSingleNote::pitchWheelMoved (int value, bool global)
@@ -413,10 +494,7 @@ void CQUOXSingleNote::pitchWheelMoved (int value, bool global)
     const float range = (float) settings->m_iMPEBendRange.load();
     bendFactor = value == 8192 ? 1.0f : std::exp2 (((float) value * 0.000061035156f - 0.5f) * range / 12.0f);
     for (auto& osc : oscillators)
-    {
-        osc.bendFactor = bendFactor;
-        osc.updateAllIncrements();
-    }
+        osc.pitchBend = bendFactor;
 }
 
 void CQUOXSingleNote::controllerMoved (int controller, int value)
@@ -461,7 +539,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 {
     // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
     // rendered in pieces, so no write ever passes the end of a scratch buffer.
-    const int capacity = monoScratch.getNumSamples();
+    const int capacity = juce::jmin (monoScratch.getNumSamples(), (int) kRenderChunk);
     while (numSamples > capacity && capacity > 0)
     {
         renderVoiceBlock (buffers, startSample, capacity);
@@ -489,10 +567,10 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     for (int b = 0; b < 4; ++b)
     {
-        const int count = isOn (P.*oscOnOff[b]) ? oscillators[b].unisonCount : 0;
+        const int count = isOn (P.*oscOnOff[b]) ? juce::jlimit (1, 24, (int) oscillators[b].numOscillators) : 0;
         if (isOn (P.*oscRetrig[b]) && count > bankOscCount[b] && bankOscCount[b] > 0)
             for (int i = juce::jmax (1, bankOscCount[b] - 1); i < count; ++i)
-                oscillators[b].slotPhase[i] = oscillators[b].slotPhase[0];
+                oscillators[b].phase[i] = oscillators[b].phase[0];
         bankOscCount[b] = count;
     }
     const bool noiseSounds = isOn (P.m_bNoiseOnOff) && noiseReceived;
@@ -529,31 +607,40 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             centsRamp[b].jump (c);
         else
             centsRamp[b].setTarget (c);
-        osc.centsOffset = centsRamp[b].next();
+        osc.cents = centsRamp[b].next();
         centsRamp[b].skip (numSamples - 1);
         if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
             unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample));
-        osc.globalBendFactor = globalBend;
-        osc.pitchModulation = pitchModulated ? pitchModRamp.current : 0.0f;
+        osc.globalPitchBend = globalBend;
+        osc.pitchBend = bendFactor;
+        osc.frequencyModulation = pitchModulated ? pitchModRamp.current : 0.0f;
 
-        auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
-        float* left = out.getWritePointer (0, startSample);
-        float* right = out.getWritePointer (1, startSample);
-        if (gliding && osc.glide.stepsLeft > 0)
+        const int n = bankOscCount[b];
+        for (int slot = 0; slot < n; ++slot)
+            osc.updatePhaseIncrement (slot);
+        // Slot 0's update stepped a running glide by one sample; the rest of the sub-block follows.
+        if (gliding)
+            osc.glide.skip (numSamples - 1);
+        const float position = juce::jlimit (0.0f, 1.0f, modulated (P.*oscWTPos[b], wtPosDestination[b], startSample) * 0.01f);
+        bankPosition[b] = position;
+        if (auto* table = bankWaveTable[b].get())
         {
-            const int k = juce::jmax (1, 10 * osc.unisonCount - 9);
-            for (int pos = 0; pos < numSamples; pos += k)
-            {
-                const int len = juce::jmin (k, numSamples - pos);
-                osc.glide.skip (len);
-                osc.updateAllIncrements();
-                osc.render (left + pos, right + pos, len);
-            }
-        }
-        else
-        {
-            osc.updateAllIncrements();
-            osc.render (left, right, numSamples);
+            bool changed = false;
+            auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+            // The renderer reads the slot buffers at the indexes it writes, so a sub-block that fits
+            // them renders straight into the voice's buffer; a later one goes through the scratch.
+            const bool direct = startSample + numSamples <= osc.getSlotBufferSize();
+            const int at = direct ? startSample : 0;
+            osc.fillPhaseBuffers (n, at, numSamples);
+            if (! direct)
+                bankScratch.clear (0, numSamples);
+            out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
+            table->renderForVoice (osc, n, direct ? out : bankScratch, at, numSamples, position, 0.0f, isOn (P.*oscInvert[b]),
+                                   settings->m_iWavetableFrequencyMode.load(), v, firstBlock, true, 0, 0, 0, nullptr, &changed, false);
+            if (! direct)
+                RoutingBuffers::addScaled (out, startSample, bankScratch, 0, numSamples, 1.0f);
+            if (changed)
+                poly->oscillatorBanks[(size_t) b]->oscilloscopeChanged = true;
         }
     }
     pitchModRamp.skip (numSamples);
@@ -563,10 +650,14 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
         float* left = out.getWritePointer (0, startSample);
         float* right = out.getWritePointer (1, startSample);
+        noiseOscillator.updatePhaseIncrement (0);
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] += nextNoise (randomState);
-            right[i] += nextNoise (randomState);
+            float l = 0.0f, r = 0.0f;
+            noiseOscillator.getLFOValue (&l);
+            noiseOscillator.getLFOValue (&r);
+            left[i] += l;
+            right[i] += r;
         }
     }
 
@@ -699,9 +790,15 @@ void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int 
         if (tail.level[b] <= 0.0f || tail.count[b] <= 0)
             continue;
         tailScratch.clear (0, numSamples);
+        auto* table = tailWaveTable[b].get();
+        if (table == nullptr)
+            continue;
+        auto& osc = tailOscillators[b];
+        osc.fillPhaseBuffers (tail.count[b], 0, numSamples);
+        table->renderForVoice (osc, tail.count[b], tailScratch, 0, numSamples, bankPosition[b], 0.0f, false,
+                               settings->m_iWavetableFrequencyMode.load(), voiceNumber, false, false, 0, 0, 0, nullptr, nullptr, false);
         float* left = tailScratch.getWritePointer (0);
         float* right = tailScratch.getWritePointer (1);
-        tail.oscillators[b].render (left, right, numSamples);
         const float l0 = tail.level[b];
         const float l1 = juce::jmax (0.0f, l0 - step * (float) numSamples);
         applyGainRamp (left, numSamples, l0 * tail.gainLeft[b], l1 * tail.gainLeft[b]);

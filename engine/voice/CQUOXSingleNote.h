@@ -1,17 +1,21 @@
 #pragma once
 
 #include "engine/modulation/ModMatrixPosition.h"
+#include "engine/filters/CQUOXVcf.h"
 #include "engine/voice/CQUOXVca.h"
 #include "engine/voice/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
-#include "engine/voice/StandInBankOscillator.h"
+#include "engine/wavetable/CQUOXOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
 
 class CQUOXPoly;
 class CQUOXSettings;
 class CQUOXParamState;
 class QUOXSamplerSound;
+class CQUOXWaveTable;
 
 // One sampler playback of a voice: a one-shot pass, a loop, or one grain.
 struct SamplerPlaybackEntry
@@ -41,6 +45,9 @@ class CQUOXSingleNote : public QUOXSynthesiserVoice
 {
 public:
     static constexpr int kMaxSamplerEntries = 256;
+    // Sub-blocks are rendered in pieces of at most this many samples: the unison slot buffers and
+    // the voice's scratch buffers are this long, whatever block size the host uses.
+    static constexpr int kRenderChunk = 512;
 
     void init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, int voiceNumberToUse);
     void prepare();
@@ -73,9 +80,14 @@ public:
 
     CQUOXSettings* settings = nullptr;
     CQUOXPoly* poly = nullptr;
-    StandInBankOscillator oscillators[4];
+    CQUOXOscillator oscillators[4];
+    CQUOXOscillator noiseOscillator;
+    CQUOXOscillator voiceLFOs[5];
     bool noiseReceived = false;
+    // The table each bank plays for this voice, taken at the note start.
+    std::shared_ptr<CQUOXWaveTable> bankWaveTable[4];
     CQUOXVca vca;
+    CQUOXVcf filterStates[3];
     bool filterSilent[3] { true, true, true };
     int modNote = 0;
     int modVelocity = 0;
@@ -99,12 +111,13 @@ public:
     struct StealTail
     {
         bool active = false;
-        StandInBankOscillator oscillators[4];
         int count[4] {};
         float gainLeft[4] {}, gainRight[4] {};
         float level[4] {};
     };
     StealTail tail;
+    CQUOXOscillator tailOscillators[4];
+    std::shared_ptr<CQUOXWaveTable> tailWaveTable[4];
 
     SamplerPlaybackEntry samplerEntries[kMaxSamplerEntries];
     int numSamplerEntries = 0;
@@ -120,9 +133,13 @@ private:
     void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
     void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);
     void endVoice();
+    // Hands a table reference to its bank for release off the audio thread when it is the last one.
+    void dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
 
     juce::AudioBuffer<float> monoScratch;
     juce::AudioBuffer<float> voiceGainBuffer;
     juce::AudioBuffer<float> tailScratch;
+    juce::AudioBuffer<float> bankScratch;
+    float bankPosition[4] {};
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
 };

@@ -1,5 +1,7 @@
 #include "engine/voice/CQUOXXperience.h"
 
+#include <cstring>
+
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
@@ -74,10 +76,12 @@ void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
 
 void CQUOXXperience::retimeForTempo()
 {
-    // The LFO and effect re-timing belongs to the oscillator core and the effects; the engine keeps
-    // the patterns in step with the tempo.
+    // Synced LFOs and the patterns follow the tempo; the effects re-time themselves with the buses.
     auto& s = m_settingsObject;
     auto& P = *s.m_paramState;
+    for (int k = 0; k < 5; ++k)
+        if ((P.*QUOXVoiceParameterTables::lfoSynch[k])->load() == 1.0f)
+            poly.updateLFO (k);
     const std::atomic<float>* msegSynch[5] = { P.m_bMSEGSynch_MSEG1, P.m_bMSEGSynch_MSEG2, P.m_bMSEGSynch_MSEG3, P.m_bMSEGSynch_MSEG4,
                                                P.m_bMSEGSynch_MSEG5 };
     const double bpm = s.m_dBpm.load();
@@ -127,6 +131,25 @@ void CQUOXXperience::computeModulatorFlags()
 void CQUOXXperience::advanceMasterGain (int n)
 {
     auto& s = m_settingsObject;
+    if (s.masterGainPending.exchange (false, std::memory_order_acq_rel))
+    {
+        // With a voice rendered in the last block the change ramps, otherwise it jumps.
+        const float g = s.pendingMasterGain.load();
+        if (poly.voicesRendered > 0 && s.masterGainRampLength > 0)
+        {
+            if (g != s.masterGainTarget)
+            {
+                s.masterGainTarget = g;
+                s.masterGainRampLeft = s.masterGainRampLength;
+                s.masterGainRampStep = (g - s.masterGainCurrent) / (float) s.masterGainRampLength;
+            }
+        }
+        else
+        {
+            s.masterGainCurrent = s.masterGainTarget = g;
+            s.masterGainRampLeft = 0;
+        }
+    }
     const int r = s.masterGainRampLeft;
     float gain;
     int remaining = 0;
@@ -304,16 +327,21 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     }
 
     if (outputSilent.load() && fadeOutSamplesLeft.load() == 0 && fadeInSamplesLeft.load() == 0 && midi.isEmpty()
-        && poly.synthesiser.heldKeyCount == 0 && ! poly.anyVoiceSounding()
+        && poly.synthesiser.heldKeyCount == 0 && ! poly.oscillatorBanks[0]->isAnyVoicePlaying()
         && (s.m_paramState->m_bARPOnOff->load() == 0.0f || poly.numArpHeld() == 0)
         && silentMilliseconds.load() > 2000)
     {
+        for (auto& bank : poly.oscillatorBanks)
+            bank->fadeRunning.store (false);
         silence();
         finishBlock();
         fadeOutSamplesLeft = 0;
         fadeInSamplesLeft = 0;
         return;
     }
+
+    for (auto& bank : poly.oscillatorBanks)
+        bank->acceptChangedWaveTable();
 
     // A block above the prepared size grows the buffers here (once), so nothing writes past them.
     s.m_routingBuffers.resize (n, true);
@@ -387,6 +415,9 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
 
 void CQUOXXperience::finishBlock()
 {
+    for (auto& bank : poly.oscillatorBanks)
+        if (bank != nullptr)
+            bank->publishPendingWaveTable();
     m_settingsObject.takeOverEditedPatterns();
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
@@ -424,29 +455,31 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
     }
     if (parameterID == "m_fMasterVolumedB")
     {
-        // The ramp fields are read by the audio thread once per block; a change lands between blocks
-        // or, at worst, one block late.
-        const float g = (float) std::pow (10.0, (double) newValue * 0.05);
-        if (poly.voicesRendered > 0 && settings.masterGainRampLength > 0)
-        {
-            if (g != settings.masterGainTarget)
-            {
-                settings.masterGainTarget = g;
-                settings.masterGainRampLeft = settings.masterGainRampLength;
-                settings.masterGainRampStep = (g - settings.masterGainCurrent) / (float) settings.masterGainRampLength;
-            }
-        }
-        else
-        {
-            settings.masterGainCurrent = settings.masterGainTarget = g;
-            settings.masterGainRampLeft = 0;
-        }
+        // Handed to the audio thread, which owns the ramp: a listener on another thread never
+        // writes the fields the block is reading.
+        settings.pendingMasterGain.store ((float) std::pow (10.0, (double) newValue * 0.05));
+        settings.masterGainPending.store (true, std::memory_order_release);
         return;
     }
     if (parameterID == "m_fPortamento")
     {
         poly.requestPortamento (newValue);
         return;
+    }
+    if (parameterID.startsWith ("m_fOscWTPos_Osc") || parameterID.startsWith ("m_bOscOnOff_Osc"))
+    {
+        // The wavetable views redraw; voices read the position themselves every sub-block.
+        const int bank = (int) parameterID.getLastCharacter() - 'A';
+        if (bank >= 0 && bank < 4)
+            if (auto* b = poly.oscillatorBanks[(size_t) bank].get())
+            {
+                b->freqViewChanged.store (true);
+                b->oscilloscopePositionChanged.store (true);
+                b->oscilloscopeChanged.store (true);
+                b->positionViewChanged.store (true);
+            }
+        if (parameterID.startsWith ("m_fOscWTPos_Osc"))
+            return;
     }
     if (parameterID == "m_fMasterTune" || parameterID.startsWith ("m_uOscWave_") || parameterID.startsWith ("m_iNumOscs_")
         || parameterID.startsWith ("m_bOscOnOff_") || parameterID == "m_bNoiseOnOff" || parameterID.startsWith ("m_iOscOct_")
@@ -456,6 +489,12 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
         poly.requestUpdateVoices();
         return;
     }
+    for (const char* prefix : { "m_uLFOTimeBeats_LFO", "m_bLFOPerVoice_LFO", "m_fLFOFreq_LFO", "m_uLFOWave_LFO", "m_bLFOSynch_LFO" })
+        if (parameterID.startsWith (prefix))
+        {
+            poly.requestUpdateLFO (numberAfterPrefix (parameterID, (int) std::strlen (prefix)) - 1);
+            return;
+        }
     if (parameterID == "m_bARPOnOff")
     {
         poly.arpResetPending = true;

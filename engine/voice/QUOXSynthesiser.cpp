@@ -90,7 +90,22 @@ void QUOXSynthesiser::fastReleaseVoice (QUOXSynthesiserVoice* voice)
 
 void QUOXSynthesiser::restartGlobalLFOs()
 {
-    // The global LFOs belong to the oscillator core; their restart requests are raised with it.
+    auto& P = *settings->m_paramState;
+    const int64_t now = settings->nowMs();
+    for (int n = 0; n < 5; ++n)
+    {
+        bool restart = false;
+        if (isOn (P.*lfoRetrig[n]))
+            restart = ! isOn (P.*lfoPerVoice[n]);
+        else if (newestVoiceNumber >= 0 && newestVoiceNumber < (int) voices.size())
+        {
+            auto* newest = asNote (voices[(size_t) newestVoiceNumber].get());
+            restart = ! newest->keyDown && now - newest->startTimeMs >= 1001;
+        }
+        // The output fades out over 15 samples, the phase restarts, then it fades in over 15.
+        if (restart)
+            poly->globalLFOs[n].retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+    }
 }
 
 //==============================================================================
@@ -351,7 +366,10 @@ QUOXSynthesiserVoice* chooseVoiceToSteal (std::vector<std::unique_ptr<QUOXSynthe
     for (auto& v : voices)
         if (count < 16 && usable (v.get()))
             sorted[count++] = v.get();
-    std::stable_sort (sorted, sorted + count, [] (auto* a, auto* b) { return a->noteOnTime < b->noteOnTime; });
+    // Insertion sort: stable, and unlike std::stable_sort it never asks for a temporary buffer.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && sorted[j]->noteOnTime < sorted[j - 1]->noteOnTime; --j)
+            std::swap (sorted[j], sorted[j - 1]);
 
     QUOXSynthesiserVoice *low = nullptr, *top = nullptr;
     for (int i = 0; i < count; ++i)

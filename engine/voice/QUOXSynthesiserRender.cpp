@@ -12,6 +12,22 @@ namespace
 {
 bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+
+// True while a player holds at its sustain point with the shape unchanged: every further sample
+// until a note-off repeats the level it last produced, so a block can be filled without stepping
+// the player sample by sample.
+bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
+{
+    if (! player.active || player.released || player.fastRelease || player.releasing || player.pendingRelease
+        || data.loopEnabled || data.needsRecalc.load (std::memory_order_relaxed) != 0)
+        return false;
+    const int n = (int) data.controlPoints.size();
+    const int k = player.segmentIndex;
+    if (k < 0 || k + 1 >= n || player.segmentEnd != &data.controlPoints[(size_t) k + 1] || ! player.segmentEnd->isSustain)
+        return false;
+    // The hold leaves the player one sample before its segment end.
+    return player.positionInSegment == player.segmentEnd->segmentLength - 1;
+}
 } // namespace
 
 void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
@@ -39,10 +55,31 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 for (int p = startSample; p < end; ++p)
                     out[p] = poly->customModulatorRamps[n].next();
             }
-        // The LFO waves come with the oscillator core; until then a needed LFO reads as 0.
         for (int n = 0; n < 5; ++n)
-            if (buffers.lfoNeeded[n])
-                juce::FloatVectorOperations::clear (buffers.lfoBuffers[(size_t) n].getWritePointer (0, startSample), numSamples);
+        {
+            if (! buffers.lfoNeeded[n])
+                continue;
+            auto& lfo = poly->globalLFOs[n];
+            const bool rateModulated = settings->m_bDestinationModulated[(size_t) (3 + n)].load();
+            const bool global = ! isOn (P.*lfoPerVoice[n]);
+            float* out = buffers.lfoBuffers[(size_t) n].getWritePointer (0);
+            for (int p = startSample; p < end; ++p)
+            {
+                if (rateModulated)
+                {
+                    // The evaluated rate is a factor on the base rate, not the rate itself.
+                    const ModMatrixPosition at { juce::jmax (0, oldestVoiceNumber), p };
+                    lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[n], 3 + n, &at, nullptr);
+                    lfo.updatePhaseIncrement (0);
+                }
+                if (global)
+                {
+                    float v = 0.0f;
+                    lfo.getLFOValue (&v);
+                    out[p] = v;
+                }
+            }
+        }
         for (int n = 0; n < 3; ++n)
             if (buffers.stepSeqNeeded[n])
             {
@@ -54,10 +91,47 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
 
     oldestKeyDownVoiceNumber = -1;
     QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+    // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
+    // envelope multiplier.
+    bool lfoBeforeEnvelopes[5] {};
+    for (const auto& slot : settings->m_modMatrixSlots)
+    {
+        if (slot.source == nullptr || slot.destination == nullptr)
+            continue;
+        const int source = asInt (slot.source), destination = asInt (slot.destination);
+        if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
+            lfoBeforeEnvelopes[source - 9] = true;
+    }
+    auto runVoiceLFO = [&] (CQUOXSingleNote* v, int k, bool withEnvelope) {
+        auto& lfo = v->voiceLFOs[k];
+        if (settings->m_bDestinationModulated[(size_t) (3 + k)].load())
+        {
+            const ModMatrixPosition at { v->voiceNumber, startSample };
+            lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[k], 3 + k, &at, nullptr);
+            lfo.updatePhaseIncrement (0);
+        }
+        if (! isOn (P.*lfoPerVoice[k]) || numSamples <= 0)
+            return;
+        float* out = buffers.perVoiceLFOBuffers[(size_t) k][(size_t) v->voiceNumber].getWritePointer (0);
+        const int j = asInt (P.*lfoMSEG[k]);
+        const float* envelope = withEnvelope && j >= 1 && j <= 5
+                                    ? buffers.perVoiceMSEGBuffers[(size_t) j - 1][(size_t) v->voiceNumber].getReadPointer (0)
+                                    : nullptr;
+        for (int p = startSample; p < end; ++p)
+        {
+            float value = 0.0f;
+            lfo.getLFOValue (&value);
+            out[p] = envelope != nullptr ? value * envelope[p] : value;
+        }
+    };
+
     for (auto& voicePtr : voices)
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
         const int vn = v->voiceNumber;
+        for (int k = 0; k < 5; ++k)
+            if (lfoBeforeEnvelopes[k] && buffers.lfoNeeded[k])
+                runVoiceLFO (v, k, false);
         for (int m = 4; m >= 0; --m)
         {
             if (! buffers.msegNeeded[m])
@@ -71,6 +145,24 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             auto& data = settings->m_MSEGData[m];
             const int d = 40 + 4 * m;
             int pos = startSample;
+            const bool sustainModulated = settings->m_bDestinationModulated[(size_t) d + 2].load();
+            if (! sustainModulated && numSamples > 2 && holdsAtSustain (player, data))
+            {
+                // Two held samples of equal level prove the hold; the rest of the sub-block repeats it.
+                player.getEnvelopeBlock (env, pos, 2, false);
+                if (holdsAtSustain (player, data) && env[pos] == env[pos + 1])
+                {
+                    std::fill_n (flags + startSample, (size_t) numSamples, (uint8_t) 1);
+                    std::fill_n (env + startSample + 2, (size_t) numSamples - 2, env[pos + 1]);
+                    pos = end;
+                }
+                else
+                {
+                    std::fill_n (flags + pos, 2, (uint8_t) 1);
+                    // The chunks below continue after the two samples already played.
+                    pos += 2;
+                }
+            }
             while (pos <= end - 16)
             {
                 std::fill_n (flags + pos, 16, (uint8_t) 1);
@@ -97,6 +189,18 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             }
         }
 
+        if (numSamples > 0)
+        {
+            const int last = end - 1;
+            bool sounding = false;
+            for (int m = 0; m < 5 && ! sounding; ++m)
+                sounding = buffers.msegActive (m, vn)[startSample] != 0 || buffers.msegActive (m, vn)[last] != 0;
+            if (sounding)
+                for (int k = 0; k < 5; ++k)
+                    if (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k])
+                        runVoiceLFO (v, k, true);
+        }
+
         if (oldest != nullptr && ! oldest->isVoiceActive())
             oldest = nullptr;
         if (newest != nullptr && ! newest->isVoiceActive())
@@ -117,7 +221,6 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             newestVoiceNumber = newest->voiceNumber;
         }
     }
-    juce::ignoreUnused (lfoMSEG);
 }
 
 void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int startSample, int numSamples)
@@ -205,18 +308,31 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         return;
     }
 
-    // STAND-IN SEAM: the filter bank replaces each gathered voice's input by its filtered signal;
-    // until it is merged the signal passes unfiltered and only the sum is formed here.
-    filterScratchBuffer.clear (0, juce::jmin (numSamples, filterScratchBuffer.getNumSamples()));
+    // The filter bank replaces each voice's input by its filtered signal and sums the voices.
     const int scratch = juce::jmin (numSamples, filterScratchBuffer.getNumSamples());
+    filterScratchBuffer.clear (0, scratch);
     if (gathered > 0)
+    {
+        FilterBankVoice bankVoices[16];
+        int count = 0;
         for (auto& voicePtr : voices)
         {
             auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-            if (! skipped (v))
-                RoutingBuffers::addScaled (filterScratchBuffer, 0, buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber],
-                                           startSample, scratch, 1.0f);
+            if (count >= 16)
+                break;
+            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber];
+            auto& entry = bankVoices[count++];
+            entry.vcf = &v->filterStates[s];
+            entry.buffer[0] = in.getWritePointer (0);
+            entry.buffer[1] = in.getWritePointer (1);
+            for (int m = 0; m < 5; ++m)
+                entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
+            entry.silent = v->filterSilent[s];
         }
+        float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
+        ModMatrixPosition context;
+        poly->filterBank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch);
+    }
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     for (auto& voicePtr : voices)

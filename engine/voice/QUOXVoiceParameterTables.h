@@ -32,6 +32,11 @@ inline constexpr Field oscRouting1[4] = { &CQUOXParamState::m_uOscRouting1_OscA,
                                           &CQUOXParamState::m_uOscRouting1_OscC, &CQUOXParamState::m_uOscRouting1_OscD };
 inline constexpr Field oscRouting2[4] = { &CQUOXParamState::m_uOscRouting2_OscA, &CQUOXParamState::m_uOscRouting2_OscB,
                                           &CQUOXParamState::m_uOscRouting2_OscC, &CQUOXParamState::m_uOscRouting2_OscD };
+inline constexpr Field oscWTPos[4] = { &CQUOXParamState::m_fOscWTPos_OscA, &CQUOXParamState::m_fOscWTPos_OscB,
+                                       &CQUOXParamState::m_fOscWTPos_OscC, &CQUOXParamState::m_fOscWTPos_OscD };
+inline constexpr Field oscInvert[4] = { &CQUOXParamState::m_bOscInverterOnOff_OscA, &CQUOXParamState::m_bOscInverterOnOff_OscB,
+                                        &CQUOXParamState::m_bOscInverterOnOff_OscC, &CQUOXParamState::m_bOscInverterOnOff_OscD };
+inline constexpr int wtPosDestination[4] = { 14, 22, 30, 38 };
 // Matrix destinations of the banks: gain, pan, cents, spread.
 inline constexpr int gainDestination[4] = { 8, 16, 24, 32 };
 inline constexpr int panDestination[4] = { 9, 17, 25, 33 };
@@ -73,6 +78,18 @@ inline constexpr Field lfoRetrig[5] = { &CQUOXParamState::m_bLFORetrigOnOff_LFO1
 inline constexpr Field lfoPerVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
                                           &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
                                           &CQUOXParamState::m_bLFOPerVoice_LFO5 };
+inline constexpr Field lfoSynch[5] = { &CQUOXParamState::m_bLFOSynch_LFO1, &CQUOXParamState::m_bLFOSynch_LFO2,
+                                       &CQUOXParamState::m_bLFOSynch_LFO3, &CQUOXParamState::m_bLFOSynch_LFO4,
+                                       &CQUOXParamState::m_bLFOSynch_LFO5 };
+inline constexpr Field lfoTimeBeats[5] = { &CQUOXParamState::m_uLFOTimeBeats_LFO1, &CQUOXParamState::m_uLFOTimeBeats_LFO2,
+                                           &CQUOXParamState::m_uLFOTimeBeats_LFO3, &CQUOXParamState::m_uLFOTimeBeats_LFO4,
+                                           &CQUOXParamState::m_uLFOTimeBeats_LFO5 };
+inline constexpr Field lfoFreq[5] = { &CQUOXParamState::m_fLFOFreq_LFO1, &CQUOXParamState::m_fLFOFreq_LFO2,
+                                      &CQUOXParamState::m_fLFOFreq_LFO3, &CQUOXParamState::m_fLFOFreq_LFO4,
+                                      &CQUOXParamState::m_fLFOFreq_LFO5 };
+inline constexpr Field lfoWave[5] = { &CQUOXParamState::m_uLFOWave_LFO1, &CQUOXParamState::m_uLFOWave_LFO2,
+                                      &CQUOXParamState::m_uLFOWave_LFO3, &CQUOXParamState::m_uLFOWave_LFO4,
+                                      &CQUOXParamState::m_uLFOWave_LFO5 };
 inline constexpr Field lfoMSEG[5] = { &CQUOXParamState::m_uLFOMSEG_LFO1, &CQUOXParamState::m_uLFOMSEG_LFO2,
                                       &CQUOXParamState::m_uLFOMSEG_LFO3, &CQUOXParamState::m_uLFOMSEG_LFO4,
                                       &CQUOXParamState::m_uLFOMSEG_LFO5 };

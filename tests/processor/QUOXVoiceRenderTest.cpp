@@ -222,14 +222,94 @@ TEST (QUOXVoiceRender, MasterVolumeRampsOver882SamplesWhileAVoiceSounds)
     auto processor = makeProcessor();
     auto& s = processor->engine.m_settingsObject;
     processor->setParameterText ("m_fMasterVolumedB", "-6", false);
+    render (*processor, {}, 256);
     EXPECT_EQ (s.masterGainRampLeft, 0) << "no voice rendered: the gain jumps";
+    EXPECT_NEAR (s.masterGainCurrent, 0.5012f, 1.0e-4f);
     render (*processor, { on (0, 60) }, 1024);
     processor->setParameterText ("m_fMasterVolumedB", "0", false);
-    EXPECT_EQ (s.masterGainRampLeft, 882);
-    const float target = s.masterGainTarget;
+    render (*processor, {}, 256);
+    // 882 steps, one taken for the block's gain and 255 more over the rest of the block.
+    EXPECT_EQ (s.masterGainRampLeft, 882 - 256);
+    EXPECT_FLOAT_EQ (s.masterGainTarget, 1.0f);
     processor->setParameterText ("m_fMasterVolumedB", "0", false);
-    EXPECT_EQ (s.masterGainRampLeft, 882) << "the same volume again changes nothing";
+    render (*processor, {}, 256);
+    EXPECT_EQ (s.masterGainRampLeft, 882 - 512) << "the same volume again changes nothing";
     render (*processor, {}, 1024);
     EXPECT_EQ (s.masterGainRampLeft, 0);
-    EXPECT_FLOAT_EQ (s.masterGainCurrent, target);
+    EXPECT_FLOAT_EQ (s.masterGainCurrent, 1.0f);
+}
+
+TEST (QUOXVoiceRender, FilterSlotFiltersTheRoutedOscillator)
+{
+    auto level = [] (const char* cutoff) {
+        auto processor = makeProcessor();
+        processor->setParameterText ("m_uFxBusRouting", "---", false);
+        processor->setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
+        processor->setParameterText ("m_bOnOff_Filter1", "On", false);
+        processor->setParameterText ("m_uFilterRouting_Filter1", "Master", false);
+        processor->setParameterText ("m_fVCFEnvMod_Filter1", "0", false);
+        processor->setParameterText ("m_fFilterCutoff_Filter1", cutoff, false);
+        const auto out = render (*processor, { on (0, 48) }, 24000);
+        for (float x : out.left)
+            EXPECT_TRUE (std::isfinite (x));
+        return rms (out.left, 12000, 24000);
+    };
+    const double open = level ("28000");
+    const double closed = level ("150");
+    EXPECT_GT (open, 0.01);
+    // A 12 dB low-pass at 150 Hz on a 130.8 Hz saw keeps little more than the fundamental (-6 dB or less).
+    EXPECT_LT (closed, open * 0.5);
+    EXPECT_GT (closed, open * 0.05);
+}
+
+TEST (QUOXVoiceRender, FadeOutOver2000SamplesEndsAfterFourBlocks)
+{
+    auto plain = makeProcessor();
+    auto faded = makeProcessor();
+    const std::vector<Event> note = { on (0, 60) };
+    render (*plain, note, 4096);
+    render (*faded, note, 4096);
+    faded->engine.fadeOutSamplesLeft = 2000;
+    const auto a = render (*plain, {}, 2560);
+    const auto b = render (*faded, {}, 2560);
+    // Gain at the start of each 512-sample block: 1, 0.744, 0.488, 0.232, then silence.
+    const double expected[] = { 1.0, 0.744, 0.488, 0.232 };
+    for (int k = 0; k < 4; ++k)
+        for (int i : { 0, 100, 511 })
+        {
+            const size_t s = (size_t) (k * 512 + i);
+            if (std::abs (a.left[s]) < 1.0e-3f)
+                continue;
+            const double gain = expected[k] + (double) i * ((k < 3 ? expected[k + 1] : 0.0) - expected[k]) / 512.0;
+            EXPECT_NEAR (b.left[s] / a.left[s], gain, 1.0e-4) << k << " " << i;
+        }
+    EXPECT_EQ (faded->engine.fadeOutSamplesLeft.load(), 0);
+    // The fade is over: the next block plays at full level again (a preset load silences it by then).
+    EXPECT_NEAR (rms (b.left, 2048, 2560), rms (a.left, 2048, 2560), 1.0e-6);
+}
+
+TEST (QUOXVoiceRender, SustainPedalHoldsOnlyItsChannel)
+{
+    auto processor = makeProcessor();
+    render (*processor, { on (0, 60, 1), on (0, 64, 2), { 64, juce::MidiMessage::controllerEvent (2, 64, 127) }, off (128, 60, 1),
+                          off (128, 64, 2) },
+            4800);
+    int held = 0, released = 0;
+    for (auto* v : processor->engine.poly.singleNotes)
+    {
+        if (v->isVoiceActive() && v->currentNote == 64)
+            held += v->isPlayingButReleased() ? 0 : 1;
+        if (v->currentNote == 60 && ! v->isPlayingButReleased())
+            ++released; // a note of channel 1 still held would count here
+    }
+    EXPECT_EQ (held, 1) << "the pedal of channel 2 holds its note";
+    EXPECT_EQ (released, 0) << "the note of channel 1 was released as usual";
+    render (*processor, { { 0, juce::MidiMessage::controllerEvent (2, 64, 0) } }, 256);
+    for (auto* v : processor->engine.poly.singleNotes)
+    {
+        if (v->currentNote == 64)
+        {
+            EXPECT_TRUE (v->isPlayingButReleased());
+        }
+    }
 }

@@ -1,0 +1,130 @@
+// Proves that a steady-state block allocates and frees nothing: the global allocation functions are
+// replaced for this test program and count while a thread-local flag is raised around processBlock.
+#include "bench/voice/VoiceScenarios.h"
+#include "engine/voice/CQUOXXperience.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local int allocations = 0;
+thread_local int deallocations = 0;
+
+void* allocate (std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void release (void* p) noexcept
+{
+    if (p != nullptr && counting)
+        ++deallocations;
+    std::free (p);
+}
+
+struct CountingScope
+{
+    CountingScope()
+    {
+        allocations = deallocations = 0;
+        counting = true;
+    }
+    ~CountingScope() { counting = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+
+using VoiceScenarios::Scenario;
+
+TEST (AudioThreadAllocation, TheCounterSeesAllocations)
+{
+    int* volatile p = nullptr;
+    {
+        CountingScope scope;
+        p = new int (3);
+        delete p;
+        EXPECT_EQ (allocations, 1);
+        EXPECT_EQ (deallocations, 1);
+    }
+}
+
+TEST (AudioThreadAllocation, SteadyStateBlocksAllocateNothing)
+{
+    const std::pair<Scenario, const char*> scenarios[] = { { Scenario::initOneNote, "S1" },
+                                                           { Scenario::eightVoices, "S2" },
+                                                           { Scenario::sixteenFullVoices, "S3" },
+                                                           { Scenario::silence, "S4" } };
+    for (auto [scenario, name] : scenarios)
+    {
+        QUOXAudioProcessor processor;
+        VoiceScenarios::start (processor, scenario, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        int allocated = 0, freed = 0;
+        for (int block = 0; block < 32; ++block)
+        {
+            buffer.clear();
+            CountingScope scope;
+            processor.processBlock (buffer, midi);
+            allocated += allocations;
+            freed += deallocations;
+        }
+        EXPECT_EQ (allocated, 0) << name;
+        EXPECT_EQ (freed, 0) << name;
+    }
+}
+
+TEST (AudioThreadAllocation, NotesAndSampleHandOverAllocateNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    processor.setParameterText ("m_bSamplerOnOff", "On", false);
+    auto sample = std::make_unique<QUOXSamplerSound>();
+    sample->data.setSize (1, 48000);
+    sample->data.clear();
+    sample->midiNotes.setRange (0, 128, true);
+    auto& sound = *processor.engine.poly.synthesiser.sounds.front();
+    sound.publishSound (std::move (sample));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    int allocated = 0, freed = 0;
+    for (int block = 0; block < 16; ++block)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block, (juce::uint8) 90), 100);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 39 + block, (juce::uint8) 0), 300);
+        buffer.clear();
+        CountingScope scope;
+        processor.processBlock (buffer, midi);
+        allocated += allocations;
+        freed += deallocations;
+    }
+    EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (freed, 0) << "the replaced sound is freed later, off the audio thread";
+    EXPECT_NE (sound.playingSound(), nullptr);
+}
