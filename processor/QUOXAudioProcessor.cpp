@@ -617,7 +617,10 @@ bool QUOXAudioProcessor::readSettingsFromFile()
 {
     QUOXSettingsFile settings;
     const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    if (settings.read (file, getParameterIDs()) != QUOXSettingsFile::ReadStatus::ok)
+    const auto status = settings.read (file, getParameterIDs());
+    if (status == QUOXSettingsFile::ReadStatus::notParseable)
+        setErrorState (13);
+    if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
 
     presetRootFolder = settings.presetRootFolder;
