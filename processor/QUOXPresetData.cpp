@@ -249,8 +249,9 @@ void QUOXPresetData::applyPresetFilters()
             std::stable_sort (searchResult.begin(), searchResult.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
                 return a->date.compare (b->date) < 0;
             });
-            while (searchResult.size() > kLastChangedCount)
-                searchResult.remove (0);
+            // The oldest go, all at once.
+            if (searchResult.size() > kLastChangedCount)
+                searchResult.removeRange (0, searchResult.size() - kLastChangedCount);
         }
         if (! folders.isEmpty())
             keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return containsAny (e.folder, folders); });

@@ -201,6 +201,17 @@ TEST (QUOXPresetData, HeaderReadOfForeignAndRejectedFiles)
     ASSERT_TRUE (dtd.replaceWithText ("<!DOCTYPE x SYSTEM \"/etc/hostname\"><QUOXquillmoth2 PatchVersion=\"QUOXQuillmothParamsV2.20000\" PatchName=\"&x;\"/>"));
     QUOXPresetElement element;
     EXPECT_EQ (QUOXPresetData::readPresetHeader (dtd, element), QUOXPresetData::HeaderResult::notParseable);
+
+    // A start tag beyond the header limit is not read at all; a hostile body is never looked at.
+    const auto huge = temp.child ("huge.qmp");
+    writePatch (huge, { { "PatchVersion", "QUOXQuillmothParamsV2.20000" },
+                        { "PatchComments", juce::String::repeatedString ("x", (int) QUOXPresetData::kMaxHeaderBytes) } });
+    EXPECT_EQ (QUOXPresetData::readPresetHeader (huge, element), QUOXPresetData::HeaderResult::notParseable);
+    const auto deepBody = temp.child ("deep.qmp");
+    ASSERT_TRUE (deepBody.replaceWithText ("<QUOXquillmoth2 PatchVersion=\"QUOXQuillmothParamsV2.20000\" PatchName=\"Deep\">"
+                                           + juce::String::repeatedString ("<a>", 200000)));
+    EXPECT_EQ (QUOXPresetData::readPresetHeader (deepBody, element), QUOXPresetData::HeaderResult::ok);
+    EXPECT_EQ (element.name, "Deep");
 }
 
 TEST (QUOXPresetData, InternalIDsHaveAtLeastThreeDigits)
