@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -545,4 +547,42 @@ TEST (QUOXPresetData, AScanShowsTheRatingsAndFavouritesOfTheSettingsFile)
     EXPECT_EQ (index.presets[5]->ranking, 4);
     EXPECT_EQ (index.favoritesCount, (std::array<int, 5> { 0, 1, 0, 0, 0 }));
     EXPECT_EQ (index.getProgramForProgramChange (0, 0), 5);
+}
+
+TEST (QUOXPresetData, TheHostReadsTheProgramListWhileAScanReplacesIt)
+{
+    SixPresetFolder folder;
+    QUOXPresetData index;
+    index.rescanPresets (folder.presets.getFullPathName());
+    ASSERT_EQ (index.getNumPrograms(), 6);
+    EXPECT_EQ (index.getProgramName (0), "SY Init Patch");
+    EXPECT_EQ (index.getProgramName (1), "BA Acid Nine");
+    EXPECT_EQ (index.getProgramName (6), "");
+    EXPECT_EQ (index.getProgramName (-1), "");
+    QUOXPresetElement copy;
+    ASSERT_TRUE (index.copyPreset (5, copy));
+    EXPECT_EQ (copy.name, "Warm Pad");
+    EXPECT_FALSE (index.copyPreset (6, copy));
+
+    const juce::StringArray known { "SY Init Patch", "BA Acid Nine", "ba  Acid Ten", "BA Deep Bass", " ", "PA Warm Pad" };
+    std::atomic<bool> stop { false };
+    std::atomic<int> unknownNames { 0 }, reads { 0 };
+    std::thread host ([&] {
+        while (! stop.load())
+        {
+            for (int k = 0; k < index.getNumPrograms(); ++k)
+            {
+                const auto name = index.getProgramName (k);
+                if (name.isNotEmpty() && ! known.contains (name))
+                    ++unknownNames;
+                ++reads;
+            }
+        }
+    });
+    for (int scan = 0; scan < 20; ++scan)
+        index.rescanPresets (folder.presets.getFullPathName());
+    stop = true;
+    host.join();
+    EXPECT_EQ (unknownNames.load(), 0);
+    EXPECT_GT (reads.load(), 0);
 }
