@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include <execinfo.h>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -37,6 +38,23 @@ int installCount = 0;
 bool killAfterReport = false;
 struct sigaction previousActions[kNumSignals];
 std::atomic<bool> handling { false };
+std::atomic<bool> reportFinished { false };
+
+// A second thread that crashes while the first writes the report waits for it (at most about two
+// seconds, in case the writer itself is stuck), so that ending the process does not cut it off.
+// After a crash that the host's handler survived, the next one gets its own report.
+void rearm() noexcept
+{
+    reportFinished.store (false);
+    handling.store (false);
+}
+
+void waitForTheReport() noexcept
+{
+    const struct timespec step { 0, 1000000 };
+    for (int i = 0; i < 2000 && ! reportFinished.load(); ++i)
+        ::nanosleep (&step, nullptr);
+}
 
 void writeAll (int fd, const char* data, size_t size) noexcept
 {
@@ -118,7 +136,14 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
     // A fault inside the report itself (or a second thread crashing meanwhile) writes no second one.
     const bool first = ! handling.exchange (true);
     if (first)
+    {
         QUOXCrashReport::writeReport();
+        reportFinished.store (true);
+    }
+    else
+    {
+        waitForTheReport();
+    }
 
     if (killAfterReport)
         ::kill (::getpid(), SIGKILL);
@@ -132,9 +157,9 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
         {
             errno = savedErrno;
             previous.sa_sigaction (signalNumber, info, context);
-            // The host's handler came back: it survived, so a later crash gets its own report.
+            // The host's handler came back: it survived.
             if (first)
-                handling.store (false);
+                rearm();
             return;
         }
         if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr)
@@ -142,7 +167,7 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
             errno = savedErrno;
             previous.sa_handler (signalNumber);
             if (first)
-                handling.store (false);
+                rearm();
             return;
         }
     }
@@ -255,7 +280,7 @@ void QUOXCrashReport::install (const juce::File& dataFolder, bool killProcessAft
     if (installCount++ > 0)
         return;
 
-    handling.store (false);
+    rearm();
     for (int i = 0; i < kNumSignals; ++i)
     {
         struct sigaction action {};

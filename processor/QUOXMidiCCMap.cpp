@@ -159,10 +159,10 @@ bool QUOXMidiCCMap::takePendingControl (int& controller, float& normalisedValue)
     return true;
 }
 
-juce::StringArray QUOXMidiCCMap::getParameterIDs (const juce::AudioProcessor& processor)
+juce::StringArray QUOXMidiCCMap::getParameterIDs (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     juce::StringArray ids;
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : parameters)
     {
         auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
         ids.add (withID != nullptr ? withID->paramID : juce::String());

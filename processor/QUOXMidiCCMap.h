@@ -79,8 +79,10 @@ public:
     // settings write there, since posting a message from the audio thread would allocate.
     bool takeLearntFlag() noexcept { return learnt.exchange (false, std::memory_order_acq_rel); }
 
-    // The ids of a processor's host parameters by host index (empty text where a parameter has no id).
-    static juce::StringArray getParameterIDs (const juce::AudioProcessor& processor);
+    // The ids of a processor's host parameters (processor.getParameters()) by host index, the empty
+    // text where a parameter has no id.
+    static juce::StringArray getParameterIDs (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    static juce::StringArray getParameterIDs (const juce::AudioProcessor& processor) { return getParameterIDs (processor.getParameters()); }
 
 private:
     static bool isValidController (int controller) noexcept { return controller >= 0 && controller < kNumControllers; }

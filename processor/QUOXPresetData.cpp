@@ -4,6 +4,7 @@
 #include "processor/QUOXXmlGuard.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -43,11 +44,21 @@ bool takeToken (juce::StringArray& tokens, const juce::String& token)
     return found;
 }
 
-void addDistinct (juce::StringArray& list, const juce::String& value)
+// A list of distinct values ignoring case, the first spelling met kept. The hash of the upper-case
+// form keeps a scan of a large library linear in its number of tags.
+struct DistinctList
 {
-    if (value.isNotEmpty())
-        list.addIfNotAlreadyThere (value, true);
-}
+    explicit DistinctList (juce::StringArray& listIn) : list (listIn) {}
+
+    void add (const juce::String& value)
+    {
+        if (value.isNotEmpty() && seen.insert (value.toUpperCase()).second)
+            list.add (value);
+    }
+
+    juce::StringArray& list;
+    std::unordered_set<juce::String> seen;
+};
 } // namespace
 
 QUOXPresetData::QUOXPresetData()
@@ -124,16 +135,18 @@ QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File&
 
 void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
 {
-    presets.clear (true);
-    categories.clear();
-    authors.clear();
-    tags.clear();
+    // The new list is built aside and swapped in under the list lock, so that a host asking for
+    // program names on its own thread meanwhile sees the old list or the new one, whole.
+    juce::OwnedArray<QUOXPresetElement> fresh;
+    juce::StringArray freshCategories, freshAuthors, freshTags;
+    DistinctList distinctCategories (freshCategories), distinctAuthors (freshAuthors), distinctTags (freshTags);
 
-    auto* init = presets.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
+    auto* init = fresh.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
     makeInternalPresetId (*init);
 
     const auto files = findPresetFiles (presetRootFolder);
-    numPresetFiles = 0;
+    fresh.ensureStorageAllocated (files.size() + 1);
+    int numFiles = 0;
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& file = files.getReference (i);
@@ -148,27 +161,40 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
         if (result == HeaderResult::versionRejected && onErrorState != nullptr)
             onErrorState (7);
 
-        ++numPresetFiles;
+        ++numFiles;
         element.presetID = file.getFullPathName();
         element.folder = file.getParentDirectory().getFileName();
         element.fileName = file.getFileNameWithoutExtension();
         element.date = file.getLastModificationTime().formatted ("%Y-%m-%d");
-        element.number = numPresetFiles;
+        element.number = numFiles;
         element.fileIndex = i;
         element.isInit = false;
         makeInternalPresetId (element);
-        presets.add (new QUOXPresetElement (element));
+        fresh.add (new QUOXPresetElement (element));
 
-        addDistinct (categories, element.category.trim());
-        addDistinct (authors, element.author.trim());
+        distinctCategories.add (element.category.trim());
+        distinctAuthors.add (element.author.trim());
         juce::StringArray tokens;
         tokens.addTokens (element.tags, " ,#", "\"");
         for (const auto& token : tokens)
-            addDistinct (tags, token.trim());
+            distinctTags.add (token.trim());
     }
+
+    {
+        const juce::ScopedLock sl (listLock);
+        presets.swapWith (fresh);
+        numPresetFiles = numFiles;
+    }
+    // The old elements go outside the lock.
+    fresh.clear (true);
+    categories.swapWith (freshCategories);
+    authors.swapWith (freshAuthors);
+    tags.swapWith (freshTags);
 
     if (onReadSettings != nullptr)
         onReadSettings();
+    // The new elements show the ratings held, also when the settings file could not be read.
+    mirrorRankings();
     recountFavorites();
     applyPresetFilters();
     updateProgramChangeLookup();
@@ -235,8 +261,9 @@ void QUOXPresetData::applyPresetFilters()
             std::stable_sort (searchResult.begin(), searchResult.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
                 return a->date.compare (b->date) < 0;
             });
-            while (searchResult.size() > kLastChangedCount)
-                searchResult.remove (0);
+            // The oldest go, all at once.
+            if (searchResult.size() > kLastChangedCount)
+                searchResult.removeRange (0, searchResult.size() - kLastChangedCount);
         }
         if (! folders.isEmpty())
             keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return containsAny (e.folder, folders); });
@@ -290,17 +317,27 @@ void QUOXPresetData::storeStars (const juce::String& presetID, int ranking)
     if (presetID == "Init")
         return;
     // The browser draws 0 to 5 stars; a wild number from a settings file is brought inside.
-    ranking = juce::jlimit (0, kMaxStars, ranking);
-    stars[presetID] = ranking;
+    stars[presetID] = juce::jlimit (0, kMaxStars, ranking);
+}
+
+void QUOXPresetData::mirrorRankings()
+{
+    // Each rating shows on the first element whose preset id matches ignoring case; one hash
+    // lookup per rating, so that a large library with many ratings is not searched per rating.
     for (auto* list : { &presets, &searchResult })
     {
+        std::unordered_map<juce::String, QUOXPresetElement*> byID;
+        byID.reserve ((size_t) list->size());
         for (auto* element : *list)
         {
-            if (element->presetID.equalsIgnoreCase (presetID))
-            {
-                element->ranking = ranking;
-                break;
-            }
+            element->ranking = 0;
+            byID.emplace (element->presetID.toLowerCase(), element);
+        }
+        for (const auto& [presetID, ranking] : stars)
+        {
+            const auto it = byID.find (presetID.toLowerCase());
+            if (it != byID.end())
+                it->second->ranking = ranking;
         }
     }
 }
@@ -310,6 +347,18 @@ void QUOXPresetData::setPresetStars (const juce::String& presetID, int ranking)
     if (presetID == "Init")
         return;
     storeStars (presetID, ranking);
+    const int stored = stars[presetID];
+    for (auto* list : { &presets, &searchResult })
+    {
+        for (auto* element : *list)
+        {
+            if (element->presetID.equalsIgnoreCase (presetID))
+            {
+                element->ranking = stored;
+                break;
+            }
+        }
+    }
     notifySettingsChanged();
 }
 
@@ -392,6 +441,29 @@ void QUOXPresetData::recountFavorites()
             ++favoritesCount[(size_t) group];
 }
 
+int QUOXPresetData::getNumPrograms() const
+{
+    const juce::ScopedLock sl (listLock);
+    return presets.size();
+}
+
+juce::String QUOXPresetData::getProgramName (int index) const
+{
+    const juce::ScopedLock sl (listLock);
+    const auto* element = presets[index];
+    return element != nullptr ? element->category + " " + element->name : juce::String();
+}
+
+bool QUOXPresetData::copyPreset (int index, QUOXPresetElement& out) const
+{
+    const juce::ScopedLock sl (listLock);
+    const auto* element = presets[index];
+    if (element == nullptr)
+        return false;
+    out = *element;
+    return true;
+}
+
 int QUOXPresetData::getProgramForProgramChange (int bank, int program) const noexcept
 {
     if (bank < 0 || bank >= kNumBanks || program < 0 || program >= kNumPrograms)
@@ -437,15 +509,12 @@ void QUOXPresetData::applyStoredData (const QUOXSettingsFile& settings)
         favorites.clear();
         stars.clear();
         favoritesCount = {};
-        // Rankings mirror the stars map, which starts afresh.
-        for (auto* list : { &presets, &searchResult })
-            for (auto* element : *list)
-                element->ranking = 0;
         for (const auto& [presetID, group] : settings.favorites)
             insertFavorite (presetID, group);
         for (const auto& [presetID, ranking] : settings.stars)
             storeStars (presetID, ranking);
         recountFavorites();
+        mirrorRankings();
         treesNeedRebuild = true;
     }
     for (size_t b = 0; b < (size_t) kNumBanks; ++b)

@@ -12,9 +12,10 @@
 
 namespace
 {
-bool fail (juce::String& errorText, const juce::String& reason)
+// Standard error gets exactly "open failure: " and the system's reason; the caller also gets the path.
+bool fail (juce::String& errorText, const juce::File& file, const juce::String& reason)
 {
-    errorText = reason;
+    errorText = file.getFullPathName() + ": " + reason;
     std::cerr << "open failure: " << reason << std::endl;
     return false;
 }
@@ -53,11 +54,11 @@ bool QUOXSafeFileWriter::write (const juce::File& target, const ContentWriter& w
         destination = destination.getLinkedTarget();
 
     if (destination.isDirectory())
-        return fail (errorText, destination.getFullPathName() + ": " + systemReason (EISDIR));
+        return fail (errorText, destination, systemReason (EISDIR));
 
     juce::MemoryOutputStream content;
     if (writeContent == nullptr || ! writeContent (content))
-        return fail (errorText, destination.getFullPathName() + ": the content could not be produced");
+        return fail (errorText, destination, "the content could not be produced");
 
     const auto folder = destination.getParentDirectory();
     static std::atomic<unsigned int> counter { 0 };
@@ -78,7 +79,7 @@ bool QUOXSafeFileWriter::write (const juce::File& target, const ContentWriter& w
         }
     }
     if (fd < 0)
-        return fail (errorText, temporary.getFullPathName() + ": " + systemReason (error));
+        return fail (errorText, temporary, systemReason (error));
 
     // The new file keeps the permissions the user gave the old one.
     struct stat oldStat {};
@@ -104,7 +105,7 @@ bool QUOXSafeFileWriter::write (const juce::File& target, const ContentWriter& w
     if (! ok)
     {
         ::unlink (temporary.getFullPathName().toRawUTF8());
-        return fail (errorText, destination.getFullPathName() + ": " + systemReason (error));
+        return fail (errorText, destination, systemReason (error));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXXmlGuard.h"
 
+#include <iostream>
 #include <limits>
 
 namespace
@@ -117,7 +118,8 @@ void readMidiMapping (QUOXSettingsFile& s, const juce::XmlElement& mapping, cons
                 const auto name = child->getAttributeName (a);
                 const auto value = child->getAttributeValue (a);
                 const int controller = QUOXSettingsFile::readLeadingInt (name.fromLastOccurrenceOf ("CC", false, false));
-                if (value.equalsIgnoreCase ("---") || controller < 0 || controller >= QUOXSettingsFile::kNumControllers)
+                // An empty value names no parameter, whatever a parameter without id would match.
+                if (value.isEmpty() || value.equalsIgnoreCase ("---") || controller < 0 || controller >= QUOXSettingsFile::kNumControllers)
                     continue;
                 const int index = parameterIDs.indexOf (value);
                 if (index >= 0)
@@ -330,6 +332,20 @@ juce::String QUOXSettingsFile::createText (const juce::StringArray& parameterIDs
 
 bool QUOXSettingsFile::write (const juce::File& file, const juce::StringArray& parameterIDs, juce::String& errorText) const
 {
+    // What stands in the file's place and cannot be read as settings (a hand edit gone wrong, a
+    // newer version's file) is kept under another name rather than replaced.
+    const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    if (target.existsAsFile())
+    {
+        QUOXSettingsFile probe;
+        const auto status = probe.read (target, {});
+        if (status != ReadStatus::ok && status != ReadStatus::noFile && setAside (target) == juce::File())
+        {
+            errorText = target.getFullPathName() + ": an unusable settings file could not be set aside";
+            std::cerr << "open failure: " << errorText << std::endl;
+            return false;
+        }
+    }
     return QUOXSafeFileWriter::writeText (file, createText (parameterIDs), errorText);
 }
 

@@ -15,8 +15,15 @@
 //
 // A read is all or nothing: the values change only when the file was parsed and carries the right
 // root element, so a missing, unreadable or foreign file never empties the controller map or any
-// other setting. The status tells a missing file from an unusable one, so that only a missing file
-// is replaced by defaults at once; an unusable one is first set aside (setAside) and kept.
+// other setting. Only a missing file is replaced by the defaults at once (writeDefaultsAfter); an
+// unusable one stays on disk as it is while the defaults serve in memory. The first write after
+// that (the user changes a setting) sets the unusable file aside under another name before the new
+// one takes its place, so nothing the user had is ever destroyed by a write.
+//
+// The processor's part, for reference:
+//   construction: status = read (file, ids); ok: take the values over; otherwise: defaults, and
+//     error state errorStateFor (status) when it is not 0; write when writeDefaultsAfter (status).
+//   writeSettingsToFile: copy the fields in, write (file, ids, error); false: error state 12.
 class QUOXSettingsFile
 {
 public:
@@ -90,11 +97,20 @@ public:
 
     std::unique_ptr<juce::XmlElement> createXml (const juce::StringArray& parameterIDs) const;
     juce::String createText (const juce::StringArray& parameterIDs) const;
-    // Replaces the file only once the new one is complete; the old file survives any failure.
+    // Replaces the file only once the new one is complete; the old file survives any failure. A file
+    // in its place that is no usable settings file is set aside first; when that fails nothing is
+    // written.
     bool write (const juce::File& file, const juce::StringArray& parameterIDs, juce::String& errorText) const;
 
+    // The processor's error state for a failed read: 13 for a file that does not parse, else 0.
+    static int errorStateFor (ReadStatus status) noexcept { return status == ReadStatus::notParseable ? 13 : 0; }
+    // Whether a failed read is followed by a write of the defaults: only when there was no file.
+    static bool writeDefaultsAfter (ReadStatus status) noexcept { return status == ReadStatus::noFile; }
+    // The processor's error state for a failed write.
+    static constexpr int kWriteErrorState = 12;
+
     // Renames an unusable settings file aside ("QUOXquillmothSettings-unreadable.xml", numbered when
-    // taken) so that defaults can be written without destroying it. The new name, or an empty File
+    // taken) so that a new one can be written without destroying it. The new name, or an empty File
     // when the rename failed; then nothing may be written in the file's place.
     static juce::File setAside (const juce::File& file);
 

@@ -6,11 +6,33 @@
 
 #include <csignal>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 const juce::String kHyphens = juce::String::repeatedString ("-", 54);
 
 void testHandler (int) {}
+
+// The exit code of a child whose own handler was installed before the crash handler.
+constexpr int kEarlierHandlerExitCode = 42;
+void exitingHandler (int) { ::_exit (kEarlierHandlerExitCode); }
+
+// Runs body in a child process and returns the child's wait status.
+template <typename Body>
+int runInChild (Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        body();
+        ::_exit (0);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
+}
 
 bool handlerIs (int signalNumber, void (*handler) (int))
 {
@@ -136,4 +158,54 @@ TEST (QUOXCrashReport, InstallsOnceAndRestoresTheEarlierHandlersWithTheLastUnins
 
     for (int i = 0; i < 6; ++i)
         ::sigaction (signals[i], &saved[i], nullptr);
+}
+
+TEST (QUOXCrashReport, AChildThatAbortsLeavesAReportAndEndsAsEachProgramMust)
+{
+    struct Case
+    {
+        const char* what;
+        bool standalone;
+        bool earlierHandler;
+        int expectedSignal;  // 0: the child exits
+        int expectedExitCode;
+    };
+    const Case cases[] = {
+        { "standalone: killed at once", true, false, SIGKILL, 0 },
+        { "plug-in without an earlier handler: the default action", false, false, SIGABRT, 0 },
+        { "plug-in: the host's handler gets the signal", false, true, 0, kEarlierHandlerExitCode },
+    };
+    for (const auto& c : cases)
+    {
+        QUOXTestFolder temp;
+        // An old report, to be replaced and not appended to.
+        ASSERT_TRUE (QUOXCrashReport::getReportFile (temp.get()).replaceWithText ("old report\r\n"));
+        const int status = runInChild ([&] {
+            if (c.earlierHandler)
+                ::signal (SIGABRT, exitingHandler);
+            QUOXCrashReport::install (temp.get(), c.standalone);
+            ::raise (SIGABRT);
+        });
+
+        if (c.expectedSignal != 0)
+        {
+            ASSERT_TRUE (WIFSIGNALED (status)) << c.what;
+            EXPECT_EQ (WTERMSIG (status), c.expectedSignal) << c.what;
+        }
+        else
+        {
+            ASSERT_TRUE (WIFEXITED (status)) << c.what;
+            EXPECT_EQ (WEXITSTATUS (status), c.expectedExitCode) << c.what;
+        }
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (QUOXCrashReport::getReportFile (temp.get()).loadFileAsData (bytes)) << c.what;
+        const auto text = bytes.toString();
+        EXPECT_TRUE (text.startsWith ("QUOXQuillmoth2 Crash File\r\n" + kHyphens + "\r\n")) << c.what;
+        EXPECT_TRUE (text.startsWith (QUOXCrashReport::buildSystemText())) << c.what;
+        EXPECT_TRUE (text.endsWith ("\r\n" + kHyphens + "\r\n\r\n" + kHyphens + "\r\n")) << c.what;
+        EXPECT_FALSE (text.contains ("old report")) << c.what;
+        EXPECT_EQ (temp.listNames().joinIntoString (","), "crashreport.log") << c.what;
+    }
+    EXPECT_FALSE (QUOXCrashReport::isInstalled()); // the children's installs stayed in the children
 }

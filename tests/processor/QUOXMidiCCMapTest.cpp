@@ -1,5 +1,9 @@
 #include "processor/QUOXMidiCCMap.h"
 
+#include "processor/QUOXAudioProcessor.h"
+
+#include "QUOXScopedDataFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,34 +22,6 @@ juce::StringArray someParameterIDs()
     return { "m_fMasterTune", "m_bLegato", "m_uPolyMode", "m_fPortamento", "m_fOther", "m_iBendRange", "m_fX", "M_FMASTERVOLUMEDB" };
 }
 
-// A processor with three parameters, to read the host parameter ids from.
-class ThreeParameterProcessor : public juce::AudioProcessor
-{
-public:
-    ThreeParameterProcessor()
-    {
-        addParameter (new juce::AudioParameterFloat (juce::ParameterID { "m_fA", 1 }, "A", 0.0f, 1.0f, 0.5f));
-        addParameter (new juce::AudioParameterBool (juce::ParameterID { "m_bB", 1 }, "B", false));
-        addParameter (new juce::AudioParameterFloat (juce::ParameterID { "m_fPortamento", 1 }, "Portamento", 0.0f, 1.0f, 0.0f));
-    }
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 } // namespace
 
 TEST (QUOXMidiCCMap, StartsEmpty)
@@ -158,12 +134,37 @@ TEST (QUOXMidiCCMap, CancelledLearnIsNotConsumed)
 
 TEST (QUOXMidiCCMap, ReadsHostParameterIDsInHostOrder)
 {
-    ThreeParameterProcessor processor;
-    const auto ids = QUOXMidiCCMap::getParameterIDs (processor);
+    juce::AudioParameterFloat a (juce::ParameterID { "m_fA", 1 }, "A", 0.0f, 1.0f, 0.5f);
+    juce::AudioParameterBool b (juce::ParameterID { "m_bB", 1 }, "B", false);
+    juce::AudioParameterFloat portamento (juce::ParameterID { "m_fPortamento", 1 }, "Portamento", 0.0f, 1.0f, 0.0f);
+    const juce::Array<juce::AudioProcessorParameter*> parameters { &a, &b, &portamento };
+    const auto ids = QUOXMidiCCMap::getParameterIDs (parameters);
     EXPECT_EQ (ids.joinIntoString (","), "m_fA,m_bB,m_fPortamento");
 
     QUOXMidiCCMap map;
     map.initDefaultMidiMapping (ids);
     EXPECT_EQ (map.getParameterIndex (5), 2);
     EXPECT_EQ (map.getParameterIndex (111), -1);
+}
+
+TEST (QUOXMidiCCMap, DefaultsReachPortamentoAndMasterVolumeOfTheInstrument)
+{
+    const QUOXScopedDataFolder dataFolder;
+
+    QUOXAudioProcessor processor;
+    const auto ids = QUOXMidiCCMap::getParameterIDs (processor);
+    ASSERT_EQ (ids.size(), QUOXAudioProcessor::kNumHostParameters);
+
+    QUOXMidiCCMap map;
+    map.initDefaultMidiMapping (ids);
+    ASSERT_GE (map.getParameterIndex (5), 0);
+    ASSERT_GE (map.getParameterIndex (111), 0);
+    EXPECT_EQ (ids[map.getParameterIndex (5)], "m_fPortamento");
+    EXPECT_EQ (ids[map.getParameterIndex (111)], "m_fMasterVolumedB");
+
+    // Controller 111 at full scale asks for the top of the master volume's range.
+    const auto action = map.handleController (111, 127, ids.size());
+    EXPECT_EQ (action.kind, Kind::setParameter);
+    EXPECT_EQ (action.parameterIndex, map.getParameterIndex (111));
+    EXPECT_NEAR (action.normalisedValue, 1.0f, 1.0e-6f);
 }

@@ -143,16 +143,23 @@ TEST (QUOXSettingsFile, AnUnusableFileIsReportedKeptAndChangesNothing)
         const char* what;
         juce::String content;
         Status expected;
+        int errorState;
     };
     const Case cases[] = {
-        { "empty file", "", Status::notParseable },
-        { "not xml", "settings? what settings", Status::notParseable },
-        { "cut off", "<QUOXQuillmothSettingsV1.000><Settings Skin=\"1\"/><PresetData>", Status::notParseable },
-        { "nested without end", juce::String::repeatedString ("<a>", 100000), Status::notParseable },
-        { "external entity", "<!DOCTYPE x SYSTEM \"/etc/passwd\"><QUOXQuillmothSettingsV1.000/>", Status::notParseable },
-        { "foreign root", "<SomethingElse><Settings Skin=\"1\"/></SomethingElse>", Status::foreignRoot },
-        { "root of another letter case", "<quoxquillmothsettingsv1.000><Settings Skin=\"1\"/></quoxquillmothsettingsv1.000>", Status::foreignRoot },
-        { "newer version", "<QUOXQuillmothSettingsV2.000><Settings Skin=\"1\"/></QUOXQuillmothSettingsV2.000>", Status::foreignRoot },
+        { "empty file", "", Status::notParseable, 13 },
+        { "not xml", "settings? what settings", Status::notParseable, 13 },
+        { "cut off", "<QUOXQuillmothSettingsV1.000><Settings Skin=\"1\"/><PresetData>", Status::notParseable, 13 },
+        { "cut inside an attribute", "<QUOXQuillmothSettingsV1.000><Settings PresetRootFolder=\"/home/u/Pre", Status::notParseable, 13 },
+        { "nested without end", juce::String::repeatedString ("<a>", 100000), Status::notParseable, 13 },
+        { "nested deeply and closed", juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000),
+          Status::notParseable, 13 },
+        { "huge attribute, cut", "<QUOXQuillmothSettingsV1.000><Settings Skin=\"" + juce::String::repeatedString ("9", 2000000),
+          Status::notParseable, 13 },
+        { "external entity", "<!DOCTYPE x SYSTEM \"/etc/passwd\"><QUOXQuillmothSettingsV1.000/>", Status::notParseable, 13 },
+        { "foreign root", "<SomethingElse><Settings Skin=\"1\"/></SomethingElse>", Status::foreignRoot, 0 },
+        { "root of another letter case", "<quoxquillmothsettingsv1.000><Settings Skin=\"1\"/></quoxquillmothsettingsv1.000>",
+          Status::foreignRoot, 0 },
+        { "newer version", "<QUOXQuillmothSettingsV2.000><Settings Skin=\"1\"/></QUOXQuillmothSettingsV2.000>", Status::foreignRoot, 0 },
     };
     for (const auto& c : cases)
     {
@@ -163,22 +170,39 @@ TEST (QUOXSettingsFile, AnUnusableFileIsReportedKeptAndChangesNothing)
         auto settings = makeNonDefaultSettings();
         const auto before = settings.createText (kParameterIDs);
         juce::String reason;
-        EXPECT_EQ (settings.read (file, kParameterIDs, &reason), c.expected) << c.what;
+        const auto status = settings.read (file, kParameterIDs, &reason);
+        EXPECT_EQ (status, c.expected) << c.what;
+        EXPECT_EQ (QUOXSettingsFile::errorStateFor (status), c.errorState) << c.what;
+        EXPECT_FALSE (QUOXSettingsFile::writeDefaultsAfter (status)) << c.what << ": defaults must not replace the file";
         EXPECT_TRUE (reason.isNotEmpty()) << c.what;
         EXPECT_EQ (settings.createText (kParameterIDs), before) << c.what << ": a failed read changed the settings";
         EXPECT_EQ (settings.midiCCMapping[7].parameterIndex, 0) << c.what << ": a failed read emptied the controller map";
         EXPECT_EQ (file.loadFileAsString(), c.content) << c.what;
 
-        // Set aside, the file survives under another name and the defaults can take its place.
-        const auto aside = QUOXSettingsFile::setAside (file);
-        ASSERT_TRUE (aside.existsAsFile()) << c.what;
-        EXPECT_EQ (aside.getFileName(), "QUOXquillmothSettings-unreadable.xml");
-        EXPECT_EQ (aside.loadFileAsString(), c.content) << c.what;
-        EXPECT_FALSE (file.exists());
+        // The next write sets the unusable file aside, whole, before the new one takes its place.
         juce::String error;
-        ASSERT_TRUE (QUOXSettingsFile().write (file, kParameterIDs, error)) << error;
+        ASSERT_TRUE (QUOXSettingsFile().write (file, kParameterIDs, error)) << c.what << ": " << error;
+        const auto aside = temp.child ("QUOXquillmothSettings-unreadable.xml");
         EXPECT_EQ (aside.loadFileAsString(), c.content) << c.what;
+        EXPECT_EQ (QUOXSettingsFile().read (file, kParameterIDs), Status::ok) << c.what;
+        EXPECT_EQ (temp.listNames().joinIntoString (","), "QUOXquillmothSettings-unreadable.xml,QUOXquillmothSettings.xml") << c.what;
     }
+}
+
+TEST (QUOXSettingsFile, AUsableFileIsReplacedWithoutACopy)
+{
+    QUOXTestFolder temp;
+    const auto file = QUOXSettingsFile::getSettingsFile (temp.get());
+    juce::String error;
+    ASSERT_TRUE (makeNonDefaultSettings().write (file, kParameterIDs, error)) << error;
+    ASSERT_TRUE (QUOXSettingsFile().write (file, kParameterIDs, error)) << error;
+    EXPECT_EQ (temp.listNames().joinIntoString (","), "QUOXquillmothSettings.xml");
+    QUOXSettingsFile read;
+    ASSERT_EQ (read.read (file, kParameterIDs), Status::ok);
+    EXPECT_EQ (read.skinIndex, 3);
+    EXPECT_TRUE (QUOXSettingsFile::writeDefaultsAfter (Status::noFile));
+    EXPECT_EQ (QUOXSettingsFile::errorStateFor (Status::noFile), 0);
+    EXPECT_EQ (QUOXSettingsFile::errorStateFor (Status::unreadable), 0);
 }
 
 TEST (QUOXSettingsFile, SettingAsideNeverOverwritesAnEarlierCopy)
