@@ -289,8 +289,7 @@ void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 //==============================================================================
 int QUOXAudioProcessor::getNumPrograms()
 {
-    const juce::ScopedLock lock (presetLock);
-    return presetData.numPresetFiles + 1;
+    return presetData.getNumPrograms();
 }
 
 void QUOXAudioProcessor::setCurrentProgram (int index)
@@ -313,13 +312,12 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
 
 const juce::String QUOXAudioProcessor::getProgramName (int index)
 {
-    const juce::ScopedLock lock (presetLock);
     if (index == kLoadedPresetProgram)
+    {
+        const juce::ScopedLock lock (presetLock);
         return presetData.currentPreset.name;
-    if (index < 0 || index >= presetData.presets.size())
-        return {};
-    const auto& element = *presetData.presets[index];
-    return element.category + " " + element.name;
+    }
+    return presetData.getProgramName (index);
 }
 
 void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -512,11 +510,10 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     if (programIndex > kHighestProgramIndex || programIndex < 0)
         return;
     QUOXPresetElement target, current;
+    if (! presetData.copyPreset (programIndex, target))
+        return;
     {
         const juce::ScopedLock lock (presetLock);
-        if (programIndex >= presetData.presets.size())
-            return;
-        target = *presetData.presets[programIndex];
         current = presetData.currentPreset;
     }
 

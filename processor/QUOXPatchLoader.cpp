@@ -271,8 +271,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     {
         const juce::ScopedLock lock (processor.presetLock);
         QUOXPresetElement loaded = element;
-        if (index >= 0 && index < processor.presetData.presets.size())
-            loaded = *processor.presetData.presets[index];
+        processor.presetData.copyPreset (index, loaded);
         if (! initPatch)
             QUOXPatchFormat::readHeader (tree, loaded);
         processor.presetData.currentPreset = loaded;
