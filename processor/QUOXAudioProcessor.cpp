@@ -350,8 +350,10 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto root = QUOXPatchFormat::parseDocument (text, false, reason);
     if (root == nullptr)
     {
-        // The sound stays as it is; the editor says why nothing was restored.
-        setErrorState (6);
+        // The sound stays as it is; the editor says why nothing was restored (an empty state is
+        // no error: there was nothing to restore).
+        if (text.isNotEmpty() || sizeInBytes > 8)
+            setErrorState (6);
         return;
     }
     const auto version = root->getStringAttribute (QUOXPatchFormat::kVersionAttribute);

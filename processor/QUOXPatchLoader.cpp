@@ -195,6 +195,9 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     session.suspend();
     if (! session.waitForAudioThread())
     {
+        // Given up without applying anything: the editor hears of it, the host program stays.
+        if (! processor.loaderThreads.isCancelled())
+            processor.loadPresetFailed = true;
         session.leavePending();
         session.resume();
         return Result::dropped;
