@@ -289,8 +289,7 @@ void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 //==============================================================================
 int QUOXAudioProcessor::getNumPrograms()
 {
-    const juce::ScopedLock lock (presetLock);
-    return presetData.numPresetFiles + 1;
+    return presetData.getNumPrograms();
 }
 
 void QUOXAudioProcessor::setCurrentProgram (int index)
@@ -313,13 +312,12 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
 
 const juce::String QUOXAudioProcessor::getProgramName (int index)
 {
-    const juce::ScopedLock lock (presetLock);
     if (index == kLoadedPresetProgram)
+    {
+        const juce::ScopedLock lock (presetLock);
         return presetData.currentPreset.name;
-    if (index < 0 || index >= presetData.presets.size())
-        return {};
-    const auto& element = *presetData.presets[index];
-    return element.category + " " + element.name;
+    }
+    return presetData.getProgramName (index);
 }
 
 void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -352,8 +350,10 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto root = QUOXPatchFormat::parseDocument (text, false, reason);
     if (root == nullptr)
     {
-        // The sound stays as it is; the editor says why nothing was restored.
-        setErrorState (6);
+        // The sound stays as it is; the editor says why nothing was restored (an empty state is
+        // no error: there was nothing to restore).
+        if (text.isNotEmpty() || sizeInBytes > 8)
+            setErrorState (6);
         return;
     }
     const auto version = root->getStringAttribute (QUOXPatchFormat::kVersionAttribute);
@@ -512,11 +512,10 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     if (programIndex > kHighestProgramIndex || programIndex < 0)
         return;
     QUOXPresetElement target, current;
+    if (! presetData.copyPreset (programIndex, target))
+        return;
     {
         const juce::ScopedLock lock (presetLock);
-        if (programIndex >= presetData.presets.size())
-            return;
-        target = *presetData.presets[programIndex];
         current = presetData.currentPreset;
     }
 
@@ -617,7 +616,10 @@ bool QUOXAudioProcessor::readSettingsFromFile()
 {
     QUOXSettingsFile settings;
     const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    if (settings.read (file, getParameterIDs()) != QUOXSettingsFile::ReadStatus::ok)
+    const auto status = settings.read (file, getParameterIDs());
+    if (status == QUOXSettingsFile::ReadStatus::notParseable)
+        setErrorState (13);
+    if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
 
     presetRootFolder = settings.presetRootFolder;

@@ -114,7 +114,8 @@ public:
     std::shared_ptr<CQUOXParamState> m_paramState;
     CQUOXXperience engine;
 
-    // The preset index; presetLock guards currentPreset and the list against loads on other threads.
+    // The preset index; presetLock guards currentPreset (read and set by loads on other threads)
+    // and the rescans that loads start.
     QUOXPresetData presetData;
     juce::CriticalSection presetLock;
     std::atomic<int> currentProgram { 0 };

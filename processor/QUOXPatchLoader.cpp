@@ -195,6 +195,9 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     session.suspend();
     if (! session.waitForAudioThread())
     {
+        // Given up without applying anything: the editor hears of it, the host program stays.
+        if (! processor.loaderThreads.isCancelled())
+            processor.loadPresetFailed = true;
         session.leavePending();
         session.resume();
         return Result::dropped;
@@ -271,8 +274,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     {
         const juce::ScopedLock lock (processor.presetLock);
         QUOXPresetElement loaded = element;
-        if (index >= 0 && index < processor.presetData.presets.size())
-            loaded = *processor.presetData.presets[index];
+        processor.presetData.copyPreset (index, loaded);
         if (! initPatch)
             QUOXPatchFormat::readHeader (tree, loaded);
         processor.presetData.currentPreset = loaded;

@@ -135,17 +135,18 @@ QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File&
 
 void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
 {
-    presets.clear (true);
-    categories.clear();
-    authors.clear();
-    tags.clear();
+    // The new list is built aside and swapped in under the list lock, so that a host asking for
+    // program names on its own thread meanwhile sees the old list or the new one, whole.
+    juce::OwnedArray<QUOXPresetElement> fresh;
+    juce::StringArray freshCategories, freshAuthors, freshTags;
+    DistinctList distinctCategories (freshCategories), distinctAuthors (freshAuthors), distinctTags (freshTags);
 
-    auto* init = presets.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
+    auto* init = fresh.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
     makeInternalPresetId (*init);
 
     const auto files = findPresetFiles (presetRootFolder);
-    DistinctList distinctCategories (categories), distinctAuthors (authors), distinctTags (tags);
-    numPresetFiles = 0;
+    fresh.ensureStorageAllocated (files.size() + 1);
+    int numFiles = 0;
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& file = files.getReference (i);
@@ -160,16 +161,16 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
         if (result == HeaderResult::versionRejected && onErrorState != nullptr)
             onErrorState (7);
 
-        ++numPresetFiles;
+        ++numFiles;
         element.presetID = file.getFullPathName();
         element.folder = file.getParentDirectory().getFileName();
         element.fileName = file.getFileNameWithoutExtension();
         element.date = file.getLastModificationTime().formatted ("%Y-%m-%d");
-        element.number = numPresetFiles;
+        element.number = numFiles;
         element.fileIndex = i;
         element.isInit = false;
         makeInternalPresetId (element);
-        presets.add (new QUOXPresetElement (element));
+        fresh.add (new QUOXPresetElement (element));
 
         distinctCategories.add (element.category.trim());
         distinctAuthors.add (element.author.trim());
@@ -178,6 +179,17 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
         for (const auto& token : tokens)
             distinctTags.add (token.trim());
     }
+
+    {
+        const juce::ScopedLock sl (listLock);
+        presets.swapWith (fresh);
+        numPresetFiles = numFiles;
+    }
+    // The old elements go outside the lock.
+    fresh.clear (true);
+    categories.swapWith (freshCategories);
+    authors.swapWith (freshAuthors);
+    tags.swapWith (freshTags);
 
     if (onReadSettings != nullptr)
         onReadSettings();
@@ -249,8 +261,9 @@ void QUOXPresetData::applyPresetFilters()
             std::stable_sort (searchResult.begin(), searchResult.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
                 return a->date.compare (b->date) < 0;
             });
-            while (searchResult.size() > kLastChangedCount)
-                searchResult.remove (0);
+            // The oldest go, all at once.
+            if (searchResult.size() > kLastChangedCount)
+                searchResult.removeRange (0, searchResult.size() - kLastChangedCount);
         }
         if (! folders.isEmpty())
             keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return containsAny (e.folder, folders); });
@@ -426,6 +439,29 @@ void QUOXPresetData::recountFavorites()
     for (const auto& [presetID, group] : favorites)
         if (group >= 0 && group < kNumFavoriteGroups)
             ++favoritesCount[(size_t) group];
+}
+
+int QUOXPresetData::getNumPrograms() const
+{
+    const juce::ScopedLock sl (listLock);
+    return presets.size();
+}
+
+juce::String QUOXPresetData::getProgramName (int index) const
+{
+    const juce::ScopedLock sl (listLock);
+    const auto* element = presets[index];
+    return element != nullptr ? element->category + " " + element->name : juce::String();
+}
+
+bool QUOXPresetData::copyPreset (int index, QUOXPresetElement& out) const
+{
+    const juce::ScopedLock sl (listLock);
+    const auto* element = presets[index];
+    if (element == nullptr)
+        return false;
+    out = *element;
+    return true;
 }
 
 int QUOXPresetData::getProgramForProgramChange (int bank, int program) const noexcept

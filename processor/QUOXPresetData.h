@@ -14,8 +14,9 @@ class QUOXSettingsFile;
 
 // The preset index behind the host programs: the Init preset first, then one element per readable
 // patch file below the user preset folder, with the browser's filtered copy of that list, the
-// favourites, star ratings and program-change banks. Message thread only, except
-// getProgramForProgramChange, which the audio callback may call.
+// favourites, star ratings and program-change banks. Message thread only, except the host program
+// list (any thread, under the list lock) and getProgramForProgramChange (lock-free, for the audio
+// callback).
 //
 // The index reaches its owner through the hooks below instead of holding the processor, so it can
 // be built and tested on its own.
@@ -87,6 +88,17 @@ public:
     void moveProgramMapping (int bankA, int bankB, int indexA, int indexB);
     juce::StringArray getProgramMappingText (int bank) const;
     void recountFavorites();
+
+    // Any thread (the host asks on its own): the host program list, read under the list lock.
+    // Program k is element k of presets: its category, a space and its name; the empty text and
+    // false for a number outside the list.
+    int getNumPrograms() const;
+    juce::String getProgramName (int index) const;
+    bool copyPreset (int index, QUOXPresetElement& out) const;
+
+    // Held while a scan swaps a new list into presets (the only change of the list itself), so that
+    // threads other than the message thread can read presets under it.
+    juce::CriticalSection listLock;
 
     // Audio thread: the host program that a program change selects in a bank (the last bank-select
     // value), or -1 when it selects nothing. Lock-free; kept up to date by every edit and scan.

@@ -188,3 +188,23 @@ TEST (QUOXAudioProcessor, SuspendedEngineAnswersWithSilenceAndTheAcknowledgement
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_TRUE (midi.isEmpty());
 }
+
+TEST (QUOXAudioProcessor, UnparseableSettingsAreErrorState13AndKeptAside)
+{
+    QUOXTestFolder folder;
+    QUOXDataFolder::setOverride (folder.get());
+    const auto file = QUOXSettingsFile::getSettingsFile (folder.get());
+    file.replaceWithText ("<QUOXQuillmothSettingsV1.000><broken");
+    {
+        QUOXAudioProcessor processor;
+        EXPECT_EQ (processor.errorState.load(), 13);
+        EXPECT_EQ (processor.pluginHeight, 820); // the defaults
+        QUOXSettingsFile stored;
+        EXPECT_EQ (stored.read (file, QUOXMidiCCMap::getParameterIDs (processor)), QUOXSettingsFile::ReadStatus::ok);
+        int keptAside = 0;
+        for (const auto& name : folder.listNames())
+            keptAside += name.contains ("unreadable") ? 1 : 0;
+        EXPECT_EQ (keptAside, 1);
+    }
+    QUOXDataFolder::clearOverride();
+}

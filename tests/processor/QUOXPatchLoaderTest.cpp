@@ -290,6 +290,7 @@ TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnsw
     EXPECT_LT (seconds, 2.0); // the waiting preset load gives way within one poll
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.7f);
     waitForLoaders (processor);
+    EXPECT_TRUE (processor.patchLoadCounter.load() == 1); // the restore applied, the preset load did not
     EXPECT_EQ (processor.pendingPatchLoads, 0);
     EXPECT_FALSE (processor.engineSuspend.isSuspended());
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -201,6 +203,17 @@ TEST (QUOXPresetData, HeaderReadOfForeignAndRejectedFiles)
     ASSERT_TRUE (dtd.replaceWithText ("<!DOCTYPE x SYSTEM \"/etc/hostname\"><QUOXquillmoth2 PatchVersion=\"QUOXQuillmothParamsV2.20000\" PatchName=\"&x;\"/>"));
     QUOXPresetElement element;
     EXPECT_EQ (QUOXPresetData::readPresetHeader (dtd, element), QUOXPresetData::HeaderResult::notParseable);
+
+    // A start tag beyond the header limit is not read at all; a hostile body is never looked at.
+    const auto huge = temp.child ("huge.qmp");
+    writePatch (huge, { { "PatchVersion", "QUOXQuillmothParamsV2.20000" },
+                        { "PatchComments", juce::String::repeatedString ("x", (int) QUOXPresetData::kMaxHeaderBytes) } });
+    EXPECT_EQ (QUOXPresetData::readPresetHeader (huge, element), QUOXPresetData::HeaderResult::notParseable);
+    const auto deepBody = temp.child ("deep.qmp");
+    ASSERT_TRUE (deepBody.replaceWithText ("<QUOXquillmoth2 PatchVersion=\"QUOXQuillmothParamsV2.20000\" PatchName=\"Deep\">"
+                                           + juce::String::repeatedString ("<a>", 200000)));
+    EXPECT_EQ (QUOXPresetData::readPresetHeader (deepBody, element), QUOXPresetData::HeaderResult::ok);
+    EXPECT_EQ (element.name, "Deep");
 }
 
 TEST (QUOXPresetData, InternalIDsHaveAtLeastThreeDigits)
@@ -534,4 +547,42 @@ TEST (QUOXPresetData, AScanShowsTheRatingsAndFavouritesOfTheSettingsFile)
     EXPECT_EQ (index.presets[5]->ranking, 4);
     EXPECT_EQ (index.favoritesCount, (std::array<int, 5> { 0, 1, 0, 0, 0 }));
     EXPECT_EQ (index.getProgramForProgramChange (0, 0), 5);
+}
+
+TEST (QUOXPresetData, TheHostReadsTheProgramListWhileAScanReplacesIt)
+{
+    SixPresetFolder folder;
+    QUOXPresetData index;
+    index.rescanPresets (folder.presets.getFullPathName());
+    ASSERT_EQ (index.getNumPrograms(), 6);
+    EXPECT_EQ (index.getProgramName (0), "SY Init Patch");
+    EXPECT_EQ (index.getProgramName (1), "BA Acid Nine");
+    EXPECT_EQ (index.getProgramName (6), "");
+    EXPECT_EQ (index.getProgramName (-1), "");
+    QUOXPresetElement copy;
+    ASSERT_TRUE (index.copyPreset (5, copy));
+    EXPECT_EQ (copy.name, "Warm Pad");
+    EXPECT_FALSE (index.copyPreset (6, copy));
+
+    const juce::StringArray known { "SY Init Patch", "BA Acid Nine", "ba  Acid Ten", "BA Deep Bass", " ", "PA Warm Pad" };
+    std::atomic<bool> stop { false };
+    std::atomic<int> unknownNames { 0 }, reads { 0 };
+    std::thread host ([&] {
+        while (! stop.load())
+        {
+            for (int k = 0; k < index.getNumPrograms(); ++k)
+            {
+                const auto name = index.getProgramName (k);
+                if (name.isNotEmpty() && ! known.contains (name))
+                    ++unknownNames;
+                ++reads;
+            }
+        }
+    });
+    for (int scan = 0; scan < 20; ++scan)
+        index.rescanPresets (folder.presets.getFullPathName());
+    stop = true;
+    host.join();
+    EXPECT_EQ (unknownNames.load(), 0);
+    EXPECT_GT (reads.load(), 0);
 }
