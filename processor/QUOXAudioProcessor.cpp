@@ -3,6 +3,7 @@
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "processor/QUOXCrashReport.h"
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXHostStateChunk.h"
 #include "processor/QUOXInitPatch.h"
@@ -28,6 +29,10 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
     engine.createAllParameters (parameterState);
     engineSuspend.lower();
+
+    // Only the standalone program may end the process after a report; inside a host the signal
+    // goes on to the host's own handler.
+    QUOXCrashReport::install (QUOXDataFolder::getDataFolder(), wrapperType == wrapperType_Standalone);
 
     parameterState.state = juce::ValueTree (QUOXPatchFormat::kRootType);
     uiUpdateFlags[0] = false;
@@ -91,6 +96,7 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     loaderThreads.cancelAndJoinAll();
     cachedEditor.reset();
     weakReferenceAnchor.reset();
+    QUOXCrashReport::uninstall();
 }
 
 //==============================================================================
