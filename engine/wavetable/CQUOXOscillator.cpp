@@ -535,12 +535,17 @@ float CQUOXOscillator::getLFOValue (float* out)
     return v;
 }
 
-void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept
 {
-    numSlots = std::clamp (numSlots, 0, kNumSlots);
+    numSlots = std::clamp (numSlots, 0, (int) kNumSlots);
     startSample = std::max (0, startSample);
     numSamples = std::min (numSamples, m_slotBufferSize - startSample);
-    if (numSlots == 0 || numSamples <= 0)
+    return numSlots > 0 && numSamples > 0;
+}
+
+void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+{
+    if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
 
     // Phase j of a span is base + j x increment, wrapped afterwards: no sample waits for the one
@@ -572,10 +577,7 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
 
 void CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples)
 {
-    numSlots = std::clamp (numSlots, 0, kNumSlots);
-    startSample = std::max (0, startSample);
-    numSamples = std::min (numSamples, m_slotBufferSize - startSample);
-    if (numSlots == 0 || numSamples <= 0)
+    if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
 
     // Running sums left unwrapped within a span and formed four samples at a time from pairwise

@@ -148,6 +148,8 @@ private:
     uint32_t nextRandomBits() noexcept;
     uint32_t nextRand() noexcept;            // 0 .. 2^31 - 1, the range of the C library's rand()
     void refreshSlotPointers();
+    // Cuts a slot-buffer range to the slots and samples that exist; false when nothing is left.
+    bool clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept;
     std::atomic<float>* bankSwitch (int which) const noexcept;
 
     // Samples between two re-bases of the phase fill's running sums.
