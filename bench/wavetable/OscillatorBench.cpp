@@ -1,6 +1,7 @@
 // What the wavetable voice renderer costs: ns per unison-oscillator-sample for a plain table read
-// with linear interpolation (the steady state of a held note), with and without the voice's phase
-// fill, and while the morph moves (four renders and the cross-fade), at 48 kHz in blocks of 512.
+// with linear interpolation (the steady state of a held note), with the voice's phase fill (fixed or
+// per-sample pitch), and while the morph moves (four renders and the cross-fade), at 48 kHz in
+// blocks of 512. QUOX_WAVETABLE_SSE_ONLY=1 in the environment measures the four-lane path alone.
 
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/wavetable/CQUOXOscillator.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,19 @@ void BM_WavetableRenderWithPhaseFill (benchmark::State& state)
     });
 }
 BENCHMARK (BM_WavetableRenderWithPhaseFill)->Arg (1)->Arg (7)->Arg (24);
+
+// A voice whose pitch moves per sample: it writes the increments, the oscillator sums the phases.
+void BM_WavetableRenderWithPerSamplePitch (benchmark::State& state)
+{
+    runRender (state, [] (RenderSetUp& s, int unison, int)
+    {
+        for (int k = 0; k < unison; ++k)
+            std::fill (s.osc.incrementBufferData[k], s.osc.incrementBufferData[k] + kBlock, s.osc.phaseIncrement[k]);
+        s.osc.integratePhaseBuffers (unison, 0, kBlock);
+        s.render (unison, 0.0f, false, 0);
+    });
+}
+BENCHMARK (BM_WavetableRenderWithPerSamplePitch)->Arg (1)->Arg (7)->Arg (24);
 
 // The morph swings between 0.2 and 0.8 every block: start and end mixes, four renders.
 void BM_WavetableRenderMorphMoving (benchmark::State& state)

@@ -21,8 +21,6 @@ constexpr float kDriftLeak = 0.99999f;
 constexpr int kNoiseLowCutDestination = 81;
 constexpr int kNoiseHighCutDestination = 82;
 constexpr int kNoiseResonanceDestination = 83;
-// The largest float below 1: a phase is kept strictly inside the cycle.
-constexpr float kBelowOne = 0.99999994f;
 
 // Every oscillator of the process takes a different seed, also when many are built in the same tick.
 uint32_t freshSeed()
@@ -537,44 +535,82 @@ float CQUOXOscillator::getLFOValue (float* out)
     return v;
 }
 
-void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept
 {
-    numSlots = std::clamp (numSlots, 0, kNumSlots);
+    numSlots = std::clamp (numSlots, 0, (int) kNumSlots);
     startSample = std::max (0, startSample);
     numSamples = std::min (numSamples, m_slotBufferSize - startSample);
-    if (numSlots == 0 || numSamples <= 0)
+    return numSlots > 0 && numSamples > 0;
+}
+
+void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+{
+    if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
 
-    // Phase j of a span is base + j x increment, wrapped: no sample waits for the one before it, so
-    // four go in one vector. The base is carried from span to span (64 samples), which keeps the
-    // rounding of the product far below anything audible.
-    constexpr int kSpan = 64;
-    // 1.5 x 2^23: x + m - m rounds any |x| < 2^22 to an integer.
-    const QUOXSimd one (1.0f), zero (0.0f), belowOne (kBelowOne), magic (12582912.0f), lanes (0.0f, 1.0f, 2.0f, 3.0f);
+    // Phase j of a span is base + j x increment, wrapped afterwards: no sample waits for the one
+    // before it, so four go in one vector. The base is carried from span to span, which keeps the
+    // unwrapped values small and their rounding far below anything audible.
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f);
     for (int k = 0; k < numSlots; ++k)
     {
         float base = wrapPhase (phase[k]);
         const float inc = phaseIncrement[k];
         const QUOXSimd increment (inc);
         float* dst = phaseBufferData[k] + startSample;
-        for (int s0 = 0; s0 < numSamples; s0 += kSpan)
+        for (int s0 = 0; s0 < numSamples; s0 += kPhaseSpan)
         {
-            const int len = std::min (kSpan, numSamples - s0);
+            const int len = std::min (kPhaseSpan, numSamples - s0);
             const QUOXSimd b (base);
             int i = 0;
             for (; i + 4 <= len; i += 4)
-            {
-                const QUOXSimd p = b + (lanes + QUOXSimd ((float) i)) * increment;
-                const QUOXSimd rounded = (p + magic) - magic;
-                const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
-                // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
-                QUOXSimd::min (QUOXSimd::max (p - whole, zero), belowOne).storeUnaligned (dst + s0 + i);
-            }
+                (b + (lanes + QUOXSimd ((float) i)) * increment).storeUnaligned (dst + s0 + i);
             for (; i < len; ++i)
-                dst[s0 + i] = wrapPhase (base + (float) i * inc);
+                dst[s0 + i] = base + (float) i * inc;
+            QUOXWavetableKernels::wrapPhases (dst + s0, len);
             base = wrapPhase (base + (float) len * inc);
         }
         phase[k] = base;
         std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
+    }
+}
+
+void CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples)
+{
+    if (! clampSlotRange (numSlots, startSample, numSamples))
+        return;
+
+    // Running sums left unwrapped within a span and formed four samples at a time from pairwise
+    // partial sums, so each group of four waits on one add only; then wrapped four at a time. The
+    // sum restarts from the wrapped phase at every span.
+    for (int k = 0; k < numSlots; ++k)
+    {
+        float* dst = phaseBufferData[k];
+        const float* inc = incrementBufferData[k];
+        float p = wrapPhase (phase[k]);
+        for (int s0 = startSample; s0 < startSample + numSamples; s0 += kPhaseSpan)
+        {
+            const int end = std::min (s0 + kPhaseSpan, startSample + numSamples);
+            int j = s0;
+            for (; j + 4 <= end; j += 4)
+            {
+                // Read before the stores: the compiler cannot know the two buffers apart.
+                const float i0 = inc[j], i1 = inc[j + 1], i2 = inc[j + 2], i3 = inc[j + 3];
+                const float a = i0 + i1;
+                dst[j] = p;
+                dst[j + 1] = p + i0;
+                dst[j + 2] = p + a;
+                dst[j + 3] = p + (a + i2);
+                p += a + (i2 + i3);
+            }
+            for (; j < end; ++j)
+            {
+                dst[j] = p;
+                p += inc[j];
+            }
+            QUOXWavetableKernels::wrapPhases (dst + s0, end - s0);
+            p = wrapPhase (p);
+        }
+        phase[k] = p;
     }
 }

@@ -76,8 +76,12 @@ public:
     // numSlots - 1 writes numSamples phases (each the phase before its step) and increments into the
     // slot buffers from index startSample and leaves phase[] advanced and wrapped into [0, 1). Four
     // samples per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
-    // A voice with per-sample pitch changes fills the buffers itself instead.
     void fillPhaseBuffers (int numSlots, int startSample, int numSamples);
+    // The same for a voice whose pitch moves per sample: it has written the per-sample increments of
+    // slots 0 to numSlots - 1 into the increment buffers (from startSample); this writes the phases
+    // (each the phase before its step) and leaves phase[] advanced. Increments up to a few cycles
+    // per sample wrap correctly; non-finite ones restart the slot at 0.
+    void integratePhaseBuffers (int numSlots, int startSample, int numSamples);
 
     // Wraps a phase into [0, 1); anything not finite becomes 0.
     static float wrapPhase (float p) noexcept;
@@ -144,7 +148,12 @@ private:
     uint32_t nextRandomBits() noexcept;
     uint32_t nextRand() noexcept;            // 0 .. 2^31 - 1, the range of the C library's rand()
     void refreshSlotPointers();
+    // Cuts a slot-buffer range to the slots and samples that exist; false when nothing is left.
+    bool clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept;
     std::atomic<float>* bankSwitch (int which) const noexcept;
+
+    // Samples between two re-bases of the phase fill's running sums.
+    static constexpr int kPhaseSpan = 64;
 
     uint32_t m_randomState = 0x9e3779b9u;
     int m_slotBufferSize = kInitialSlotBufferSize;

@@ -3,6 +3,7 @@
 #include "engine/dsp/QUOXSimd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,27 @@ void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const floa
                                                   float* left, float* right) noexcept
 {
     addInterpolatedFour (cycle, phase, n, gain, left, right);
+}
+
+void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
+{
+    // The largest float below 1.
+    constexpr float belowOne = 0.99999994f;
+    const QUOXSimd one (1.0f), zero (0.0f), below (belowOne), magic (kMagic);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const QUOXSimd p = QUOXSimd::loadUnaligned (d + i);
+        const QUOXSimd rounded = (p + magic) - magic;
+        const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+        // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
+        QUOXSimd::min (QUOXSimd::max (p - whole, zero), below).storeUnaligned (d + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float p = d[i] - std::floor (d[i]);
+        d[i] = p >= 0.0f ? std::min (p, belowOne) : 0.0f;
+    }
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

@@ -23,6 +23,10 @@ public:
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
                                        float* left, float* right) noexcept;
 
+    // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
+    // 1; NaN and infinities become 0.
+    static void wrapPhases (float* d, int n) noexcept;
+
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

@@ -140,6 +140,37 @@ TEST_F (Oscillator, PhaseBuffersAdvanceByTheIncrementAndWrap)
     }
 }
 
+TEST_F (Oscillator, IntegratedPhasesFollowPerSampleIncrements)
+{
+    setUpWavetable (5);
+    osc.setMIDINote (90);
+    float expected[5];
+    for (int k = 0; k < 5; ++k)
+    {
+        osc.phase[k] = 0.2f * (float) k;
+        expected[k] = osc.phase[k];
+        for (int j = 0; j < 400; ++j)
+            osc.incrementBufferData[k][j] = (k == 4 ? -0.013f : 0.011f) * (1.0f + 0.5f * std::sin (0.05f * (float) j));
+    }
+    osc.incrementBufferData[2][100] = NAN;
+    osc.integratePhaseBuffers (5, 0, 400);
+    for (int k = 0; k < 5; ++k)
+    {
+        double e = expected[k];
+        for (int j = 0; j < 400; ++j)
+        {
+            const float p = osc.phaseBufferData[k][j];
+            ASSERT_TRUE (p >= 0.0f && p < 1.0f) << k << " " << j;
+            if (k != 2 || j <= 100)
+            {
+                ASSERT_NEAR (p, e, 1e-4) << k << " " << j;
+            }
+            e += osc.incrementBufferData[k][j];
+            e -= std::floor (e);
+        }
+    }
+}
+
 TEST_F (Oscillator, LFOWavesFollowTheirShapes)
 {
     struct Case
