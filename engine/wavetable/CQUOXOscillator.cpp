@@ -127,6 +127,14 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
     return which == 0 ? driftSwitches[b] : retrig[b];
 }
 
+double CQUOXOscillator::wrapPhaseExact (double p) noexcept
+{
+    if (! std::isfinite (p))
+        return 0.0;
+    const double wrapped = p - std::floor (p);
+    return wrapped < 1.0 ? wrapped : 0.0;
+}
+
 float CQUOXOscillator::wrapPhase (float p) noexcept
 {
     if (! QUOXWavetableKernels::isFinite (p))
@@ -554,21 +562,22 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f);
     for (int k = 0; k < numSlots; ++k)
     {
-        float base = wrapPhase (phase[k]);
+        double base = wrapPhaseExact (phase[k]);
         const float inc = phaseIncrement[k];
         const QUOXSimd increment (inc);
         float* dst = phaseBufferData[k] + startSample;
         for (int s0 = 0; s0 < numSamples; s0 += kPhaseSpan)
         {
             const int len = std::min (kPhaseSpan, numSamples - s0);
-            const QUOXSimd b (base);
+            const float spanBase = (float) base;
+            const QUOXSimd b (spanBase);
             int i = 0;
             for (; i + 4 <= len; i += 4)
                 (b + (lanes + QUOXSimd ((float) i)) * increment).storeUnaligned (dst + s0 + i);
             for (; i < len; ++i)
-                dst[s0 + i] = base + (float) i * inc;
+                dst[s0 + i] = spanBase + (float) i * inc;
             QUOXWavetableKernels::wrapPhases (dst + s0, len);
-            base = wrapPhase (base + (float) len * inc);
+            base = wrapPhaseExact (base + (double) len * (double) inc);
         }
         phase[k] = base;
         std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);

@@ -85,6 +85,7 @@ public:
 
     // Wraps a phase into [0, 1); anything not finite becomes 0.
     static float wrapPhase (float p) noexcept;
+    static double wrapPhaseExact (double p) noexcept;
     // Repeatable random sources (drift, random start phase, noise, sample and hold).
     void seedRandom (uint32_t seed) noexcept;
 
@@ -101,7 +102,9 @@ public:
     float* incrementBufferData[kNumSlots] {};
     int32_t numOscillators = -1;
     CQUOXSettings* settings = nullptr;
-    alignas (16) float phase[kNumSlots] {};
+    // Kept in double between calls: where a host's block boundaries fall must not change the
+    // rounding that accumulates over a long note, so every block size plays the same phases.
+    double phase[kNumSlots] {};
     alignas (16) float phaseIncrement[kNumSlots] {};
     float unisonDetune[kNumSlots] {};
     float frequency[kNumSlots] {};
