@@ -313,3 +313,24 @@ TEST (QUOXVoiceRender, SustainPedalHoldsOnlyItsChannel)
         }
     }
 }
+
+TEST (QUOXVoiceRender, MatrixMovesTheAmplitudeEnvelopesAttack)
+{
+    auto earlyLevel = [] (bool modulated) {
+        auto processor = makeProcessor();
+        processor->setParameterText ("m_fAttackTime_MSEG1", "1", false);
+        if (modulated)
+        {
+            processor->setParameterText ("m_uModMatSrce1", "ModWheel", false);
+            processor->setParameterText ("m_uModMatDest1", "MSEG1Attack", false);
+            processor->setParameterText ("m_fModMatVal1", "100", false);
+        }
+        const auto out = render (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 1, 127) }, on (32, 60) }, 4800);
+        return rms (out.left, 32, 32 + 480); // the first 10 ms of the note
+    };
+    const double plain = earlyLevel (false);
+    const double slow = earlyLevel (true);
+    EXPECT_GT (plain, 0.01);
+    // A longer attack keeps the first 10 ms quieter.
+    EXPECT_LT (slow, plain * 0.8);
+}
