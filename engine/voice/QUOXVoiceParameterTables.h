@@ -68,6 +68,9 @@ inline constexpr Field msegSustain[5] = { &CQUOXParamState::m_fSustainLevel_MSEG
 inline constexpr Field msegRelease[5] = { &CQUOXParamState::m_fReleaseTime_MSEG1, &CQUOXParamState::m_fReleaseTime_MSEG2,
                                           &CQUOXParamState::m_fReleaseTime_MSEG3, &CQUOXParamState::m_fReleaseTime_MSEG4,
                                           &CQUOXParamState::m_fReleaseTime_MSEG5 };
+inline constexpr Field msegTimeBeats[5] = { &CQUOXParamState::m_uMSEGTimeBeats_MSEG1, &CQUOXParamState::m_uMSEGTimeBeats_MSEG2,
+                                            &CQUOXParamState::m_uMSEGTimeBeats_MSEG3, &CQUOXParamState::m_uMSEGTimeBeats_MSEG4,
+                                            &CQUOXParamState::m_uMSEGTimeBeats_MSEG5 };
 inline constexpr Field msegSynch[5] = { &CQUOXParamState::m_bMSEGSynch_MSEG1, &CQUOXParamState::m_bMSEGSynch_MSEG2,
                                         &CQUOXParamState::m_bMSEGSynch_MSEG3, &CQUOXParamState::m_bMSEGSynch_MSEG4,
                                         &CQUOXParamState::m_bMSEGSynch_MSEG5 };
