@@ -610,6 +610,13 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
         }
     if (parameterID.contains ("_MSEG") && handleMSEGChange (parameterID, newValue))
         return;
+    if (parameterID == "m_uSamplerRootKey")
+    {
+        // The voices recompute their playback ratio every sample; the sound takes the key at the block end.
+        if (! poly.synthesiser.sounds.empty())
+            poly.synthesiser.sounds.front()->publishRootKey ((int) newValue);
+        return;
+    }
     if (parameterID == "m_bARPOnOff")
     {
         poly.arpResetPending = true;
