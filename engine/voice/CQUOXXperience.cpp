@@ -439,6 +439,119 @@ int numberAfterPrefix (const juce::String& id, int prefixLength)
 }
 } // namespace
 
+bool CQUOXXperience::handleMSEGChange (const juce::String& id, float newValue)
+{
+    // Shape changes go to the edited copy under its lock and are handed to the audio copy at the
+    // end of the next block: a listener on another thread never rewrites the shape a voice plays.
+    static constexpr const char* prefixes[] = { "m_fAttackSteps_MSEG", "m_fDecaySteps_MSEG", "m_fReleaseSteps_MSEG",
+                                                "m_bMSEGSynch_MSEG",   "m_uMSEGTimeBeats_MSEG", "m_fAttackTime_MSEG",
+                                                "m_fDecayTime_MSEG",   "m_fReleaseTime_MSEG",   "m_fSustainLevel_MSEG" };
+    int row = -1;
+    for (int i = 0; i < 9 && row < 0; ++i)
+        if (id.startsWith (prefixes[i]))
+            row = i;
+    if (row < 0)
+        return false;
+    const int n = numberAfterPrefix (id, (int) std::strlen (prefixes[row])) - 1;
+    // A patch load or prepare rewrites the shapes while the engine is suspended.
+    if (n < 0 || n >= 5 || suspendFlag.load())
+        return true;
+
+    auto& settings = m_settingsObject;
+    auto& P = *settings.m_paramState;
+    auto& data = settings.m_MSEGData_changed[n];
+    const juce::ScopedLock lock (data.editLock);
+    const double bpm = settings.m_dBpm.load();
+    const double value = (double) newValue;
+    auto changed = [&data] {
+        data.shapeChanged = 1;
+        data.timesChanged = 1;
+        data.needsRecalc = 1;
+    };
+    const int decayIndex = data.lastDecayIndex();
+    const int points = (int) data.controlPoints.size();
+    switch (row)
+    {
+        case 0: data.setAttackSteps (bpm, (double) (float) value); break;
+        case 1: data.setDecaySteps (bpm, (double) (float) value); break;
+        case 2: data.setReleaseSteps (bpm, (double) (float) value); break;
+        case 3:
+        case 4:
+        {
+            if (row == 3)
+            {
+                data.m_bSynch = value != 0.0;
+                data.m_uTimeBeats = (int) (P.*QUOXVoiceParameterTables::msegTimeBeats[n])->load();
+            }
+            else
+                data.m_uTimeBeats = (int) value;
+            if (data.m_bSynch)
+            {
+                if (row == 3)
+                {
+                    // Keep the envelope's length: its times become steps at the current tempo.
+                    const float f = (float) QUOXVoiceParameterTables::beatFraction (data.m_uTimeBeats);
+                    const float b = (float) QUOXVoiceParameterTables::msPerBeat (bpm);
+                    if (f * b > 0.0f)
+                    {
+                        data.setAttackSteps (bpm, (double) (float) (data.attackTime / (double) (f * b)));
+                        data.setDecaySteps (bpm, (double) (float) (data.decayTime / (double) (f * b)));
+                        data.setReleaseSteps (bpm, (double) (float) (data.releaseTime / (double) (f * b)));
+                    }
+                }
+                else
+                {
+                    data.setAttackSteps (bpm, (double) (float) data.m_fAttackSteps);
+                    data.setDecaySteps (bpm, (double) (float) data.m_fDecaySteps);
+                    data.setReleaseSteps (bpm, (double) (float) data.m_fReleaseSteps);
+                }
+            }
+            break;
+        }
+        case 5:
+            if (points == 0 || decayIndex <= 0)
+                data.m_fAttackTimeExternalSet = 0.0;
+            else
+            {
+                data.m_fAttackTimeExternalSet = data.attackTime = value;
+                data.updateSegmentTimes();
+            }
+            break;
+        case 6:
+            if (points > 0 && decayIndex != points - 1)
+            {
+                data.m_fDecayTimeExternalSet = data.decayTime = value;
+                data.updateSegmentTimes();
+            }
+            break;
+        case 7:
+            if (CQUOXMSEGData::hasSustainPoint (data.controlPoints))
+            {
+                data.m_fReleaseTimeExternalSet = data.releaseTime = value;
+                data.updateSegmentTimes();
+            }
+            else
+                data.m_fReleaseTimeExternalSet = 0.0;
+            break;
+        case 8:
+        {
+            const double level = value * 0.01;
+            data.sustainLevel = std::isnan (level) ? 0.0 : juce::jlimit (0.0, 1.0, level);
+            data.m_fSustainLevelExternalSet = level;
+            for (int k = points - 1; k >= 0; --k)
+                if (data.controlPoints[(size_t) k].isSustain)
+                {
+                    data.controlPoints[(size_t) k].yVal = level;
+                    break;
+                }
+            break;
+        }
+        default: break;
+    }
+    changed();
+    return true;
+}
+
 void CQUOXXperience::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (m_processor == nullptr || ! m_processor->initCompleted.load())
@@ -495,6 +608,15 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
             poly.requestUpdateLFO (numberAfterPrefix (parameterID, (int) std::strlen (prefix)) - 1);
             return;
         }
+    if (parameterID.contains ("_MSEG") && handleMSEGChange (parameterID, newValue))
+        return;
+    if (parameterID == "m_uSamplerRootKey")
+    {
+        // The voices recompute their playback ratio every sample; the sound takes the key at the block end.
+        if (! poly.synthesiser.sounds.empty())
+            poly.synthesiser.sounds.front()->publishRootKey ((int) newValue);
+        return;
+    }
     if (parameterID == "m_bARPOnOff")
     {
         poly.arpResetPending = true;

@@ -67,6 +67,8 @@ public:
 
 private:
     void retimeForTempo();
+    // The listener's MSEG rows; false when the id is not one of them.
+    bool handleMSEGChange (const juce::String& parameterID, float newValue);
     void computeModulatorFlags();
     void advanceMasterGain (int n);
     void readAudioInput (const juce::AudioBuffer<float>& io, int n);

@@ -85,6 +85,8 @@ private:
     void fastReleaseVoice (QUOXSynthesiserVoice* voice);
     void restartGlobalLFOs();
     void renderModulators (RoutingBuffers& buffers, int startSample, int numSamples);
+    // Applies the matrix to MSEG m's sustain and times (or steps) for one voice at one sample.
+    void modulateEnvelope (int m, int voice, int sample);
     void renderFilterSlot (RoutingBuffers& buffers, int slot, int startSample, int numSamples);
 
     juce::AudioBuffer<float> filterScratchBuffer;

@@ -39,6 +39,79 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
         renderFilterSlot (buffers, slot, startSample, numSamples);
 }
 
+void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
+{
+    // The audio copy of the shape is shared: each voice writes its own modulated times into it just
+    // before its player reads them.
+    auto& P = *settings->m_paramState;
+    auto& data = settings->m_MSEGData[m];
+    const int d = 40 + 4 * m;
+    const ModMatrixPosition at { voice, sample };
+    auto isModulated = [&] (int destination) { return settings->m_bDestinationModulated[(size_t) destination].load(); };
+    auto value = [&] (std::atomic<float>* p, int destination) {
+        return (double) settings->getParameterValueWithMatrixModulation (p, destination, &at, nullptr);
+    };
+    auto changed = [&] {
+        data.needsRecalc = 1;
+        data.timesChanged = 1;
+    };
+
+    if (isModulated (d + 2))
+    {
+        const double x = value (P.*msegSustain[m], d + 2) * 0.01;
+        data.m_fSustainLevelExternalSet = juce::jlimit (0.0, 1.0, x);
+        for (int k = (int) data.controlPoints.size() - 1; k >= 0; --k)
+            if (data.controlPoints[(size_t) k].isSustain)
+            {
+                data.controlPoints[(size_t) k].yVal = x;
+                changed();
+                break;
+            }
+    }
+    if ((P.*msegSynch[m])->load() != 0.0f)
+    {
+        const double bpm = settings->m_dBpm.load();
+        const int s = 60 + 3 * m;
+        if (isModulated (s))
+            data.setAttackSteps (bpm, value (P.*msegAttackSteps[m], s));
+        if (isModulated (s + 1))
+            data.setDecaySteps (bpm, value (P.*msegDecaySteps[m], s + 1));
+        if (isModulated (s + 2))
+            data.setReleaseSteps (bpm, value (P.*msegReleaseSteps[m], s + 2));
+        return;
+    }
+    const int n = (int) data.controlPoints.size();
+    const int decayIndex = data.lastDecayIndex();
+    if (isModulated (d))
+    {
+        if (n == 0 || decayIndex <= 0)
+            data.m_fAttackTimeExternalSet = 0.0;
+        else
+        {
+            data.m_fAttackTimeExternalSet = data.attackTime = value (P.*msegAttack[m], d);
+            data.updateSegmentTimes();
+            changed();
+        }
+    }
+    if (isModulated (d + 1) && n > 0 && decayIndex != n - 1)
+    {
+        data.m_fDecayTimeExternalSet = data.decayTime = value (P.*msegDecay[m], d + 1);
+        data.updateSegmentTimes();
+        changed();
+    }
+    if (isModulated (d + 3))
+    {
+        if (CQUOXMSEGData::hasSustainPoint (data.controlPoints))
+        {
+            data.m_fReleaseTimeExternalSet = data.releaseTime = value (P.*msegRelease[m], d + 3);
+            data.updateSegmentTimes();
+            changed();
+        }
+        else
+            data.m_fReleaseTimeExternalSet = 0.0;
+    }
+}
+
 void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     auto& P = *settings->m_paramState;
@@ -143,10 +216,11 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             float* env = out.getWritePointer (0);
             uint8_t* flags = buffers.msegActive (m, vn);
             auto& data = settings->m_MSEGData[m];
-            const int d = 40 + 4 * m;
             int pos = startSample;
-            const bool sustainModulated = settings->m_bDestinationModulated[(size_t) d + 2].load();
-            if (! sustainModulated && numSamples > 2 && holdsAtSustain (player, data))
+            bool shapeModulated = false;
+            for (int dest : { 40 + 4 * m, 41 + 4 * m, 42 + 4 * m, 43 + 4 * m, 60 + 3 * m, 61 + 3 * m, 62 + 3 * m })
+                shapeModulated = shapeModulated || settings->m_bDestinationModulated[(size_t) dest].load();
+            if (! shapeModulated && numSamples > 2 && holdsAtSustain (player, data))
             {
                 // Two held samples of equal level prove the hold; the rest of the sub-block repeats it.
                 player.getEnvelopeBlock (env, pos, 2, false);
@@ -166,19 +240,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             while (pos <= end - 16)
             {
                 std::fill_n (flags + pos, 16, (uint8_t) 1);
-                if (settings->m_bDestinationModulated[(size_t) d + 2].load())
-                {
-                    const ModMatrixPosition at { vn, pos };
-                    const double x = settings->getParameterValueWithMatrixModulation (P.*msegSustain[m], d + 2, &at, nullptr) * 0.01;
-                    data.m_fSustainLevelExternalSet = juce::jlimit (0.0, 1.0, x);
-                    for (int k = (int) data.controlPoints.size() - 1; k >= 0; --k)
-                        if (data.controlPoints[(size_t) k].isSustain)
-                        {
-                            data.controlPoints[(size_t) k].yVal = x;
-                            data.needsRecalc = 1;
-                            break;
-                        }
-                }
+                modulateEnvelope (m, vn, pos);
                 player.getEnvelopeBlock (env, pos, 16, false);
                 pos += 16;
             }

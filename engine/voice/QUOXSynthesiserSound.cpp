@@ -58,6 +58,9 @@ void QUOXSynthesiserSound::takeOverPending()
         }
     }
 
+    if (rootKeyPending.exchange (false, std::memory_order_acq_rel) && playing != nullptr)
+        playing->midiRootNote = juce::jlimit (0, 127, pendingRootKey.load());
+
     if (loopPending.exchange (false, std::memory_order_acq_rel) && playing != nullptr)
     {
         const int length = playing->data.getNumSamples();

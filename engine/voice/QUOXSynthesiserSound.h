@@ -26,6 +26,12 @@ public:
     void publishSound (std::unique_ptr<QUOXSamplerSound> sound);
     // Loader or message thread: new loop settings for the playing sound (sample data unchanged).
     void publishLoop (bool hasLoop, int loopStart, int loopEnd);
+    // Any thread: a new root key for the playing sound, taken at the end of the block.
+    void publishRootKey (int note)
+    {
+        pendingRootKey.store (note);
+        rootKeyPending.store (true, std::memory_order_release);
+    }
     // Any non-audio thread: frees sounds the audio thread has replaced.
     void collectRetired();
 
@@ -45,4 +51,6 @@ private:
     std::atomic<bool> pendingHasLoop { false };
     std::atomic<int> pendingLoopStart { 0 };
     std::atomic<int> pendingLoopEnd { 0 };
+    std::atomic<bool> rootKeyPending { false };
+    std::atomic<int> pendingRootKey { 60 };
 };

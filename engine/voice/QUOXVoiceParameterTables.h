@@ -68,6 +68,21 @@ inline constexpr Field msegSustain[5] = { &CQUOXParamState::m_fSustainLevel_MSEG
 inline constexpr Field msegRelease[5] = { &CQUOXParamState::m_fReleaseTime_MSEG1, &CQUOXParamState::m_fReleaseTime_MSEG2,
                                           &CQUOXParamState::m_fReleaseTime_MSEG3, &CQUOXParamState::m_fReleaseTime_MSEG4,
                                           &CQUOXParamState::m_fReleaseTime_MSEG5 };
+inline constexpr Field msegTimeBeats[5] = { &CQUOXParamState::m_uMSEGTimeBeats_MSEG1, &CQUOXParamState::m_uMSEGTimeBeats_MSEG2,
+                                            &CQUOXParamState::m_uMSEGTimeBeats_MSEG3, &CQUOXParamState::m_uMSEGTimeBeats_MSEG4,
+                                            &CQUOXParamState::m_uMSEGTimeBeats_MSEG5 };
+inline constexpr Field msegSynch[5] = { &CQUOXParamState::m_bMSEGSynch_MSEG1, &CQUOXParamState::m_bMSEGSynch_MSEG2,
+                                        &CQUOXParamState::m_bMSEGSynch_MSEG3, &CQUOXParamState::m_bMSEGSynch_MSEG4,
+                                        &CQUOXParamState::m_bMSEGSynch_MSEG5 };
+inline constexpr Field msegAttackSteps[5] = { &CQUOXParamState::m_fAttackSteps_MSEG1, &CQUOXParamState::m_fAttackSteps_MSEG2,
+                                              &CQUOXParamState::m_fAttackSteps_MSEG3, &CQUOXParamState::m_fAttackSteps_MSEG4,
+                                              &CQUOXParamState::m_fAttackSteps_MSEG5 };
+inline constexpr Field msegDecaySteps[5] = { &CQUOXParamState::m_fDecaySteps_MSEG1, &CQUOXParamState::m_fDecaySteps_MSEG2,
+                                             &CQUOXParamState::m_fDecaySteps_MSEG3, &CQUOXParamState::m_fDecaySteps_MSEG4,
+                                             &CQUOXParamState::m_fDecaySteps_MSEG5 };
+inline constexpr Field msegReleaseSteps[5] = { &CQUOXParamState::m_fReleaseSteps_MSEG1, &CQUOXParamState::m_fReleaseSteps_MSEG2,
+                                               &CQUOXParamState::m_fReleaseSteps_MSEG3, &CQUOXParamState::m_fReleaseSteps_MSEG4,
+                                               &CQUOXParamState::m_fReleaseSteps_MSEG5 };
 inline constexpr Field msegPerVoice[5] = { &CQUOXParamState::m_bMSEGPerVoice_MSEG1, &CQUOXParamState::m_bMSEGPerVoice_MSEG2,
                                            &CQUOXParamState::m_bMSEGPerVoice_MSEG3, &CQUOXParamState::m_bMSEGPerVoice_MSEG4,
                                            &CQUOXParamState::m_bMSEGPerVoice_MSEG5 };

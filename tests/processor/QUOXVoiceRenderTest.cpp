@@ -313,3 +313,47 @@ TEST (QUOXVoiceRender, SustainPedalHoldsOnlyItsChannel)
         }
     }
 }
+
+TEST (QUOXVoiceRender, MatrixMovesTheAmplitudeEnvelopesAttack)
+{
+    auto earlyLevel = [] (bool modulated) {
+        auto processor = makeProcessor();
+        processor->setParameterText ("m_fAttackTime_MSEG1", "1", false);
+        if (modulated)
+        {
+            processor->setParameterText ("m_uModMatSrce1", "ModWheel", false);
+            processor->setParameterText ("m_uModMatDest1", "MSEG1Attack", false);
+            processor->setParameterText ("m_fModMatVal1", "100", false);
+        }
+        const auto out = render (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 1, 127) }, on (32, 60) }, 4800);
+        return rms (out.left, 32, 32 + 480); // the first 10 ms of the note
+    };
+    const double plain = earlyLevel (false);
+    const double slow = earlyLevel (true);
+    EXPECT_GT (plain, 0.01);
+    // A longer attack keeps the first 10 ms quieter.
+    EXPECT_LT (slow, plain * 0.8);
+}
+
+TEST (QUOXVoiceRender, ChordGlideFromTheSameRankOfTheOldChord)
+{
+    auto processor = makeProcessor();
+    processor->setParameterText ("m_fPortamento", "100", false);
+    render (*processor, { on (0, 60), on (0, 64), on (0, 67) }, 512);
+    render (*processor, { off (0, 60), off (0, 64), off (0, 67) }, 4800);
+    render (*processor, { on (0, 62), on (0, 65), on (0, 69) }, 512);
+    auto frequency = [] (int note) { return 440.0f * std::exp2 ((float) note / 12.0f - 5.75f); };
+    const std::pair<int, int> ranks[] = { { 62, 60 }, { 65, 64 }, { 69, 67 } };
+    for (auto [note, from] : ranks)
+    {
+        const CQUOXSingleNote* voice = nullptr;
+        for (auto* v : processor->engine.poly.singleNotes)
+            if (v->isVoiceActive() && ! v->isPlayingButReleased() && v->currentNote == note)
+                voice = v;
+        ASSERT_NE (voice, nullptr) << note;
+        const auto& glide = voice->oscillators[0].glide;
+        EXPECT_NEAR (glide.current, frequency (from), 0.01f) << note << " glides from " << from;
+        EXPECT_NEAR (glide.target, frequency (note), 0.01f) << note;
+        EXPECT_EQ (glide.countdown, 4800) << "100 ms at 48 kHz";
+    }
+}

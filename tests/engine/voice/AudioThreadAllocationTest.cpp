@@ -128,3 +128,31 @@ TEST (AudioThreadAllocation, NotesAndSampleHandOverAllocateNothing)
     EXPECT_EQ (freed, 0) << "the replaced sound is freed later, off the audio thread";
     EXPECT_NE (sound.playingSound(), nullptr);
 }
+
+TEST (AudioThreadAllocation, ArpeggiatorAllocatesNothingOnceRunning)
+{
+    QUOXAudioProcessor processor;
+    processor.setParameterText ("m_bARPOnOff", "On", false);
+    processor.setParameterText ("m_fARPSpeed", "20", false);
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    for (int block = 0; block < 8; ++block)
+    {
+        midi.clear();
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+    int allocated = 0;
+    for (int block = 0; block < 32; ++block)
+    {
+        midi.clear();
+        buffer.clear();
+        CountingScope scope;
+        processor.processBlock (buffer, midi);
+        allocated += allocations + deallocations;
+    }
+    EXPECT_EQ (allocated, 0);
+    EXPECT_GT (processor.engine.poly.numNotesPlaying(), 0) << "the arpeggiator keeps playing the held key";
+}

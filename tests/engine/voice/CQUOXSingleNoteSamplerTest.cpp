@@ -154,3 +154,16 @@ TEST (QUOXSynthesiserSound, LoopChangeKeepsTheDataAndInvalidLoopsStayAtZero)
     render (*p, {}, 256);
     EXPECT_EQ (sound.playingSound(), nullptr);
 }
+
+TEST (CQUOXSingleNoteSampler, RootKeyChangeRetunesAtTheNextBlock)
+{
+    auto p = samplerProcessor (makeSample (48000, 48000.0, 60));
+    p->setParameterText ("m_bSamplerKeytrack", "On", false);
+    render (*p, { on (0, 72) }, 512);
+    EXPECT_NEAR (firstActive (*p).samplerRatio, 2.0, 1.0e-5);
+    p->setParameterText ("m_uSamplerRootKey", "c4", false);
+    render (*p, {}, 1024);
+    const int root = p->engine.poly.synthesiser.sounds.front()->playingSound()->midiRootNote.load();
+    EXPECT_NE (root, 60);
+    EXPECT_NEAR (firstActive (*p).samplerRatio, std::exp2 ((72 - root) / 12.0), 1.0e-4);
+}
