@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/FXSlot.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/modulation/ModMatrixPosition.h"
@@ -55,17 +56,11 @@ bool beginEffectBlock (CQUOXEffect& effect, Forget&& forget)
     return true;
 }
 
-// The matrix is asked at the modulation voice and the sample of the base rate: an oversampled
-// effect runs four samples per base sample.
-//
-// The voice is the synthesiser's oldest sounding voice. The synthesiser does not publish that
-// number yet, so voice 0 stands in (the value the rule gives when no voice sounds).
+// The matrix is asked at the voice the running bus published for the block (the oldest sounding
+// voice) and at the sample of the base rate: an oversampled effect runs four samples per base sample.
 inline ModMatrixPosition effectModPosition (const CQUOXEffect& effect, int sample) noexcept
 {
-    ModMatrixPosition position;
-    position.voiceNo = 0;
-    position.sampleNo = effect.m_bOversampling ? sample / 4 : sample;
-    return position;
+    return fxModulationPosition (effect, sample);
 }
 
 // The parameter's value moved by the modulation matrix; the plain value when the effect has no

@@ -76,8 +76,12 @@ void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
 
 void CQUOXXperience::retimeForTempo()
 {
-    // Synced LFOs and the patterns follow the tempo; the effects re-time themselves with the buses.
+    // Synced LFOs, the patterns and the tempo-synced effects follow the tempo.
     auto& s = m_settingsObject;
+    for (auto& bus : fxBuses)
+        for (auto& slot : bus->fxSlots)
+            if (slot.effect != nullptr)
+                slot.effect->updateTiming();
     auto& P = *s.m_paramState;
     for (int k = 0; k < 5; ++k)
         if ((P.*QUOXVoiceParameterTables::lfoSynch[k])->load() == 1.0f)
@@ -206,36 +210,6 @@ void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n)
     s.inputEnvelopeLevel = std::isfinite (level) ? level : 0.0f;
 }
 
-void CQUOXXperience::gatherFxBus (int bus, int n)
-{
-    using namespace QUOXVoiceParameterTables;
-    auto& s = m_settingsObject;
-    auto& P = *s.m_paramState;
-    auto& rb = s.m_routingBuffers;
-    auto& dst = rb.fxBusBuffers[(size_t) bus];
-    const float target = (float) (4 + bus);
-    auto routes = [target] (const std::atomic<float>* a, const std::atomic<float>* b) { return a->load() == target || b->load() == target; };
-    for (int b = 0; b < 4; ++b)
-        if (routes (P.*oscRouting1[b], P.*oscRouting2[b]))
-            RoutingBuffers::addScaled (dst, 0, rb.oscBuffers[(size_t) b], 0, n, 1.0f);
-    if (routes (P.m_uNoiseRouting1, P.m_uNoiseRouting2))
-        RoutingBuffers::addScaled (dst, 0, rb.noiseBuffer, 0, n, 1.0f);
-    if (routes (P.m_uSamplerRouting1, P.m_uSamplerRouting2))
-        RoutingBuffers::addScaled (dst, 0, rb.samplerBuffer, 0, n, 1.0f);
-    for (int f = 0; f < 3; ++f)
-    {
-        if ((P.*filterRouting1[f])->load() == target)
-            RoutingBuffers::addScaled (dst, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
-        if ((P.*filterRouting2[f])->load() == target)
-            RoutingBuffers::addScaled (dst, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
-    }
-    // An earlier bus routed into this one ("FXBus2" is 1, "FXBus3" is 2 in the bus routing list).
-    const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
-    for (int earlier = 0; earlier < bus; ++earlier)
-        if (busRouting[earlier]->load() == (float) bus)
-            RoutingBuffers::addScaled (dst, 0, rb.fxBusBuffers[(size_t) earlier], 0, n, 1.0f);
-}
-
 void CQUOXXperience::mixMaster (int n)
 {
     using namespace QUOXVoiceParameterTables;
@@ -352,8 +326,11 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
 
     poly.processAudioBuffer (s.m_routingBuffers, midi);
 
-    for (int bus = 0; bus < kNumFXBuses; ++bus)
-        gatherFxBus (bus, n);
+    // Each bus gathers what is routed to it (an earlier bus included), runs its effects in place
+    // and leaves the result in its buffer for the master mix.
+    auto sources = CQUOXFXBus::sourcesOf (s.m_routingBuffers, n);
+    for (auto& bus : fxBuses)
+        bus->processBlock (sources, midi, poly.synthesiser.oldestVoiceNumber);
     mixMaster (n);
 
     const float gain = s.masterGainForBlock;

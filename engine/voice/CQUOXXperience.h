@@ -72,8 +72,6 @@ private:
     void computeModulatorFlags();
     void advanceMasterGain (int n);
     void readAudioInput (const juce::AudioBuffer<float>& io, int n);
-    // STAND-IN SEAM: effect bus n gathers the sources routed to it; its effects are not run yet.
-    void gatherFxBus (int bus, int n);
     void mixMaster (int n);
     static void applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1);
 

@@ -357,3 +357,23 @@ TEST (QUOXVoiceRender, ChordGlideFromTheSameRankOfTheOldChord)
         EXPECT_EQ (glide.countdown, 4800) << "100 ms at 48 kHz";
     }
 }
+
+TEST (QUOXVoiceRender, TheInitPatchRunsThroughEffectBusOne)
+{
+    // Oscillator A reaches the master through bus 1, so bus 1's delay repeats a short note.
+    auto renderWithDelay = [] (const char* onOff) {
+        auto processor = makeProcessor();
+        processor->setParameterText ("m_bDelayOnOff", onOff, false);
+        processor->setParameterText ("m_uDelayMode", "Straight", false);
+        processor->setParameterText ("m_fDelayTime", "1000", false);
+        processor->setParameterText ("m_fDelayWet", "50", false);
+        processor->setParameterText ("m_fDelayFeedback", "0", false);
+        return render (*processor, { on (0, 60), off (2400, 60) }, 60000);
+    };
+    const auto dry = renderWithDelay ("Off");
+    const auto wet = renderWithDelay ("On");
+    const double dryTail = rms (dry.left, 48000, 50400);
+    const double echo = rms (wet.left, 48000, 50400);
+    EXPECT_GT (echo, 0.01) << "the echo one second later";
+    EXPECT_GT (echo, 10.0 * dryTail) << "without the delay the note has died away by then";
+}
