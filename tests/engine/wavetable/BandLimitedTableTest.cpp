@@ -1,4 +1,5 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
+#include "engine/wavetable/CQUOXWaveTransforms.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,11 @@ NoteAliasing measureNote (const WaveTablePosition& position, double sampleRate, 
     }
     fftInPlace (signal);
 
-    const double fundamental = std::abs (signal[(size_t) p]);
+    // Measured against the strongest harmonic: the fundamental for a saw, but a transformed cycle
+    // may carry most of its energy higher up.
+    double fundamental = 0.0;
+    for (int bin = p; bin < n / 2; bin += p)
+        fundamental = std::max (fundamental, std::abs (signal[(size_t) bin]));
     NoteAliasing result;
     for (int bin = 1; bin < n / 2; ++bin)
     {
@@ -157,9 +162,9 @@ struct RateFigures
     int belowThirdNote = -1;
 };
 
-RateFigures measureAllNotes (int mode, double sampleRate)
+RateFigures measureAllNotes (int mode, double sampleRate, const std::vector<float>& cycle = basicSaw())
 {
-    auto table = tableWith (basicSaw(), mode);
+    auto table = tableWith (cycle, mode);
     RateFigures figures;
     for (int note = 0; note <= 127; ++note)
     {
@@ -456,5 +461,24 @@ TEST (BandLimitedTables, AliasingOfThePlayedSawAcrossTheKeyboard)
                      modeName (bound.mode), bound.rate, f.worstDb, f.worstNote, f.belowThirdDb, f.belowThirdNote);
         EXPECT_LE (f.worstDb, bound.worstDb) << modeName (bound.mode) << " " << bound.rate;
         EXPECT_LE (f.belowThirdDb, bound.belowThirdDb) << modeName (bound.mode) << " " << bound.rate;
+    }
+}
+
+// A transformed saw (a hard-synced cycle) carries most of its energy in upper harmonics. In "Sharp"
+// mode a copy may hold harmonics up to two thirds of the rate, so at high notes the strongest ones
+// lie above Nyquist and fold back louder than anything left in band (up to about +12.5 dB over the
+// strongest in-band harmonic, all of it above a third of the rate); below a third of the rate the
+// interpolation images of its strong top harmonics reach about -41 dB. The test holds the latter
+// with 1 dB of margin and prints both.
+TEST (BandLimitedTables, AliasingOfATransformedSawBelowAThirdOfTheRate)
+{
+    auto cycle = basicSaw();
+    CQUOXWaveTransforms::applyTransform (8, cycle, 60.0f);
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto f = measureAllNotes (CQUOXWaveTable::kFrequencyModeSharp, rate, cycle);
+        std::printf ("[ aliasing ] HardSync 60 Sharp %6.0f Hz: worst %6.1f dB (note %d); below rate/3 %6.1f dB (note %d)\n",
+                     rate, f.worstDb, f.worstNote, f.belowThirdDb, f.belowThirdNote);
+        EXPECT_LE (f.belowThirdDb, -40.2) << rate;
     }
 }
