@@ -117,22 +117,29 @@ inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor,
     return table;
 }
 
-inline std::shared_ptr<QUOXSampleRecord> makeSample (int channels, int length)
+inline std::unique_ptr<QUOXSamplerSound> makeSample (int channels, int length)
 {
-    auto sample = std::make_shared<QUOXSampleRecord>();
+    auto sample = std::make_unique<QUOXSamplerSound>();
     sample->name = "Test Sample";
     sample->midiRootNote = 48;
     sample->sourceSampleRate = 48000.0;
-    sample->audioData.setSize (channels, length);
+    sample->midiNotes.setRange (0, 128, true);
+    sample->data.setSize (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            sample->audioData.setSample (c, i, std::sin ((float) i * 0.1f + (float) c));
+            sample->data.setSample (c, i, std::sin ((float) i * 0.1f + (float) c));
     // A positive sample below 2^-95 has fewer than 8 significant hex digits.
-    sample->audioData.setSample (0, 1, 1.0e-30f);
+    sample->data.setSample (0, 1, 1.0e-30f);
+    sample->editedData.makeCopyOf (sample->data);
     sample->hasLoop = true;
     sample->loopStart = 10;
     sample->loopEnd = length - 10;
     return sample;
+}
+
+inline std::shared_ptr<CQUOXWaveTable> currentTable (QUOXAudioProcessor& processor, int bank)
+{
+    return processor.getOscillatorBank (bank).getCurrentWaveTable();
 }
 
 // Name and cycles; a silent position that was never given content reads back as a silent cycle.
@@ -158,8 +165,8 @@ inline void changeEverything (QUOXAudioProcessor& processor, juce::int64 seed)
 {
     randomiseParameters (processor, seed);
     for (int bank = 0; bank < 4; ++bank)
-        processor.waveTables.setCurrent (bank, makeTable (processor, "Table " + juce::String (bank), bank + 1, seed + bank));
-    processor.setSampleRecord (makeSample (2, 300));
+        processor.getOscillatorBank (bank).setWaveTable (makeTable (processor, "Table " + juce::String (bank), bank + 1, seed + bank));
+    processor.setSamplerSound (makeSample (2, 300));
     auto& settings = processor.engine.m_settingsObject;
     settings.m_MSEGData[2].initToRamp (2);
     settings.m_StepSeqData[1].setStepSeqNumSteps (7, 25.0f, 65.0f);
@@ -182,17 +189,17 @@ inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
 {
     for (int bank = 0; bank < 4; ++bank)
     {
-        auto ta = a.waveTables.getCurrent (bank), tb = b.waveTables.getCurrent (bank);
+        auto ta = currentTable (a, bank), tb = currentTable (b, bank);
         ASSERT_TRUE (ta != nullptr && tb != nullptr);
         EXPECT_TRUE (sameTableContent (*ta, *tb)) << "bank " << bank;
     }
-    auto sa = a.getSampleRecord(), sb = b.getSampleRecord();
+    auto sa = a.getSamplerSound(), sb = b.getSamplerSound();
     ASSERT_EQ (sa == nullptr, sb == nullptr);
     if (sa != nullptr)
     {
         juce::ValueTree ta ("s"), tb ("s");
-        sa->writeToValueTree (ta);
-        sb->writeToValueTree (tb);
+        QUOXSampleTree::write (*sa, ta);
+        QUOXSampleTree::write (*sb, tb);
         EXPECT_TRUE (ta.isEquivalentTo (tb));
     }
     auto& x = a.engine.m_settingsObject;
