@@ -32,49 +32,6 @@ bool hasMarkerSound (QUOXAudioProcessor& processor)
            && processor.presetData.currentPreset.name == "Marker Preset";
 }
 
-// Renders blocks on a thread of its own, as a host's audio thread does, until stopped.
-class AudioThread
-{
-public:
-    explicit AudioThread (QUOXAudioProcessor& p) : processor (p)
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-        thread = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            while (! stop)
-            {
-                if (paused)
-                {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                    continue;
-                }
-                {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    buffer.clear();
-                    processor.processBlock (buffer, midi);
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < 256; ++i)
-                            if (! std::isfinite (buffer.getSample (ch, i)))
-                                nonFinite = true;
-                }
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-        });
-    }
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    QUOXAudioProcessor& processor;
-    std::atomic<bool> stop { false }, nonFinite { false }, paused { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 } // namespace
 
 TEST (QUOXPatchLoader, FixtureFilesGiveTheirErrorStates)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -101,19 +102,24 @@ inline bool sameTrees (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor, const juce::String& name, int positions, juce::int64 seed)
+inline void fillTable (CQUOXWaveTable& table, const juce::String& name, int positions, juce::int64 seed)
 {
     juce::Random random (seed);
-    auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
-    table->waveTableName = name;
+    table.waveTableName = name;
     for (int p = 0; p < positions; ++p)
     {
-        table->addPosition();
+        table.addPosition();
         std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
         for (auto& s : cycle)
             s = random.nextFloat() * 2.0f - 1.0f;
-        table->setNaiveTable (p, cycle, false, 0);
+        table.setNaiveTable (p, cycle, false, 0);
     }
+}
+
+inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor, const juce::String& name, int positions, juce::int64 seed)
+{
+    auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
+    fillTable (*table, name, positions, seed);
     return table;
 }
 
@@ -222,6 +228,68 @@ inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
         EXPECT_EQ (a.engine.fxBuses[(size_t) bus]->getFxSequence(), b.engine.fxBuses[(size_t) bus]->getFxSequence());
 }
 
+// Renders blocks on a thread of its own, as a host's audio thread does, until stopped.
+class AudioThread
+{
+public:
+    // With playNotes, a chord starts every 40 blocks and ends 20 blocks later, so voices hold
+    // the banks' tables while loads replace them.
+    explicit AudioThread (QUOXAudioProcessor& p, bool playNotes = false) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 256);
+        processor.prepareToPlay (48000.0, 256);
+        thread = std::thread ([this, playNotes] {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            audioThreadId = std::this_thread::get_id();
+            started = true;
+            for (int count = 0; ! stop; ++count)
+            {
+                midi.clear();
+                if (playNotes && count % 40 == 0)
+                    for (const int note : { 48, 55, 60 })
+                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                if (playNotes && count % 40 == 20)
+                    for (const int note : { 48, 55, 60 })
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                if (paused)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    continue;
+                }
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    buffer.clear();
+                    processor.processBlock (buffer, midi);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 256; ++i)
+                            if (! std::isfinite (buffer.getSample (ch, i)))
+                                nonFinite = true;
+                }
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    }
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    void waitUntilStarted()
+    {
+        while (! started)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    QUOXAudioProcessor& processor;
+    std::atomic<bool> stop { false }, nonFinite { false }, paused { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> started { false };
+    std::thread::id audioThreadId;
+    std::thread thread;
+};
 inline void renderBlocks (QUOXAudioProcessor& processor, int blocks, int blockSize)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
