@@ -115,3 +115,29 @@ TEST (QUOXEngineSuspend, EveryEndOfALoadFadesBackIn)
     EXPECT_FALSE (processor.engineSuspend.fadedOut.load());
     EXPECT_EQ (processor.engineSuspend.fadeInSamplesLeft.load(), 2000);
 }
+
+TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
+{
+    QUOXAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    renderBlocks (processor, 10, 512);
+    ASSERT_EQ (processor.engine.poly.numNotesPlaying(), 1);
+
+    // An edit made while bypassed is still taken over, and the held note is not heard afterwards.
+    auto& bank = processor.getOscillatorBank (1);
+    bank.setChangedWaveTable (makeTable (processor, "While Bypassed", 2, 3));
+    midi.clear();
+    processor.processBlockBypassed (buffer, midi);
+    EXPECT_EQ (bank.getChangedWaveTable(), nullptr);
+
+    renderBlocks (processor, 10, 512); // the fast release is done within these 5120 samples
+    EXPECT_EQ (processor.engine.poly.numNotesPlaying(), 0);
+    EXPECT_EQ (currentTable (processor, 1)->waveTableName, "While Bypassed");
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+}
