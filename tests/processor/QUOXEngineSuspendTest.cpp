@@ -141,3 +141,42 @@ TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
 }
+
+TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
+{
+    QUOXAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    renderBlocks (processor, 20, 512);
+    midi.clear();
+    processor.processBlock (buffer, midi);
+    const float held = buffer.getMagnitude (0, 512);
+    ASSERT_GT (held, 0.01f);
+
+    // The loader waits for the ramp, which only these blocks advance: the first of them still
+    // sounds (the voices release and the level falls), and none after the ramp does.
+    const int before = processor.patchLoadCounter.load();
+    processor.loadPreset (0);
+    // Long enough for a loader that did not wait to have suspended the engine, well within the
+    // wait's limit (the ramp's 42 ms plus 100 ms).
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    std::vector<float> peaks;
+    for (int i = 0; i < 2000 && processor.patchLoadCounter.load() == before; ++i)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        peaks.push_back (buffer.getMagnitude (0, 512));
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    waitForLoaders (processor);
+    ASSERT_GT (processor.patchLoadCounter.load(), before);
+    ASSERT_GE (peaks.size(), 4u);
+    EXPECT_GT (peaks[0], held * 0.05f);
+    EXPECT_LE (peaks[0], held * 1.01f);
+    for (size_t i = 4; i < peaks.size(); ++i)
+        ASSERT_EQ (peaks[i], 0.0f) << "block " << i; // 2000 samples are within the first four blocks
+}
