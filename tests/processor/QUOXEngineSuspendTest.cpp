@@ -26,6 +26,18 @@ std::vector<float> gains (QUOXEngineSuspend& suspend, int total, int blockSize)
     }
     return out;
 }
+
+// Prepared at 48 kHz in blocks of 512, middle C held for blockCount blocks.
+void holdNote (QUOXAudioProcessor& processor, int blockCount)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    renderBlocks (processor, blockCount, 512);
+}
 } // namespace
 
 TEST (QUOXEngineSuspend, FadesRampLinearlyOver2000SamplesWhateverTheBlockSize)
@@ -119,13 +131,9 @@ TEST (QUOXEngineSuspend, EveryEndOfALoadFadesBackIn)
 TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
 {
     QUOXAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    processor.processBlock (buffer, midi);
-    renderBlocks (processor, 10, 512);
+    holdNote (processor, 10);
     ASSERT_EQ (processor.engine.poly.numNotesPlaying(), 1);
 
     // An edit made while bypassed is still taken over, and the held note is not heard afterwards.
@@ -145,14 +153,9 @@ TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
 TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
 {
     QUOXAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    processor.processBlock (buffer, midi);
-    renderBlocks (processor, 20, 512);
-    midi.clear();
+    holdNote (processor, 20);
     processor.processBlock (buffer, midi);
     const float held = buffer.getMagnitude (0, 512);
     ASSERT_GT (held, 0.01f);
