@@ -107,7 +107,7 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     if (! (sampleRate > 0.0) || samplesPerBlock <= 0)
         return;
 
-    engineSuspend.fadeInSamplesLeft = engineSuspend.fadeLengthSamples;
+    engineSuspend.startFadeIn();
 
     if (processBlockCalled.load() && ! wasBypassed.load())
     {
@@ -123,19 +123,30 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         }
     }
 
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        waveTables.clearSoftFadeFlags();
-        engineSuspend.raise();
-    }
+    suspendEngine();
+    // Sizes the banks' tables for the block size as well (the polyphony manager prepares them).
     engine.prepareForPlay (samplesPerBlock, sampleRate);
-    for (int bank = 0; bank < QUOXWaveTableSlots::kNumBanks; ++bank)
-        if (auto table = waveTables.getCurrent (bank))
-            table->prepareToPlay (samplesPerBlock);
     {
         const juce::ScopedLock lock (getCallbackLock());
         engineSuspend.lower();
+        // A block answered while suspended cleared the fade-in; it starts from here.
+        engineSuspend.startFadeIn();
     }
+}
+
+void QUOXAudioProcessor::suspendEngine()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    for (auto& bank : engine.poly.oscillatorBanks)
+        bank->fadeRunning = false;
+    engineSuspend.raise();
+}
+
+void QUOXAudioProcessor::setSamplerSound (std::unique_ptr<QUOXSamplerSound> sound)
+{
+    const std::lock_guard<std::mutex> lock (samplerSoundMutex);
+    std::atomic_store (&savedSamplerSound, sound != nullptr ? QUOXSampleTree::makeSavedCopy (*sound) : nullptr);
+    engine.poly.synthesiser.sounds.front()->publishSound (std::move (sound));
 }
 
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -189,7 +200,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
     {
         engine.prepareForPlay (getBlockSize(), getSampleRate());
-        engineSuspend.fadeInSamplesLeft = engineSuspend.fadeLengthSamples;
+        engineSuspend.startFadeIn();
     }
 
     // Output channels that carry no input start silent.
@@ -238,6 +249,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     engine.processAudioBuffer (buffer, midi, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
 
     const int numSamples = buffer.getNumSamples();
+    engineSuspend.applyFades (buffer, numSamples);
     // Whatever went wrong inside, the host never receives infinity or not-a-number.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
@@ -256,8 +268,14 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     midi.clear();
-    wasBypassed = true;
-    waveTables.clearSoftFadeFlags();
+    // The first bypassed block silences the voices at once; the next normal block prepares again.
+    if (! wasBypassed.exchange (true))
+        engine.poly.stopAllVoices (false);
+    for (auto& bank : engine.poly.oscillatorBanks)
+    {
+        bank->fadeRunning = false;
+        bank->acceptChangedWaveTable();
+    }
     // Edited wavetables and modulation data are still taken over, so the editor stays in step.
     engine.finishBlock();
 }
@@ -399,10 +417,11 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     QUOXPatchFormat::writeHeader (state, current);
 
     juce::ValueTree chunk (QUOXPatchFormat::kChunkData);
-    for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+    for (int n = 0; n < (int) engine.poly.oscillatorBanks.size(); ++n)
     {
         juce::ValueTree bank ("oscBank" + juce::String (n));
-        if (auto table = waveTables.getCurrent (n))
+        // The table the voices play now: an edit not yet taken by the audio thread is not saved.
+        if (auto table = getOscillatorBank (n).getCurrentWaveTable())
         {
             const juce::ScopedLock lock (table->tableLock);
             if (table->lastWrittenTree.hasProperty ("waveTableName"))
@@ -412,10 +431,10 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
         }
         chunk.appendChild (bank, nullptr);
     }
-    if (auto sample = getSampleRecord())
+    if (auto sound = getSamplerSound())
     {
-        juce::ValueTree sampleTree (QUOXSampleRecord::kTreeType);
-        sample->writeToValueTree (sampleTree);
+        juce::ValueTree sampleTree (QUOXSampleTree::kTreeType);
+        QUOXSampleTree::write (*sound, sampleTree);
         chunk.appendChild (sampleTree, nullptr);
     }
 
@@ -507,6 +526,7 @@ bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool header
         return QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, false, false)
                == QUOXPatchLoader::Result::completed;
 
+    ++loaderStarts;
     loaderThreads.start ([this, tree, paramsAsText, patchElement, index] {
         QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false);
     });
@@ -526,10 +546,15 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     }
 
     currentProgram = programIndex;
-    engineSuspend.fadeOutSamplesLeft = engineSuspend.fadeLengthSamples;
+    // The voices release and the output ramps down while the loader gets ready; the loader fades
+    // the new sound in.
+    engine.poly.stopAllVoices (true);
+    engineSuspend.startFadeOut();
+    const int startsBefore = loaderStarts.load();
 
     if (target.isInit)
     {
+        ++loaderStarts;
         loaderThreads.start ([this, current, programIndex] {
             QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true);
         });
@@ -553,6 +578,9 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
             setCurrentProgram (0);
         }
     }
+    // A refused file starts no loader: the old sound comes back rather than staying faded out.
+    if (loaderStarts.load() == startsBefore)
+        engineSuspend.startFadeIn();
     presetChanged = true;
     requestAllUIUpdates();
 }

@@ -2,13 +2,13 @@
 
 #include "engine/parameters/ModDestinationRange.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
 #include "processor/QUOXMidiCCMap.h"
 #include "processor/QUOXPatchLoaderThreads.h"
 #include "processor/QUOXPresetData.h"
-#include "processor/QUOXSampleRecord.h"
+#include "processor/QUOXSampleTree.h"
 #include "processor/QUOXVUMeterSource.h"
-#include "processor/QUOXWaveTableSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,9 +95,16 @@ public:
 
     void setErrorState (int number);
 
-    // The sampler's sample (null: none), handed between threads as a whole.
-    std::shared_ptr<QUOXSampleRecord> getSampleRecord() const { return std::atomic_load (&sampleRecord); }
-    void setSampleRecord (std::shared_ptr<QUOXSampleRecord> record) { std::atomic_store (&sampleRecord, std::move (record)); }
+    // The sampler's sample. setSamplerSound hands a complete sound (null: no sample) to the
+    // synthesiser sound, which the audio thread takes over at the end of its next block, and keeps
+    // what a save writes of it; getSamplerSound gives that (null: no sample). Not for the audio thread.
+    void setSamplerSound (std::unique_ptr<QUOXSamplerSound> sound);
+    std::shared_ptr<const QUOXSamplerSound> getSamplerSound() const { return std::atomic_load (&savedSamplerSound); }
+
+    // Oscillator bank 0 to 3 (A to D) of the engine.
+    CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
+    // Under the callback lock: clears the four banks' soft-fade flags and raises the suspend flag.
+    void suspendEngine();
 
     // Settings file in the data folder.
     bool readSettingsFromFile();
@@ -151,7 +158,6 @@ public:
     // Threaded patch loads in progress; changed only under the callback lock.
     int pendingPatchLoads = 0;
     QUOXEngineSuspend engineSuspend;
-    QUOXWaveTableSlots waveTables;
     // Held by the load that applies a patch, so that a state restore and a threaded load never
     // change the sound at once.
     std::timed_mutex patchApplyMutex;
@@ -161,7 +167,11 @@ public:
     QUOXPatchLoaderThreads loaderThreads;
 
 private:
-    std::shared_ptr<QUOXSampleRecord> sampleRecord;
+    std::shared_ptr<const QUOXSamplerSound> savedSamplerSound;
+    // Threaded loads started so far; loadPreset tells from it whether a loader will fade in.
+    std::atomic<int> loaderStarts { 0 };
+    // Serialises sample hand-overs, so the kept copy always matches the last sound published.
+    std::mutex samplerSoundMutex;
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;

@@ -51,8 +51,11 @@ void QUOXInitPatch::apply (QUOXAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
+    // Nothing plays the tables while the init patch is applied (construction, or a load holding the
+    // audio thread with every voice stopped), so each becomes its bank's current table at once
+    // rather than through a soft change: a save made before the next block writes it too.
     const int mode = settings.m_iWavetableFrequencyMode.load();
-    for (int bank = 0; bank < QUOXWaveTableSlots::kNumBanks; ++bank)
+    for (int bank = 0; bank < (int) processor.engine.poly.oscillatorBanks.size(); ++bank)
     {
         auto table = std::make_shared<CQUOXWaveTable> (&settings);
         table->addPosition();
@@ -64,10 +67,10 @@ void QUOXInitPatch::apply (QUOXAudioProcessor& processor)
             table->waveTableName = "Basic Saw";
             table->setNaiveTable (0, saw, true, mode);
         }
-        processor.waveTables.setCurrent (bank, std::move (table));
+        processor.getOscillatorBank (bank).setWaveTable (std::move (table));
     }
 
-    processor.setSampleRecord (nullptr);
+    processor.setSamplerSound (nullptr);
 
     for (int i = 0; i < 5; ++i)
     {

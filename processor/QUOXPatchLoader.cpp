@@ -4,7 +4,7 @@
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXInitPatch.h"
 #include "processor/QUOXPatchFormat.h"
-#include "processor/QUOXSampleRecord.h"
+#include "processor/QUOXSampleTree.h"
 
 #include <array>
 #include <chrono>
@@ -15,6 +15,7 @@ namespace
 using Result = QUOXPatchLoader::Result;
 
 const char* const kBankSuffixes[4] = { "A", "B", "C", "D" };
+constexpr int kNumBanks = 4;
 
 class LoadSession
 {
@@ -49,17 +50,28 @@ public:
         processor.pendingPatchLoads = std::max (0, processor.pendingPatchLoads - 1);
     }
 
-    void suspend()
+    // A threaded load lets a running fade-out reach silence first (the output stays silent after
+    // it), so the sound does not break off mid-ramp; never longer than the ramp plus a margin.
+    void letFadeOutFinish()
     {
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.waveTables.clearSoftFadeFlags();
-        processor.engineSuspend.raise();
+        if (! threaded || ! processor.processBlockCalled.load() || processor.wasBypassed.load())
+            return;
+        const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0;
+        const int limitMs = (int) (1000.0 * processor.engineSuspend.fadeLengthSamples / rate) + kFadeOutMarginMs;
+        for (int waited = 0; waited < limitMs && processor.engineSuspend.isFadingOut(); waited += 5)
+            if (! processor.loaderThreads.sleepUnlessCancelled (5))
+                return;
     }
 
+    void suspend() { processor.suspendEngine(); }
+
+    // Every end of a load fades the output in, under the lock so that no block answered while
+    // suspended clears the ramp after it was started.
     void resume()
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
         processor.engineSuspend.lower();
+        processor.engineSuspend.startFadeIn();
     }
 
     bool acknowledged()
@@ -87,6 +99,8 @@ public:
         // A preparation may have withdrawn the flags meanwhile.
         return acked && acknowledged();
     }
+
+    static constexpr int kFadeOutMarginMs = 100;
 
     QUOXAudioProcessor& processor;
     const bool threaded;
@@ -192,6 +206,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         }
     }
 
+    session.letFadeOutFinish();
     session.suspend();
     if (! session.waitForAudioThread())
     {
@@ -205,8 +220,11 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
 
     auto& settings = processor.engine.m_settingsObject;
     const int mode = settings.m_iWavetableFrequencyMode.load();
-    std::array<std::shared_ptr<CQUOXWaveTable>, QUOXWaveTableSlots::kNumBanks> tables;
-    std::unique_ptr<QUOXSampleRecord> sample;
+    // The patch's tables are read into tables of the loader's own: a table that fails to read
+    // then leaves every bank as it was (reading into a bank's editing copy would leave it behind
+    // as the bank's changed table, for the audio thread to take up).
+    std::array<std::shared_ptr<CQUOXWaveTable>, kNumBanks> tables;
+    std::unique_ptr<QUOXSamplerSound> sample;
     juce::ValueTree chunk;
 
     auto abandon = [&] (int errorState) {
@@ -227,7 +245,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         chunk = tree.getChildWithName (QUOXPatchFormat::kChunkData);
         if (chunk.isValid())
         {
-            for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+            for (int n = 0; n < kNumBanks; ++n)
             {
                 const auto bankTree = chunk.getChildWithName ("oscBank" + juce::String (n));
                 if (! bankTree.isValid())
@@ -236,10 +254,12 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
                 if (! tables[(size_t) n]->readFromValueTree (bankTree, mode))
                     return abandon (9);
             }
-            sample = QUOXSampleRecord::readFromValueTree (chunk.getChildWithName (QUOXSampleRecord::kTreeType));
+            sample = QUOXSampleTree::read (chunk.getChildWithName (QUOXSampleTree::kTreeType));
         }
     }
 
+    // The audio thread is held: the voices stop at once, without a release into the new sound.
+    processor.engine.poly.stopAllVoices (false);
     QUOXInitPatch::apply (processor);
 
     if (! initPatch)
@@ -254,7 +274,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         }
         else
         {
-            processor.setSampleRecord (std::move (sample));
+            processor.setSamplerSound (std::move (sample));
             readModulationData (processor, chunk);
 
             tree.removeChild (chunk, nullptr);
@@ -262,10 +282,11 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
             state.copyPropertiesAndChildrenFrom (tree, nullptr);
             processor.parameterState.replaceState (state);
 
-            for (int n = 0; n < QUOXWaveTableSlots::kNumBanks; ++n)
+            // Current at once: the audio thread is held and no voice plays the bank's old table.
+            for (int n = 0; n < kNumBanks; ++n)
             {
                 buildTables (processor, *tables[(size_t) n], n, mode);
-                processor.waveTables.setCurrent (n, std::move (tables[(size_t) n]));
+                processor.getOscillatorBank (n).setWaveTable (std::move (tables[(size_t) n]));
             }
         }
     }
@@ -284,7 +305,13 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     processor.presetBrowserNeedsRefresh = true;
     processor.undoManager.clearUndoHistory();
     processor.undoManager.beginNewTransaction();
-    processor.waveTables.raiseGuiChangeFlags();
+    for (auto& bank : processor.engine.poly.oscillatorBanks)
+    {
+        bank->freqViewChanged = true;
+        bank->oscilloscopePositionChanged = true;
+        bank->oscilloscopeChanged = true;
+        bank->positionViewChanged = true;
+    }
 
     if (threaded && processor.processBlockCalled.load() && ! processor.wasBypassed.load())
         const juce::ScopedLock blockEnded (processor.getCallbackLock());
@@ -295,7 +322,6 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     processor.presetChanged = true;
     processor.loadPresetFailed = ! initPatch && ! chunk.isValid();
     processor.requestAllUIUpdates();
-    processor.engineSuspend.fadeInSamplesLeft = processor.engineSuspend.fadeLengthSamples;
 
     session.leavePending();
     session.resume();

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -33,6 +36,60 @@ std::unique_ptr<juce::XmlElement> instrumentDocument (const juce::MemoryBlock& h
     if (! chunk.fromBase64Encoding (component->getAllSubText()))
         return nullptr;
     return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+// Magnitudes of an in-place radix-2 transform of x (its size a power of two).
+std::vector<double> magnitudeSpectrum (std::vector<std::complex<double>> x)
+{
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (x[i], x[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const auto step = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi / (double) length);
+        for (size_t start = 0; start < n; start += length)
+        {
+            std::complex<double> w (1.0);
+            for (size_t k = 0; k < length / 2; ++k, w *= step)
+            {
+                const auto u = x[start + k], v = x[start + k + length / 2] * w;
+                x[start + k] = u + v;
+                x[start + k + length / 2] = u - v;
+            }
+        }
+    }
+    std::vector<double> magnitudes (n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        magnitudes[k] = std::abs (x[k]);
+    return magnitudes;
+}
+
+// The frequency of the lowest spectral peak within 30 dB of the strongest, above 40 Hz, refined
+// between bins by a parabola through the log magnitudes.
+double lowestPartialHz (const std::vector<float>& signal, double sampleRate)
+{
+    std::vector<std::complex<double>> x (signal.size());
+    for (size_t i = 0; i < signal.size(); ++i)
+        x[i] = signal[i] * (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) signal.size()));
+    const auto m = magnitudeSpectrum (std::move (x));
+    const double binHz = sampleRate / (double) signal.size();
+    const double strongest = *std::max_element (m.begin(), m.end());
+    for (size_t k = (size_t) (40.0 / binHz) + 1; k + 1 < m.size(); ++k)
+    {
+        if (m[k] < strongest * 0.0316 || m[k] < m[k - 1] || m[k] < m[k + 1])
+            continue;
+        const double a = std::log (m[k - 1] + 1e-30), b = std::log (m[k]), c = std::log (m[k + 1] + 1e-30);
+        const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+        return ((double) k + offset) * binHz;
+    }
+    return 0.0;
 }
 } // namespace
 
@@ -145,6 +202,51 @@ TEST (VST3Bundle, StateSavedByOneInstanceRestoresInAnother)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     first->releaseResources();
     second->releaseResources();
+}
+
+TEST (VST3Bundle, PlaysAChordAtItsPitch)
+{
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    // About 1.4 s: 0.25 s for the fade-in and the attack to settle, then 2^16 samples analysed.
+    constexpr int skipSamples = 12288;
+    constexpr int analysedSamples = 1 << 16;
+    instance->prepareToPlay (rate, blockSize);
+
+    std::vector<float> left;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    bool finite = true;
+    for (int block = 0; (int) left.size() < skipSamples + analysedSamples; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (const int note : { 60, 64, 67 }) // C major: C4, E4, G4
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                finite = finite && std::isfinite (buffer.getSample (ch, i));
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    instance->releaseResources();
+    ASSERT_TRUE (finite);
+
+    const std::vector<float> analysed (left.begin() + skipSamples, left.begin() + skipSamples + analysedSamples);
+    double sumOfSquares = 0.0;
+    for (const float v : analysed)
+        sumOfSquares += (double) v * v;
+    const double rmsDb = 10.0 * std::log10 (sumOfSquares / analysedSamples + 1e-30);
+    EXPECT_GT (rmsDb, -40.0) << "the chord is audible";
+
+    // The init sound is a sawtooth, so the lowest partial is the root's fundamental. The bins are
+    // 0.73 Hz apart and the parabola places a windowed peak within a tenth of a bin; 1 Hz (about
+    // 7 cents) allows for that and for the unison detune of the init oscillator.
+    EXPECT_NEAR (lowestPartialHz (analysed, rate), 261.63, 1.0);
 }
 
 int main (int argc, char** argv)

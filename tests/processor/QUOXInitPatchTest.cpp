@@ -25,7 +25,7 @@ TEST (QUOXInitPatch, GivesTheBasicSawDefaultsAndNaturalOrders)
     for (auto* p : processor.getParameters())
         EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f) << p->getName (100); // a default off the value grid snaps by one float step
 
-    const auto saw = processor.waveTables.getCurrent (0);
+    const auto saw = currentTable (processor, 0);
     ASSERT_NE (saw, nullptr);
     EXPECT_EQ (saw->waveTableName, "Basic Saw");
     ASSERT_EQ (saw->positions.size(), 1u);
@@ -36,14 +36,14 @@ TEST (QUOXInitPatch, GivesTheBasicSawDefaultsAndNaturalOrders)
     EXPECT_NEAR (cycle[2047], 0.0f, 1.0e-6f); // 2047 x step - 2 is 0 within float rounding
     for (int bank = 1; bank < 4; ++bank)
     {
-        const auto table = processor.waveTables.getCurrent (bank);
+        const auto table = currentTable (processor, bank);
         ASSERT_EQ (table->positions.size(), 1u);
         EXPECT_EQ (table->waveTableName, "");
         for (float s : table->positions[0].naiveTable)
             ASSERT_EQ (s, 0.0f);
     }
 
-    EXPECT_EQ (processor.getSampleRecord(), nullptr);
+    EXPECT_EQ (processor.getSamplerSound(), nullptr);
     for (auto& bus : processor.engine.fxBuses)
         EXPECT_EQ (bus->getFxSequence(), std::vector<int> ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 }));
     CQUOXARPData pattern0;

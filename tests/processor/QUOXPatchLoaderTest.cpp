@@ -20,7 +20,7 @@ juce::File fixture (const juce::String& name)
 void setMarkerSound (QUOXAudioProcessor& processor)
 {
     processor.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.1f);
-    processor.waveTables.setCurrent (0, makeTable (processor, "Marker", 2, 5));
+    processor.getOscillatorBank (0).setWaveTable (makeTable (processor, "Marker", 2, 5));
     const juce::ScopedLock lock (processor.presetLock);
     processor.presetData.currentPreset.name = "Marker Preset";
 }
@@ -28,53 +28,10 @@ void setMarkerSound (QUOXAudioProcessor& processor)
 bool hasMarkerSound (QUOXAudioProcessor& processor)
 {
     return processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue() == 0.1f
-           && processor.waveTables.getCurrent (0)->waveTableName == "Marker"
+           && currentTable (processor, 0)->waveTableName == "Marker"
            && processor.presetData.currentPreset.name == "Marker Preset";
 }
 
-// Renders blocks on a thread of its own, as a host's audio thread does, until stopped.
-class AudioThread
-{
-public:
-    explicit AudioThread (QUOXAudioProcessor& p) : processor (p)
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-        thread = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            while (! stop)
-            {
-                if (paused)
-                {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                    continue;
-                }
-                {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    buffer.clear();
-                    processor.processBlock (buffer, midi);
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < 256; ++i)
-                            if (! std::isfinite (buffer.getSample (ch, i)))
-                                nonFinite = true;
-                }
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-        });
-    }
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    QUOXAudioProcessor& processor;
-    std::atomic<bool> stop { false }, nonFinite { false }, paused { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 } // namespace
 
 TEST (QUOXPatchLoader, FixtureFilesGiveTheirErrorStates)
@@ -128,7 +85,7 @@ TEST (QUOXPatchLoader, PatchWithoutChunkDataPlaysTheInitSoundUnderItsName)
     waitForLoaders (processor);
     auto* volume = processor.parameterState.getParameter ("m_fMasterVolumedB");
     EXPECT_EQ (volume->getValue(), volume->getDefaultValue()); // the patch's -6 is not applied
-    EXPECT_EQ (processor.waveTables.getCurrent (0)->waveTableName, "Basic Saw");
+    EXPECT_EQ (currentTable (processor, 0)->waveTableName, "Basic Saw");
     EXPECT_EQ (processor.presetData.currentPreset.author, "Fixture");
 }
 
@@ -252,7 +209,7 @@ TEST (QUOXPatchLoader, StateRestoresAndThreadedLoadsNeverApplyAtOnce)
 TEST (QUOXPatchLoader, HugeOrDamagedSampleIsCutToWhatThePatchHolds)
 {
     QUOXAudioProcessor a;
-    a.setSampleRecord (makeSample (2, 64));
+    a.setSamplerSound (makeSample (2, 64));
     auto xml = a.createPatchXML();
     auto* sample = xml->getChildByName ("chunkData")->getChildByName ("sampleData");
     sample->setAttribute ("audioDataLength", "2147483647");
@@ -263,12 +220,12 @@ TEST (QUOXPatchLoader, HugeOrDamagedSampleIsCutToWhatThePatchHolds)
     juce::MemoryBlock state;
     QUOXHostStateChunk::write (*xml, state);
     b.setStateInformation (state.getData(), (int) state.getSize());
-    const auto loaded = b.getSampleRecord();
+    const auto loaded = b.getSamplerSound();
     ASSERT_NE (loaded, nullptr);
-    EXPECT_EQ (loaded->audioData.getNumChannels(), 2);
-    EXPECT_EQ (loaded->audioData.getNumSamples(), 2); // channel 1 holds two whole words
-    EXPECT_EQ (loaded->audioData.getSample (1, 0), 0.0f); // a group without hex digits reads as 0
-    EXPECT_EQ (loaded->audioData.getSample (1, 1), 1.0f);
+    EXPECT_EQ (loaded->data.getNumChannels(), 2);
+    EXPECT_EQ (loaded->data.getNumSamples(), 2); // channel 1 holds two whole words
+    EXPECT_EQ (loaded->data.getSample (1, 0), 0.0f); // a group without hex digits reads as 0
+    EXPECT_EQ (loaded->data.getSample (1, 1), 1.0f);
 }
 
 TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnswers)

@@ -247,7 +247,7 @@ TEST (QUOXPatchRoundTrip, SampleLoopEdgeCases)
         { "0", 10, 150, false, false, 0, 0 },
     };
     QUOXAudioProcessor a;
-    a.setSampleRecord (makeSample (1, length));
+    a.setSamplerSound (makeSample (1, length));
     auto xml = a.createPatchXML();
     QUOXAudioProcessor b;
     for (const auto& c : cases)
@@ -258,22 +258,22 @@ TEST (QUOXPatchRoundTrip, SampleLoopEdgeCases)
         sample->setAttribute ("loopStart", c.start);
         sample->setAttribute ("loopEnd", c.end);
         loadText (b, xml->toString());
-        const auto loaded = b.getSampleRecord();
+        const auto loaded = b.getSamplerSound();
         ASSERT_NE (loaded, nullptr);
         EXPECT_EQ (loaded->hasLoop, c.playedLoop);
         EXPECT_EQ (loaded->editedHasLoop, c.editedLoop);
         EXPECT_EQ (loaded->loopStart, c.playedStart);
         EXPECT_EQ (loaded->loopEnd, c.playedEnd);
-        EXPECT_EQ (loaded->audioData.getNumSamples(), length);
-        EXPECT_EQ (loaded->audioData.getSample (0, 1), 1.0e-30f);
-        EXPECT_EQ (loaded->shortRampLength, 5);   // round (48000 x 0.0001)
-        EXPECT_EQ (loaded->longRampLength, 240);  // round (48000 x 0.005)
+        EXPECT_EQ (loaded->data.getNumSamples(), length);
+        EXPECT_EQ (loaded->data.getSample (0, 1), 1.0e-30f);
+        EXPECT_EQ (loaded->attackSamples, 5);   // round (48000 x 0.0001)
+        EXPECT_EQ (loaded->releaseSamples, 240);  // round (48000 x 0.005)
     }
 
     // "isInitial" true, or no sample element: the sampler stays empty.
     xml->getChildByName ("chunkData")->getChildByName ("sampleData")->setAttribute ("isInitial", "1");
     loadText (b, xml->toString());
-    EXPECT_EQ (b.getSampleRecord(), nullptr);
+    EXPECT_EQ (b.getSamplerSound(), nullptr);
 }
 
 TEST (QUOXPatchRoundTrip, MissingModulationChildrenKeepTheInitShapes)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -101,38 +102,50 @@ inline bool sameTrees (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor, const juce::String& name, int positions, juce::int64 seed)
+inline void fillTable (CQUOXWaveTable& table, const juce::String& name, int positions, juce::int64 seed)
 {
     juce::Random random (seed);
-    auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
-    table->waveTableName = name;
+    table.waveTableName = name;
     for (int p = 0; p < positions; ++p)
     {
-        table->addPosition();
+        table.addPosition();
         std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
         for (auto& s : cycle)
             s = random.nextFloat() * 2.0f - 1.0f;
-        table->setNaiveTable (p, cycle, false, 0);
+        table.setNaiveTable (p, cycle, false, 0);
     }
+}
+
+inline std::shared_ptr<CQUOXWaveTable> makeTable (QUOXAudioProcessor& processor, const juce::String& name, int positions, juce::int64 seed)
+{
+    auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
+    fillTable (*table, name, positions, seed);
     return table;
 }
 
-inline std::shared_ptr<QUOXSampleRecord> makeSample (int channels, int length)
+inline std::unique_ptr<QUOXSamplerSound> makeSample (int channels, int length)
 {
-    auto sample = std::make_shared<QUOXSampleRecord>();
+    auto sample = std::make_unique<QUOXSamplerSound>();
     sample->name = "Test Sample";
     sample->midiRootNote = 48;
     sample->sourceSampleRate = 48000.0;
-    sample->audioData.setSize (channels, length);
+    sample->midiNotes.setRange (0, 128, true);
+    sample->data.setSize (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            sample->audioData.setSample (c, i, std::sin ((float) i * 0.1f + (float) c));
+            sample->data.setSample (c, i, std::sin ((float) i * 0.1f + (float) c));
     // A positive sample below 2^-95 has fewer than 8 significant hex digits.
-    sample->audioData.setSample (0, 1, 1.0e-30f);
+    sample->data.setSample (0, 1, 1.0e-30f);
+    sample->editedData.makeCopyOf (sample->data);
     sample->hasLoop = true;
     sample->loopStart = 10;
     sample->loopEnd = length - 10;
     return sample;
+}
+
+inline std::shared_ptr<CQUOXWaveTable> currentTable (QUOXAudioProcessor& processor, int bank)
+{
+    return processor.getOscillatorBank (bank).getCurrentWaveTable();
 }
 
 // Name and cycles; a silent position that was never given content reads back as a silent cycle.
@@ -158,8 +171,8 @@ inline void changeEverything (QUOXAudioProcessor& processor, juce::int64 seed)
 {
     randomiseParameters (processor, seed);
     for (int bank = 0; bank < 4; ++bank)
-        processor.waveTables.setCurrent (bank, makeTable (processor, "Table " + juce::String (bank), bank + 1, seed + bank));
-    processor.setSampleRecord (makeSample (2, 300));
+        processor.getOscillatorBank (bank).setWaveTable (makeTable (processor, "Table " + juce::String (bank), bank + 1, seed + bank));
+    processor.setSamplerSound (makeSample (2, 300));
     auto& settings = processor.engine.m_settingsObject;
     settings.m_MSEGData[2].initToRamp (2);
     settings.m_StepSeqData[1].setStepSeqNumSteps (7, 25.0f, 65.0f);
@@ -182,17 +195,17 @@ inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
 {
     for (int bank = 0; bank < 4; ++bank)
     {
-        auto ta = a.waveTables.getCurrent (bank), tb = b.waveTables.getCurrent (bank);
+        auto ta = currentTable (a, bank), tb = currentTable (b, bank);
         ASSERT_TRUE (ta != nullptr && tb != nullptr);
         EXPECT_TRUE (sameTableContent (*ta, *tb)) << "bank " << bank;
     }
-    auto sa = a.getSampleRecord(), sb = b.getSampleRecord();
+    auto sa = a.getSamplerSound(), sb = b.getSamplerSound();
     ASSERT_EQ (sa == nullptr, sb == nullptr);
     if (sa != nullptr)
     {
         juce::ValueTree ta ("s"), tb ("s");
-        sa->writeToValueTree (ta);
-        sb->writeToValueTree (tb);
+        QUOXSampleTree::write (*sa, ta);
+        QUOXSampleTree::write (*sb, tb);
         EXPECT_TRUE (ta.isEquivalentTo (tb));
     }
     auto& x = a.engine.m_settingsObject;
@@ -215,6 +228,68 @@ inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)
         EXPECT_EQ (a.engine.fxBuses[(size_t) bus]->getFxSequence(), b.engine.fxBuses[(size_t) bus]->getFxSequence());
 }
 
+// Renders blocks on a thread of its own, as a host's audio thread does, until stopped.
+class AudioThread
+{
+public:
+    // With playNotes, a chord starts every 40 blocks and ends 20 blocks later, so voices hold
+    // the banks' tables while loads replace them.
+    explicit AudioThread (QUOXAudioProcessor& p, bool playNotes = false) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 256);
+        processor.prepareToPlay (48000.0, 256);
+        thread = std::thread ([this, playNotes] {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            audioThreadId = std::this_thread::get_id();
+            started = true;
+            for (int count = 0; ! stop; ++count)
+            {
+                midi.clear();
+                if (playNotes && count % 40 == 0)
+                    for (const int note : { 48, 55, 60 })
+                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                if (playNotes && count % 40 == 20)
+                    for (const int note : { 48, 55, 60 })
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                if (paused)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    continue;
+                }
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    buffer.clear();
+                    processor.processBlock (buffer, midi);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 256; ++i)
+                            if (! std::isfinite (buffer.getSample (ch, i)))
+                                nonFinite = true;
+                }
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    }
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    void waitUntilStarted()
+    {
+        while (! started)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    QUOXAudioProcessor& processor;
+    std::atomic<bool> stop { false }, nonFinite { false }, paused { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> started { false };
+    std::thread::id audioThreadId;
+    std::thread thread;
+};
 inline void renderBlocks (QUOXAudioProcessor& processor, int blocks, int blockSize)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -94,8 +94,8 @@ TEST (QUOXStateFuzz, MutatedStatesAndPatchFilesAreSafe)
     // A small corpus made here: a sound with a sample and one-position tables, as state and as file.
     QUOXAudioProcessor source;
     randomiseParameters (source, 3);
-    source.setSampleRecord (makeSample (2, 40));
-    source.waveTables.setCurrent (1, makeTable (source, "One", 1, 4));
+    source.setSamplerSound (makeSample (2, 40));
+    source.getOscillatorBank (1).setWaveTable (makeTable (source, "One", 1, 4));
     juce::MemoryBlock state;
     source.getStateInformation (state);
     const auto fileText = QUOXPatchFormat::documentText (*source.createPatchXML());
