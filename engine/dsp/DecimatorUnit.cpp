@@ -8,20 +8,22 @@
 
 static_assert (quoxDecimatorTapCount == DecimatorUnit::kNumTaps, "the tap table must fill the filter");
 
-// One channel's inputs in a straight line: the 512 most recent inputs (oldest first) and then up
-// to one chunk of new ones, so every 512-sample window is contiguous. The line starts three floats
-// into an aligned array, which puts the window of every fourth output (line + 1 + 4m) on a
-// 16-byte boundary. Behind the inputs lie zeros that a last, incomplete group of four reads.
+// Both channels' inputs in a straight line: the 512 most recent inputs (oldest first) and then
+// up to one chunk of new ones, so every 512-sample window is contiguous; and the same line
+// reversed, where the newer half of a window reads forwards too. The forward line starts three
+// floats into an aligned array and the reversed one a float in, which puts both halves of the
+// window of every fourth output on 16-byte boundaries.
 struct DecimatorUnit::Staging
 {
-    static constexpr int kLead = 3;
-    static constexpr int kTail = kTapPadding;
+    static constexpr int kLength = kNumTaps + kChunkInputs;
 
-    alignas (16) float left[kLead + kNumTaps + kChunkInputs + kTail];
-    alignas (16) float right[kLead + kNumTaps + kChunkInputs + kTail];
+    alignas (16) float forward[2][3 + kLength + 1];
+    alignas (16) float backward[2][1 + kLength + 3];
 
-    float* lineL() noexcept { return left + kLead; }
-    float* lineR() noexcept { return right + kLead; }
+    float* line (int channel) noexcept { return forward[channel] + 3; }
+    const float* line (int channel) const noexcept { return forward[channel] + 3; }
+    float* reversedLine (int channel) noexcept { return backward[channel] + 1; }
+    const float* reversedLine (int channel) const noexcept { return backward[channel] + 1; }
 };
 
 namespace
@@ -61,20 +63,14 @@ void DecimatorUnit::init (CQUOXSettings* newSettings) noexcept
     std::copy (firTemplate, firTemplate + kNumTaps, decimator.firTaps.get());
     decimator.clearFirHistory();
     quietInputs = kNumTaps;
-    loadPaddedTaps();
-}
-
-void DecimatorUnit::loadPaddedTaps() noexcept
-{
-    std::fill (std::begin (paddedTaps), std::end (paddedTaps), 0.0f);
-    std::copy (decimator.firTaps.get(), decimator.firTaps.get() + kNumTaps, paddedTaps + kTapPadding);
+    std::copy (decimator.firTaps.get(), decimator.firTaps.get() + kNumTaps, taps);
 }
 
 float DecimatorUnit::filterOne (const float* window) const noexcept
 {
     // window[0] is the oldest input, window[511] the newest; with symmetric taps the forward dot
     // product over that run is the convolution.
-    const float* h = paddedTaps + kTapPadding;
+    const float* h = taps;
     QUOXSimd acc0, acc1, acc2, acc3;
     for (int k = 0; k < kNumTaps; k += 16)
     {
@@ -86,51 +82,53 @@ float DecimatorUnit::filterOne (const float* window) const noexcept
     return ((acc0 + acc1) + (acc2 + acc3)).sum();
 }
 
-void DecimatorUnit::filterFour (const float* windowL, const float* windowR, QUOXSimd& outL, QUOXSimd& outR) const noexcept
+template <int count>
+void DecimatorUnit::filterGroup (const Staging& staging, int numInputs, int m, QUOXSimd* results) const noexcept
 {
-    // Output j of the group is the window shifted by 4 j inputs: sum over t of h[t - 4 j] x[t].
-    // Each input vector is loaded once and meets the taps of all four outputs; the zero padding
-    // around the taps lets the four sums share one span (131 steps instead of 128). Every output
-    // is rounded exactly as if it had been computed alone, whatever its place in the group.
-    const float* h = paddedTaps + kTapPadding;
-    QUOXSimd l0, l1, l2, l3, r0, r1, r2, r3;
-    for (int t = 0; t < kNumTaps + kTapPadding; t += 4)
+    // Output m + j of the chunk filters the window line + 4 (m + j) + 1; the newer half of that
+    // window, read backwards, starts in the reversed line at (512 + numInputs) - 513 - 4 (m + j).
+    // With symmetric taps the sum is over tap k times (older input k + newer input 511 - k). The
+    // outputs of a group are independent sums that share only the tap loads, so every output is
+    // rounded the same whatever its place in a group or a block. One channel at a time: a pass
+    // keeps its four sums, and the inputs that the next step reuses, in registers.
+    for (int c = 0; c < 2; ++c)
     {
-        const QUOXSimd xL = QUOXSimd::load (windowL + t);
-        const QUOXSimd xR = QUOXSimd::load (windowR + t);
-        const QUOXSimd h0 = QUOXSimd::load (h + t);
-        l0 += h0 * xL;
-        r0 += h0 * xR;
-        const QUOXSimd h1 = QUOXSimd::load (h + t - 4);
-        l1 += h1 * xL;
-        r1 += h1 * xR;
-        const QUOXSimd h2 = QUOXSimd::load (h + t - 8);
-        l2 += h2 * xL;
-        r2 += h2 * xR;
-        const QUOXSimd h3 = QUOXSimd::load (h + t - 12);
-        l3 += h3 * xL;
-        r3 += h3 * xR;
+        const float* older = staging.line (c) + 4 * m + 1;
+        const float* newer = staging.reversedLine (c) + numInputs - 1 - 4 * m;
+        QUOXSimd acc[(size_t) count];
+        for (int k = 0; k < kHalfTaps; k += 4)
+        {
+            const QUOXSimd h = QUOXSimd::load (taps + k);
+            for (int j = 0; j < count; ++j)
+                acc[j] += (QUOXSimd::load (older + k + 4 * j) + QUOXSimd::load (newer + k - 4 * j)) * h;
+        }
+        if constexpr (count == 4)
+            results[c] = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
+        else
+            for (int j = 0; j < count; ++j)
+                results[c].laneRef (j) = acc[j].sum();
     }
-    outL = QUOXSimd::sumsOf (l0, l1, l2, l3);
-    outR = QUOXSimd::sumsOf (r0, r1, r2, r3);
 }
 
 bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept
 {
     bool cleared = false;
     const int numOutputs = numInputs / step;
-    float* lines[2] = { staging.lineL(), staging.lineR() };
+    const int lineLength = kNumTaps + numInputs;
     float* outs[2] = { outL, outR };
 
     // One output the slow and exact way, for the outputs of a group that went non-finite: a
     // non-finite result would sit in the history for 512 inputs, so the history up to and including
-    // this output's inputs is dropped at once instead.
+    // this output's inputs is dropped at once instead (in both lines).
     const auto filterCarefully = [&] (int channel, int m) {
-        float* line = lines[channel];
+        float* line = staging.line (channel);
         float y = filterOne (line + step * m + 1);
         if (! std::isfinite (y))
         {
-            std::fill (line, line + kNumTaps + step * (m + 1), 0.0f);
+            const int dropped = kNumTaps + step * (m + 1);
+            std::fill (line, line + dropped, 0.0f);
+            float* reversedLine = staging.reversedLine (channel);
+            std::fill (reversedLine + std::max (0, lineLength - dropped), reversedLine + lineLength, 0.0f);
             cleared = true;
             y = 0.0f;
         }
@@ -149,19 +147,34 @@ bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, floa
         return cleared;
     }
 
-    for (float* line : lines)
-        std::fill (line + kNumTaps + numInputs, line + kNumTaps + numInputs + Staging::kTail, 0.0f);
+    // The reversed line as far as a window's newer half reaches (its last 255 entries hold the
+    // oldest inputs, which only the forward line serves).
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* line = staging.line (c);
+        float* reversedLine = staging.reversedLine (c);
+        for (int i = 0; i < lineLength - (kHalfTaps - 4); i += 4)
+            QUOXSimd::loadUnaligned (line + lineLength - 4 - i).reversed().storeUnaligned (reversedLine + i);
+    }
 
     for (int m = 0; m < numOutputs; m += 4)
     {
         QUOXSimd group[2];
-        filterFour (lines[0] + 4 * m + 1, lines[1] + 4 * m + 1, group[0], group[1]);
         const int valid = std::min (4, numOutputs - m);
+        switch (valid)
+        {
+            case 1: filterGroup<1> (staging, numInputs, m, group); break;
+            case 2: filterGroup<2> (staging, numInputs, m, group); break;
+            case 3: filterGroup<3> (staging, numInputs, m, group); break;
+            default: filterGroup<4> (staging, numInputs, m, group); break;
+        }
         for (int c = 0; c < 2; ++c)
         {
-            // A zero tap of the group still meets inputs outside its own window, so a non-finite
-            // group is redone output by output to find which outputs really are.
-            if (! group[c].allFinite())
+            bool finite = true;
+            for (int j = 0; j < valid; ++j)
+                finite = finite && std::isfinite (group[c].lane (j));
+            // Later outputs of the group were summed before an earlier one could clear the history.
+            if (! finite)
                 for (int j = 0; j < valid; ++j)
                     group[c].laneRef (j) = filterCarefully (c, m + j);
             if (outs[c] == nullptr)
@@ -221,23 +234,28 @@ void DecimatorUnit::process (const BlockView& source, int sourceSamples, const B
     quietInputs = last < 0 ? std::min (kNumTaps, quietInputs + used) : std::min (kNumTaps, used - 1 - last);
 
     Staging staging;
-    float* lineL = staging.lineL();
-    float* lineR = staging.lineR();
+    float* lineL = staging.line (0);
+    float* lineR = staging.line (1);
     std::copy (historyL + w, historyL + w + kNumTaps, lineL);
     std::copy (historyR + w, historyR + w + kNumTaps, lineR);
 
     const int chunkInputs = (kChunkInputs / step) * step;
     bool cleared = false;
-    for (int start = 0; start < used; start += chunkInputs)
+    int n = 0;
+    for (int start = 0; start < used; start += n)
     {
-        const int n = std::min (chunkInputs, used - start);
+        // The last chunk's inputs stay where they are: the histories are written from there.
+        if (start > 0)
+        {
+            std::memmove (lineL, lineL + n, (size_t) kNumTaps * sizeof (float));
+            std::memmove (lineR, lineR + n, (size_t) kNumTaps * sizeof (float));
+        }
+        n = std::min (chunkInputs, used - start);
         // The inputs are staged before any output of the chunk is written, and a chunk's outputs
         // land before its inputs end: a destination that is the source itself works.
         std::copy (inL + start, inL + start + n, lineL + kNumTaps);
         std::copy (inR + start, inR + start + n, lineR + kNumTaps);
         cleared |= filterChunk (staging, n, step, outL + start / step, outR != nullptr ? outR + start / step : nullptr);
-        std::memmove (lineL, lineL + n, (size_t) kNumTaps * sizeof (float));
-        std::memmove (lineR, lineR + n, (size_t) kNumTaps * sizeof (float));
     }
 
     // Back into the doubled histories: the newest min(used, 512) inputs (all 512 after a clear),
@@ -245,7 +263,7 @@ void DecimatorUnit::process (const BlockView& source, int sourceSamples, const B
     const int newIndex = (w + used) & kRingMask;
     const int changed = cleared ? kNumTaps : std::min (used, kNumTaps);
     const int firstSlot = (newIndex - changed) & kRingMask;
-    storeInRing (historyL, firstSlot, lineL + kNumTaps - changed, changed);
-    storeInRing (historyR, firstSlot, lineR + kNumTaps - changed, changed);
+    storeInRing (historyL, firstSlot, lineL + n + kNumTaps - changed, changed);
+    storeInRing (historyR, firstSlot, lineR + n + kNumTaps - changed, changed);
     decimator.firWriteIndex = newIndex;
 }

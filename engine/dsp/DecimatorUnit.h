@@ -11,9 +11,10 @@ class CQUOXSettings;
 // effect bus (after its oversampled effects) and by the per-voice comb path.
 //
 // Between calls the inputs live in the decimator's doubled histories at firWriteIndex. A call
-// lays them out in a straight line ahead of its own input (on the stack) and, at factor 4,
-// computes four outputs of both channels at once: eight independent sums that share every tap
-// load, so the dot products are bound by arithmetic throughput instead of add latency.
+// lays them out in a straight line ahead of its own input (on the stack), together with a reversed
+// copy, and at factor 4 computes four outputs of both channels in step: eight independent sums,
+// each folding the symmetric taps (one multiply per pair of inputs) and sharing every tap load, so
+// the dot products are bound by arithmetic throughput instead of add latency.
 class DecimatorUnit
 {
 public:
@@ -43,15 +44,13 @@ public:
 private:
     // Inputs staged per pass: 128 outputs at factor 4.
     static constexpr int kChunkInputs = 512;
-    // The taps with three vectors of zeros on each side, so the four sums of one group can all run
-    // over the same span of inputs.
-    static constexpr int kTapPadding = 12;
+    static constexpr int kHalfTaps = kNumTaps / 2;
 
     struct Staging;
 
-    void loadPaddedTaps() noexcept;
     float filterOne (const float* window) const noexcept;
-    void filterFour (const float* windowL, const float* windowR, QUOXSimd& outL, QUOXSimd& outR) const noexcept;
+    template <int count>
+    void filterGroup (const Staging& staging, int numInputs, int m, QUOXSimd* results) const noexcept;
     // Returns true when a non-finite result cleared part of the staged history.
     bool filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept;
 
@@ -59,5 +58,6 @@ private:
     // from there on the history is silent).
     int quietInputs = kNumTaps;
 
-    alignas (16) float paddedTaps[kTapPadding + kNumTaps + kTapPadding] {};
+    // The filter's taps as init loaded them, aligned for vector loads.
+    alignas (16) float taps[kNumTaps] {};
 };

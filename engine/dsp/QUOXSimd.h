@@ -89,6 +89,9 @@ public:
     // {lane1, lane0, lane3, lane2}: moves the partner of each interleaved pair next to it.
     QUOXSimd swapPairs() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))); }
 
+    // {lane3, lane2, lane1, lane0}: four samples in the opposite order.
+    QUOXSimd reversed() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3))); }
+
     float sum() const noexcept
     {
         const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
