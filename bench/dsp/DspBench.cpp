@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,25 +134,41 @@ void BM_HalfBandDecimator (benchmark::State& state)
 }
 BENCHMARK (BM_HalfBandDecimator);
 
-// Per stereo output frame of the 4:1 FIR unit (four input frames and two 512-tap sums each).
-void BM_FourTimesDecimatorUnit (benchmark::State& state)
+// Per stereo output frame of the 4:1 FIR unit (four input frames and two 512-tap sums each), over
+// blocks of `outputs` base-rate frames of a tone, or of silence once the history has run empty
+// (the idle effect bus and silent comb voices).
+void runFourTimesDecimatorUnit (benchmark::State& state, int outputs, bool silent)
 {
     DecimatorUnit unit;
     unit.init (nullptr);
     unit.factor = 4;
-    auto left = testSignal (4 * kBlock), right = testSignal (4 * kBlock);
-    std::vector<float> outLeft (kBlock), outRight (kBlock);
+    auto left = testSignal (4 * outputs), right = testSignal (4 * outputs);
+    if (silent)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+    }
+    std::vector<float> outLeft ((size_t) outputs), outRight ((size_t) outputs);
     float* source[2] = { left.data(), right.data() };
     float* destination[2] = { outLeft.data(), outRight.data() };
-    const BlockView sourceView { source, 2, 0, 4 * kBlock };
-    const BlockView destinationView { destination, 2, 0, kBlock };
+    const BlockView sourceView { source, 2, 0, 4 * outputs };
+    const BlockView destinationView { destination, 2, 0, outputs };
     for (auto _ : state)
     {
-        unit.process (sourceView, 4 * kBlock, destinationView);
+        unit.process (sourceView, 4 * outputs, destinationView);
         benchmark::DoNotOptimize (outLeft.data());
     }
-    report (state, kBlock);
+    report (state, outputs);
 }
+
+void BM_FourTimesDecimatorUnit (benchmark::State& state) { runFourTimesDecimatorUnit (state, kBlock, false); }
 BENCHMARK (BM_FourTimesDecimatorUnit);
+
+// The effect bus at a 32-sample block: what staging the history costs next to the sums.
+void BM_FourTimesDecimatorUnitShortBlocks (benchmark::State& state) { runFourTimesDecimatorUnit (state, 32, false); }
+BENCHMARK (BM_FourTimesDecimatorUnitShortBlocks);
+
+void BM_FourTimesDecimatorUnitSilence (benchmark::State& state) { runFourTimesDecimatorUnit (state, kBlock, true); }
+BENCHMARK (BM_FourTimesDecimatorUnitSilence);
 } // namespace
 

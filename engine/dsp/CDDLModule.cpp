@@ -23,9 +23,24 @@ int CDDLModule::getSampleRate() const noexcept
     return (int) rate;
 }
 
+void CDDLModule::setMaximumDelay_ms (float maximumDelay_ms) noexcept
+{
+    m_fMaximumDelay_ms = maximumDelay_ms;
+}
+
+int CDDLModule::bufferLengthForRate (int sampleRate) const noexcept
+{
+    const int eightSeconds = kBufferSeconds * sampleRate;
+    const double maximum = (double) m_fMaximumDelay_ms;
+    if (! (maximum > 0.0 && maximum < 1000.0 * kBufferSeconds))
+        return eightSeconds;
+    const int needed = (int) std::ceil (maximum * 0.001 * (double) sampleRate) + 2;
+    return juce::jlimit (kInitialBufferLength, eightSeconds, needed);
+}
+
 void CDDLModule::reset()
 {
-    m_pBuffer->setSize (1, kBufferSeconds * getSampleRate());
+    m_pBuffer->setSize (1, bufferLengthForRate (getSampleRate()));
     clearLine();
 }
 

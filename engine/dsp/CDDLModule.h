@@ -10,8 +10,8 @@ class CQUOXSettings;
 // modulated delay reads and writes the buffer itself; this class sizes and clears it and derives
 // the per-sample values from the percentages and the delay in ms.
 //
-// Its length always follows the engine's sample rate in CQUOXSettings (eight seconds of it), not
-// the rate the owning effect runs at.
+// Its length always follows the engine's sample rate in CQUOXSettings, not the rate the owning
+// effect runs at: eight seconds of it, or what the longest delay its owner asks for needs.
 class CDDLModule
 {
 public:
@@ -23,9 +23,19 @@ public:
     CDDLModule();
     virtual ~CDDLModule();
 
-    // Re-sizes the buffer to eight seconds at the engine's rate and clears it, puts the write
-    // position at 0, forgets the last delayed sample and derives the rest (updateDerivedValues).
-    // Allocates: owners call it from prepare, never from the audio thread.
+    // The longest delay the owner will ask of the line, in ms. The next reset sizes the line to
+    // that at the engine's rate plus two samples (the interpolation's older neighbour and the
+    // clamp's last sample); 0, the default, anything not finite or from eight seconds up keeps the
+    // eight-second line. Set by the owner before prepare; it takes effect only at reset.
+    void setMaximumDelay_ms (float maximumDelay_ms) noexcept;
+    float getMaximumDelay_ms() const noexcept { return m_fMaximumDelay_ms; }
+
+    // The buffer length reset gives at an engine rate.
+    int bufferLengthForRate (int sampleRate) const noexcept;
+
+    // Re-sizes the buffer to its length at the engine's rate (bufferLengthForRate) and clears it,
+    // puts the write position at 0, forgets the last delayed sample and derives the rest
+    // (updateDerivedValues). Allocates: owners call it from prepare, never from the audio thread.
     void reset();
 
     // Clears the buffer and restarts it like reset, keeping its size. This is what the blow-up
@@ -52,5 +62,7 @@ public:
     CQUOXSettings* m_settings = nullptr;
 
 private:
+    float m_fMaximumDelay_ms = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE (CDDLModule)
 };

@@ -4,8 +4,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 static_assert (quoxDecimatorTapCount == DecimatorUnit::kNumTaps, "the tap table must fill the filter");
+
+// Both channels' inputs in a straight line: the 512 most recent inputs (oldest first) and then
+// up to one chunk of new ones, so every 512-sample window is contiguous; and the same line
+// reversed, where the newer half of a window reads forwards too. The forward line starts three
+// floats into an aligned array and the reversed one a float in, which puts both halves of the
+// window of every fourth output on 16-byte boundaries.
+struct DecimatorUnit::Staging
+{
+    static constexpr int kLength = kNumTaps + kChunkInputs;
+
+    alignas (16) float forward[2][3 + kLength + 1];
+    alignas (16) float backward[2][1 + kLength + 3];
+
+    float* line (int channel) noexcept { return forward[channel] + 3; }
+    const float* line (int channel) const noexcept { return forward[channel] + 3; }
+    float* reversedLine (int channel) noexcept { return backward[channel] + 1; }
+    const float* reversedLine (int channel) const noexcept { return backward[channel] + 1; }
+};
+
+namespace
+{
+constexpr int kRingMask = DecimatorUnit::kNumTaps - 1;
+
+// The index of the last sample that is not exactly 0 (NaN counts as not 0), or -1.
+int lastNonZero (const float* x, int count) noexcept
+{
+    for (int i = count - 1; i >= 0; --i)
+        if (x[i] != 0.0f)
+            return i;
+    return -1;
+}
+
+// Writes count (at most 512) samples into both copies of a doubled history from slot on.
+void storeInRing (float* history, int slot, const float* source, int count) noexcept
+{
+    const int first = std::min (count, DecimatorUnit::kNumTaps - slot);
+    for (float* copy : { history, history + DecimatorUnit::kNumTaps })
+    {
+        std::copy (source, source + first, copy + slot);
+        std::copy (source + first, source + count, copy);
+    }
+}
+} // namespace
 
 DecimatorUnit::DecimatorUnit()
 {
@@ -18,21 +62,131 @@ void DecimatorUnit::init (CQUOXSettings* newSettings) noexcept
     factor = 1;
     std::copy (firTemplate, firTemplate + kNumTaps, decimator.firTaps.get());
     decimator.clearFirHistory();
+    quietInputs = kNumTaps;
+    std::copy (decimator.firTaps.get(), decimator.firTaps.get() + kNumTaps, taps);
 }
 
-float DecimatorUnit::filterChannel (float* history) const noexcept
+float DecimatorUnit::filterOne (const float* window) const noexcept
 {
-    // The newest sample sits at firWriteIndex + 512, the oldest at firWriteIndex + 1; with
-    // symmetric taps the forward dot product over that run is the convolution.
-    const float* x = history + decimator.firWriteIndex + 1;
-    const float* h = decimator.firTaps.get();
-    QUOXSimd acc0, acc1;
-    for (int k = 0; k < kNumTaps; k += 8)
+    // window[0] is the oldest input, window[511] the newest; with symmetric taps the forward dot
+    // product over that run is the convolution.
+    const float* h = taps;
+    QUOXSimd acc0, acc1, acc2, acc3;
+    for (int k = 0; k < kNumTaps; k += 16)
     {
-        acc0 += QUOXSimd::loadUnaligned (h + k) * QUOXSimd::loadUnaligned (x + k);
-        acc1 += QUOXSimd::loadUnaligned (h + k + 4) * QUOXSimd::loadUnaligned (x + k + 4);
+        acc0 += QUOXSimd::load (h + k) * QUOXSimd::loadUnaligned (window + k);
+        acc1 += QUOXSimd::load (h + k + 4) * QUOXSimd::loadUnaligned (window + k + 4);
+        acc2 += QUOXSimd::load (h + k + 8) * QUOXSimd::loadUnaligned (window + k + 8);
+        acc3 += QUOXSimd::load (h + k + 12) * QUOXSimd::loadUnaligned (window + k + 12);
     }
-    return (acc0 + acc1).sum();
+    return ((acc0 + acc1) + (acc2 + acc3)).sum();
+}
+
+template <int count>
+void DecimatorUnit::filterGroup (const Staging& staging, int numInputs, int m, QUOXSimd* results) const noexcept
+{
+    // Output m + j of the chunk filters the window line + 4 (m + j) + 1; the newer half of that
+    // window, read backwards, starts in the reversed line at (512 + numInputs) - 513 - 4 (m + j).
+    // With symmetric taps the sum is over tap k times (older input k + newer input 511 - k). The
+    // outputs of a group are independent sums that share only the tap loads, so every output is
+    // rounded the same whatever its place in a group or a block. One channel at a time: a pass
+    // keeps its four sums, and the inputs that the next step reuses, in registers.
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* older = staging.line (c) + 4 * m + 1;
+        const float* newer = staging.reversedLine (c) + numInputs - 1 - 4 * m;
+        QUOXSimd acc[(size_t) count];
+        for (int k = 0; k < kHalfTaps; k += 4)
+        {
+            const QUOXSimd h = QUOXSimd::load (taps + k);
+            for (int j = 0; j < count; ++j)
+                acc[j] += (QUOXSimd::load (older + k + 4 * j) + QUOXSimd::load (newer + k - 4 * j)) * h;
+        }
+        if constexpr (count == 4)
+            results[c] = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
+        else
+            for (int j = 0; j < count; ++j)
+                results[c].laneRef (j) = acc[j].sum();
+    }
+}
+
+bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept
+{
+    bool cleared = false;
+    const int numOutputs = numInputs / step;
+    const int lineLength = kNumTaps + numInputs;
+    float* outs[2] = { outL, outR };
+
+    // One output the slow and exact way, for the outputs of a group that went non-finite: a
+    // non-finite result would sit in the history for 512 inputs, so the history up to and including
+    // this output's inputs is dropped at once instead (in both lines).
+    const auto filterCarefully = [&] (int channel, int m) {
+        float* line = staging.line (channel);
+        float y = filterOne (line + step * m + 1);
+        if (! std::isfinite (y))
+        {
+            const int dropped = kNumTaps + step * (m + 1);
+            std::fill (line, line + dropped, 0.0f);
+            float* reversedLine = staging.reversedLine (channel);
+            std::fill (reversedLine + std::max (0, lineLength - dropped), reversedLine + lineLength, 0.0f);
+            cleared = true;
+            y = 0.0f;
+        }
+        return y;
+    };
+
+    if (step != 4)
+    {
+        for (int m = 0; m < numOutputs; ++m)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float y = filterCarefully (c, m);
+                if (outs[c] != nullptr)
+                    outs[c][m] = y;
+            }
+        return cleared;
+    }
+
+    // The reversed line as far as a window's newer half reaches (its last 255 entries hold the
+    // oldest inputs, which only the forward line serves).
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* line = staging.line (c);
+        float* reversedLine = staging.reversedLine (c);
+        for (int i = 0; i < lineLength - (kHalfTaps - 4); i += 4)
+            QUOXSimd::loadUnaligned (line + lineLength - 4 - i).reversed().storeUnaligned (reversedLine + i);
+    }
+
+    for (int m = 0; m < numOutputs; m += 4)
+    {
+        QUOXSimd group[2];
+        const int valid = std::min (4, numOutputs - m);
+        switch (valid)
+        {
+            case 1: filterGroup<1> (staging, numInputs, m, group); break;
+            case 2: filterGroup<2> (staging, numInputs, m, group); break;
+            case 3: filterGroup<3> (staging, numInputs, m, group); break;
+            default: filterGroup<4> (staging, numInputs, m, group); break;
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            bool finite = true;
+            for (int j = 0; j < valid; ++j)
+                finite = finite && std::isfinite (group[c].lane (j));
+            // Later outputs of the group were summed before an earlier one could clear the history.
+            if (! finite)
+                for (int j = 0; j < valid; ++j)
+                    group[c].laneRef (j) = filterCarefully (c, m + j);
+            if (outs[c] == nullptr)
+                continue;
+            if (valid == 4)
+                group[c].storeUnaligned (outs[c] + m);
+            else
+                for (int j = 0; j < valid; ++j)
+                    outs[c][m + j] = group[c].lane (j);
+        }
+    }
+    return cleared;
 }
 
 void DecimatorUnit::process (const BlockView& source, int sourceSamples, const BlockView& destination) noexcept
@@ -53,68 +207,63 @@ void DecimatorUnit::process (const BlockView& source, int sourceSamples, const B
     float* outL = destination.channel (0);
     float* outR = destination.numChannels > 1 ? destination.channel (1) : nullptr;
 
-    bool silent = true;
-    for (int c = 0; c < source.numChannels && silent; ++c)
+    if (step == 1)
     {
-        const float* in = source.channel (c);
-        for (int i = 0; i < used; ++i)
-        {
-            if (in[i] != 0.0f)
-            {
-                silent = false;
-                break;
-            }
-        }
+        if (outL != inL)
+            std::memmove (outL, inL, (size_t) numOutputs * sizeof (float));
+        if (outR != nullptr && outR != inR)
+            std::memmove (outR, inR, (size_t) numOutputs * sizeof (float));
+        return;
     }
-    if (silent)
+
+    const int last = std::max (lastNonZero (inL, used), inR != inL ? lastNonZero (inR, used) : -1);
+    const int w = decimator.firWriteIndex & kRingMask;
+    float* historyL = decimator.firHistoryL.get();
+    float* historyR = decimator.firHistoryR.get();
+
+    // Silence into a silent history gives exactly zeros; only the position moves on, as it would
+    // have with the filter running.
+    if (last < 0 && quietInputs >= kNumTaps)
     {
         std::fill (outL, outL + numOutputs, 0.0f);
         if (outR != nullptr)
             std::fill (outR, outR + numOutputs, 0.0f);
+        decimator.firWriteIndex = (w + used) & kRingMask;
         return;
     }
+    quietInputs = last < 0 ? std::min (kNumTaps, quietInputs + used) : std::min (kNumTaps, used - 1 - last);
 
-    if (step == 1)
+    Staging staging;
+    float* lineL = staging.line (0);
+    float* lineR = staging.line (1);
+    std::copy (historyL + w, historyL + w + kNumTaps, lineL);
+    std::copy (historyR + w, historyR + w + kNumTaps, lineR);
+
+    const int chunkInputs = (kChunkInputs / step) * step;
+    bool cleared = false;
+    int n = 0;
+    for (int start = 0; start < used; start += n)
     {
-        std::copy (inL, inL + numOutputs, outL);
-        if (outR != nullptr)
-            std::copy (inR, inR + numOutputs, outR);
-        return;
+        // The last chunk's inputs stay where they are: the histories are written from there.
+        if (start > 0)
+        {
+            std::memmove (lineL, lineL + n, (size_t) kNumTaps * sizeof (float));
+            std::memmove (lineR, lineR + n, (size_t) kNumTaps * sizeof (float));
+        }
+        n = std::min (chunkInputs, used - start);
+        // The inputs are staged before any output of the chunk is written, and a chunk's outputs
+        // land before its inputs end: a destination that is the source itself works.
+        std::copy (inL + start, inL + start + n, lineL + kNumTaps);
+        std::copy (inR + start, inR + start + n, lineR + kNumTaps);
+        cleared |= filterChunk (staging, n, step, outL + start / step, outR != nullptr ? outR + start / step : nullptr);
     }
 
-    float* historyL = decimator.firHistoryL.get();
-    float* historyR = decimator.firHistoryR.get();
-    for (int m = 0; m < numOutputs; ++m)
-    {
-        float yL = 0.0f, yR = 0.0f;
-        for (int j = 0; j < step; ++j)
-        {
-            const int p = decimator.firWriteIndex;
-            const float xL = inL[m * step + j];
-            const float xR = inR[m * step + j];
-            historyL[p] = historyL[p + kNumTaps] = xL;
-            historyR[p] = historyR[p + kNumTaps] = xR;
-            if (j == 0)
-            {
-                yL = filterChannel (historyL);
-                yR = filterChannel (historyR);
-            }
-            decimator.firWriteIndex = (p + 1) & (kNumTaps - 1);
-        }
-
-        // A non-finite sample would sit in the history for 512 inputs; drop it at once instead.
-        if (! std::isfinite (yL))
-        {
-            std::fill (historyL, historyL + 2 * kNumTaps, 0.0f);
-            yL = 0.0f;
-        }
-        if (! std::isfinite (yR))
-        {
-            std::fill (historyR, historyR + 2 * kNumTaps, 0.0f);
-            yR = 0.0f;
-        }
-        outL[m] = yL;
-        if (outR != nullptr)
-            outR[m] = yR;
-    }
+    // Back into the doubled histories: the newest min(used, 512) inputs (all 512 after a clear),
+    // ending just before the new write position (the slot of the oldest input).
+    const int newIndex = (w + used) & kRingMask;
+    const int changed = cleared ? kNumTaps : std::min (used, kNumTaps);
+    const int firstSlot = (newIndex - changed) & kRingMask;
+    storeInRing (historyL, firstSlot, lineL + n + kNumTaps - changed, changed);
+    storeInRing (historyR, firstSlot, lineR + n + kNumTaps - changed, changed);
+    decimator.firWriteIndex = newIndex;
 }

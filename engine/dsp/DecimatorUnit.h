@@ -7,8 +7,14 @@ class CQUOXSettings;
 
 // Brings oversampled stereo back to the base rate through the 512-tap linear-phase low-pass
 // (QUOXDecimatorTaps) and keeps every factor-th output. The filter runs once per output, at the
-// first input sample of each group, over a doubled history so the dot product never wraps. Used
-// at factor 4 by the effect bus (after its oversampled effects) and by the per-voice comb path.
+// first input sample of each group, over the 512 most recent inputs. Used at factor 4 by the
+// effect bus (after its oversampled effects) and by the per-voice comb path.
+//
+// Between calls the inputs live in the decimator's doubled histories at firWriteIndex. A call
+// lays them out in a straight line ahead of its own input (on the stack), together with a reversed
+// copy, and at factor 4 computes four outputs of both channels in step: eight independent sums,
+// each folding the symmetric taps (one multiply per pair of inputs) and sharing every tap load, so
+// the dot products are bound by arithmetic throughput instead of add latency.
 class DecimatorUnit
 {
 public:
@@ -22,8 +28,10 @@ public:
     void init (CQUOXSettings* newSettings) noexcept;
 
     // Writes sourceSamples / factor samples to channels 0 and 1 of the destination (a mono source
-    // feeds both). Lengths are limited to what the views hold. An all-zero source writes zeros and
-    // leaves the filter history as it was. A NaN or infinite result clears that channel's history
+    // feeds both); the destination may be the source itself. Lengths are limited to what the views
+    // hold. Silence still runs through the filter, so a sound ending at a block boundary keeps its
+    // tail and the history empties; only once the last 512 inputs were all zero does an all-zero
+    // source write zeros without filtering. A NaN or infinite result clears that channel's history
     // and is written as 0. Factor 1 copies.
     void process (const BlockView& source, int sourceSamples, const BlockView& destination) noexcept;
 
@@ -34,5 +42,22 @@ public:
     int factor = 1;
 
 private:
-    float filterChannel (float* history) const noexcept;
+    // Inputs staged per pass: 128 outputs at factor 4.
+    static constexpr int kChunkInputs = 512;
+    static constexpr int kHalfTaps = kNumTaps / 2;
+
+    struct Staging;
+
+    float filterOne (const float* window) const noexcept;
+    template <int count>
+    void filterGroup (const Staging& staging, int numInputs, int m, QUOXSimd* results) const noexcept;
+    // Returns true when a non-finite result cleared part of the staged history.
+    bool filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept;
+
+    // How many of the most recent inputs were zero on both channels (counting stops at kNumTaps:
+    // from there on the history is silent).
+    int quietInputs = kNumTaps;
+
+    // The filter's taps as init loaded them, aligned for vector loads.
+    alignas (16) float taps[kNumTaps] {};
 };

@@ -89,10 +89,22 @@ public:
     // {lane1, lane0, lane3, lane2}: moves the partner of each interleaved pair next to it.
     QUOXSimd swapPairs() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))); }
 
+    // {lane3, lane2, lane1, lane0}: four samples in the opposite order.
+    QUOXSimd reversed() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3))); }
+
     float sum() const noexcept
     {
         const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
         return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+
+    // {a.sum(), b.sum(), c.sum(), d.sum()} in one transpose: four dot products that ran in
+    // parallel accumulators come out as one vector. Each lane adds (lane0 + lane2) + (lane1 + lane3).
+    static QUOXSimd sumsOf (QUOXSimd a, QUOXSimd b, QUOXSimd c, QUOXSimd d) noexcept
+    {
+        const __m128 ab = _mm_add_ps (_mm_unpacklo_ps (a.v, b.v), _mm_unpackhi_ps (a.v, b.v));
+        const __m128 cd = _mm_add_ps (_mm_unpacklo_ps (c.v, d.v), _mm_unpackhi_ps (c.v, d.v));
+        return QUOXSimd (_mm_add_ps (_mm_movelh_ps (ab, cd), _mm_movehl_ps (cd, ab)));
     }
 
     // True when no lane is NaN or infinite (x - x is 0 only for finite x).

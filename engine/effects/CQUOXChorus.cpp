@@ -19,6 +19,11 @@ enum LocalIndex
     kRateIndex = 5
 };
 
+// The longest delay a chorus line reads: its 5 ms minimum plus the full-depth 25 ms sweep, with a
+// 10 ms margin. The lines are sized to this instead of eight seconds each (at 192 kHz 30 KB a
+// line instead of 6 MB).
+constexpr float kLongestLineDelay_ms = 40.0f;
+
 // Zeroes the part of a line that the chorus can still read: its longest sweep (30 ms) behind the
 // write position. The lines are eight seconds long; clearing all of them on the audio thread would
 // cost milliseconds at high rates.
@@ -72,7 +77,10 @@ void CQUOXChorus::init (CQUOXSettings* settings)
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
     for (auto* delay : { &m_modDelayLeft, &m_modDelayMid, &m_modDelayRight })
+    {
         delay->init (settings);
+        delay->m_DDLModule.setMaximumDelay_ms (kLongestLineDelay_ms);
+    }
     updateTiming();
     // The lines are emptied and sized by prepare; here only the configuration is set.
     m_fAppliedRate = 1.0f;

@@ -1,11 +1,13 @@
 #include "engine/dsp/CDDLModule.h"
 
+#include "engine/effects/EffectTestRig.h"
 #include "engine/modulation/CQUOXSettings.h"
 
 #include "DspTestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -94,5 +96,75 @@ TEST (CDDLModuleReset, ClearLineKeepsTheSize)
     line.clearLine();
     EXPECT_EQ (line.getBufferLength(), 8 * 96000);
     EXPECT_EQ (line.m_pBuffer->getReadPointer (0)[5], 0.0f);
+}
+} // namespace
+
+namespace
+{
+// An owner's maximum sizes the line at the next reset to that delay at the engine's rate plus two
+// samples, and a delay of exactly the maximum is still produced unclamped.
+TEST (CDDLModuleMaximum, SizesTheLineToTheLongestDelayAtTheEngineRate)
+{
+    for (int rate : dsptest::hostRates())
+    {
+        CQUOXSettings settings { nullptr };
+        settings.m_iSampleRate = rate;
+        CDDLModule line;
+        line.m_settings = &settings;
+        line.setMaximumDelay_ms (40.0f);
+        EXPECT_EQ (line.getBufferLength(), CDDLModule::kInitialBufferLength) << "only reset sizes";
+        line.reset();
+        const int expected = (int) std::ceil (0.04 * rate) + 2;
+        EXPECT_EQ (line.getBufferLength(), expected) << rate;
+        line.m_fDelay_ms = 40.0f;
+        line.updateDerivedValues();
+        EXPECT_FLOAT_EQ (line.m_fDelayInSamples, (float) (0.04 * rate)) << rate;
+        EXPECT_EQ (line.m_nReadIndex, expected - (int) line.m_fDelayInSamples) << rate;
+    }
+}
+
+// 0 (the default), nonsense and anything from eight seconds up keep the eight-second line; a tiny
+// maximum still leaves a usable line.
+TEST (CDDLModuleMaximum, DefaultAndUnusableMaximaKeepEightSeconds)
+{
+    CQUOXSettings settings { nullptr };
+    settings.m_iSampleRate = 48000;
+    CDDLModule line;
+    line.m_settings = &settings;
+    EXPECT_EQ (line.getMaximumDelay_ms(), 0.0f);
+    for (float maximum : { 0.0f, -5.0f, 8000.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity() })
+    {
+        line.setMaximumDelay_ms (maximum);
+        line.reset();
+        EXPECT_EQ (line.getBufferLength(), 8 * 48000) << maximum;
+    }
+    line.setMaximumDelay_ms (1.0e-6f);
+    line.reset();
+    EXPECT_EQ (line.getBufferLength(), CDDLModule::kInitialBufferLength);
+}
+
+// The nine chorus lines of the three buses hold the chorus's longest sweep (30 ms) and not much
+// more: about 90 KB at 192 kHz instead of 55 MB.
+TEST (CDDLModuleMaximum, ChorusLinesAreBoundedByTheirLongestSweep)
+{
+    for (int rate : dsptest::hostRates())
+    {
+        fxtest::EffectRig rig;
+        rig.prepare (rate, 512);
+        size_t bytes = 0;
+        for (int b = 0; b < 3; ++b)
+        {
+            auto& chorus = rig.bus (b).chorus;
+            for (auto* delay : { &chorus.m_modDelayLeft, &chorus.m_modDelayMid, &chorus.m_modDelayRight })
+            {
+                const int length = delay->m_DDLModule.getBufferLength();
+                EXPECT_GE (length, (int) (0.030 * rate) + 2) << rate;
+                EXPECT_LE (length, (int) (0.045 * rate)) << rate;
+                bytes += (size_t) length * sizeof (float);
+            }
+        }
+        EXPECT_LT (bytes, (size_t) (9 * 0.045 * rate * sizeof (float))) << rate;
+    }
 }
 } // namespace

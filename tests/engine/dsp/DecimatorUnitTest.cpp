@@ -192,9 +192,86 @@ INSTANTIATE_TEST_SUITE_P (Frequencies, DecimatorUnitTone,
                                              ToneCase { 0.2, false }, ToneCase { 0.3, false },
                                              ToneCase { 0.45, false }));
 
-// An all-zero block writes zeros and leaves the history alone: the block after it comes out as if
-// the silent block had never been there.
-TEST (DecimatorUnitProcess, SilentBlocksLeaveTheHistoryAlone)
+// The direct convolution in double precision: output m filters inputs 4m - 511 .. 4m (the oldest
+// meets tap 0), inputs before the start being 0.
+std::vector<double> referenceDecimate (const std::vector<float>& x)
+{
+    std::vector<double> y (x.size() / 4);
+    for (size_t m = 0; m < y.size(); ++m)
+        for (int k = 0; k < quoxDecimatorTapCount; ++k)
+        {
+            const long i = 4 * (long) m - (quoxDecimatorTapCount - 1) + k;
+            if (i >= 0)
+                y[m] += (double) quoxDecimatorTaps[k] * (double) x[(size_t) i];
+        }
+    return y;
+}
+
+// Bursts of noise with silences between them, several ending exactly at a 256-sample boundary.
+std::vector<float> burstsAndSilences()
+{
+    struct Piece
+    {
+        size_t length;
+        bool sound;
+    };
+    const Piece pieces[] = { { 1024, true }, { 256, false }, { 768, true }, { 1024, false }, { 4, true },
+                             { 508, false }, { 2048, true }, { 1280, false }, { 1024, true } };
+    dsptest::Noise noise;
+    std::vector<float> x;
+    for (const auto& piece : pieces)
+        for (size_t i = 0; i < piece.length; ++i)
+            x.push_back (piece.sound ? noise.next() : 0.0f);
+    return x;
+}
+
+// Decimates x in blocks whose lengths cycle through `blocks` (the last one may be shorter).
+std::vector<float> runInBlocks (Unit& u, const std::vector<float>& x, std::initializer_list<size_t> blocks)
+{
+    std::vector<float> out;
+    size_t start = 0;
+    for (auto it = blocks.begin(); start < x.size(); it = (it + 1 == blocks.end() ? blocks.begin() : it + 1))
+    {
+        const size_t block = std::min (*it, x.size() - start);
+        Stereo src (block), dst (block / 4);
+        for (auto& c : src.data)
+            std::copy (x.begin() + (long) start, x.begin() + (long) (start + block), c.begin());
+        u.unit.process (src.view(), (int) block, dst.view());
+        EXPECT_EQ (dst.data[0], dst.data[1]);
+        out.insert (out.end(), dst.data[0].begin(), dst.data[0].end());
+        start += block;
+    }
+    return out;
+}
+
+// Whatever the block sizes and wherever the silences fall, the output is the convolution (within
+// 2e-6: float rounding of a 512-term sum of inputs within -1..1; the measured error is below 5e-7)
+// and the same bit for bit: silent blocks run the filter on, so a tail that ends at a block
+// boundary is not cut and nothing stale comes back when the sound returns.
+TEST (DecimatorUnitProcess, MatchesTheConvolutionWhateverTheBlocksAndSilences)
+{
+    const auto x = burstsAndSilences();
+    const auto reference = referenceDecimate (x);
+    Unit whole;
+    const auto once = runInBlocks (whole, x, { x.size() });
+    ASSERT_EQ (once.size(), reference.size());
+    double worst = 0.0;
+    for (size_t m = 0; m < once.size(); ++m)
+        worst = std::max (worst, std::abs ((double) once[m] - reference[m]));
+    EXPECT_LT (worst, 2.0e-6);
+
+    for (auto blocks : { std::initializer_list<size_t> { 256 }, { 4 }, { 12, 260, 64 }, { 1028, 4, 16, 516 }, { 4096 } })
+    {
+        Unit u;
+        EXPECT_EQ (runInBlocks (u, x, blocks), once) << "first block " << *blocks.begin();
+    }
+}
+
+// A sound that ends at a block boundary: the next 128 outputs (the filter's 512 inputs) carry its
+// tail, the first 64 of them most of it (the filter's delay is 255.5 inputs); from then on the
+// output is exactly 0 and the history is empty, and a sound that returns comes out as from a
+// fresh unit.
+TEST (DecimatorUnitProcess, SilenceRunsTheTailOutAndEmptiesTheHistory)
 {
     dsptest::Noise noise;
     std::vector<float> a (256), b (256);
@@ -203,17 +280,25 @@ TEST (DecimatorUnitProcess, SilentBlocksLeaveTheHistoryAlone)
     for (auto& v : b)
         v = noise.next();
 
-    Unit withSilence, without;
-    withSilence.run (a);
-    const auto zeros = withSilence.run (std::vector<float> (256, 0.0f));
-    for (float v : zeros)
+    Unit u;
+    const std::vector<float> zeros (256, 0.0f);
+    const auto sound = u.run (a);
+    const auto tail = u.run (zeros);
+    const auto lateTail = u.run (zeros);
+    // White noise through the low-pass: the first half of the tail holds about as much energy as
+    // the sound's own settled outputs.
+    EXPECT_GT (dsptest::rms (tail, 0, 32), 0.3 * dsptest::rms (sound, 32, 32));
+    EXPECT_NE (lateTail[63], 0.0f) << "the last output still sees three inputs of the sound";
+    for (size_t i = 0; i < 2 * DecimatorUnit::kNumTaps; ++i)
+    {
+        ASSERT_EQ (u.unit.decimator.firHistoryL[i], 0.0f) << i;
+        ASSERT_EQ (u.unit.decimator.firHistoryR[i], 0.0f) << i;
+    }
+    for (float v : u.run (zeros))
         ASSERT_EQ (v, 0.0f);
-    const int indexAfterSilence = withSilence.unit.decimator.firWriteIndex;
-    const auto afterSilence = withSilence.run (b);
 
-    without.run (a);
-    EXPECT_EQ (without.unit.decimator.firWriteIndex, indexAfterSilence);
-    EXPECT_EQ (without.run (b), afterSilence);
+    Unit fresh;
+    EXPECT_EQ (u.run (b), fresh.run (b));
 }
 
 // Each channel is filtered on its own; a mono source feeds both destination channels.
@@ -240,8 +325,14 @@ TEST (DecimatorUnitProcess, NonFiniteInputIsCaughtAndTheFilterRecovers)
     auto x = dsptest::sine (8192, 0.01);
     x[1000] = std::numeric_limits<float>::quiet_NaN();
     x[3001] = -std::numeric_limits<float>::infinity();
+    // The last input of a block: no output of that block sees it, the next block's first does.
+    x[5119] = std::numeric_limits<float>::quiet_NaN();
     const auto out = u.run (x);
     ASSERT_TRUE (dsptest::allFinite (out));
+    // One clear per bad sample: after the one at 5119 the tone builds up again at once instead of
+    // being cut at the start of every following block.
+    for (size_t m = 1281; m < 1500; ++m)
+        ASSERT_NE (out[m], 0.0f) << m;
     // Well after the last bad sample the output is the clean tone again.
     EXPECT_NEAR (dsptest::rms (out, 1536, 512), tableGain (0.01) / std::sqrt (2.0), 1e-3);
 }

@@ -92,7 +92,7 @@ TEST (QUOXSimd, ReciprocalsAreWithinTheirStatedPrecision)
     }
 }
 
-TEST (QUOXSimd, HorizontalSumAndPairSwap)
+TEST (QUOXSimd, HorizontalSumPairSwapAndReverse)
 {
     EXPECT_EQ (a.sum(), 1.5f - 2.0f + 0.25f + 100.0f);
     const QUOXSimd s = a.swapPairs();
@@ -100,6 +100,22 @@ TEST (QUOXSimd, HorizontalSumAndPairSwap)
     EXPECT_EQ (s.lane (1), la[0]);
     EXPECT_EQ (s.lane (2), la[3]);
     EXPECT_EQ (s.lane (3), la[2]);
+    const QUOXSimd r = a.reversed();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (r.lane (i), la[3 - i]);
+}
+
+// The four-vector sum gives each vector's own sum(), bit for bit, in its lane (values chosen so
+// that a different order of additions would round differently).
+TEST (QUOXSimd, SumsOfFourVectorsMatchTheirSingleSums)
+{
+    const QUOXSimd c (1.0e8f, 1.0f, -1.0e8f, 0.5f);
+    const QUOXSimd d (0.1f, 0.2f, 0.3f, 0.4f);
+    const QUOXSimd sums = QUOXSimd::sumsOf (a, b, c, d);
+    EXPECT_EQ (sums.lane (0), a.sum());
+    EXPECT_EQ (sums.lane (1), b.sum());
+    EXPECT_EQ (sums.lane (2), c.sum());
+    EXPECT_EQ (sums.lane (3), d.sum());
 }
 
 TEST (QUOXSimd, FiniteTestCatchesNaNAndInfinityInAnyLane)
