@@ -88,10 +88,12 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
     // Program changes arrive on the audio thread, which may neither read a file nor start a thread.
     loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); });
+    startTimer (200);
 }
 
 QUOXAudioProcessor::~QUOXAudioProcessor()
 {
+    stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
     cachedEditor.reset();
@@ -247,6 +249,8 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     engine.processAudioBuffer (buffer, midi, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
+    if (engine.showErrorState.exchange (false))
+        setErrorState (engine.errorState.load());
 
     const int numSamples = buffer.getNumSamples();
     engineSuspend.applyFades (buffer, numSamples);
@@ -634,6 +638,12 @@ void QUOXAudioProcessor::requestAllUIUpdates()
     uiUpdateParameter[1] = -1;
 }
 
+void QUOXAudioProcessor::timerCallback()
+{
+    if (midiCCMap.takeLearntFlag())
+        writeSettingsToFileAsync();
+}
+
 void QUOXAudioProcessor::setErrorState (int number)
 {
     errorState = number;
@@ -668,6 +678,7 @@ bool QUOXAudioProcessor::readSettingsFromFile()
         engine.m_settingsObject.m_iWavetableFrequencyMode = settings.wavetableFrequencyMode;
     disableOpenGLGFX = settings.disableOpenGLGFX;
     mpeMode = settings.mpeMode;
+    engine.m_settingsObject.m_iMPEMode = mpeMode;
     if (settings.pitchBendRangeRead)
         engine.m_settingsObject.m_iBendRange = settings.pitchBendRange;
     midiCCMap.setAll (settings.midiCCMapping);

@@ -20,7 +20,8 @@
 
 class CQUOXParamState;
 
-class QUOXAudioProcessor : public juce::AudioProcessor
+class QUOXAudioProcessor : public juce::AudioProcessor,
+                           private juce::Timer
 {
 public:
     static constexpr int kNumModDestinationRecords = 220;
@@ -178,6 +179,10 @@ private:
 
     juce::StringArray getParameterIDs() const;
     void handleController (int controller, int value);
+
+    // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
+    // whose settings write must not be posted from the audio thread).
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessor)
 };

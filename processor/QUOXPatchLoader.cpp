@@ -300,6 +300,9 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
             QUOXPatchFormat::readHeader (tree, loaded);
         processor.presetData.currentPreset = loaded;
         processor.currentProgram = loaded.number;
+        // A patch made for MPE plays its member channels with its own bend range.
+        processor.engine.m_settingsObject.m_bPresetMPE = loaded.mpePreset;
+        processor.engine.m_settingsObject.m_iMPEBendRange = loaded.mpeBendRange;
     }
     processor.uiUpdateFlags[0] = true;
     processor.presetBrowserNeedsRefresh = true;

@@ -208,3 +208,16 @@ TEST (QUOXAudioProcessor, UnparseableSettingsAreErrorState13AndKeptAside)
     }
     QUOXDataFolder::clearOverride();
 }
+
+TEST (QUOXAudioProcessor, ARefusedOverlongBlockRaisesErrorState25)
+{
+    QUOXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.showErrorState = false;
+    juce::AudioBuffer<float> buffer (2, 32769);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (processor.showErrorState.load());
+    EXPECT_EQ (processor.errorState.load(), 25);
+}

@@ -170,3 +170,22 @@ TEST (QUOXEngineHandOver, LoadsWhileAudioRunsStayFiniteAndFreeNoTableOnTheAudioT
     // Every table is freed by the time the processor has gone.
     EXPECT_EQ ((int) log.threads.size(), adopted);
 }
+
+TEST (QUOXEngineHandOver, AnMPEPatchGivesTheEngineItsFlagAndBendRange)
+{
+    QUOXAudioProcessor source;
+    {
+        const juce::ScopedLock lock (source.presetLock);
+        source.presetData.currentPreset.mpePreset = true;
+        source.presetData.currentPreset.mpeBendRange = 48;
+    }
+    const auto text = patchText (source);
+
+    QUOXAudioProcessor target;
+    const int before = target.patchLoadCounter.load();
+    ASSERT_TRUE (loadThreaded (target, text));
+    ASSERT_TRUE (waitForLoad (target, before));
+    waitForLoaders (target);
+    EXPECT_TRUE (target.engine.m_settingsObject.m_bPresetMPE.load());
+    EXPECT_EQ (target.engine.m_settingsObject.m_iMPEBendRange.load(), 48);
+}
