@@ -12,9 +12,10 @@ class CQUOXSettings;
 //
 // Between calls the inputs live in the decimator's doubled histories at firWriteIndex. A call
 // lays them out in a straight line ahead of its own input (on the stack), together with a reversed
-// copy, and at factor 4 computes four outputs of both channels in step: eight independent sums,
-// each folding the symmetric taps (one multiply per pair of inputs) and sharing every tap load, so
-// the dot products are bound by arithmetic throughput instead of add latency.
+// copy, and at factor 4 computes four outputs of a channel in step: four independent sums, each
+// folding the symmetric taps (one multiply per pair of inputs), sharing every tap load and reusing
+// inputs from step to step, so the dot products are bound by the adders' throughput instead of
+// their latency. The filter relies on its taps being symmetric, as the table's are.
 class DecimatorUnit
 {
 public:

@@ -145,7 +145,7 @@ TEST (CDDLModuleMaximum, DefaultAndUnusableMaximaKeepEightSeconds)
 }
 
 // The nine chorus lines of the three buses hold the chorus's longest sweep (30 ms) and not much
-// more: about 90 KB at 192 kHz instead of 55 MB.
+// more: about 280 KB at 192 kHz for all nine instead of 55 MB.
 TEST (CDDLModuleMaximum, ChorusLinesAreBoundedByTheirLongestSweep)
 {
     for (int rate : dsptest::hostRates())

@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -299,6 +300,22 @@ TEST (DecimatorUnitProcess, SilenceRunsTheTailOutAndEmptiesTheHistory)
 
     Unit fresh;
     EXPECT_EQ (u.run (b), fresh.run (b));
+}
+
+// A long block (several internal passes) decimated in place over its own source gives what a
+// separate destination gets.
+TEST (DecimatorUnitProcess, InPlaceEqualsSeparateDestination)
+{
+    dsptest::Noise noise;
+    Stereo src (8192), dst (2048);
+    for (auto& c : src.data)
+        for (auto& v : c)
+            v = noise.next();
+    Unit separate, inPlace;
+    separate.unit.process (src.view(), 8192, dst.view());
+    inPlace.unit.process (src.view(), 8192, src.view());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (std::equal (dst.data[(size_t) ch].begin(), dst.data[(size_t) ch].end(), src.data[(size_t) ch].begin())) << ch;
 }
 
 // Each channel is filtered on its own; a mono source feeds both destination channels.
