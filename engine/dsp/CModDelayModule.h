@@ -30,8 +30,9 @@ public:
     // unipolar triangle at m_fModFrequency_Hz.
     void init (CQUOXSettings* settings);
 
-    // Re-prepares for the rate the owner runs at (the LFO's rate): empties the line (eight seconds
-    // at the engine's rate; allocates), applies the type and restarts the LFO set-up.
+    // Re-prepares for the rate the owner runs at (the LFO's rate): empties the line (as long as
+    // its owner's maximum delay needs at the engine's rate; allocates), applies the type and
+    // restarts the LFO set-up.
     void update (int sampleRate);
 
     // One sample in, one out. Never allocates. A NaN or infinite input is taken as silence so it
