@@ -28,9 +28,19 @@ template <typename V> inline void flushRegisters (FilterUnitLaneStateT<V>& s) no
 
 // Adds the lanes of count output vectors into the sums, four samples at a time: kept out of the
 // per-sample loop, whose speed is set by the filters' feedback latency.
+// Four vectors at a time are transposed and added down the columns in the order sum() adds the
+// lanes of one vector ((lane 0 + lane 2) + (lane 1 + lane 3)), so every sum is bit for bit the same.
 template <typename V> inline void addLaneSums (const V* lanes, float* sum, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if constexpr (std::is_same_v<V, QUOXSimd>)
+        for (; i + 4 <= count; i += 4)
+        {
+            QUOXSimd a = lanes[i], b = lanes[i + 1], c = lanes[i + 2], d = lanes[i + 3];
+            QUOXSimd::transpose4 (a, b, c, d);
+            (QUOXSimd::loadUnaligned (sum + i) + ((a + c) + (b + d))).storeUnaligned (sum + i);
+        }
+    for (; i < count; ++i)
         addLanes (sum[i], lanes[i]);
 }
 
