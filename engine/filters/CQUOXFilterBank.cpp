@@ -433,7 +433,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 
     if (chainRoutine != nullptr)
         for (int n = 0; n < numRendered; ++n)
-            render[n].vcf->saveStateFromLane();
+            render[n].vcf->saveStateFromLane (setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
 }
 
 // Zero stuffing of four voices into the lanes: each input sample, then factor - 1 zeros. Four
@@ -441,21 +441,24 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept
 {
     const QUOXSimd zero;
-    for (int i = 0; i < length * factor; ++i)
-        lanes[i] = zero;
+    auto put = [lanes, factor, zero] (int j, QUOXSimd v) {
+        lanes[j * factor] = v;
+        for (int k = 1; k < factor; ++k)
+            lanes[j * factor + k] = zero;
+    };
     int j = 0;
     for (; j + 4 <= length; j += 4)
     {
         QUOXSimd a = QUOXSimd::loadUnaligned (sources[0] + j), b = QUOXSimd::loadUnaligned (sources[1] + j);
         QUOXSimd c = QUOXSimd::loadUnaligned (sources[2] + j), d = QUOXSimd::loadUnaligned (sources[3] + j);
         QUOXSimd::transpose4 (a, b, c, d);
-        lanes[j * factor] = a;
-        lanes[(j + 1) * factor] = b;
-        lanes[(j + 2) * factor] = c;
-        lanes[(j + 3) * factor] = d;
+        put (j, a);
+        put (j + 1, b);
+        put (j + 2, c);
+        put (j + 3, d);
     }
     for (; j < length; ++j)
-        lanes[j * factor] = QUOXSimd (sources[0][j], sources[1][j], sources[2][j], sources[3][j]);
+        put (j, QUOXSimd (sources[0][j], sources[1][j], sources[2][j], sources[3][j]));
 }
 
 void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
