@@ -436,15 +436,17 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             render[n].vcf->saveStateFromLane (setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
 }
 
-// Zero stuffing of four voices into the lanes: each input sample, then factor - 1 zeros. Four
+namespace
+{
+// Zero stuffing of four voices into the lanes: each input sample, then Factor - 1 zeros. Four
 // samples of the four voices are turned into four vectors at a time.
-void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept
+template <int Factor> void stuffLanes (QUOXSimd* lanes, const float* const* sources, int length) noexcept
 {
     const QUOXSimd zero;
-    auto put = [lanes, factor, zero] (int j, QUOXSimd v) {
-        lanes[j * factor] = v;
-        for (int k = 1; k < factor; ++k)
-            lanes[j * factor + k] = zero;
+    auto put = [lanes, zero] (int j, QUOXSimd v) {
+        lanes[j * Factor] = v;
+        for (int k = 1; k < Factor; ++k)
+            lanes[j * Factor + k] = zero;
     };
     int j = 0;
     for (; j + 4 <= length; j += 4)
@@ -459,6 +461,17 @@ void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources,
     }
     for (; j < length; ++j)
         put (j, QUOXSimd (sources[0][j], sources[1][j], sources[2][j], sources[3][j]));
+}
+} // namespace
+
+void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept
+{
+    if (factor == 4)
+        stuffLanes<4> (lanes, sources, length);
+    else if (factor == 2)
+        stuffLanes<2> (lanes, sources, length);
+    else
+        stuffLanes<1> (lanes, sources, length);
 }
 
 void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
