@@ -41,6 +41,51 @@ struct Branch
         }
     }
 };
+// A voice's x1 (and y1) are 24 floats in the order [channel][branch][stage], and the four chains of
+// a group are [channel][branch] too: float f of the voices' records is stage f % 6 of chain f / 6.
+// Four voices' records are moved four floats at a time through a transposition. Load: records to
+// the chains (a voice without a state reads zeros); save: the chains back to the records.
+template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* states, Branch* chains) noexcept
+{
+    constexpr int kFloats = 4 * FilterLaneDecimator::kNumStages;
+    alignas (16) static const float silence[kFloats] {};
+    float sink[kFloats];
+    for (int which = 0; which < 2; ++which)
+    {
+        float* records[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            FilterLaneDecimator::VoiceState* v = states[lane];
+            records[lane] = v == nullptr ? (Load ? const_cast<float*> (silence) : sink) : &(which == 0 ? v->x1 : v->y1)[0][0][0];
+        }
+        auto vectorAt = [chains, which] (int f) -> QUOXSimd& {
+            Branch& b = chains[f / FilterLaneDecimator::kNumStages];
+            return (which == 0 ? b.x1 : b.y1)[f % FilterLaneDecimator::kNumStages];
+        };
+        for (int f = 0; f < kFloats; f += 4)
+        {
+            if constexpr (Load)
+            {
+                QUOXSimd a = QUOXSimd::loadUnaligned (records[0] + f), b = QUOXSimd::loadUnaligned (records[1] + f);
+                QUOXSimd c = QUOXSimd::loadUnaligned (records[2] + f), d = QUOXSimd::loadUnaligned (records[3] + f);
+                QUOXSimd::transpose4 (a, b, c, d);
+                vectorAt (f) = a;
+                vectorAt (f + 1) = b;
+                vectorAt (f + 2) = c;
+                vectorAt (f + 3) = d;
+            }
+            else
+            {
+                QUOXSimd a = vectorAt (f), b = vectorAt (f + 1), c = vectorAt (f + 2), d = vectorAt (f + 3);
+                QUOXSimd::transpose4 (a, b, c, d);
+                a.storeUnaligned (records[0] + f);
+                b.storeUnaligned (records[1] + f);
+                c.storeUnaligned (records[2] + f);
+                d.storeUnaligned (records[3] + f);
+            }
+        }
+    }
+}
 } // namespace
 
 template <int NG>
@@ -53,18 +98,8 @@ void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSi
     const Coefficients& c = coefficients();
 
     Branch branch[kChainCount];
-    for (int lane = 0; lane < 4 * NG; ++lane)
-        if (states[lane] != nullptr)
-            for (int ch = 0; ch < 2; ++ch)
-                for (int br = 0; br < 2; ++br)
-                {
-                    Branch& b = branch[(lane >> 2) * 4 + ch * 2 + br];
-                    for (int j = 0; j < kNumStages; ++j)
-                    {
-                        b.x1[j].laneRef (lane & 3) = states[lane]->x1[ch][br][j];
-                        b.y1[j].laneRef (lane & 3) = states[lane]->y1[ch][br][j];
-                    }
-                }
+    for (int g = 0; g < NG; ++g)
+        moveStates<true> (states + 4 * g, branch + 4 * g);
 
     const QUOXSimd half (0.5f), zero;
     const int numOutputs = count / 2;
@@ -181,18 +216,8 @@ void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSi
         }
     }
 
-    for (int lane = 0; lane < 4 * NG; ++lane)
-        if (states[lane] != nullptr)
-            for (int ch = 0; ch < 2; ++ch)
-                for (int br = 0; br < 2; ++br)
-                {
-                    Branch& b = branch[(lane >> 2) * 4 + ch * 2 + br];
-                    for (int j = 0; j < kNumStages; ++j)
-                    {
-                        states[lane]->x1[ch][br][j] = b.x1[j].laneRef (lane & 3);
-                        states[lane]->y1[ch][br][j] = b.y1[j].laneRef (lane & 3);
-                    }
-                }
+    for (int g = 0; g < NG; ++g)
+        moveStates<false> (states + 4 * g, branch + 4 * g);
 }
 
 void FilterLaneDecimator::process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
