@@ -198,7 +198,15 @@ struct LadderTap
         s.reg[2] = s.reg[2] + g * (s.reg[1] - s.reg[2]);
         s.reg[4] = s.reg[3];
         s.reg[3] = s.reg[3] + g * (s.reg[2] - s.reg[3]);
-        return s.reg[s.combWriteIndex[0] & 3];
+        // The tap is fixed for the whole call: constant indices let the registers stay registers,
+        // where an indexed read would keep them in memory.
+        switch (s.combWriteIndex[0] & 3)
+        {
+            case 0: return s.reg[0];
+            case 1: return s.reg[1];
+            case 2: return s.reg[2];
+            default: return s.reg[3];
+        }
     }
 };
 
