@@ -133,6 +133,19 @@ public:
             out[i] = lanes[i];
     }
 
+    // Transposes the 4 x 4 matrix whose rows are a, b, c and d: afterwards a holds the first lanes
+    // of the four, b the second lanes, and so on. Turns four samples of four voices into four
+    // samples per voice.
+    static void transpose4 (QUOXSimd& a, QUOXSimd& b, QUOXSimd& c, QUOXSimd& d) noexcept
+    {
+        const __m128 t0 = _mm_unpacklo_ps (a.v, b.v), t1 = _mm_unpacklo_ps (c.v, d.v);
+        const __m128 t2 = _mm_unpackhi_ps (a.v, b.v), t3 = _mm_unpackhi_ps (c.v, d.v);
+        a.v = _mm_movelh_ps (t0, t1);
+        b.v = _mm_movehl_ps (t1, t0);
+        c.v = _mm_movelh_ps (t2, t3);
+        d.v = _mm_movehl_ps (t3, t2);
+    }
+
     __m128 raw() const noexcept { return v; }
 
 private:

@@ -378,29 +378,25 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             const int lane = n & 3;
             if (vr.bufferIsClear != nullptr)
                 *vr.bufferIsClear = false;
-            const float* srcL = vr.buffer[0] + callStart + absoluteStart;
-            const float* srcR = vr.buffer[1] + callStart + absoluteStart;
-            // Zero stuffing: each input sample, then factor - 1 zeros.
-            for (int j = 0; j < length; ++j)
-            {
-                const int i = j * factor;
-                group.inputL[i].laneRef (lane) = srcL[j];
-                group.inputR[i].laneRef (lane) = srcR[j];
-                for (int k = 1; k < factor; ++k)
-                {
-                    group.inputL[i + k].laneRef (lane) = 0.0f;
-                    group.inputR[i + k].laneRef (lane) = 0.0f;
-                }
-            }
             vr.vcf->loadStateIntoLane (&group, lane, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(), setup.hasUnit3(),
                                        values.laneGain, values.linearDrive, values.feedback, osLength);
         }
 
         const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
+        {
             for (int lane = std::max (numRendered - g * 4, 0); lane < 4; ++lane)
                 for (auto& unit : groups[g].unit)
                     unit.laneActive[lane] = 0;
+            const float* sources[2][4];
+            for (int lane = 0; lane < 4; ++lane)
+                for (int ch = 0; ch < 2; ++ch)
+                    sources[ch][lane] = g * 4 + lane < numRendered
+                                            ? render[g * 4 + lane].buffer[ch] + callStart + absoluteStart
+                                            : silence;
+            stuffInputs (groups[g].inputL, sources[0], length, factor);
+            stuffInputs (groups[g].inputR, sources[1], length, factor);
+        }
 
         for (int g = 0; g < numGroups; g += 2)
         {
@@ -437,7 +433,45 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 
     if (chainRoutine != nullptr)
         for (int n = 0; n < numRendered; ++n)
-            render[n].vcf->saveStateFromLane();
+            render[n].vcf->saveStateFromLane (setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+}
+
+namespace
+{
+// Zero stuffing of four voices into the lanes: each input sample, then Factor - 1 zeros. Four
+// samples of the four voices are turned into four vectors at a time.
+template <int Factor> void stuffLanes (QUOXSimd* lanes, const float* const* sources, int length) noexcept
+{
+    const QUOXSimd zero;
+    auto put = [lanes, zero] (int j, QUOXSimd v) {
+        lanes[j * Factor] = v;
+        for (int k = 1; k < Factor; ++k)
+            lanes[j * Factor + k] = zero;
+    };
+    int j = 0;
+    for (; j + 4 <= length; j += 4)
+    {
+        QUOXSimd a = QUOXSimd::loadUnaligned (sources[0] + j), b = QUOXSimd::loadUnaligned (sources[1] + j);
+        QUOXSimd c = QUOXSimd::loadUnaligned (sources[2] + j), d = QUOXSimd::loadUnaligned (sources[3] + j);
+        QUOXSimd::transpose4 (a, b, c, d);
+        put (j, a);
+        put (j + 1, b);
+        put (j + 2, c);
+        put (j + 3, d);
+    }
+    for (; j < length; ++j)
+        put (j, QUOXSimd (sources[0][j], sources[1][j], sources[2][j], sources[3][j]));
+}
+} // namespace
+
+void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept
+{
+    if (factor == 4)
+        stuffLanes<4> (lanes, sources, length);
+    else if (factor == 2)
+        stuffLanes<2> (lanes, sources, length);
+    else
+        stuffLanes<1> (lanes, sources, length);
 }
 
 void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,

@@ -59,6 +59,7 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    static void stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept;
     void writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups, const QUOXSimd* outL,
                             const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
@@ -77,4 +78,5 @@ private:
     alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
     float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
     float scratch[2][kMaxOversampledLength] {};
+    float silence[kSubBlockLength] {}; // the input of lanes without a voice
 };

@@ -229,19 +229,20 @@ void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Ty
         loadUnit (2);
 }
 
-void CQUOXVcf::saveStateFromLane() noexcept
+void CQUOXVcf::saveStateFromLane (int numUnits) noexcept
 {
     if (boundGroup == nullptr)
         return;
     const int lane = boundLane;
-    for (int index = 0; index < kNumUnitStates; ++index)
+    numUnits = std::clamp (numUnits, 1, (int) kNumUnits);
+    for (int index = 0; index < 2 * numUnits; ++index)
     {
         FilterUnitLaneState& state = boundGroup->unit[index];
         for (int r = 0; r < 5; ++r)
             savedUnitState[index].reg[r] = state.reg[r].laneRef (lane);
         savedUnitState[index].combWriteIndex = state.combWriteIndex[lane];
     }
-    for (int unit = 0; unit < kNumUnits; ++unit)
+    for (int unit = 0; unit < numUnits; ++unit)
         for (int k = 0; k < 8; ++k)
             coefficientMaker[unit].current[k] = boundGroup->unit[unit * 2].coef[k].laneRef (lane);
     savedLastOutputL = boundGroup->lastOutputL.laneRef (lane);

@@ -49,7 +49,9 @@ public:
 
     void loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Type, int unit1Subtype, bool unit2Present,
                             bool unit3Present, float gain, float drive, float feedback, int length) noexcept;
-    void saveStateFromLane() noexcept;
+    // Saves the first numUnits units (those of the current type) and the lane's outputs; the
+    // other units' saved state is left as it is, since the group holds none of this voice's.
+    void saveStateFromLane (int numUnits = kNumUnits) noexcept;
 
     void updateTwoPoleCoefficients() noexcept;
     void processTwoPoleStereoSample (double inL, double inR, double& outL, double& outR) noexcept;

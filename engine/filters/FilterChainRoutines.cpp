@@ -28,9 +28,19 @@ template <typename V> inline void flushRegisters (FilterUnitLaneStateT<V>& s) no
 
 // Adds the lanes of count output vectors into the sums, four samples at a time: kept out of the
 // per-sample loop, whose speed is set by the filters' feedback latency.
+// Four vectors at a time are transposed and added down the columns in the order sum() adds the
+// lanes of one vector ((lane 0 + lane 2) + (lane 1 + lane 3)), so every sum is bit for bit the same.
 template <typename V> inline void addLaneSums (const V* lanes, float* sum, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if constexpr (std::is_same_v<V, QUOXSimd>)
+        for (; i + 4 <= count; i += 4)
+        {
+            QUOXSimd a = lanes[i], b = lanes[i + 1], c = lanes[i + 2], d = lanes[i + 3];
+            QUOXSimd::transpose4 (a, b, c, d);
+            (QUOXSimd::loadUnaligned (sum + i) + ((a + c) + (b + d))).storeUnaligned (sum + i);
+        }
+    for (; i < count; ++i)
         addLanes (sum[i], lanes[i]);
 }
 
@@ -38,7 +48,7 @@ template <typename V> inline void addLaneSums (const V* lanes, float* sum, int c
 // work of the second is independent of the first, so the two dependency chains (each sample's
 // filter state needs the previous one's) overlap in the processor instead of waiting in turn.
 // Group k writes its lane outputs at laneL + k x count.
-template <typename V, std::size_t NG, class U1, class U2, class U3, class WS, bool Feedback>
+template <typename V, std::size_t NG, class U1, class U2, class U3, class WS, bool Feedback, bool Glide>
 void runChainStages (FilterVoiceGroupT<V>* const* groups, float* sumL, float* sumR, V* __restrict laneL,
                      V* __restrict laneR, int count) noexcept
 {
@@ -77,23 +87,25 @@ void runChainStages (FilterVoiceGroupT<V>* const* groups, float* sumL, float* su
             }
             if constexpr (hasShaper)
             {
-                drive[k] += driveDelta[k];
+                if constexpr (Glide)
+                    drive[k] += driveDelta[k];
                 xL = WS::run (xL, drive[k]);
                 xR = WS::run (xR, drive[k]);
             }
-            xL = U1::run (u[k][0], xL);
-            xR = U1::run (u[k][1], xR);
+            xL = U1::template run<Glide> (u[k][0], xL);
+            xR = U1::template run<Glide> (u[k][1], xR);
             if constexpr (hasUnit2)
             {
-                xL = U2::run (u[k][2], xL);
-                xR = U2::run (u[k][3], xR);
+                xL = U2::template run<Glide> (u[k][2], xL);
+                xR = U2::template run<Glide> (u[k][3], xR);
             }
             if constexpr (hasUnit3)
             {
-                xL = U3::run (u[k][4], xL);
-                xR = U3::run (u[k][5], xR);
+                xL = U3::template run<Glide> (u[k][4], xL);
+                xR = U3::template run<Glide> (u[k][5], xR);
             }
-            gain[k] += gainDelta[k];
+            if constexpr (Glide)
+                gain[k] += gainDelta[k];
             // Empty lanes give exactly 0, and so does a lane whose output stopped being finite.
             lastL[k] = finiteOrZero (gain[k] * xL) & active[k];
             lastR[k] = finiteOrZero (gain[k] * xR) & active[k];
@@ -126,17 +138,54 @@ template <typename V> bool feedbackIsOff (const FilterVoiceGroupT<V>& g) noexcep
     return off;
 }
 
+// True when some coefficient, gain or drive of the units in use moves in this sub-block. Once a
+// glide has settled its deltas are too small to change a coefficient (c + d rounds back to c):
+// then the per-sample additions change no bit and are left out, which frees the registers they
+// hold for the filters' own state.
+template <typename V> bool glides (const FilterVoiceGroupT<V>& g, int numUnitStates) noexcept
+{
+    V same = V::equal (g.rampValue[0] + g.rampDelta[0], g.rampValue[0])
+             & V::equal (g.rampValue[4] + g.rampDelta[4], g.rampValue[4]);
+    for (int u = 0; u < numUnitStates; ++u)
+        for (int k = 0; k < 8; ++k)
+            same = same & V::equal (g.unit[u].coef[k] + g.unit[u].delta[k], g.unit[u].coef[k]);
+    for (int lane = 0; lane < V::kLanes; ++lane)
+        if (same.lane (lane) == 0.0f)
+            return true;
+    return false;
+}
+
+template <class U2, class U3> constexpr int unitStatesInUse() noexcept
+{
+    return ! std::is_same_v<U3, NoUnit> ? 6 : (! std::is_same_v<U2, NoUnit> ? 4 : 2);
+}
+
 // With a feedback amount of exactly 0 in every lane, and no glide, the feedback term is exactly 0
 // (the last outputs are always finite), so leaving it out changes no bit and shortens the
 // per-sample dependency chain; that is the default scale setting.
+template <typename V, std::size_t NG, class U1, class U2, class U3, class WS>
+void dispatchChain (FilterVoiceGroupT<V>* const* groups, bool feedback, bool glide, float* sumL, float* sumR, V* laneL,
+                    V* laneR, int count) noexcept
+{
+    if (feedback)
+    {
+        if (glide)
+            runChainStages<V, NG, U1, U2, U3, WS, true, true> (groups, sumL, sumR, laneL, laneR, count);
+        else
+            runChainStages<V, NG, U1, U2, U3, WS, true, false> (groups, sumL, sumR, laneL, laneR, count);
+    }
+    else if (glide)
+        runChainStages<V, NG, U1, U2, U3, WS, false, true> (groups, sumL, sumR, laneL, laneR, count);
+    else
+        runChainStages<V, NG, U1, U2, U3, WS, false, false> (groups, sumL, sumR, laneL, laneR, count);
+}
+
 template <typename V, class U1, class U2, class U3, class WS>
 void runChain (FilterVoiceGroupT<V>& g, float* sumL, float* sumR, V* laneL, V* laneR, int count) noexcept
 {
     FilterVoiceGroupT<V>* groups[1] = { &g };
-    if (feedbackIsOff (g))
-        runChainStages<V, 1, U1, U2, U3, WS, false> (groups, sumL, sumR, laneL, laneR, count);
-    else
-        runChainStages<V, 1, U1, U2, U3, WS, true> (groups, sumL, sumR, laneL, laneR, count);
+    constexpr int units = unitStatesInUse<U2, U3>();
+    dispatchChain<V, 1, U1, U2, U3, WS> (groups, ! feedbackIsOff (g), glides (g, units), sumL, sumR, laneL, laneR, count);
 }
 
 template <typename V, class U1, class U2, class U3, class WS>
@@ -144,10 +193,9 @@ void runChainPair (FilterVoiceGroupT<V>& a, FilterVoiceGroupT<V>& b, float* sumL
                    int count) noexcept
 {
     FilterVoiceGroupT<V>* groups[2] = { &a, &b };
-    if (feedbackIsOff (a) && feedbackIsOff (b))
-        runChainStages<V, 2, U1, U2, U3, WS, false> (groups, sumL, sumR, laneL, laneR, count);
-    else
-        runChainStages<V, 2, U1, U2, U3, WS, true> (groups, sumL, sumR, laneL, laneR, count);
+    constexpr int units = unitStatesInUse<U2, U3>();
+    dispatchChain<V, 2, U1, U2, U3, WS> (groups, ! (feedbackIsOff (a) && feedbackIsOff (b)),
+                                         glides (a, units) || glides (b, units), sumL, sumR, laneL, laneR, count);
 }
 
 template <typename V, bool Pair> struct Routines

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -37,6 +38,7 @@ void FilterCoefficientMaker::prepareTables (int oversamplingFactor, double newSa
     const float r = (float) newSampleRate;
     const bool stale = floatsDiffer (r, sampleRate) || floatsDiffer (referenceFrequency, (float) tuning);
 
+    lastSettingsValid = false; // the rates or the tables may change below
     sampleRate = r;
     osRate = (double) ((float) oversamplingFactor * r);
     invOsRate = 1.0 / osRate;
@@ -142,6 +144,15 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
 {
     if (unitType >= 4 && unitType <= 6)
         return;
+
+    // Held settings (the usual case from sub-block to sub-block) give the coefficients of the last
+    // call again: only the smoothing moves.
+    const Settings settings { unitType, subtype, cutoff, resonance, gain };
+    if (lastSettingsValid && std::memcmp (&settings, &lastSettings, sizeof settings) == 0)
+    {
+        smoothCoefficients (lastNext);
+        return;
+    }
 
     float c[kNumCoefficients] {};
     switch (unitType)
@@ -255,6 +266,9 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
             std::fill (std::begin (c), std::end (c), 0.0f);
             break;
         }
+    lastSettings = settings;
+    std::copy (std::begin (c), std::end (c), std::begin (lastNext));
+    lastSettingsValid = true;
     smoothCoefficients (c);
 }
 

@@ -38,6 +38,17 @@ public:
     bool firstCall = true;
 
 private:
+    // The arguments of the last makeCoefficients call and the coefficients it made (before
+    // smoothing), compared bit for bit.
+    struct Settings
+    {
+        int unitType, subtype;
+        float cutoff, resonance, gain;
+    };
+    Settings lastSettings {};
+    float lastNext[kNumCoefficients] {};
+    bool lastSettingsValid = false;
+
     float interpolatedPitch (float semitonesPlus256) const noexcept;
     void makeBiquad (int subtype, double cutoff, double q, double gain, float (&c)[kNumCoefficients]) const noexcept;
 };

@@ -31,10 +31,13 @@ template <typename V> QUOX_KERNEL_INLINE V softClip (V v) noexcept
     return v + V (-0.14814815f) * v * v * v;
 }
 
-template <typename V> QUOX_KERNEL_INLINE void advance (FilterUnitLaneStateT<V>& s, int first, int last) noexcept
+// Glide is false when every delta of the sub-block is too small to move its coefficient (c + d
+// rounds back to c), so that skipping the additions changes no bit.
+template <bool Glide, typename V> QUOX_KERNEL_INLINE void advance (FilterUnitLaneStateT<V>& s, int first, int last) noexcept
 {
-    for (int k = first; k <= last; ++k)
-        s.coef[k] += s.delta[k];
+    if constexpr (Glide)
+        for (int k = first; k <= last; ++k)
+            s.coef[k] += s.delta[k];
 }
 
 // Zero in every lane that is not finite (or absurdly large), the value elsewhere.
@@ -42,9 +45,9 @@ template <typename V> QUOX_KERNEL_INLINE V finiteOrZero (V v) noexcept { return 
 
 struct Biquad
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 4);
+        advance<Glide> (s, 0, 4);
         // A runaway lane is cut to 0 before it reaches the registers, so it cannot poison them.
         const V y = finiteOrZero (s.coef[0] * x + s.reg[0]);
         s.reg[0] = s.coef[1] * x + s.reg[1] - s.coef[3] * y;
@@ -56,9 +59,9 @@ struct Biquad
 template <int Output> // 0 low pass, 1 high pass, 2 band pass
 struct StateVariable
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 2);
+        advance<Glide> (s, 0, 2);
         const V g = s.coef[0];
         const V hp = (x - s.reg[1] - (s.coef[1] + g) * s.reg[0]) * s.coef[2];
         const V bp = g * hp + s.reg[0];
@@ -79,9 +82,9 @@ struct StateVariable
 
 struct Ladder
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 7);
+        advance<Glide> (s, 0, 7);
         const V p = s.coef[0];
         const V u = x - V (4.0f) * s.coef[1] * (s.reg[4] - s.coef[2] * x);
         const V a = V (0.7692307829856873f) * (V (1.0f) - p);
@@ -102,9 +105,9 @@ struct Ladder
 template <int Output> // 0 low pass, 1 high pass, 2 band pass
 struct Quad12
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 3);
+        advance<Glide> (s, 0, 3);
         const V g = s.coef[0], k = s.coef[1], satFactor = s.reg[2];
         const V p = g * s.reg[0] + s.reg[1];
         const V bp = g * (x - k * s.reg[0] - p) + s.reg[0];
@@ -139,9 +142,9 @@ struct Quad12
 
 struct Quad24
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 3);
+        advance<Glide> (s, 0, 3);
         const V g = s.coef[0], k = s.coef[1], satFactor = s.reg[2];
         const V p = g * s.reg[0] + s.reg[1];
         const V bp = g * (x - k * s.reg[0] - p) + s.reg[0];
@@ -161,21 +164,21 @@ struct Quad24
 
 struct QuadCoupled2
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
         const V A = s.coef[3] * x - s.coef[1] * s.reg[1];
-        s.coef[1] += s.delta[1];
-        s.coef[3] += s.delta[3];
+        advance<Glide> (s, 1, 1);
+        advance<Glide> (s, 3, 3);
         const V B = s.coef[1] * x + s.coef[3] * s.reg[1];
         const V C = s.coef[2] * A - s.coef[0] * s.reg[0];
-        s.coef[0] += s.delta[0];
-        s.coef[2] += s.delta[2];
+        advance<Glide> (s, 0, 0);
+        advance<Glide> (s, 2, 2);
         const V D = s.coef[0] * A + s.coef[2] * s.reg[0];
-        advance (s, 4, 6);
+        advance<Glide> (s, 4, 6);
         const V y = s.coef[4] * C + s.coef[5] * D + s.coef[6] * B;
         s.reg[0] = s.reg[2] * C;
         s.reg[1] = s.reg[2] * D;
-        s.coef[7] += s.delta[7];
+        advance<Glide> (s, 7, 7);
         s.reg[2] = sat (y, s.coef[7]);
         return y;
     }
@@ -183,9 +186,9 @@ struct QuadCoupled2
 
 struct LadderTap
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 2);
+        advance<Glide> (s, 0, 2);
         const V g = s.coef[1];
         V u = s.reg[0] + g * (s.coef[0] * x - s.reg[0] - s.coef[2] * (s.reg[3] + s.reg[4]));
         u = clampLanes (u, -12.0f, 12.0f);
@@ -195,15 +198,23 @@ struct LadderTap
         s.reg[2] = s.reg[2] + g * (s.reg[1] - s.reg[2]);
         s.reg[4] = s.reg[3];
         s.reg[3] = s.reg[3] + g * (s.reg[2] - s.reg[3]);
-        return s.reg[s.combWriteIndex[0] & 3];
+        // The tap is fixed for the whole call: constant indices let the registers stay registers,
+        // where an indexed read would keep them in memory.
+        switch (s.combWriteIndex[0] & 3)
+        {
+            case 0: return s.reg[0];
+            case 1: return s.reg[1];
+            case 2: return s.reg[2];
+            default: return s.reg[3];
+        }
     }
 };
 
 struct Comb
 {
-    template <typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
+    template <bool Glide, typename V> QUOX_KERNEL_INLINE static V run (FilterUnitLaneStateT<V>& s, V x) noexcept
     {
-        advance (s, 0, 1);
+        advance<Glide> (s, 0, 1);
         constexpr std::size_t L = (std::size_t) V::kLanes;
         const auto& sinc = filterGlobalTables().sincInterpolation;
         alignas (16) float delayLanes[L], feedbackLanes[L], xLanes[L], mLanes[L];

@@ -48,6 +48,7 @@ public:
     static QUOXScalarLane lessOrEqual (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v <= b.v); }
     static QUOXScalarLane greaterThan (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v > b.v); }
     static QUOXScalarLane greaterOrEqual (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v >= b.v); }
+    static QUOXScalarLane equal (QUOXScalarLane a, QUOXScalarLane b) noexcept { return mask (a.v == b.v); }
 
     // The processor's approximate reciprocal, as in a lane of the vector type, so the reference
     // reproduces the vector kernels exactly; how far it is from a true division is tested apart.

@@ -157,3 +157,34 @@ TEST (FilterCoefficientMaker, NonFiniteSettingsGiveFiniteCoefficients)
             EXPECT_TRUE (std::isfinite (c)) << type;
     }
 }
+
+// Held settings reuse the last call's coefficients; a new rate, a new unit type or a new value
+// must not: each call gives what a maker that never saw the earlier settings gives.
+TEST (FilterCoefficientMaker, HeldSettingsGiveWhatAFreshMakerGives)
+{
+    struct Call
+    {
+        double rate;
+        int unitType, subtype;
+        float cutoff, resonance, gain;
+    };
+    const Call calls[] = { { 48000.0, 1, 18, 1000.0f, 0.7f, 1.0f }, { 48000.0, 1, 18, 1000.0f, 0.7f, 1.0f },
+                           { 96000.0, 1, 18, 1000.0f, 0.7f, 1.0f }, { 96000.0, 1, 19, 1000.0f, 0.7f, 1.0f },
+                           { 96000.0, 7, 0, 12.0f, 0.5f, 1.0f },    { 96000.0, 7, 0, 12.0f, 0.5f, 1.0f },
+                           { 96000.0, 7, 0, 12.0f, 0.6f, 1.0f } };
+    FilterCoefficientMaker held;
+    double preparedRate = 0.0;
+    for (const Call& c : calls)
+    {
+        if (c.rate != preparedRate)
+            held.prepareTables (1, c.rate, 440.0f);
+        preparedRate = c.rate;
+        held.firstCall = true; // so the result is the coefficients themselves, not a glide towards them
+        held.makeCoefficients (c.unitType, c.subtype, c.cutoff, c.resonance, c.gain);
+        FilterCoefficientMaker fresh;
+        fresh.prepareTables (1, c.rate, 440.0f);
+        fresh.makeCoefficients (c.unitType, c.subtype, c.cutoff, c.resonance, c.gain);
+        for (int k = 0; k < FilterCoefficientMaker::kNumCoefficients; ++k)
+            ASSERT_EQ (held.current[k], fresh.current[k]) << "type " << c.unitType << " cutoff " << c.cutoff << " k " << k;
+    }
+}

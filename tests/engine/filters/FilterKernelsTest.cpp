@@ -74,8 +74,8 @@ void makeUnitCoefficients (int type, float cutoffHz, float resonance, double rat
 
 struct LaneCase
 {
-    int type;
     bool shaper;
+    bool settledLane0;
 };
 } // namespace
 
@@ -87,12 +87,16 @@ class LaneVersusScalar : public ::testing::TestWithParam<int>
 // resonances, drives and inputs in one group give, lane by lane, what the one-lane reference of
 // the same routine gives for each voice alone. The reference uses the processor's approximate
 // reciprocal too (its distance from a true division is tested with the waveshapers), so the two
-// agree to float rounding: 1e-6 relative to the signal (at least unit size).
+// agree to float rounding: 1e-6 relative to the signal (at least unit size). In the settled
+// case lane 0's glides are too small to move its coefficients, so its reference leaves the
+// per-sample additions out while the group (whose other lanes glide) makes them: the two must
+// still agree.
 TEST_P (LaneVersusScalar, EveryLaneMatchesItsOneVoiceReference)
 {
     const int type = GetParam();
-    for (bool shaper : { false, true })
+    for (const LaneCase c : { LaneCase { false, false }, LaneCase { true, false }, LaneCase { false, true }, LaneCase { true, true } })
     {
+        const bool shaper = c.shaper;
         auto simdRoutine = selectFilterChainRoutine (type, shaper);
         auto scalarRoutine = selectScalarFilterChainRoutine (type, shaper);
         ASSERT_NE (simdRoutine, nullptr);
@@ -112,6 +116,10 @@ TEST_P (LaneVersusScalar, EveryLaneMatchesItsOneVoiceReference)
             auto& s = *single.back();
             float coef[3][8], delta[3][8];
             makeUnitCoefficients (type, cutoffs[lane], resonances[lane], 48000.0, coef, delta);
+            if (c.settledLane0 && lane == 0)
+                for (int u = 0; u < 3; ++u)
+                    for (int k = 0; k < 8; ++k)
+                        delta[u][k] = 1.0e-9f * coef[u][k]; // below half a unit in the last place
             auto setLane = [lane] (QUOXSimd& v, float value) {
                 alignas (16) float l[4];
                 v.store (l);
@@ -148,7 +156,8 @@ TEST_P (LaneVersusScalar, EveryLaneMatchesItsOneVoiceReference)
             setLane (group->rampValue[1], 0.2f);
             setLane (group->rampDelta[1], -0.001f);
             setLane (group->rampValue[4], drives[lane]);
-            setLane (group->rampDelta[4], 0.002f);
+            const float driveDelta = c.settledLane0 && lane == 0 ? 0.0f : 0.002f;
+            setLane (group->rampDelta[4], driveDelta);
             setLane (group->lastOutputL, 0.0f);
             setLane (group->lastOutputR, 0.0f);
             s.rampValue[0] = QUOXScalarLane (1.0f);
@@ -156,7 +165,7 @@ TEST_P (LaneVersusScalar, EveryLaneMatchesItsOneVoiceReference)
             s.rampValue[1] = QUOXScalarLane (0.2f);
             s.rampDelta[1] = QUOXScalarLane (-0.001f);
             s.rampValue[4] = QUOXScalarLane (drives[lane]);
-            s.rampDelta[4] = QUOXScalarLane (0.002f);
+            s.rampDelta[4] = QUOXScalarLane (driveDelta);
             for (int i = 0; i < count; ++i)
             {
                 const float xl = (i == 0 ? 1.0f : 0.0f) + 0.5f * std::sin (0.05f * (float) (i * (lane + 1)));
@@ -191,7 +200,7 @@ TEST_P (LaneVersusScalar, EveryLaneMatchesItsOneVoiceReference)
                 const float tolerance = relative * std::max (1.0f, std::fabs (oL[(size_t) i].lane (0)));
                 const float toleranceR = relative * std::max (1.0f, std::fabs (oR[(size_t) i].lane (0)));
                 ASSERT_NEAR (laneL[(size_t) i].lane (lane), oL[(size_t) i].lane (0), tolerance)
-                    << "type " << type << " shaper " << shaper << " lane " << lane << " sample " << i;
+                    << "type " << type << " shaper " << shaper << " settled " << c.settledLane0 << " lane " << lane << " sample " << i;
                 ASSERT_NEAR (laneR[(size_t) i].lane (lane), oR[(size_t) i].lane (0), toleranceR);
                 refSum[(size_t) i] += oL[(size_t) i].lane (0);
             }
