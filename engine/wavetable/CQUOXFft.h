@@ -28,8 +28,9 @@ public:
     // False when a plan could not be created; transform then reports false and does nothing.
     bool isValid() const { return m_fftPlanForward != nullptr && m_fftPlanInverse != nullptr; }
 
-    // Runs one transform under the lock on the holder's own input and output buffers, so the callers
-    // (the audio thread among them) need no scratch memory of their own: fill (std::complex<float>*
+    // Runs one transform on the holder's own input and output buffers when its lock is free, so the
+    // callers (the audio thread among them) need no scratch memory of their own, and on stack
+    // buffers when another thread holds it; it never waits. fill (std::complex<float>*
     // input, 2048 values, zeroed beforehand) prepares the input, collect (const std::complex<float>*
     // output) takes the result. Neither may take a wavetable lock.
     template <typename Fill, typename Collect>
@@ -38,11 +39,23 @@ public:
         const FftPlan* plan = direction > 0 ? m_fftPlanForward : m_fftPlanInverse;
         if (plan == nullptr)
             return false;
-        const juce::ScopedLock lock (m_fftLock);
-        std::fill (m_input.begin(), m_input.end(), std::complex<float> (0.0f, 0.0f));
-        fill (m_input.data());
-        executeFftPlan (plan, m_output.data(), m_input.data());
-        collect (static_cast<const std::complex<float>*> (m_output.data()));
+        const juce::ScopedTryLock lock (m_fftLock);
+        if (lock.isLocked())
+        {
+            std::fill (m_input.begin(), m_input.end(), std::complex<float> (0.0f, 0.0f));
+            fill (m_input.data());
+            executeFftPlan (plan, m_output.data(), m_input.data());
+            collect (static_cast<const std::complex<float>*> (m_output.data()));
+            return true;
+        }
+        // Another thread is transforming. Waiting for it could stall the audio thread behind an
+        // editor, so this call runs on buffers of its own on the stack instead.
+        std::complex<float> input[kSize] {};
+        std::complex<float> output[kSize];
+        std::complex<float> work[kSize];
+        fill (input);
+        executeFftPlan (plan, output, input, work);
+        collect (static_cast<const std::complex<float>*> (output));
         return true;
     }
 

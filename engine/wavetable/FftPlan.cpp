@@ -255,11 +255,18 @@ FftPlan* createFftPlan (int direction)
 
 void executeFftPlan (const FftPlan* plan, std::complex<float>* output, const std::complex<float>* input)
 {
-    if (plan == nullptr || plan->numSteps == 0)
+    if (plan != nullptr)
+        executeFftPlan (plan, output, input, plan->work);
+}
+
+void executeFftPlan (const FftPlan* plan, std::complex<float>* output, const std::complex<float>* input,
+                     std::complex<float>* work)
+{
+    if (plan == nullptr || plan->numSteps == 0 || work == nullptr)
         return;
 
     // The first target is chosen so that the last pass lands in the caller's output.
-    std::complex<float>* targets[2] = { output, plan->work };
+    std::complex<float>* targets[2] = { output, work };
     int target = (plan->numSteps % 2 == 0) ? 1 : 0;
     const std::complex<float>* source = input;
     for (std::uint32_t s = 0; s < plan->numSteps; ++s)

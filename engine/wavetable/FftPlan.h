@@ -43,5 +43,10 @@ FftPlan* createFftPlan (int direction);
 // are distinct caller buffers of 2048 values (no alignment needed); the input is left unchanged.
 void executeFftPlan (const FftPlan* plan, std::complex<float>* output, const std::complex<float>* input);
 
+// The same on a work buffer of the caller's (2048 values), for a caller that cannot wait for the
+// plan's own: executions with distinct buffers may run at the same time.
+void executeFftPlan (const FftPlan* plan, std::complex<float>* output, const std::complex<float>* input,
+                     std::complex<float>* work);
+
 // Releases everything the plan owns; a null plan is ignored.
 void destroyFftPlan (FftPlan* plan);

@@ -170,3 +170,4 @@ TEST (FftPlan, ForwardThenInverseReturnsInputTimes2048)
         ASSERT_NEAR (std::abs (back[(size_t) n] - expected), 0.0, 2048.0 * 1e-5) << "sample " << n;
     }
 }
+
