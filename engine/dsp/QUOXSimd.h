@@ -126,3 +126,54 @@ public:
 private:
     __m128 v;
 };
+
+// Two double-precision lanes as one value: the left and right channel of a stereo pair run through
+// double-precision sections side by side. The same plain-arithmetic style as QUOXSimd; each lane
+// gives bit for bit what the scalar double expression gives.
+class QUOXSimdPair
+{
+public:
+    QUOXSimdPair() noexcept : v (_mm_setzero_pd()) {}
+    explicit QUOXSimdPair (double both) noexcept : v (_mm_set1_pd (both)) {}
+    QUOXSimdPair (double lane0, double lane1) noexcept : v (_mm_setr_pd (lane0, lane1)) {}
+    explicit QUOXSimdPair (__m128d raw) noexcept : v (raw) {}
+
+    static QUOXSimdPair fromFloats (float lane0, float lane1) noexcept
+    {
+        return QUOXSimdPair (_mm_cvtps_pd (_mm_setr_ps (lane0, lane1, 0.0f, 0.0f)));
+    }
+    // Each lane rounded to single precision and widened again: (double) (float) x lane by lane.
+    QUOXSimdPair roundedToFloat() const noexcept { return QUOXSimdPair (_mm_cvtps_pd (_mm_cvtpd_ps (v))); }
+    float floatLane0() const noexcept { return (float) lane0(); }
+    float floatLane1() const noexcept { return (float) lane1(); }
+
+    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    QUOXSimdPair operator+ (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_add_pd (v, other.v)); }
+    QUOXSimdPair operator- (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_sub_pd (v, other.v)); }
+    QUOXSimdPair operator* (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_mul_pd (v, other.v)); }
+    QUOXSimdPair operator& (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_and_pd (v, other.v)); }
+
+    static QUOXSimdPair min (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_min_pd (a.v, b.v)); }
+    static QUOXSimdPair max (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_max_pd (a.v, b.v)); }
+    static QUOXSimdPair abs (QUOXSimdPair a) noexcept { return QUOXSimdPair (_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)); }
+
+    // Lane by lane: mask ? ifTrue : ifFalse.
+    static QUOXSimdPair select (QUOXSimdPair mask, QUOXSimdPair ifTrue, QUOXSimdPair ifFalse) noexcept
+    {
+        return QUOXSimdPair (_mm_or_pd (_mm_and_pd (mask.v, ifTrue.v), _mm_andnot_pd (mask.v, ifFalse.v)));
+    }
+    static QUOXSimdPair lessThan (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_cmplt_pd (a.v, b.v)); }
+
+    // True when both lanes are finite (x - x is 0 only for finite x).
+    bool allFinite() const noexcept
+    {
+        return _mm_movemask_pd (_mm_cmpeq_pd (_mm_sub_pd (v, v), _mm_setzero_pd())) == 0x3;
+    }
+
+    __m128d raw() const noexcept { return v; }
+
+private:
+    __m128d v;
+};

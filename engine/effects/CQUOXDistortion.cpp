@@ -20,11 +20,6 @@ enum Destination
     kFuzzDestination = 134,
     kGainDestination = 135
 };
-
-inline float runSection (CQUOXBiQuad& section, float x) noexcept
-{
-    return (float) section.processSample ((double) x);
-}
 } // namespace
 
 CQUOXDistortion::CQUOXDistortion (QUOXAudioProcessor* processor, int busNr)
@@ -105,43 +100,96 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         return;
     takeChangedParameters();
 
-    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+    // The sections of both channels, side by side for a run of samples.
+    struct Sections
+    {
+        explicit Sections (CQUOXDistortion& d) noexcept
+            : pre (d.m_preShelfL, d.m_preShelfR), lowcut (d.m_lowcutL, d.m_lowcutR), post (d.m_postShelfL, d.m_postShelfR)
+        {
+        }
+        void store() noexcept
+        {
+            pre.store();
+            lowcut.store();
+            post.store();
+        }
+        StereoBiQuad pre, lowcut, post;
+    };
+
+    // One sample with its values; true when the guard tripped (the caller then clears the
+    // filters and restarts the fade).
+    const auto step = [] (Sections& f, float& left, float& right, float dryWet, float drive, float fuzz, float preGain,
+                          float gain, int counter) noexcept {
         const float inL = left;
         const float inR = right;
+        const float xL = inL * preGain * 0.01f;
+        const float xR = inR * preGain * 0.01f;
+        const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
 
-        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, position);
-        const float drive = nextModulatedValue (m_drive, m_settings, m_fDistDrive, kDriveDestination, position);
-        const float fuzz = nextModulatedValue (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, position);
-        const float preGain = nextModulatedValue (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, position);
+        // The drive is capped from above only; the shaper's own limit bounds the negative side.
+        const float g = 1.0f + 0.1f * drive;
+        const float sL = shape (std::min (g * h.floatLane0(), 1.0f), fuzz);
+        const float sR = shape (std::min (g * h.floatLane1(), 1.0f), fuzz);
+
+        const auto w = f.post.run (QUOXSimdPair::fromFloats (sL, sR));
+        const float m = dryWet * 5.0e-6f * (float) counter;
+        const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
+        const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
+        return writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain * 0.01f);
+    };
+    const auto trip = [this] {
+        clearFilters();
+        restartFadeInIfOn();
+    };
+    const bool paired = StereoBiQuad::canPair (m_preShelfL, m_preShelfR) && StereoBiQuad::canPair (m_lowcutL, m_lowcutR)
+                        && StereoBiQuad::canPair (m_postShelfL, m_postShelfR);
+
+    int first = 0;
+    float dryWet, drive, fuzz, preGain, lowcut, gain;
+    const bool settled = settledForBlock (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, dryWet)
+                         && settledForBlock (m_drive, m_settings, m_fDistDrive, kDriveDestination, drive)
+                         && settledForBlock (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, fuzz)
+                         && settledForBlock (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, preGain)
+                         && settledForBlock (m_lowcut, m_settings, m_fDistLowcut, kLowcutDestination, lowcut)
+                         && settledForBlock (m_outputGain, m_settings, m_fDistGain, kGainDestination, gain);
+    if (settled && paired && buffer.getNumChannels() >= 2 && beginSteadyBlock (*this))
+    {
+        const int n = juce::jmin (numSamples, buffer.getNumSamples());
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        bool tripped = false;
+        {
+            Sections f (*this);
+            while (first < n && ! tripped)
+            {
+                tripped = step (f, left[first], right[first], dryWet, drive, fuzz, preGain, gain, kSoftFadeLength);
+                ++first;
+            }
+            f.store();
+        }
+        if (tripped)
+            trip(); // the fade restarted: the rest of the block steps it sample by sample
+    }
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        const float dryWetNow = nextModulatedValue (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, position);
+        const float driveNow = nextModulatedValue (m_drive, m_settings, m_fDistDrive, kDriveDestination, position);
+        const float fuzzNow = nextModulatedValue (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, position);
+        const float preGainNow = nextModulatedValue (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, position);
         const bool lowcutWasMoving = m_lowcut.isSmoothing();
         m_lowcut.setTargetValue (modulatedValue (m_settings, m_fDistLowcut, kLowcutDestination, position));
         if (lowcutWasMoving || m_lowcut.isSmoothing())
             designLowcut (m_lowcut.getNextValue());
         else
             m_lowcut.getNextValue();
-
-        const float xL = inL * preGain * 0.01f;
-        const float xR = inR * preGain * 0.01f;
-        const float hL = runSection (m_lowcutL, runSection (m_preShelfL, xL));
-        const float hR = runSection (m_lowcutR, runSection (m_preShelfR, xR));
-
-        // The drive is capped from above only; the shaper's own limit bounds the negative side.
-        const float g = 1.0f + 0.1f * drive;
-        const float sL = shape (std::min (g * hL, 1.0f), fuzz);
-        const float sR = shape (std::min (g * hR, 1.0f), fuzz);
-
-        const float wL = runSection (m_postShelfL, sL);
-        const float wR = runSection (m_postShelfR, sR);
-        const float m = dryWet * 5.0e-6f * (float) counter;
-        const float mixedL = m * wL + (1.0f - m) * inL;
-        const float mixedR = m * wR + (1.0f - m) * inR;
-
-        const float gain = nextModulatedValue (m_outputGain, m_settings, m_fDistGain, kGainDestination, position) * 0.01f;
-
-        if (writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain))
+        const float gainNow = nextModulatedValue (m_outputGain, m_settings, m_fDistGain, kGainDestination, position);
+        bool tripped = false;
         {
-            clearFilters();
-            restartFadeInIfOn();
+            Sections f (*this);
+            tripped = step (f, left, right, dryWetNow, driveNow, fuzzNow, preGainNow, gainNow, counter);
+            f.store();
         }
-    });
+        if (tripped)
+            trip();
+    }, first);
 }
