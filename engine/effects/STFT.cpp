@@ -70,7 +70,11 @@ void STFT::transform (const std::complex<float>* in, std::complex<float>* out, b
                 if (inverse)
                     w = std::conj (w);
                 const auto a = out[start + k];
-                const auto b = out[start + k + half] * w;
+                // The product written out: the library's complex product also checks every
+                // result for NaN, which costs more than the butterfly itself.
+                const auto x = out[start + k + half];
+                const std::complex<float> b { x.real() * w.real() - x.imag() * w.imag(),
+                                              x.real() * w.imag() + x.imag() * w.real() };
                 out[start + k] = a + b;
                 out[start + k + half] = a - b;
             }
