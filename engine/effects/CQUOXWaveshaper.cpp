@@ -88,8 +88,8 @@ void CQUOXWaveshaper::clearFilters() noexcept
 
 float CQUOXWaveshaper::equalise (int channel, float x) noexcept
 {
-    const float highPassed = (float) lowCutFilters[channel].processSample ((double) x);
-    return (float) highCutFilters[channel].processSample ((double) highPassed);
+    const float highPassed = (float) runBiQuad (lowCutFilters[channel], (double) x);
+    return (float) runBiQuad (highCutFilters[channel], (double) highPassed);
 }
 
 float CQUOXWaveshaper::shape (int type, float m) noexcept

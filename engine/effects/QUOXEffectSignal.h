@@ -77,7 +77,10 @@ inline float modulatedValue (CQUOXSettings* settings, std::atomic<float>* parame
 {
     if (parameter == nullptr)
         return 0.0f;
-    if (settings == nullptr)
+    // An unmodulated destination (the usual case) gives the raw value, as the matrix itself would,
+    // without the call.
+    if (settings == nullptr || destination < 0 || destination >= CQUOXSettings::kNumDestinations
+        || ! settings->m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
         return parameter->load (std::memory_order_relaxed);
     return settings->getParameterValueWithMatrixModulation (parameter, destination, &position, nullptr);
 }
