@@ -159,15 +159,12 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
         float* right = buffer.getWritePointer (1);
         const float steps = quantiserSteps (bitDepth);
         const int32_t holdLength = holdLengthFor (m_iSampleRate, bitRate);
-        bool tripped = false;
+        bool tripped;
         {
             StereoBiQuad section (m_lowcutL, m_lowcutR);
-            while (first < n && ! tripped)
-            {
-                tripped = step (section, left[first], right[first], dryWet, steps, jitter, holdLength, gain * 0.01f,
-                                kSoftFadeLength);
-                ++first;
-            }
+            first = runUntilTripped (n, tripped, [&] (int i) {
+                return step (section, left[i], right[i], dryWet, steps, jitter, holdLength, gain * 0.01f, kSoftFadeLength);
+            });
             section.store();
         }
         if (tripped)
@@ -184,7 +181,7 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
             designLowcut (lowcutNow);
         const float bitRateNow = modulatedValue (m_settings, m_fBitcrushBitrate, kBitRateDestination, position);
         const float gainNow = modulatedValue (m_settings, m_fBitcrushGain, kGainDestination, position) * 0.01f;
-        bool tripped = false;
+        bool tripped;
         {
             StereoBiQuad section (m_lowcutL, m_lowcutR);
             tripped = step (section, left, right, dryWetNow, quantiserSteps (bitDepthNow), jitterNow,

@@ -164,12 +164,10 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         tune (frequency);
         const double d = std::pow (10.0, 0.05 * (double) drive);
         const float g = feedbackForLevel (level);
-        bool tripped = false;
-        while (first < n && ! tripped)
-        {
-            tripped = step (left[first], right[first], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
-            ++first;
-        }
+        bool tripped;
+        first = runUntilTripped (n, tripped, [&] (int i) {
+            return step (left[i], right[i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
+        });
         if (tripped)
             trip(); // the fade restarted: the rest of the block steps it sample by sample
     }

@@ -157,14 +157,12 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         const int n = juce::jmin (numSamples, buffer.getNumSamples());
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        bool tripped = false;
+        bool tripped;
         {
             Sections f (*this);
-            while (first < n && ! tripped)
-            {
-                tripped = step (f, left[first], right[first], dryWet, drive, fuzz, preGain, gain, kSoftFadeLength);
-                ++first;
-            }
+            first = runUntilTripped (n, tripped, [&] (int i) {
+                return step (f, left[i], right[i], dryWet, drive, fuzz, preGain, gain, kSoftFadeLength);
+            });
             f.store();
         }
         if (tripped)
@@ -183,7 +181,7 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         else
             m_lowcut.getNextValue();
         const float gainNow = nextModulatedValue (m_outputGain, m_settings, m_fDistGain, kGainDestination, position);
-        bool tripped = false;
+        bool tripped;
         {
             Sections f (*this);
             tripped = step (f, left, right, dryWetNow, driveNow, fuzzNow, preGainNow, gainNow, counter);

@@ -226,14 +226,12 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         }
         const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
         const int type = rawIndex (m_uWaveshaperType);
-        bool tripped = false;
+        bool tripped;
         {
             Sections f (*this);
-            while (first < n && ! tripped)
-            {
-                tripped = step (f, first, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
-                ++first;
-            }
+            first = runUntilTripped (n, tripped, [&] (int i) {
+                return step (f, i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
+            });
             f.store();
         }
         if (tripped)
@@ -267,7 +265,7 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
         const int type = rawIndex (m_uWaveshaperType);
         const float gainNow = followTarget (gainRamp, modulatedValue (m_settings, m_fWaveshaperGain, 211, position));
-        bool tripped = false;
+        bool tripped;
         {
             Sections f (*this);
             tripped = step (f, i, dryWetNow, preGainNow, eqPosition, type, driveFactor, gainNow, m_iSoftFadeCounter);

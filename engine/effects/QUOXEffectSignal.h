@@ -228,6 +228,18 @@ inline bool beginSteadyBlock (CQUOXEffect& effect) noexcept
     return true;
 }
 
+// The loop of a steady block: step (i) for i = 0, 1, .. n - 1 until one reports that the guard
+// tripped. Returns the index after the last sample run; tripped tells whether the guard tripped.
+template <class Step>
+int runUntilTripped (int n, bool& tripped, Step&& step)
+{
+    int i = 0;
+    tripped = false;
+    while (i < n && ! tripped)
+        tripped = step (i++);
+    return i;
+}
+
 // True when no matrix slot aims at the destination (or there is no matrix): value is then the
 // parameter's raw value for every sample of the block.
 inline bool unmodulatedForBlock (const CQUOXSettings* settings, std::atomic<float>* parameter, int destination,
