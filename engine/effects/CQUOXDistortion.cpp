@@ -94,6 +94,23 @@ float CQUOXDistortion::shape (float driven, float fuzz) noexcept
     return std::clamp (s, -1.0f, 1.0f);
 }
 
+QUOXSimd CQUOXDistortion::shapePair (float drivenL, float drivenR, float fuzz) noexcept
+{
+    return shapeFour (QUOXSimd (drivenL, drivenR, 0.0f, 0.0f), fuzz);
+}
+
+QUOXSimd CQUOXDistortion::shapeFour (QUOXSimd d, float fuzz) noexcept
+{
+    const QUOXSimd k (1.0f + fuzz);
+    const QUOXSimd magnitude = QUOXSimd (0.06f) * (QUOXSimd (1.0f) - QUOXSimd::exp (k * QUOXSimd::abs (d)));
+    // The sign: positive only for positive samples; a sample of 0 gives 0.
+    QUOXSimd s = QUOXSimd::select (QUOXSimd::greaterThan (d, QUOXSimd()), magnitude, -magnitude);
+    s = QUOXSimd::select (QUOXSimd::equal (d, QUOXSimd()), QUOXSimd(), s);
+    // Limited as std::clamp limits, so that a NaN passes on to the guard.
+    s = QUOXSimd::select (QUOXSimd::lessThan (s, QUOXSimd (-1.0f)), QUOXSimd (-1.0f), s);
+    return QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd (1.0f), s), QUOXSimd (1.0f), s);
+}
+
 void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (! beginEffectBlock (*this, [this] { clearFilters(); }))
@@ -128,10 +145,9 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
 
         // The drive is capped from above only; the shaper's own limit bounds the negative side.
         const float g = 1.0f + 0.1f * drive;
-        const float sL = shape (std::min (g * h.floatLane0(), 1.0f), fuzz);
-        const float sR = shape (std::min (g * h.floatLane1(), 1.0f), fuzz);
+        auto shaped = shapePair (std::min (g * h.floatLane0(), 1.0f), std::min (g * h.floatLane1(), 1.0f), fuzz);
 
-        const auto w = f.post.run (QUOXSimdPair::fromFloats (sL, sR));
+        const auto w = f.post.run (QUOXSimdPair::fromFloats (shaped.laneRef (0), shaped.laneRef (1)));
         const float m = dryWet * 5.0e-6f * (float) counter;
         const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
         const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
@@ -157,12 +173,51 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         const int n = juce::jmin (numSamples, buffer.getNumSamples());
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        bool tripped;
+        // In pieces of kPiece samples, each in three passes: the emphasis and low cut (whose
+        // recursion sets the pace), the shaper four samples at a time, then the de-emphasis and
+        // the mix. The same operations in the same order on every sample as step's.
+        constexpr int kPiece = 64;
+        alignas (16) float drivenL[kPiece] = {};
+        alignas (16) float drivenR[kPiece] = {};
+        const float g = 1.0f + 0.1f * drive;
+        const float m = dryWet * 5.0e-6f * (float) kSoftFadeLength;
+        bool tripped = false;
         {
             Sections f (*this);
-            first = runUntilTripped (n, tripped, [&] (int i) {
-                return step (f, left[i], right[i], dryWet, drive, fuzz, preGain, gain, kSoftFadeLength);
-            });
+            while (first < n && ! tripped)
+            {
+                const int count = juce::jmin (kPiece, n - first);
+                for (int i = 0; i < count; ++i)
+                {
+                    const float xL = left[first + i] * preGain * 0.01f;
+                    const float xR = right[first + i] * preGain * 0.01f;
+                    const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
+                    drivenL[i] = std::min (g * h.floatLane0(), 1.0f);
+                    drivenR[i] = std::min (g * h.floatLane1(), 1.0f);
+                }
+                for (int i = 0; i < count; i += QUOXSimd::kLanes)
+                {
+                    shapeFour (QUOXSimd::load (drivenL + i), fuzz).store (drivenL + i);
+                    shapeFour (QUOXSimd::load (drivenR + i), fuzz).store (drivenR + i);
+                }
+                for (int i = 0; i < count && ! tripped; ++i)
+                {
+                    float& l = left[first + i];
+                    float& r = right[first + i];
+                    const float inL = l;
+                    const float inR = r;
+                    const auto w = f.post.run (QUOXSimdPair::fromFloats (drivenL[i], drivenR[i]));
+                    const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
+                    const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
+                    tripped = writeGuardedPair (l, r, mixedL, mixedR, inL, inR, gain * 0.01f);
+                    // After a trip the filters start afresh, and the samples after it are run
+                    // again from there below.
+                    if (tripped)
+                        first += i + 1;
+                }
+                if (! tripped)
+                    first += count;
+            }
             f.store();
         }
         if (tripped)
