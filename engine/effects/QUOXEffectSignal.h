@@ -332,8 +332,10 @@ public:
         QUOXSimdPair y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
         if (! (y.allFinite() && x.allFinite())) [[unlikely]]
             return runApart (x);
-        y = QUOXSimdPair::select (QUOXSimdPair::lessThan (QUOXSimdPair::abs (y), QUOXSimdPair (1.0e-8)), QUOXSimdPair(), y);
-        y = QUOXSimdPair::min (QUOXSimdPair::max (y, QUOXSimdPair (-2.0)), QUOXSimdPair (2.0));
+        // The limit and the test for tiny values side by side (the limit leaves tiny values as
+        // they are), which shortens the recursion from one sample to the next.
+        const auto tiny = QUOXSimdPair::lessThan (QUOXSimdPair::abs (y), QUOXSimdPair (1.0e-8));
+        y = QUOXSimdPair::select (tiny, QUOXSimdPair(), QUOXSimdPair::min (QUOXSimdPair::max (y, QUOXSimdPair (-2.0)), QUOXSimdPair (2.0)));
         x2 = x1;
         x1 = x;
         y2 = y1;
