@@ -31,6 +31,46 @@ void resetLine (CQUOXDelay& line) noexcept
         line.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate,
                                                                 line.getBufferLength());
 }
+// Reads one line. A line whose delay has reached its target reads the same way on every sample:
+// as readDelay does, with the glide step (which would leave the delay as it is) left out. A line
+// still gliding, or one that found a blown-up sample, is read through readDelay itself.
+struct LineReader
+{
+    LineReader (CQUOXDelay& l, bool mayShortCut) noexcept : line (l)
+    {
+        const int length = line.getBufferLength();
+        const double target = quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate, length);
+        const double current = quoxClampDelaySamples ((double) line.m_fDelayInSamples, length);
+        settled = mayShortCut && current == target && (float) current == line.m_fDelayInSamples;
+        const double delay = (double) line.m_fDelayInSamples;
+        whole = (int) delay;
+        fraction = (float) (delay - std::trunc (delay));
+    }
+
+    float read() noexcept
+    {
+        if (! settled)
+            return line.readDelay();
+        const int length = line.getBufferLength();
+        if (line.m_nWriteIndex < 0 || line.m_nWriteIndex >= length)
+            line.m_nWriteIndex = 0;
+        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        const float* data = line.m_pBuffer->getReadPointer (0);
+        const float y0 = data[line.m_nReadIndex];
+        const float y1 = data[line.m_nReadIndex == 0 ? length - 1 : line.m_nReadIndex - 1];
+        if (quoxIsBlownUp (y0) || quoxIsBlownUp (y1)) [[unlikely]]
+        {
+            settled = false;
+            return line.readDelay(); // finds the same samples and starts the line afresh
+        }
+        return y0 + (y1 - y0) * fraction;
+    }
+
+    CQUOXDelay& line;
+    bool settled = false;
+    int whole = 0;
+    float fraction = 0.0f;
+};
 } // namespace
 
 CQUOXCombFilterEffect::CQUOXCombFilterEffect (QUOXAudioProcessor* processor, int busNr)
@@ -113,14 +153,15 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
 
     // One sample with the drive factor d and the feedback g; true when the guard tripped (the
     // caller then clears the lines and restarts the fade).
-    const auto step = [this] (float& left, float& right, double d, float g, float dryWet, float gain, int counter) noexcept {
+    const auto step = [this] (LineReader& readerL, LineReader& readerR, float& left, float& right, double d, float g,
+                              float dryWet, float gain, int counter) noexcept {
         const float inL = left;
         const float inR = right;
         const float dL = (float) (d * (double) inL);
         const float dR = (float) (d * (double) inR);
 
-        const float yL = m_delayLeft.readDelay();
-        const float yR = m_delayRight.readDelay();
+        const float yL = readerL.read();
+        const float yR = readerR.read();
         const bool noDelayL = m_delayLeft.m_nReadIndex == m_delayLeft.m_nWriteIndex;
         const bool noDelayR = m_delayRight.m_nReadIndex == m_delayRight.m_nWriteIndex;
 
@@ -165,8 +206,9 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         const double d = std::pow (10.0, 0.05 * (double) drive);
         const float g = feedbackForLevel (level);
         bool tripped;
+        LineReader readerL (m_delayLeft, true), readerR (m_delayRight, true);
         first = runUntilTripped (n, tripped, [&] (int i) {
-            return step (left[i], right[i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
+            return step (readerL, readerR, left[i], right[i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
         });
         if (tripped)
             trip(); // the fade restarted: the rest of the block steps it sample by sample
@@ -178,7 +220,9 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         const float gainNow = nextModulatedValue (m_gain, m_settings, m_fCombGain, kGainDestination, position) * 0.01f;
         const float levelNow = nextModulatedValue (m_level, m_settings, m_fCombLevel, kLevelDestination, position);
         const float dryWetNow = nextModulatedValue (m_dryWet, m_settings, m_fCombDryWet, kDryWetDestination, position);
-        if (step (left, right, std::pow (10.0, 0.05 * (double) driveNow), feedbackForLevel (levelNow), dryWetNow, gainNow, counter))
+        LineReader readerL (m_delayLeft, false), readerR (m_delayRight, false);
+        if (step (readerL, readerR, left, right, std::pow (10.0, 0.05 * (double) driveNow), feedbackForLevel (levelNow),
+                  dryWetNow, gainNow, counter))
             trip();
     }, first);
 }
