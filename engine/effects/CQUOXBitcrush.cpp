@@ -108,7 +108,7 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
     // One sample with its values; true when the guard tripped (the caller then resets the hold
     // and the filter and restarts the fade).
     const auto step = [this, fs] (StereoBiQuad& lowcut, float& left, float& right, float dryWet, float steps,
-                                  float jitter, int32_t holdLength, float gain, int counter) noexcept {
+                                  float jitter, int32_t holdLength, float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
         const auto high = lowcut.run (QUOXSimdPair::fromFloats (inL, inR));

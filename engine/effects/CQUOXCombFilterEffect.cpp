@@ -154,7 +154,7 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
     // One sample with the drive factor d and the feedback g; true when the guard tripped (the
     // caller then clears the lines and restarts the fade).
     const auto step = [this] (LineReader& readerL, LineReader& readerR, float& left, float& right, double d, float g,
-                              float dryWet, float gain, int counter) noexcept {
+                              float dryWet, float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
         const float dL = (float) (d * (double) inL);

@@ -136,7 +136,7 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
     // One sample with its values; true when the guard tripped (the caller then clears the
     // filters and restarts the fade).
     const auto step = [] (Sections& f, float& left, float& right, float dryWet, float drive, float fuzz, float preGain,
-                          float gain, int counter) noexcept {
+                          float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
         const float xL = inL * preGain * 0.01f;

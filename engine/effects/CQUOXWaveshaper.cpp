@@ -165,7 +165,7 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
             high.store();
         }
         // Both channels through the low cut and then the high cut.
-        void equalise (float& a, float& b) noexcept
+        QUOX_EFFECT_STEP void equalise (float& a, float& b) noexcept
         {
             const auto y = high.run (low.run (QUOXSimdPair::fromFloats (a, b)).roundedToFloat());
             a = y.floatLane0();
@@ -177,7 +177,7 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
     // One sample with its values; true when the guard tripped (the caller then clears the filters
     // and restarts the fade).
     const auto step = [&channels] (Sections& f, int i, float dryWet, float preGain, float eqPosition, int type,
-                                   float factor, float gain, int fadeCounter) noexcept {
+                                   float factor, float gain, int fadeCounter) noexcept QUOX_EFFECT_STEP {
         const float X = (float) fadeCounter / 2000.0f * dryWet / 100.0f;
         const float g = gain / 100.0f;
         const float x[2] = { channels[0][i], channels[1][i] };

@@ -228,6 +228,15 @@ inline bool beginSteadyBlock (CQUOXEffect& effect) noexcept
     return true;
 }
 
+// Marks the one-sample body of an effect (a lambda, after its noexcept; a function, before it) as
+// always inlined: it is called from the steady loop and from the sample-by-sample path, and a call
+// per sample would keep its filter histories in memory instead of registers.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QUOX_EFFECT_STEP __attribute__ ((always_inline))
+#else
+ #define QUOX_EFFECT_STEP
+#endif
+
 // The loop of a steady block: step (i) for i = 0, 1, .. n - 1 until one reports that the guard
 // tripped. Returns the index after the last sample run; tripped tells whether the guard tripped.
 template <class Step>
