@@ -121,14 +121,22 @@ void CQUOXAtomizer::processSpectrum()
 
     for (int k = 0; k <= n / 2; ++k)
     {
-        const auto bin = spectrumFrame[(size_t) k];
-        float a = std::hypot (bin.real(), bin.imag());
-        const float p = std::atan2 (bin.imag(), bin.real());
         if (k < lowBin || k > highBin)
-            a = 0.0f;
-        a *= 1.0f + tilt * (float) k;
-        const float c = std::cos (p);
-        const float s = std::sin (p);
+        {
+            // Outside the band the magnitude is 0, and so is the bin whatever its phase.
+            spectrumFrame[(size_t) k] = {};
+            if (k > 0 && k < n / 2)
+                spectrumFrame[(size_t) (n - k)] = {};
+            continue;
+        }
+        const auto bin = spectrumFrame[(size_t) k];
+        const float magnitude = std::sqrt (bin.real() * bin.real() + bin.imag() * bin.imag());
+        // The cosine and sine of the bin's phase are its parts over its magnitude; a bin of 0 has
+        // phase 0.
+        const bool silent = ! (magnitude > 0.0f);
+        const float c = silent ? 1.0f : bin.real() / magnitude;
+        const float s = silent ? 0.0f : bin.imag() / magnitude;
+        const float a = magnitude * (1.0f + tilt * (float) k);
         const float re = a * ((1.0f - q) * c + q);
         spectrumFrame[(size_t) k] = { re, a * e * ((1.0f - q) * s + q) };
         if (k > 0 && k < n / 2)
@@ -164,18 +172,33 @@ void CQUOXAtomizer::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
     const bool synced = rawValue (m_bAtomizerSynch) != 0.0f;
     const int n = frameSize;
 
+    // In a block where no value moves, the values are set once here instead of on every sample.
+    float settledDryWet = 0.0f, lfoRate = 0.0f;
+    const bool settled = settledForBlock (m_dryWet, m_settings, m_fAtomizerDryWet, kDryWetDestination, settledDryWet)
+                         && settledForBlock (m_dephase, m_settings, m_fAtomizerDephase, kDephaseDestination, m_fDephase)
+                         && settledForBlock (m_emphasis, m_settings, m_fAtomizerEmphasis, kEmphasisDestination, m_fEmphasis)
+                         && settledForBlock (m_harmonics, m_settings, m_fAtomizerHarmonics, kHarmonicsDestination, m_fHarmonics)
+                         && settledForBlock (m_highcut, m_settings, m_fAtomizerHighcut, kHighcutDestination, m_fHighcut)
+                         && settledForBlock (m_lowcut, m_settings, m_fAtomizerLowcut, kLowcutDestination, m_fLowcut)
+                         && settledForBlock (m_gain, m_settings, m_fAtomizerGain, kGainDestination, m_fGain)
+                         && (synced || unmodulatedForBlock (m_settings, m_fAtomizerLFOFreq, kLFOFreqDestination, lfoRate));
+    if (settled && ! synced)
+        m_lfoRate.setTargetValue (lfoRate);
+
     forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
-
-        const float d = nextModulatedValue (m_dryWet, m_settings, m_fAtomizerDryWet, kDryWetDestination, position);
-        m_fDephase = nextModulatedValue (m_dephase, m_settings, m_fAtomizerDephase, kDephaseDestination, position);
-        m_fEmphasis = nextModulatedValue (m_emphasis, m_settings, m_fAtomizerEmphasis, kEmphasisDestination, position);
-        m_fHarmonics = nextModulatedValue (m_harmonics, m_settings, m_fAtomizerHarmonics, kHarmonicsDestination, position);
-        m_fHighcut = nextModulatedValue (m_highcut, m_settings, m_fAtomizerHighcut, kHighcutDestination, position);
-        m_fLowcut = nextModulatedValue (m_lowcut, m_settings, m_fAtomizerLowcut, kLowcutDestination, position);
-        m_fGain = nextModulatedValue (m_gain, m_settings, m_fAtomizerGain, kGainDestination, position);
-
-        if (! synced)
-            m_lfoRate.setTargetValue (modulatedValue (m_settings, m_fAtomizerLFOFreq, kLFOFreqDestination, position));
+        float d = settledDryWet;
+        if (! settled)
+        {
+            d = nextModulatedValue (m_dryWet, m_settings, m_fAtomizerDryWet, kDryWetDestination, position);
+            m_fDephase = nextModulatedValue (m_dephase, m_settings, m_fAtomizerDephase, kDephaseDestination, position);
+            m_fEmphasis = nextModulatedValue (m_emphasis, m_settings, m_fAtomizerEmphasis, kEmphasisDestination, position);
+            m_fHarmonics = nextModulatedValue (m_harmonics, m_settings, m_fAtomizerHarmonics, kHarmonicsDestination, position);
+            m_fHighcut = nextModulatedValue (m_highcut, m_settings, m_fAtomizerHighcut, kHighcutDestination, position);
+            m_fLowcut = nextModulatedValue (m_lowcut, m_settings, m_fAtomizerLowcut, kLowcutDestination, position);
+            m_fGain = nextModulatedValue (m_gain, m_settings, m_fAtomizerGain, kGainDestination, position);
+            if (! synced)
+                m_lfoRate.setTargetValue (modulatedValue (m_settings, m_fAtomizerLFOFreq, kLFOFreqDestination, position));
+        }
         if (m_lfoRate.isSmoothing())
         {
             m_LFO.noteFrequency = m_lfoRate.getNextValue();

@@ -74,13 +74,22 @@ void CQUOXBitcrush::prepareToPlay (double, int samplesPerBlock)
     takeChangedParameters();
 }
 
-float CQUOXBitcrush::quantise (float x, float bitDepth) noexcept
+float CQUOXBitcrush::quantiserSteps (float bitDepth) noexcept
 {
     const float levels = std::exp2 (bitDepth);
-    const float n = levels - 1.0f > 0.0f ? std::floor (levels - 0.5f) : std::ceil (levels - 1.5f);
+    return levels - 1.0f > 0.0f ? std::floor (levels - 0.5f) : std::ceil (levels - 1.5f);
+}
+
+float CQUOXBitcrush::quantiseToSteps (float x, float n) noexcept
+{
     if (! (n != 0.0f) || ! std::isfinite (n))
         return x;
     return nearest ((x + 1.0f) * n) * (1.0f / n) - 1.0f;
+}
+
+float CQUOXBitcrush::quantise (float x, float bitDepth) noexcept
+{
+    return quantiseToSteps (x, quantiserSteps (bitDepth));
 }
 
 int32_t CQUOXBitcrush::holdLengthFor (int sampleRate, float bitRate) noexcept
@@ -96,22 +105,15 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
     takeChangedParameters(); // every value is read per sample below
     const float fs = (float) m_iSampleRate;
 
-    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+    // One sample with its values; true when the guard tripped (the caller then resets the hold
+    // and the filter and restarts the fade).
+    const auto step = [this, fs] (StereoBiQuad& lowcut, float& left, float& right, float dryWet, float steps,
+                                  float jitter, int32_t holdLength, float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
-
-        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fBitcrushDryWet, kDryWetDestination, position);
-        const float bitDepth = nextModulatedValue (m_bitDepth, m_settings, m_fBitcrushBitdepth, kBitDepthDestination, position);
-        const float jitter = nextModulatedValue (m_jitter, m_settings, m_fBitcrushJitter, kJitterDestination, position);
-        const bool lowcutWasMoving = m_lowcut.isSmoothing();
-        const float lowcut = nextModulatedValue (m_lowcut, m_settings, m_fBitcrushLowcut, kLowcutDestination, position);
-        if (lowcutWasMoving || m_lowcut.isSmoothing())
-            designLowcut (lowcut);
-        const float bitRate = modulatedValue (m_settings, m_fBitcrushBitrate, kBitRateDestination, position);
-        const float gain = modulatedValue (m_settings, m_fBitcrushGain, kGainDestination, position) * 0.01f;
-
-        const float qL = quantise ((float) m_lowcutL.processSample ((double) inL), bitDepth);
-        const float qR = quantise ((float) m_lowcutR.processSample ((double) inR), bitDepth);
+        const auto high = lowcut.run (QUOXSimdPair::fromFloats (inL, inR));
+        const float qL = quantiseToSteps (high.floatLane0(), steps);
+        const float qR = quantiseToSteps (high.floatLane1(), steps);
 
         // Sample-and-hold over cycles of H + 1 samples: the first sample of a cycle is taken and
         // held for the whole cycle. H of 0 or less passes every sample.
@@ -119,7 +121,7 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
         {
             m_fHeldL = qL;
             m_fHeldR = qR;
-            int32_t h = holdLengthFor (m_iSampleRate, bitRate);
+            int32_t h = holdLength;
             if (jitter > 0.0f)
             {
                 const float span = std::ceil (fs * (jitter / 44100.0f + 1.0f / 44100.0f));
@@ -135,11 +137,58 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
         const float m = dryWet * 5.0e-6f * (float) counter;
         const float mixedL = (1.0f - m) * inL + m * outL;
         const float mixedR = (1.0f - m) * inR + m * outR;
+        return writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain);
+    };
+    const auto trip = [this] {
+        resetHoldAndFilters();
+        restartFadeInIfOn();
+    };
 
-        if (writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain))
+    int first = 0;
+    float dryWet, bitDepth, jitter, lowcut, bitRate, gain;
+    const bool settled = settledForBlock (m_dryWet, m_settings, m_fBitcrushDryWet, kDryWetDestination, dryWet)
+                         && settledForBlock (m_bitDepth, m_settings, m_fBitcrushBitdepth, kBitDepthDestination, bitDepth)
+                         && settledForBlock (m_jitter, m_settings, m_fBitcrushJitter, kJitterDestination, jitter)
+                         && settledForBlock (m_lowcut, m_settings, m_fBitcrushLowcut, kLowcutDestination, lowcut)
+                         && unmodulatedForBlock (m_settings, m_fBitcrushBitrate, kBitRateDestination, bitRate)
+                         && unmodulatedForBlock (m_settings, m_fBitcrushGain, kGainDestination, gain);
+    if (settled && StereoBiQuad::canPair (m_lowcutL, m_lowcutR) && buffer.getNumChannels() >= 2 && beginSteadyBlock (*this))
+    {
+        const int n = juce::jmin (numSamples, buffer.getNumSamples());
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        const float steps = quantiserSteps (bitDepth);
+        const int32_t holdLength = holdLengthFor (m_iSampleRate, bitRate);
+        bool tripped;
         {
-            resetHoldAndFilters();
-            restartFadeInIfOn();
+            StereoBiQuad section (m_lowcutL, m_lowcutR);
+            first = runUntilTripped (n, tripped, [&] (int i) {
+                return step (section, left[i], right[i], dryWet, steps, jitter, holdLength, gain * 0.01f, kSoftFadeLength);
+            });
+            section.store();
         }
-    });
+        if (tripped)
+            trip(); // the fade restarted: the rest of the block steps it sample by sample
+    }
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        const float dryWetNow = nextModulatedValue (m_dryWet, m_settings, m_fBitcrushDryWet, kDryWetDestination, position);
+        const float bitDepthNow = nextModulatedValue (m_bitDepth, m_settings, m_fBitcrushBitdepth, kBitDepthDestination, position);
+        const float jitterNow = nextModulatedValue (m_jitter, m_settings, m_fBitcrushJitter, kJitterDestination, position);
+        const bool lowcutWasMoving = m_lowcut.isSmoothing();
+        const float lowcutNow = nextModulatedValue (m_lowcut, m_settings, m_fBitcrushLowcut, kLowcutDestination, position);
+        if (lowcutWasMoving || m_lowcut.isSmoothing())
+            designLowcut (lowcutNow);
+        const float bitRateNow = modulatedValue (m_settings, m_fBitcrushBitrate, kBitRateDestination, position);
+        const float gainNow = modulatedValue (m_settings, m_fBitcrushGain, kGainDestination, position) * 0.01f;
+        bool tripped;
+        {
+            StereoBiQuad section (m_lowcutL, m_lowcutR);
+            tripped = step (section, left, right, dryWetNow, quantiserSteps (bitDepthNow), jitterNow,
+                            holdLengthFor (m_iSampleRate, bitRateNow), gainNow, counter);
+            section.store();
+        }
+        if (tripped)
+            trip();
+    }, first);
 }

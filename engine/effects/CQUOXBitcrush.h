@@ -47,6 +47,10 @@ public:
 
     // The quantiser alone: a high-passed sample to the nearest of the depth's levels.
     static float quantise (float x, float bitDepth) noexcept;
+    // The same in two steps: the steps of a depth (worked out once while the depth holds), then a
+    // sample quantised to them.
+    static float quantiserSteps (float bitDepth) noexcept;
+    static float quantiseToSteps (float x, float steps) noexcept;
     // Hold length in samples at the effect's rate for a bit rate of 0..100, before jitter.
     static int32_t holdLengthFor (int sampleRate, float bitRate) noexcept;
 

@@ -31,6 +31,46 @@ void resetLine (CQUOXDelay& line) noexcept
         line.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate,
                                                                 line.getBufferLength());
 }
+// Reads one line. A line whose delay has reached its target reads the same way on every sample:
+// as readDelay does, with the glide step (which would leave the delay as it is) left out. A line
+// still gliding, or one that found a blown-up sample, is read through readDelay itself.
+struct LineReader
+{
+    LineReader (CQUOXDelay& l, bool mayShortCut) noexcept : line (l)
+    {
+        const int length = line.getBufferLength();
+        const double target = quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate, length);
+        const double current = quoxClampDelaySamples ((double) line.m_fDelayInSamples, length);
+        settled = mayShortCut && current == target && (float) current == line.m_fDelayInSamples;
+        const double delay = (double) line.m_fDelayInSamples;
+        whole = (int) delay;
+        fraction = (float) (delay - std::trunc (delay));
+    }
+
+    float read() noexcept
+    {
+        if (! settled)
+            return line.readDelay();
+        const int length = line.getBufferLength();
+        if (line.m_nWriteIndex < 0 || line.m_nWriteIndex >= length)
+            line.m_nWriteIndex = 0;
+        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        const float* data = line.m_pBuffer->getReadPointer (0);
+        const float y0 = data[line.m_nReadIndex];
+        const float y1 = data[line.m_nReadIndex == 0 ? length - 1 : line.m_nReadIndex - 1];
+        if (quoxIsBlownUp (y0) || quoxIsBlownUp (y1)) [[unlikely]]
+        {
+            settled = false;
+            return line.readDelay(); // finds the same samples and starts the line afresh
+        }
+        return y0 + (y1 - y0) * fraction;
+    }
+
+    CQUOXDelay& line;
+    bool settled = false;
+    int whole = 0;
+    float fraction = 0.0f;
+};
 } // namespace
 
 CQUOXCombFilterEffect::CQUOXCombFilterEffect (QUOXAudioProcessor* processor, int busNr)
@@ -96,40 +136,35 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         return;
     takeChangedParameters(); // every value is read per sample below
 
-    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+    // The lines follow the frequency: their delay time is set whenever it changes.
+    const auto tune = [this] (float frequency) noexcept {
+        const float ms = 1000.0f / std::max (frequency, kLowestFrequencyHz);
+        if (ms == m_delayLeft.m_fDelay_ms)
+            return;
+        for (auto* line : { &m_delayLeft, &m_delayRight })
+        {
+            line->m_fDelay_ms = ms;
+            line->m_fOutputAttenuation = std::pow (10.0f, line->m_fOutputAttenuation_dB * 0.05f);
+            if (line->m_fDelayInSamples == 0.0f)
+                line->m_fDelayInSamples = (float) quoxClampDelaySamples ((double) ms * 0.001 * (double) line->m_nSampleRate,
+                                                                         line->getBufferLength());
+        }
+    };
+
+    // One sample with the drive factor d and the feedback g; true when the guard tripped (the
+    // caller then clears the lines and restarts the fade).
+    const auto step = [this] (LineReader& readerL, LineReader& readerR, float& left, float& right, double d, float g,
+                              float dryWet, float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
-
-        const float frequency = nextModulatedValue (m_frequency, m_settings, m_fCombFrequOffset, kFrequencyDestination, position);
-        const float drive = nextModulatedValue (m_drive, m_settings, m_fCombDrive, kDriveDestination, position);
-        const float gain = nextModulatedValue (m_gain, m_settings, m_fCombGain, kGainDestination, position) * 0.01f;
-
-        const float ms = 1000.0f / std::max (frequency, kLowestFrequencyHz);
-        if (ms != m_delayLeft.m_fDelay_ms)
-        {
-            for (auto* line : { &m_delayLeft, &m_delayRight })
-            {
-                line->m_fDelay_ms = ms;
-                line->m_fOutputAttenuation = std::pow (10.0f, line->m_fOutputAttenuation_dB * 0.05f);
-                if (line->m_fDelayInSamples == 0.0f)
-                    line->m_fDelayInSamples = (float) quoxClampDelaySamples ((double) ms * 0.001 * (double) line->m_nSampleRate,
-                                                                             line->getBufferLength());
-            }
-        }
-
-        const double d = std::pow (10.0, 0.05 * (double) drive);
         const float dL = (float) (d * (double) inL);
         const float dR = (float) (d * (double) inR);
 
-        const float yL = m_delayLeft.readDelay();
-        const float yR = m_delayRight.readDelay();
+        const float yL = readerL.read();
+        const float yR = readerR.read();
         const bool noDelayL = m_delayLeft.m_nReadIndex == m_delayLeft.m_nWriteIndex;
         const bool noDelayR = m_delayRight.m_nReadIndex == m_delayRight.m_nWriteIndex;
 
-        const float level = nextModulatedValue (m_level, m_settings, m_fCombLevel, kLevelDestination, position);
-        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fCombDryWet, kDryWetDestination, position);
-
-        const float g = feedbackForLevel (level);
         const float lineL = noDelayL ? 0.0f : yL;
         const float lineR = noDelayR ? 0.0f : yR;
         for (auto [line, value] : { std::pair { &m_delayLeft, g * lineL + dL }, std::pair { &m_delayRight, g * lineR + dR } })
@@ -148,11 +183,46 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         const float w = dryWet * 0.01f * (float) counter / 2000.0f;
         const float outL = (1.0f - w) * dL + w * wetL;
         const float outR = (1.0f - w) * dR + w * wetR;
+        return writeGuardedPair (left, right, outL, outR, inL, inR, gain);
+    };
+    const auto trip = [this] {
+        resetLines();
+        restartFadeInIfOn();
+    };
 
-        if (writeGuardedPair (left, right, outL, outR, inL, inR, gain))
-        {
-            resetLines();
-            restartFadeInIfOn();
-        }
-    });
+    int first = 0;
+    float frequency, drive, gain, level, dryWet;
+    const bool settled = settledForBlock (m_frequency, m_settings, m_fCombFrequOffset, kFrequencyDestination, frequency)
+                         && settledForBlock (m_drive, m_settings, m_fCombDrive, kDriveDestination, drive)
+                         && settledForBlock (m_gain, m_settings, m_fCombGain, kGainDestination, gain)
+                         && settledForBlock (m_level, m_settings, m_fCombLevel, kLevelDestination, level)
+                         && settledForBlock (m_dryWet, m_settings, m_fCombDryWet, kDryWetDestination, dryWet);
+    if (settled && buffer.getNumChannels() >= 2 && beginSteadyBlock (*this))
+    {
+        const int n = juce::jmin (numSamples, buffer.getNumSamples());
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        tune (frequency);
+        const double d = std::pow (10.0, 0.05 * (double) drive);
+        const float g = feedbackForLevel (level);
+        bool tripped;
+        LineReader readerL (m_delayLeft, true), readerR (m_delayRight, true);
+        first = runUntilTripped (n, tripped, [&] (int i) {
+            return step (readerL, readerR, left[i], right[i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
+        });
+        if (tripped)
+            trip(); // the fade restarted: the rest of the block steps it sample by sample
+    }
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        tune (nextModulatedValue (m_frequency, m_settings, m_fCombFrequOffset, kFrequencyDestination, position));
+        const float driveNow = nextModulatedValue (m_drive, m_settings, m_fCombDrive, kDriveDestination, position);
+        const float gainNow = nextModulatedValue (m_gain, m_settings, m_fCombGain, kGainDestination, position) * 0.01f;
+        const float levelNow = nextModulatedValue (m_level, m_settings, m_fCombLevel, kLevelDestination, position);
+        const float dryWetNow = nextModulatedValue (m_dryWet, m_settings, m_fCombDryWet, kDryWetDestination, position);
+        LineReader readerL (m_delayLeft, false), readerR (m_delayRight, false);
+        if (step (readerL, readerR, left, right, std::pow (10.0, 0.05 * (double) driveNow), feedbackForLevel (levelNow),
+                  dryWetNow, gainNow, counter))
+            trip();
+    }, first);
 }

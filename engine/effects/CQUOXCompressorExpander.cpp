@@ -86,12 +86,21 @@ void CQUOXCompressorExpander::processBlock (juce::AudioSampleBuffer& buffer, juc
     const float release = timeCoefficient (rawValue (m_fLimiterRelease));
     const float detector = m_fGateDetectorCoefficient;
 
-    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+    // In a block where no value moves, the values are read once here instead of on every sample.
+    float dryWet = 0.0f, threshold = 0.0f, ratio = 0.0f, makeup = 0.0f;
+    const bool settled = settledForBlock (m_dryWet, m_settings, m_fLimiterDryWet, kDryWetDestination, dryWet)
+                         && settledForBlock (m_threshold, m_settings, m_fLimiterThreshold, kThresholdDestination, threshold)
+                         && settledForBlock (m_ratio, m_settings, m_fLimiterRatio, kRatioDestination, ratio)
+                         && settledForBlock (m_makeupGain, m_settings, m_fLimiterMakeupGain, kMakeupDestination, makeup);
 
-        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fLimiterDryWet, kDryWetDestination, position);
-        const float threshold = nextModulatedValue (m_threshold, m_settings, m_fLimiterThreshold, kThresholdDestination, position);
-        const float ratio = nextModulatedValue (m_ratio, m_settings, m_fLimiterRatio, kRatioDestination, position);
-        const float makeup = nextModulatedValue (m_makeupGain, m_settings, m_fLimiterMakeupGain, kMakeupDestination, position);
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        if (! settled)
+        {
+            dryWet = nextModulatedValue (m_dryWet, m_settings, m_fLimiterDryWet, kDryWetDestination, position);
+            threshold = nextModulatedValue (m_threshold, m_settings, m_fLimiterThreshold, kThresholdDestination, position);
+            ratio = nextModulatedValue (m_ratio, m_settings, m_fLimiterRatio, kRatioDestination, position);
+            makeup = nextModulatedValue (m_makeupGain, m_settings, m_fLimiterMakeupGain, kMakeupDestination, position);
+        }
 
         const float m = dryWet * 5.0e-6f * (float) counter;
         float* channels[2] = { &left, &right };
@@ -126,7 +135,8 @@ void CQUOXCompressorExpander::processBlock (juce::AudioSampleBuffer& buffer, juc
                 s = 0.0f;
             m_fPreviousReductionDb[c] = s;
 
-            const float g = std::pow (10.0f, (makeup - s) * 0.05f);
+            // 10^(dB / 20) as e^(dB ln 10 / 20): the same value to float rounding, at half the cost.
+            const float g = std::exp ((makeup - s) * (0.05f * 2.30258509f));
             m_fLevelDb[c] = level;
             m_fComputedLevelDb[c] = computed;
             m_fReductionDb[c] = r;

@@ -20,11 +20,6 @@ enum Destination
     kFuzzDestination = 134,
     kGainDestination = 135
 };
-
-inline float runSection (CQUOXBiQuad& section, float x) noexcept
-{
-    return (float) section.processSample ((double) x);
-}
 } // namespace
 
 CQUOXDistortion::CQUOXDistortion (QUOXAudioProcessor* processor, int busNr)
@@ -99,49 +94,155 @@ float CQUOXDistortion::shape (float driven, float fuzz) noexcept
     return std::clamp (s, -1.0f, 1.0f);
 }
 
+QUOXSimd CQUOXDistortion::shapePair (float drivenL, float drivenR, float fuzz) noexcept
+{
+    return shapeFour (QUOXSimd (drivenL, drivenR, 0.0f, 0.0f), fuzz);
+}
+
+QUOXSimd CQUOXDistortion::shapeFour (QUOXSimd d, float fuzz) noexcept
+{
+    const QUOXSimd k (1.0f + fuzz);
+    const QUOXSimd magnitude = QUOXSimd (0.06f) * (QUOXSimd (1.0f) - QUOXSimd::exp (k * QUOXSimd::abs (d)));
+    // The sign: positive only for positive samples; a sample of 0 gives 0.
+    QUOXSimd s = QUOXSimd::select (QUOXSimd::greaterThan (d, QUOXSimd()), magnitude, -magnitude);
+    s = QUOXSimd::select (QUOXSimd::equal (d, QUOXSimd()), QUOXSimd(), s);
+    // Limited as std::clamp limits, so that a NaN passes on to the guard.
+    s = QUOXSimd::select (QUOXSimd::lessThan (s, QUOXSimd (-1.0f)), QUOXSimd (-1.0f), s);
+    return QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd (1.0f), s), QUOXSimd (1.0f), s);
+}
+
 void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (! beginEffectBlock (*this, [this] { clearFilters(); }))
         return;
     takeChangedParameters();
 
-    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+    // The sections of both channels, side by side for a run of samples.
+    struct Sections
+    {
+        explicit Sections (CQUOXDistortion& d) noexcept
+            : pre (d.m_preShelfL, d.m_preShelfR), lowcut (d.m_lowcutL, d.m_lowcutR), post (d.m_postShelfL, d.m_postShelfR)
+        {
+        }
+        void store() noexcept
+        {
+            pre.store();
+            lowcut.store();
+            post.store();
+        }
+        StereoBiQuad pre, lowcut, post;
+    };
+
+    // One sample with its values; true when the guard tripped (the caller then clears the
+    // filters and restarts the fade).
+    const auto step = [] (Sections& f, float& left, float& right, float dryWet, float drive, float fuzz, float preGain,
+                          float gain, int counter) noexcept QUOX_EFFECT_STEP {
         const float inL = left;
         const float inR = right;
+        const float xL = inL * preGain * 0.01f;
+        const float xR = inR * preGain * 0.01f;
+        const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
 
-        const float dryWet = nextModulatedValue (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, position);
-        const float drive = nextModulatedValue (m_drive, m_settings, m_fDistDrive, kDriveDestination, position);
-        const float fuzz = nextModulatedValue (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, position);
-        const float preGain = nextModulatedValue (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, position);
+        // The drive is capped from above only; the shaper's own limit bounds the negative side.
+        const float g = 1.0f + 0.1f * drive;
+        auto shaped = shapePair (std::min (g * h.floatLane0(), 1.0f), std::min (g * h.floatLane1(), 1.0f), fuzz);
+
+        const auto w = f.post.run (QUOXSimdPair::fromFloats (shaped.laneRef (0), shaped.laneRef (1)));
+        const float m = dryWet * 5.0e-6f * (float) counter;
+        const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
+        const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
+        return writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain * 0.01f);
+    };
+    const auto trip = [this] {
+        clearFilters();
+        restartFadeInIfOn();
+    };
+    const bool paired = StereoBiQuad::canPair (m_preShelfL, m_preShelfR) && StereoBiQuad::canPair (m_lowcutL, m_lowcutR)
+                        && StereoBiQuad::canPair (m_postShelfL, m_postShelfR);
+
+    int first = 0;
+    float dryWet, drive, fuzz, preGain, lowcut, gain;
+    const bool settled = settledForBlock (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, dryWet)
+                         && settledForBlock (m_drive, m_settings, m_fDistDrive, kDriveDestination, drive)
+                         && settledForBlock (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, fuzz)
+                         && settledForBlock (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, preGain)
+                         && settledForBlock (m_lowcut, m_settings, m_fDistLowcut, kLowcutDestination, lowcut)
+                         && settledForBlock (m_outputGain, m_settings, m_fDistGain, kGainDestination, gain);
+    if (settled && paired && buffer.getNumChannels() >= 2 && beginSteadyBlock (*this))
+    {
+        const int n = juce::jmin (numSamples, buffer.getNumSamples());
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        // In pieces of kPiece samples, each in three passes: the emphasis and low cut (whose
+        // recursion sets the pace), the shaper four samples at a time, then the de-emphasis and
+        // the mix. The same operations in the same order on every sample as step's.
+        constexpr int kPiece = 64;
+        alignas (16) float drivenL[kPiece] = {};
+        alignas (16) float drivenR[kPiece] = {};
+        const float g = 1.0f + 0.1f * drive;
+        const float m = dryWet * 5.0e-6f * (float) kSoftFadeLength;
+        bool tripped = false;
+        {
+            Sections f (*this);
+            while (first < n && ! tripped)
+            {
+                const int count = juce::jmin (kPiece, n - first);
+                for (int i = 0; i < count; ++i)
+                {
+                    const float xL = left[first + i] * preGain * 0.01f;
+                    const float xR = right[first + i] * preGain * 0.01f;
+                    const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
+                    drivenL[i] = std::min (g * h.floatLane0(), 1.0f);
+                    drivenR[i] = std::min (g * h.floatLane1(), 1.0f);
+                }
+                for (int i = 0; i < count; i += QUOXSimd::kLanes)
+                {
+                    shapeFour (QUOXSimd::load (drivenL + i), fuzz).store (drivenL + i);
+                    shapeFour (QUOXSimd::load (drivenR + i), fuzz).store (drivenR + i);
+                }
+                for (int i = 0; i < count && ! tripped; ++i)
+                {
+                    float& l = left[first + i];
+                    float& r = right[first + i];
+                    const float inL = l;
+                    const float inR = r;
+                    const auto w = f.post.run (QUOXSimdPair::fromFloats (drivenL[i], drivenR[i]));
+                    const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
+                    const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
+                    tripped = writeGuardedPair (l, r, mixedL, mixedR, inL, inR, gain * 0.01f);
+                    // After a trip the filters start afresh, and the samples after it are run
+                    // again from there below.
+                    if (tripped)
+                        first += i + 1;
+                }
+                if (! tripped)
+                    first += count;
+            }
+            f.store();
+        }
+        if (tripped)
+            trip(); // the fade restarted: the rest of the block steps it sample by sample
+    }
+
+    forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
+        const float dryWetNow = nextModulatedValue (m_dryWet, m_settings, m_fDistDryWet, kDryWetDestination, position);
+        const float driveNow = nextModulatedValue (m_drive, m_settings, m_fDistDrive, kDriveDestination, position);
+        const float fuzzNow = nextModulatedValue (m_fuzz, m_settings, m_fDistFuzz, kFuzzDestination, position);
+        const float preGainNow = nextModulatedValue (m_preGain, m_settings, m_fDistPreGain, kPreGainDestination, position);
         const bool lowcutWasMoving = m_lowcut.isSmoothing();
         m_lowcut.setTargetValue (modulatedValue (m_settings, m_fDistLowcut, kLowcutDestination, position));
         if (lowcutWasMoving || m_lowcut.isSmoothing())
             designLowcut (m_lowcut.getNextValue());
         else
             m_lowcut.getNextValue();
-
-        const float xL = inL * preGain * 0.01f;
-        const float xR = inR * preGain * 0.01f;
-        const float hL = runSection (m_lowcutL, runSection (m_preShelfL, xL));
-        const float hR = runSection (m_lowcutR, runSection (m_preShelfR, xR));
-
-        // The drive is capped from above only; the shaper's own limit bounds the negative side.
-        const float g = 1.0f + 0.1f * drive;
-        const float sL = shape (std::min (g * hL, 1.0f), fuzz);
-        const float sR = shape (std::min (g * hR, 1.0f), fuzz);
-
-        const float wL = runSection (m_postShelfL, sL);
-        const float wR = runSection (m_postShelfR, sR);
-        const float m = dryWet * 5.0e-6f * (float) counter;
-        const float mixedL = m * wL + (1.0f - m) * inL;
-        const float mixedR = m * wR + (1.0f - m) * inR;
-
-        const float gain = nextModulatedValue (m_outputGain, m_settings, m_fDistGain, kGainDestination, position) * 0.01f;
-
-        if (writeGuardedPair (left, right, mixedL, mixedR, inL, inR, gain))
+        const float gainNow = nextModulatedValue (m_outputGain, m_settings, m_fDistGain, kGainDestination, position);
+        bool tripped;
         {
-            clearFilters();
-            restartFadeInIfOn();
+            Sections f (*this);
+            tripped = step (f, left, right, dryWetNow, driveNow, fuzzNow, preGainNow, gainNow, counter);
+            f.store();
         }
-    });
+        if (tripped)
+            trip();
+    }, first);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/effects/QUOXEffectSignal.h"
 
 #include <array>
@@ -45,6 +46,10 @@ public:
 
     // The shaper alone: the driven sample d in, the shaped sample out (-1..1).
     static float shape (float driven, float fuzz) noexcept;
+    // The same for the two channels at once (lanes 0 and 1 of the result), with an exponential
+    // within a unit in the last place of shape's.
+    static QUOXSimd shapePair (float drivenL, float drivenR, float fuzz) noexcept;
+    static QUOXSimd shapeFour (QUOXSimd driven, float fuzz) noexcept;
 
 private:
     void designFilters();

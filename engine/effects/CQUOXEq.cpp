@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXEq.h"
 
+#include "engine/effects/QUOXEffectSignal.h"
 #include <cmath>
 
 namespace
@@ -23,7 +24,7 @@ constexpr int kGainDestination = 106;
 
 inline float runBand (CQUOXBiQuad& section, float x) noexcept
 {
-    return (float) section.processSample ((double) x);
+    return (float) runBiQuad (section, (double) x);
 }
 } // namespace
 

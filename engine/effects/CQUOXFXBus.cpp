@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXFXBus.h"
 
+#include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 
@@ -459,8 +460,8 @@ void CQUOXFXBus::splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float
     {
         const double xL = left[i];
         const double xR = right[i];
-        const double yL = monoSplitLeft.processSample (xL);
-        const double yR = monoSplitRight.processSample (xR);
+        const double yL = runBiQuad (monoSplitLeft, xL);
+        const double yR = runBiQuad (monoSplitRight, xR);
         left[i] = (float) (xL - yL);
         right[i] = (float) (xR - yR);
         mono[i] = (float) ((yL + yR) * 0.5);

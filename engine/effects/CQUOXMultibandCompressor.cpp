@@ -1,8 +1,10 @@
 #include "engine/effects/CQUOXMultibandCompressor.h"
 
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -355,11 +357,23 @@ void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
         const float reduction = level - computed;
         const float alpha = reduction > state ? attack : release;
         state = alpha * (state - reduction) + reduction;
-        // 10^(dB / 20) as an exponential in single precision: within 1e-6 of the double
-        // result, at a fraction of its cost for three bands on every sample.
-        gain[i] = std::exp ((makeUp - state) * kDecibelsToNepers);
+        // The gain's exponent; the gains themselves follow below.
+        gain[i] = (makeUp - state) * kDecibelsToNepers;
     }
     m_fDetectorState[band] = std::isfinite (state) ? state : 0.0f;
+
+    // 10^(dB / 20) as an exponential in single precision, four samples at a time: within 1e-6 of
+    // the double result, at a fraction of its cost for three bands on every sample.
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+        QUOXSimd::exp (QUOXSimd::loadUnaligned (gain + i)).storeUnaligned (gain + i);
+    if (i < n)
+    {
+        alignas (16) float rest[QUOXSimd::kLanes] = {};
+        std::copy (gain + i, gain + n, rest);
+        QUOXSimd::exp (QUOXSimd::load (rest)).store (rest);
+        std::copy (rest, rest + (n - i), gain + i);
+    }
 
     juce::FloatVectorOperations::multiply (left, gain, n);
     juce::FloatVectorOperations::multiply (right, gain, n);

@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXReverb.h"
 
+#include "engine/effects/QUOXEffectSignal.h"
 #include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -256,7 +257,7 @@ void CQUOXReverb::setHighcut (float frequency) noexcept
 float CQUOXReverb::roomInput (float left, float right) noexcept
 {
     const float x = (left + right) * 0.5f;
-    return (float) m_roomHighcut.processSample ((float) m_roomLowcut.processSample (x));
+    return (float) runBiQuad (m_roomHighcut, (float) runBiQuad (m_roomLowcut, x));
 }
 
 void CQUOXReverb::roomSample (float s, float& wetL, float& wetR) noexcept
@@ -339,9 +340,9 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         else
         {
             for (int i = 0; i < numSamples; ++i)
-                m_filtered[0][(size_t) i] = (float) m_plateHighcutLeft.processSample ((float) m_plateLowcutLeft.processSample (left[i]));
+                m_filtered[0][(size_t) i] = (float) runBiQuad (m_plateHighcutLeft, (float) runBiQuad (m_plateLowcutLeft, left[i]));
             for (int i = 0; i < numSamples; ++i)
-                m_filtered[1][(size_t) i] = (float) m_plateHighcutRight.processSample ((float) m_plateLowcutRight.processSample (right[i]));
+                m_filtered[1][(size_t) i] = (float) runBiQuad (m_plateHighcutRight, (float) runBiQuad (m_plateLowcutRight, right[i]));
         }
     }
 
@@ -384,9 +385,9 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         else
         {
             const float xL = cutsAtRest ? m_filtered[0][(size_t) i]
-                                        : (float) m_plateHighcutLeft.processSample ((float) m_plateLowcutLeft.processSample (dryL));
+                                        : (float) runBiQuad (m_plateHighcutLeft, (float) runBiQuad (m_plateLowcutLeft, dryL));
             const float xR = cutsAtRest ? m_filtered[1][(size_t) i]
-                                        : (float) m_plateHighcutRight.processSample ((float) m_plateLowcutRight.processSample (dryR));
+                                        : (float) runBiQuad (m_plateHighcutRight, (float) runBiQuad (m_plateLowcutRight, dryR));
             m_plate.processSample (xL, xR, wetL, wetR);
         }
 

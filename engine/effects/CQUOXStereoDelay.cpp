@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXStereoDelay.h"
 
+#include "engine/effects/QUOXEffectSignal.h"
 #include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -293,9 +294,9 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     if (cutsAtRest)
     {
         for (int i = 0; i < numSamples; ++i)
-            m_filtered[0][(size_t) i] = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (left[i]));
+            m_filtered[0][(size_t) i] = (float) runBiQuad (m_highcutLeft, (float) runBiQuad (m_lowcutLeft, left[i]));
         for (int i = 0; i < numSamples; ++i)
-            m_filtered[1][(size_t) i] = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (right[i]));
+            m_filtered[1][(size_t) i] = (float) runBiQuad (m_highcutRight, (float) runBiQuad (m_lowcutRight, right[i]));
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -337,8 +338,8 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
             m_highcutRamp.setTargetValue (m_highcutValue.at (m_settings, position));
             if (m_highcutRamp.isSmoothing())
                 setHighcut (m_highcutRamp.getNextValue());
-            fL = (float) m_highcutLeft.processSample ((float) m_lowcutLeft.processSample (xL));
-            fR = (float) m_highcutRight.processSample ((float) m_lowcutRight.processSample (xR));
+            fL = (float) runBiQuad (m_highcutLeft, (float) runBiQuad (m_lowcutLeft, xL));
+            fR = (float) runBiQuad (m_highcutRight, (float) runBiQuad (m_lowcutRight, xR));
         }
 
         const float dL = (float) m_leftLine.readDelay();

@@ -88,8 +88,8 @@ void CQUOXWaveshaper::clearFilters() noexcept
 
 float CQUOXWaveshaper::equalise (int channel, float x) noexcept
 {
-    const float highPassed = (float) lowCutFilters[channel].processSample ((double) x);
-    return (float) highCutFilters[channel].processSample ((double) highPassed);
+    const float highPassed = (float) runBiQuad (lowCutFilters[channel], (double) x);
+    return (float) runBiQuad (highCutFilters[channel], (double) highPassed);
 }
 
 float CQUOXWaveshaper::shape (int type, float m) noexcept
@@ -152,64 +152,126 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
     float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
-    for (int i = 0; i < n; ++i)
+    // The low cut and the high cut of both channels, side by side for a run of samples.
+    struct Sections
     {
-        softFadeStep();
-        const ModMatrixPosition position = effectModPosition (*this, i);
+        explicit Sections (CQUOXWaveshaper& w) noexcept
+            : low (w.lowCutFilters[0], w.lowCutFilters[1]), high (w.highCutFilters[0], w.highCutFilters[1])
+        {
+        }
+        void store() noexcept
+        {
+            low.store();
+            high.store();
+        }
+        // Both channels through the low cut and then the high cut.
+        QUOX_EFFECT_STEP void equalise (float& a, float& b) noexcept
+        {
+            const auto y = high.run (low.run (QUOXSimdPair::fromFloats (a, b)).roundedToFloat());
+            a = y.floatLane0();
+            b = y.floatLane1();
+        }
+        StereoBiQuad low, high;
+    };
 
-        const float dryWet = followTarget (dryWetRamp, modulatedValue (m_settings, m_fWaveshaperDryWet, 206, position));
-        const float drive = followTarget (driveRamp, modulatedValue (m_settings, m_fWaveshaperDrive, 210, position));
-        const float preGain = followTarget (preGainRamp, modulatedValue (m_settings, m_fWaveshaperPreGain, 207, position));
+    // One sample with its values; true when the guard tripped (the caller then clears the filters
+    // and restarts the fade).
+    const auto step = [&channels] (Sections& f, int i, float dryWet, float preGain, float eqPosition, int type,
+                                   float factor, float gain, int fadeCounter) noexcept QUOX_EFFECT_STEP {
+        const float X = (float) fadeCounter / 2000.0f * dryWet / 100.0f;
+        const float g = gain / 100.0f;
+        const float x[2] = { channels[0][i], channels[1][i] };
+        float s[2] = { x[0] * preGain / 100.0f, x[1] * preGain / 100.0f };
+        if (eqPosition == 0.0f)
+            f.equalise (s[0], s[1]);
+        float y[2] = { shape (type, factor * s[0]), shape (type, factor * s[1]) };
+        if (eqPosition == 1.0f)
+            f.equalise (y[0], y[1]);
+        // The dry part is the untouched input, before the pre-gain.
+        const float z[2] = { (1.0f - X) * x[0] + X * y[0], (1.0f - X) * x[1] + X * y[1] };
 
-        const float lowBefore = lowCutRamp.getCurrentValue();
-        const float lowCut = followTarget (lowCutRamp, modulatedValue (m_settings, m_fWaveshaperLowcut, 208, position));
-        if (lowCut != lowBefore)
-            setLowCut (lowCut);
-        const float highBefore = highCutRamp.getCurrentValue();
-        const float highCut = followTarget (highCutRamp, modulatedValue (m_settings, m_fWaveshaperHighcut, 209, position));
-        if (highCut != highBefore)
-            setHighCut (highCut);
+        // Runaway guard: the tripping sample goes out as the dry path, not as the runaway value.
+        if (quoxOutputRunaway (z[0]) || quoxOutputRunaway (z[1]))
+        {
+            for (int c = 0; c < 2; ++c)
+                channels[c][i] = quoxSafeFallback (g * x[c]);
+            return true;
+        }
+        channels[0][i] = g * z[0];
+        channels[1][i] = g * z[1];
+        return false;
+    };
+    // The filters start afresh and the wet part fades in again.
+    const auto trip = [this] {
+        clearFilters();
+        restartFadeInIfOn();
+    };
 
+    int first = 0;
+    float dryWet, drive, preGain, lowCut, highCut, gain;
+    const bool settled = settledForBlock (dryWetRamp, m_settings, m_fWaveshaperDryWet, 206, dryWet)
+                         && settledForBlock (driveRamp, m_settings, m_fWaveshaperDrive, 210, drive)
+                         && settledForBlock (preGainRamp, m_settings, m_fWaveshaperPreGain, 207, preGain)
+                         && settledForBlock (lowCutRamp, m_settings, m_fWaveshaperLowcut, 208, lowCut)
+                         && settledForBlock (highCutRamp, m_settings, m_fWaveshaperHighcut, 209, highCut)
+                         && settledForBlock (gainRamp, m_settings, m_fWaveshaperGain, 211, gain);
+    const bool paired = StereoBiQuad::canPair (lowCutFilters[0], lowCutFilters[1])
+                        && StereoBiQuad::canPair (highCutFilters[0], highCutFilters[1]);
+    if (settled && paired && beginSteadyBlock (*this))
+    {
         if (drive != driveForFactor)
         {
             driveForFactor = drive;
             driveFactor = std::pow (10.0f, 0.012f * drive);
         }
+        const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
+        const int type = rawIndex (m_uWaveshaperType);
+        bool tripped;
+        {
+            Sections f (*this);
+            first = runUntilTripped (n, tripped, [&] (int i) {
+                return step (f, i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
+            });
+            f.store();
+        }
+        if (tripped)
+            trip(); // the fade restarted: the rest of the block steps it sample by sample
+    }
+
+    for (int i = first; i < n; ++i)
+    {
+        softFadeStep();
+        const ModMatrixPosition position = effectModPosition (*this, i);
+
+        const float dryWetNow = followTarget (dryWetRamp, modulatedValue (m_settings, m_fWaveshaperDryWet, 206, position));
+        const float driveNow = followTarget (driveRamp, modulatedValue (m_settings, m_fWaveshaperDrive, 210, position));
+        const float preGainNow = followTarget (preGainRamp, modulatedValue (m_settings, m_fWaveshaperPreGain, 207, position));
+
+        const float lowBefore = lowCutRamp.getCurrentValue();
+        const float lowCutNow = followTarget (lowCutRamp, modulatedValue (m_settings, m_fWaveshaperLowcut, 208, position));
+        if (lowCutNow != lowBefore)
+            setLowCut (lowCutNow);
+        const float highBefore = highCutRamp.getCurrentValue();
+        const float highCutNow = followTarget (highCutRamp, modulatedValue (m_settings, m_fWaveshaperHighcut, 209, position));
+        if (highCutNow != highBefore)
+            setHighCut (highCutNow);
+
+        if (driveNow != driveForFactor)
+        {
+            driveForFactor = driveNow;
+            driveFactor = std::pow (10.0f, 0.012f * driveNow);
+        }
 
         const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
         const int type = rawIndex (m_uWaveshaperType);
-        const float X = (float) m_iSoftFadeCounter / 2000.0f * dryWet / 100.0f;
-        const float gain = followTarget (gainRamp, modulatedValue (m_settings, m_fWaveshaperGain, 211, position));
-        const float g = gain / 100.0f;
-
-        float x[2], z[2];
-        for (int c = 0; c < 2; ++c)
+        const float gainNow = followTarget (gainRamp, modulatedValue (m_settings, m_fWaveshaperGain, 211, position));
+        bool tripped;
         {
-            x[c] = channels[c][i];
-            float s = x[c] * preGain / 100.0f;
-            if (eqPosition == 0.0f)
-                s = equalise (c, s);
-            float y = shape (type, driveFactor * s);
-            if (eqPosition == 1.0f)
-                y = equalise (c, y);
-            // The dry part is the untouched input, before the pre-gain.
-            z[c] = (1.0f - X) * x[c] + X * y;
+            Sections f (*this);
+            tripped = step (f, i, dryWetNow, preGainNow, eqPosition, type, driveFactor, gainNow, m_iSoftFadeCounter);
+            f.store();
         }
-
-        // Runaway guard: the filters start afresh and the wet part fades in again. The tripping
-        // sample goes out as the dry path, not as the runaway value.
-        if (quoxOutputRunaway (z[0]) || quoxOutputRunaway (z[1]))
-        {
-            clearFilters();
-            restartFadeInIfOn();
-            z[0] = x[0];
-            z[1] = x[1];
-            for (int c = 0; c < 2; ++c)
-                channels[c][i] = quoxSafeFallback (g * z[c]);
-            continue;
-        }
-
-        channels[0][i] = g * z[0];
-        channels[1][i] = g * z[1];
+        if (tripped)
+            trip();
     }
 }

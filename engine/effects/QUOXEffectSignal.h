@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -70,7 +72,10 @@ inline float modulatedValue (CQUOXSettings* settings, std::atomic<float>* parame
 {
     if (parameter == nullptr)
         return 0.0f;
-    if (settings == nullptr)
+    // An unmodulated destination (the usual case) gives the raw value, as the matrix itself would,
+    // without the call.
+    if (settings == nullptr || destination < 0 || destination >= CQUOXSettings::kNumDestinations
+        || ! settings->m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
         return parameter->load (std::memory_order_relaxed);
     return settings->getParameterValueWithMatrixModulation (parameter, destination, &position, nullptr);
 }
@@ -182,22 +187,113 @@ inline float nextModulatedValue (QUOXLinearSmoother& smoother, CQUOXSettings* se
 }
 
 // The per-sample loop of an effect over channels 0 and 1 of the bus buffer (never more samples
-// than it holds, nothing when it has fewer than two channels). For each sample it steps the soft
-// fade and calls body (fadeCounter, position, left, right) with the matrix position of the sample
-// and the two samples to change in place.
+// than it holds, nothing when it has fewer than two channels), from sample first on. For each
+// sample it steps the soft fade and calls body (fadeCounter, position, left, right) with the matrix
+// position of the sample and the two samples to change in place.
 template <class Body>
-void forEachStereoSample (CQUOXEffect& effect, juce::AudioSampleBuffer& buffer, int numSamples, Body&& body)
+void forEachStereoSample (CQUOXEffect& effect, juce::AudioSampleBuffer& buffer, int numSamples, Body&& body, int first = 0)
 {
     if (buffer.getNumChannels() < 2 || numSamples <= 0)
         return;
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = juce::jmax (first, 0); i < numSamples; ++i)
     {
         const int counter = effect.softFadeStep();
         body (counter, effectModPosition (effect, i), left[i], right[i]);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks in which nothing moves
+//
+// Most blocks run with every value at rest: no matrix slot aims at the effect, no smoother is
+// ramping, the effect is fully on. Such a block is run by a loop that reads the values once, which
+// gives the same samples as asking for them on every sample.
+
+// True when the effect is fully on and not switching: the soft fade then stands at its full length
+// on every sample until something in the block restarts it. The counter is set as the fade's own
+// step sets it.
+inline bool beginSteadyBlock (CQUOXEffect& effect) noexcept
+{
+    if (effect.m_bShallBeOff.load (std::memory_order_relaxed) || effect.m_bIsOff.load (std::memory_order_relaxed))
+        return false;
+    effect.m_iSoftFadeCounter = CQUOXEffect::kSoftFadeLength;
+    return true;
+}
+
+// Marks the one-sample body of an effect (a lambda, after its noexcept; a function, before it) as
+// always inlined: it is called from the steady loop and from the sample-by-sample path, and a call
+// per sample would keep its filter histories in memory instead of registers.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QUOX_EFFECT_STEP __attribute__ ((always_inline))
+#else
+ #define QUOX_EFFECT_STEP
+#endif
+
+// The loop of a steady block: step (i) for i = 0, 1, .. n - 1 until one reports that the guard
+// tripped. Returns the index after the last sample run; tripped tells whether the guard tripped.
+template <class Step>
+int runUntilTripped (int n, bool& tripped, Step&& step)
+{
+    int i = 0;
+    tripped = false;
+    while (i < n && ! tripped)
+        tripped = step (i++);
+    return i;
+}
+
+// True when no matrix slot aims at the destination (or there is no matrix): value is then the
+// parameter's raw value for every sample of the block.
+inline bool unmodulatedForBlock (const CQUOXSettings* settings, std::atomic<float>* parameter, int destination,
+                                 float& value) noexcept
+{
+    value = rawValue (parameter);
+    if (parameter == nullptr || settings == nullptr)
+        return true;
+    return destination < 0 || destination >= CQUOXSettings::kNumDestinations
+           || ! settings->m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed);
+}
+
+// The same for a smoothed parameter: true when it is unmodulated and its smoother, given the raw
+// value as its target, is not ramping; value is then what the smoother gives on every sample.
+inline bool settledForBlock (QUOXLinearSmoother& smoother, const CQUOXSettings* settings, std::atomic<float>* parameter,
+                             int destination, float& value) noexcept
+{
+    float raw = 0.0f;
+    if (! unmodulatedForBlock (settings, parameter, destination, raw))
+        return false;
+    smoother.setTargetValue (raw);
+    if (smoother.isSmoothing())
+        return false;
+    value = smoother.getTargetValue();
+    return true;
+}
+
+// One step of a second-order section with the rules of CQUOXBiQuad::processSample (tiny outputs
+// to 0, output limited to -2..2, a non-finite step clears the history and gives 0), inlined into
+// the effects' sample loops where the call itself is most of the cost.
+inline double runBiQuad (CQUOXBiQuad& s, double x) noexcept
+{
+    double y = s.m_f_a0 * x + s.m_f_a1 * s.m_f_Xz_1 + s.m_f_a2 * s.m_f_Xz_2 - s.m_f_b1 * s.m_f_Yz_1 - s.m_f_b2 * s.m_f_Yz_2;
+    if (! std::isfinite (y) || ! std::isfinite (x)) [[unlikely]]
+    {
+        s.flushHistory();
+        return 0.0;
+    }
+    y = (y > -1.0e-8 && y < 1.0e-8) ? 0.0 : y;
+    y = y < -2.0 ? -2.0 : (y > 2.0 ? 2.0 : y);
+    s.m_f_Xz_2 = s.m_f_Xz_1;
+    s.m_f_Xz_1 = x;
+    s.m_f_Yz_2 = s.m_f_Yz_1;
+    s.m_f_Yz_1 = y;
+    return y;
+}
+
+inline float runBiQuad (CQUOXBiQuad& s, float x) noexcept
+{
+    return (float) runBiQuad (s, (double) x);
 }
 
 // Writes gain x the mixed pair into the outputs, unless either side has run away: then the outputs
@@ -215,3 +311,75 @@ inline bool writeGuardedPair (float& left, float& right, float mixedL, float mix
     right = gain * mixedR;
     return false;
 }
+
+// The left and right section of one stereo filter (the same coefficients, two histories) run side
+// by side, each lane with the rules of runBiQuad and bit for bit its result. The coefficients and
+// the history are held in the object for a sample loop; store() writes the history back.
+class StereoBiQuad
+{
+public:
+    StereoBiQuad (CQUOXBiQuad& l, CQUOXBiQuad& r) noexcept
+        : left (l), right (r), a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1), b2 (l.m_f_b2)
+    {
+        load();
+    }
+
+    // True when the two sections share their coefficients, as the pair assumes.
+    static bool canPair (const CQUOXBiQuad& l, const CQUOXBiQuad& r) noexcept
+    {
+        return l.m_f_a0 == r.m_f_a0 && l.m_f_a1 == r.m_f_a1 && l.m_f_a2 == r.m_f_a2 && l.m_f_b1 == r.m_f_b1
+               && l.m_f_b2 == r.m_f_b2;
+    }
+
+    QUOXSimdPair run (QUOXSimdPair x) noexcept
+    {
+        QUOXSimdPair y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+        if (! (y.allFinite() && x.allFinite())) [[unlikely]]
+            return runApart (x);
+        // The limit and the test for tiny values side by side (the limit leaves tiny values as
+        // they are), which shortens the recursion from one sample to the next.
+        const auto tiny = QUOXSimdPair::lessThan (QUOXSimdPair::abs (y), QUOXSimdPair (1.0e-8));
+        y = QUOXSimdPair::select (tiny, QUOXSimdPair(), QUOXSimdPair::min (QUOXSimdPair::max (y, QUOXSimdPair (-2.0)), QUOXSimdPair (2.0)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void store() noexcept
+    {
+        left.m_f_Xz_1 = x1.lane0();
+        right.m_f_Xz_1 = x1.lane1();
+        left.m_f_Xz_2 = x2.lane0();
+        right.m_f_Xz_2 = x2.lane1();
+        left.m_f_Yz_1 = y1.lane0();
+        right.m_f_Yz_1 = y1.lane1();
+        left.m_f_Yz_2 = y2.lane0();
+        right.m_f_Yz_2 = y2.lane1();
+    }
+
+private:
+    void load() noexcept
+    {
+        x1 = QUOXSimdPair (left.m_f_Xz_1, right.m_f_Xz_1);
+        x2 = QUOXSimdPair (left.m_f_Xz_2, right.m_f_Xz_2);
+        y1 = QUOXSimdPair (left.m_f_Yz_1, right.m_f_Yz_1);
+        y2 = QUOXSimdPair (left.m_f_Yz_2, right.m_f_Yz_2);
+    }
+
+    // A non-finite lane: each section takes its own step (one of them clears its history).
+    QUOXSimdPair runApart (QUOXSimdPair x) noexcept
+    {
+        store();
+        const double yl = runBiQuad (left, x.lane0());
+        const double yr = runBiQuad (right, x.lane1());
+        load();
+        return QUOXSimdPair (yl, yr);
+    }
+
+    CQUOXBiQuad& left;
+    CQUOXBiQuad& right;
+    QUOXSimdPair a0, a1, a2, b1, b2;
+    QUOXSimdPair x1, x2, y1, y2;
+};

@@ -1,5 +1,7 @@
 #include "engine/effects/STFT.h"
 
+#include "engine/dsp/QUOXSimd.h"
+
 #include <cmath>
 
 void STFT::setup (int n)
@@ -24,6 +26,17 @@ void STFT::setup (int n)
         const double angle = -2.0 * juce::MathConstants<double>::pi * (double) k / (double) n;
         twiddles[(size_t) k] = { (float) std::cos (angle), (float) std::sin (angle) };
     }
+    stageReal.clear();
+    stageImagForward.clear();
+    stageImagInverse.clear();
+    for (int size = 4; size <= n; size <<= 1)
+        for (int k = 0; k < size / 2; ++k)
+        {
+            const auto w = twiddles[(size_t) (k * (n / size))];
+            stageReal.insert (stageReal.end(), { w.real(), w.real() });
+            stageImagForward.insert (stageImagForward.end(), { -w.imag(), w.imag() });
+            stageImagInverse.insert (stageImagInverse.end(), { w.imag(), -w.imag() });
+        }
     bitReversed.resize ((size_t) n);
     int bits = 0;
     while ((1 << bits) < n)
@@ -58,23 +71,42 @@ void STFT::transform (const std::complex<float>* in, std::complex<float>* out, b
     for (int i = 0; i < n; ++i)
         out[bitReversed[(size_t) i]] = in[i];
 
-    for (int size = 2; size <= n; size <<= 1)
+    // Size 2: one butterfly per pair, all with the first twiddle.
+    const auto w0 = inverse ? std::conj (twiddles[0]) : twiddles[0];
+    for (int start = 0; start < n; start += 2)
+    {
+        const auto a = out[start];
+        const auto x = out[start + 1];
+        const std::complex<float> b { x.real() * w0.real() - x.imag() * w0.imag(),
+                                      x.real() * w0.imag() + x.imag() * w0.real() };
+        out[start] = a + b;
+        out[start + 1] = a - b;
+    }
+
+    // From size 4 on, two butterflies at a time. The product x w is written out in real parts:
+    // (xr wr - xi wi, xr wi + xi wr), lane by lane the same operations as one complex product.
+    float* data = reinterpret_cast<float*> (out);
+    const float* wReal = stageReal.data();
+    const float* wImag = inverse ? stageImagInverse.data() : stageImagForward.data();
+    for (int size = 4; size <= n; size <<= 1)
     {
         const int half = size / 2;
-        const int stride = n / size;
         for (int start = 0; start < n; start += size)
         {
-            for (int k = 0; k < half; ++k)
+            for (int k = 0; k < half; k += 2)
             {
-                auto w = twiddles[(size_t) (k * stride)];
-                if (inverse)
-                    w = std::conj (w);
-                const auto a = out[start + k];
-                const auto b = out[start + k + half] * w;
-                out[start + k] = a + b;
-                out[start + k + half] = a - b;
+                float* top = data + 2 * (start + k);
+                float* bottom = top + 2 * half;
+                const QUOXSimd x = QUOXSimd::loadUnaligned (bottom);
+                const QUOXSimd b = x * QUOXSimd::loadUnaligned (wReal + 2 * k)
+                                   + x.swapPairs() * QUOXSimd::loadUnaligned (wImag + 2 * k);
+                const QUOXSimd a = QUOXSimd::loadUnaligned (top);
+                (a + b).storeUnaligned (top);
+                (a - b).storeUnaligned (bottom);
             }
         }
+        wReal += size;
+        wImag += size;
     }
 
     if (inverse)

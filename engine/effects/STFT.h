@@ -56,6 +56,10 @@ private:
 
     std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / n), k < n / 2
     std::vector<int> bitReversed;
+    // The twiddles of every stage from size 4 on, in the order its butterflies use them, two
+    // butterflies (four floats) at a time: the real part twice, and the imaginary part with the
+    // signs the product needs; one set for each direction.
+    std::vector<float> stageReal, stageImagForward, stageImagInverse;
 
     JUCE_DECLARE_NON_COPYABLE (STFT)
 };

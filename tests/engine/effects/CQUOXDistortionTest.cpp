@@ -1,5 +1,7 @@
 #include "EffectTestSignals.h"
 
+#include <limits>
+
 namespace
 {
 using namespace fxtest;
@@ -34,6 +36,28 @@ TEST (CQUOXDistortion, ShaperCurve)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (CQUOXDistortion::shape (c.driven, c.fuzz), c.expected) << c.driven << ", fuzz " << c.fuzz;
+}
+
+// The loop shapes both channels at once; it must follow the one-sample curve everywhere, the
+// limits, 0 and a NaN included.
+TEST (CQUOXDistortion, PairedShaperFollowsTheCurve)
+{
+    for (float fuzz : { 0.0f, 37.0f, 100.0f })
+        for (float d = -3.0f; d <= 1.0f; d += 0.00371f)
+        {
+            auto pair = CQUOXDistortion::shapePair (d, -0.5f * d, fuzz);
+            // The exponential differs from the library's by at most one unit in its last place;
+            // 1 - e^x keeps that absolute error (below 0.06 x 17.7 x 2^-23 = 1.3e-7 while the
+            // curve is not limited) however small the difference is.
+            EXPECT_NEAR (pair.laneRef (0), CQUOXDistortion::shape (d, fuzz), 2.0e-7) << d << ", fuzz " << fuzz;
+            EXPECT_NEAR (pair.laneRef (1), CQUOXDistortion::shape (-0.5f * d, fuzz), 2.0e-7) << d << ", fuzz " << fuzz;
+        }
+    auto edges = CQUOXDistortion::shapePair (0.0f, std::numeric_limits<float>::quiet_NaN(), 50.0f);
+    EXPECT_EQ (edges.laneRef (0), 0.0f);
+    EXPECT_TRUE (std::isnan (edges.laneRef (1)));
+    auto far = CQUOXDistortion::shapePair (-1.0e30f, 1.0f, 100.0f);
+    EXPECT_EQ (far.laneRef (0), 1.0f);
+    EXPECT_EQ (far.laneRef (1), -1.0f);
 }
 
 TEST (CQUOXDistortion, DrivenSineGrowsHarmonics)
