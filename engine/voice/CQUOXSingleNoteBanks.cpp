@@ -225,14 +225,31 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         }
         osc.integratePhaseBuffers (n, at, numSamples);
     }
-    else
-    {
-        osc.fillPhaseBuffers (n, at, numSamples);
-    }
-
-    // Cycle boundaries of slot 0 (the sample after which its phase wrapped), read before the
+    // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
     // phase offset moves the read positions.
     int numBoundaries = 0;
+    if (modulator == nullptr)
+    {
+        // A steady increment wraps at the samples i where phase + (i + 1) x increment reaches
+        // the next whole cycle: one division per sub-block instead of a test per sample.
+        const double start = CQUOXOscillator::wrapPhaseExact (osc.phase[0]);
+        const double inc = (double) osc.phaseIncrement[0];
+        osc.fillPhaseBuffers (n, at, numSamples);
+        // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
+        if (inc > 0.0 && inc < 1.0)
+        {
+            const double perCycle = 1.0 / inc;
+            for (int k = 1; k <= numSamples + 1; ++k)
+            {
+                const int i = (int) std::ceil (((double) k - start) * perCycle) - 1;
+                if (i >= numSamples)
+                    break;
+                if (i >= 0 && (numBoundaries == 0 || i > boundaryScratch[numBoundaries - 1]))
+                    boundaryScratch[numBoundaries++] = i;
+            }
+        }
+    }
+    else
     {
         const float* ph = osc.phaseBufferData[0] + at;
         const float* inc = osc.incrementBufferData[0] + at;

@@ -120,6 +120,12 @@ inline constexpr Field lfoWave[5] = { &CQUOXParamState::m_uLFOWave_LFO1, &CQUOXP
 inline constexpr Field lfoMSEG[5] = { &CQUOXParamState::m_uLFOMSEG_LFO1, &CQUOXParamState::m_uLFOMSEG_LFO2,
                                       &CQUOXParamState::m_uLFOMSEG_LFO3, &CQUOXParamState::m_uLFOMSEG_LFO4,
                                       &CQUOXParamState::m_uLFOMSEG_LFO5 };
+inline constexpr Field stepSeqSynch[3] = { &CQUOXParamState::m_bStepSeqSynch_STEPSEQ1, &CQUOXParamState::m_bStepSeqSynch_STEPSEQ2,
+                                          &CQUOXParamState::m_bStepSeqSynch_STEPSEQ3 };
+inline constexpr Field stepSeqTimeBeats[3] = { &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ1, &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ2,
+                                              &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ3 };
+inline constexpr Field stepSeqSpeed[3] = { &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ1, &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ2,
+                                          &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ3 };
 inline constexpr Field customModulator[4] = { &CQUOXParamState::m_fCustomModulator1, &CQUOXParamState::m_fCustomModulator2,
                                               &CQUOXParamState::m_fCustomModulator3, &CQUOXParamState::m_fCustomModulator4 };
 

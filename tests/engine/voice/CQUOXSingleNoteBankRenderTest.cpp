@@ -251,3 +251,18 @@ TEST (CQUOXSingleNoteBankRender, EditedTableFadesIntoHeldNotesWithoutAClick)
     a.releaseRetiredTables();
     EXPECT_TRUE (old.expired());
 }
+
+TEST (CQUOXSingleNoteBankRender, MorphChangeRetimesOnlyItsBanksPositionRamps)
+{
+    // At 48 kHz morph 0 gives a 480-sample position ramp and morph 100 none.
+    auto p = sineVoiceProcessor (512);
+    render (*p, { on (0, 60) }, 1024);
+    p->setParameterText ("m_fOscMorph_OscC", "100", false);
+    render (*p, {}, 512);
+    for (auto* v : p->engine.poly.singleNotes)
+    {
+        EXPECT_EQ (v->wtPosRamp[2].length, 0);
+        for (const int b : { 0, 1, 3 })
+            EXPECT_EQ (v->wtPosRamp[b].length, 480) << "bank " << b;
+    }
+}
