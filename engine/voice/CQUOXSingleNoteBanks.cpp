@@ -14,6 +14,7 @@
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace QUOXVoiceParameterTables;
 
@@ -80,6 +81,9 @@ bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table
 
 void CQUOXSingleNote::clearBankFade (int b)
 {
+    // Ended voices pass here every sub-block: nothing to do unless this voice joined a change.
+    if (! bankFadeActive[b] && bankPendingWaveTable[b] == nullptr)
+        return;
     bankFadeActive[b] = bankFadeCrossing[b] = false;
     if (bankPendingWaveTable[b] != nullptr && bankPendingWaveTable[b] != bankWaveTable[b])
         retireTable (b, bankPendingWaveTable[b]);
@@ -387,10 +391,17 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         bankWTPosition[b] = juce::jlimit (0.0f, 1.0f, wtPosRamp[b].current);
         bankWTFXValue[b] = wtfxRamp[b].current;
     };
+    // An unmodulated position is the parameter's value, which holds for the sub-block: after its
+    // first update the later ones would set the same target again.
+    const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
     int nextUpdate = K - bankModCounter[b] - 1;
     auto updatesUpTo = [&] (int sample) {
         for (; nextUpdate <= sample; nextUpdate += K)
+        {
             followPosition (nextUpdate);
+            if (! positionModulated)
+                nextUpdate = std::numeric_limits<int>::max() - K;
+        }
     };
 
     for (int j = 0; j < numBoundaries; ++j)
