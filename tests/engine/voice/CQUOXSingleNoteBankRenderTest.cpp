@@ -56,21 +56,22 @@ std::complex<double> partial (const std::vector<float>& x, size_t from, size_t t
 
 double amplitude (const std::vector<float>& x, size_t from, size_t to, double f) { return std::abs (partial (x, from, to, f)); }
 
-// Share of the third harmonic in the two partials of a one-cycle window (a rectangular window over
-// exactly one period separates harmonics 1 and 3 of the held note).
-double thirdShare (const std::vector<float>& x, size_t from)
+// Share of harmonic h in harmonics 1 and h over `periods` periods of the held note from `from` (a
+// rectangular window over whole periods separates the harmonics of the note).
+double harmonicShare (const std::vector<float>& x, size_t from, int h, double periods = 4.0)
 {
-    const double period = kRate / kNote60;
-    const size_t n = (size_t) std::lround (period * 4.0);
+    const size_t n = (size_t) std::lround (kRate / kNote60 * periods);
     auto at = [&] (double f) {
         std::complex<double> sum;
         for (size_t i = 0; i < n; ++i)
             sum += (double) x[from + i] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f * (double) i / kRate);
         return std::abs (sum);
     };
-    const double h1 = at (kNote60), h3 = at (3.0 * kNote60);
-    return h3 / juce::jmax (1e-12, h1 + h3);
+    const double h1 = at (kNote60), hh = at (h * kNote60);
+    return hh / juce::jmax (1e-12, h1 + hh);
 }
+
+double thirdShare (const std::vector<float>& x, size_t from) { return harmonicShare (x, from, 3); }
 
 float maxStep (const std::vector<float>& x, size_t from, size_t to)
 {
@@ -265,4 +266,25 @@ TEST (CQUOXSingleNoteBankRender, MorphChangeRetimesOnlyItsBanksPositionRamps)
         for (const int b : { 0, 1, 3 })
             EXPECT_EQ (v->wtPosRamp[b].length, 480) << "bank " << b;
     }
+}
+
+TEST (CQUOXSingleNoteBankRender, TransformAmountChangeCrossFadesOverTheNextCycle)
+{
+    // HardSync moved from 0 to 8 while the note holds: harmonic 2 takes over. The new amount is
+    // taken at the next cycle boundary (the note starts at phase 0, so cycles begin at multiples
+    // of 183.47 samples: 9907.4 is the first after the change) and cross-faded over that cycle,
+    // so its harmonic-2 share lies between the old shape's and the new one's.
+    auto p = sineVoiceProcessor (512, { 1 });
+    p->setParameterText ("m_uWTFX_OscA", "HardSync", false);
+    const auto out = render (*p, { on (0, 60) }, 19200, 512, [&] (int end) {
+        if (end == 9728)
+            raw (*p, &CQUOXParamState::m_fWTFXVal_OscA)->store (8.0f);
+    });
+    const double before = harmonicShare (out.left, 9000, 2);
+    const double fading = harmonicShare (out.left, 9908, 2, 1.0);
+    const double after = harmonicShare (out.left, 12000, 2);
+    EXPECT_LT (before, 0.02);
+    EXPECT_GT (after, 0.5);
+    EXPECT_GT (fading, before + 0.2 * (after - before));
+    EXPECT_LT (fading, before + 0.8 * (after - before)) << "switched at the boundary instead of fading";
 }
