@@ -394,7 +394,9 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // An unmodulated position is the parameter's value, which holds for the sub-block: after its
     // first update the later ones would set the same target again.
     const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
-    int nextUpdate = K - bankModCounter[b] - 1;
+    // A unison count lowered since the last sub-block leaves a counter past the new period: the
+    // update is due at once.
+    int nextUpdate = juce::jmax (0, K - bankModCounter[b] - 1);
     auto updatesUpTo = [&] (int sample) {
         for (; nextUpdate <= sample; nextUpdate += K)
         {
@@ -420,7 +422,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         takePosition (s);
         const float inc = osc.incrementBufferData[0][at + s];
         if (inc > 0.0f)
-            bankCycleLength[b] = (int) (1.0f / inc + 3.0f);
+            bankCycleLength[b] = (int) juce::jmin (1.0f / inc + 3.0f, 1.0e9f);
         bankSamplesSinceCycle[b] = 0;
         bankSegmentAtCycleStart[b] = true;
         cycleFrom = s + 1;

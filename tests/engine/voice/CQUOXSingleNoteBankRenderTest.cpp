@@ -288,3 +288,22 @@ TEST (CQUOXSingleNoteBankRender, TransformAmountChangeCrossFadesOverTheNextCycle
     EXPECT_GT (fading, before + 0.2 * (after - before));
     EXPECT_LT (fading, before + 0.8 * (after - before)) << "switched at the boundary instead of fading";
 }
+
+TEST (CQUOXSingleNoteBankRender, UnisonCountLoweredMidNoteKeepsTheModulatedPositionRunning)
+{
+    // With 24 slots the position follows the matrix every 231 samples, with 2 every 11: after the
+    // count is lowered mid-note the position keeps following the LFO and the output stays finite.
+    auto p = sineVoiceProcessor (512);
+    for (const auto& [id, text] : { std::pair { "m_iNumOscs_OscA", "24" }, { "m_uModMatSrce1", "LFO1" }, { "m_uModMatDest1", "OscAWTPos" },
+                                    { "m_fModMatVal1", "100" }, { "m_fLFOFreq_LFO1", "3" } })
+        p->setParameterText (id, text, false);
+    const auto out = render (*p, { on (0, 60) }, 24000, 512, [&] (int end) {
+        if (end == 10240)
+            p->setParameterText ("m_iNumOscs_OscA", "2", false);
+    });
+    for (const float x : out.left)
+        ASSERT_TRUE (std::isfinite (x));
+    EXPECT_GT (rms (out.left, 14400, 24000), 0.01);
+    // The LFO keeps moving the shape: harmonic 3's share differs between two windows 100 ms apart.
+    EXPECT_GT (std::abs (thirdShare (out.left, 14400) - thirdShare (out.left, 19200)), 0.05);
+}
