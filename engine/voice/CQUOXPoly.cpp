@@ -177,6 +177,11 @@ void CQUOXPoly::applyPendingRequests()
     }
     if (voicesUpdatePending.exchange (false, std::memory_order_acq_rel))
         updateVoices();
+    const uint32_t morphs = morphChangePending.exchange (0, std::memory_order_acq_rel);
+    for (int b = 0; b < 4; ++b)
+        if ((morphs >> b & 1u) != 0)
+            for (auto* v : singleNotes)
+                v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
     const uint32_t lfos = lfoUpdatePending.exchange (0, std::memory_order_acq_rel);
     for (int n = 0; n < 5; ++n)
         if ((lfos >> n & 1u) != 0)

@@ -45,6 +45,12 @@ public:
         pendingPortamentoMs.store (ms);
         portamentoPending.store (true, std::memory_order_release);
     }
+    // The morph of bank (0..3) changed: each voice's position ramp stops and takes the new speed.
+    void requestMorphChange (int bank)
+    {
+        if (bank >= 0 && bank < 4)
+            morphChangePending.fetch_or (1u << bank, std::memory_order_acq_rel);
+    }
     void setCustomModulatorTarget (int index, float value);
     void stopAllVoices (bool allowTailOff);
     int numNotesPlaying() const;
@@ -87,6 +93,7 @@ private:
 
     std::atomic<bool> voicesUpdatePending { false };
     std::atomic<uint32_t> lfoUpdatePending { 0 };
+    std::atomic<uint32_t> morphChangePending { 0 };
     std::atomic<bool> stopAllPending { false };
     std::atomic<bool> portamentoPending { false };
     std::atomic<float> pendingPortamentoMs { 0.0f };

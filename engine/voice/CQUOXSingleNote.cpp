@@ -99,16 +99,9 @@ void CQUOXSingleNote::init (CQUOXSettings* settingsToUse, CQUOXPoly* polyToUse, 
 
 void CQUOXSingleNote::dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table)
 {
-    if (table == nullptr)
-        return;
-    // The last reference of a table must not be dropped here: the bank frees it on the message thread.
-    if (table.use_count() == 1)
-    {
-        if (auto* b = poly->oscillatorBanks[(size_t) bank].get(); b != nullptr && b->retireWaveTable (table))
-            return;
-        return; // the queue is full: keep the table until a later note
-    }
-    table.reset();
+    // The last reference of a table is never dropped here: the bank frees it on the message thread
+    // (with its queue full, the table stays with the voice until a later call).
+    retireTable (bank, table);
 }
 
 void CQUOXSingleNote::prepare()
@@ -117,6 +110,8 @@ void CQUOXSingleNote::prepare()
     voiceGainBuffer.setSize (1, kRenderChunk);
     tailScratch.setSize (2, kRenderChunk);
     bankScratch.setSize (2, kRenderChunk);
+    fadeScratch.setSize (2, kRenderChunk);
+    phaseOffsetScratch.setSize (1, kRenderChunk);
     for (int b = 0; b < 4; ++b)
         for (auto* osc : { &oscillators[b], &tailOscillators[b] })
         {
@@ -286,6 +281,10 @@ void CQUOXSingleNote::resetRamps()
         reset (bankGainRamp[b], steps (0.002));
         reset (bankPanRamp[b], steps (0.03));
         reset (centsRamp[b], steps (0.00002));
+        reset (phaseRamp[b], steps (0.0001));
+        reset (wtfxRamp[b], steps (0.0001));
+        if (settings->m_paramState != nullptr)
+            setMorphRampLength (b, juce::jmax (0, morphRampLength ((params().*oscMorph[b])->load())));
     }
     reset (noiseGainRamp, steps (0.002));
     reset (samplerGainRamp, steps (0.002));
@@ -364,10 +363,14 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
             oscillators[b].setMIDINote (modNote);
             for (int slot = 0; slot < CQUOXOscillator::kNumSlots; ++slot)
                 oscillators[b].resetPhaseForNote (slot, false);
-            // The bank's table as it is now; a later change reaches the voice at its next note.
+            // The bank's table as it is now, or the one it is fading in; a later change fades into
+            // the sounding note at a cycle boundary.
             if (auto* bank = poly->oscillatorBanks[(size_t) b].get())
             {
-                auto current = bank->getCurrentWaveTable();
+                clearBankFade (b);
+                auto current = bank->fadeRunning.load() ? bank->getPendingWaveTable() : nullptr;
+                if (current == nullptr)
+                    current = bank->getCurrentWaveTable();
                 if (current != bankWaveTable[b])
                 {
                     dropTable (b, bankWaveTable[b]);
@@ -477,6 +480,7 @@ void CQUOXSingleNote::releaseVoiceResources()
     // An ended voice holds no table, so a pending swap never waits for it.
     for (int b = 0; b < 4; ++b)
     {
+        clearBankFade (b);
         dropTable (b, bankWaveTable[b]);
         if (! tail.active)
             dropTable (b, tailWaveTable[b]);
@@ -596,71 +600,6 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
                                  : std::exp2 ((settings->m_fGlobalPitchBend.load() - 1.0f) * (float) settings->m_iBendRange.load() / 12.0f);
     const bool gliding = P.m_fPortamento->load() > 0.0f;
 
-    for (int b = 3; b >= 0; --b)
-    {
-        if (bankOscCount[b] <= 0)
-            continue;
-        ++poly->voicesRendered;
-        auto& osc = oscillators[b];
-        const float c = modulated (P.*oscCents[b], centsDestination[b], startSample);
-        if (firstBlock)
-            centsRamp[b].jump (c);
-        else
-            centsRamp[b].setTarget (c);
-        osc.cents = centsRamp[b].next();
-        centsRamp[b].skip (numSamples - 1);
-        if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
-            unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample));
-        osc.globalPitchBend = globalBend;
-        osc.pitchBend = bendFactor;
-        osc.frequencyModulation = pitchModulated ? pitchModRamp.current : 0.0f;
-
-        const int n = bankOscCount[b];
-        for (int slot = 0; slot < n; ++slot)
-            osc.updatePhaseIncrement (slot);
-        // Slot 0's update stepped a running glide by one sample; the rest of the sub-block follows.
-        if (gliding)
-            osc.glide.skip (numSamples - 1);
-        const float position = juce::jlimit (0.0f, 1.0f, modulated (P.*oscWTPos[b], wtPosDestination[b], startSample) * 0.01f);
-        bankPosition[b] = position;
-        if (auto* table = bankWaveTable[b].get())
-        {
-            bool changed = false;
-            auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
-            // The renderer reads the slot buffers at the indexes it writes, so a sub-block that fits
-            // them renders straight into the voice's buffer; a later one goes through the scratch.
-            const bool direct = startSample + numSamples <= osc.getSlotBufferSize();
-            const int at = direct ? startSample : 0;
-            osc.fillPhaseBuffers (n, at, numSamples);
-            if (! direct)
-                bankScratch.clear (0, numSamples);
-            out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
-            table->renderForVoice (osc, n, direct ? out : bankScratch, at, numSamples, position, 0.0f, isOn (P.*oscInvert[b]),
-                                   settings->m_iWavetableFrequencyMode.load(), v, firstBlock, true, 0, 0, 0, nullptr, &changed, false);
-            if (! direct)
-                RoutingBuffers::addScaled (out, startSample, bankScratch, 0, numSamples, 1.0f);
-            if (changed)
-                poly->oscillatorBanks[(size_t) b]->oscilloscopeChanged = true;
-        }
-    }
-    pitchModRamp.skip (numSamples);
-
-    if (noiseSounds)
-    {
-        auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
-        float* left = out.getWritePointer (0, startSample);
-        float* right = out.getWritePointer (1, startSample);
-        noiseOscillator.updatePhaseIncrement (0);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float l = 0.0f, r = 0.0f;
-            noiseOscillator.getLFOValue (&l);
-            noiseOscillator.getLFOValue (&r);
-            left[i] += l;
-            right[i] += r;
-        }
-    }
-
     const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
     float* voiceGain = voiceGainBuffer.getWritePointer (0);
     if (voiceGainModulated)
@@ -716,10 +655,37 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         }
     };
 
-    for (int b = 0; b < 4; ++b)
+    for (int b = 3; b >= 0; --b)
     {
         if (bankOscCount[b] <= 0)
+        {
+            followBankTable (b, false);
             continue;
+        }
+        ++poly->voicesRendered;
+        auto& osc = oscillators[b];
+        const float c = modulated (P.*oscCents[b], centsDestination[b], startSample);
+        if (firstBlock)
+            centsRamp[b].jump (c);
+        else
+            centsRamp[b].setTarget (c);
+        osc.cents = centsRamp[b].next();
+        centsRamp[b].skip (numSamples - 1);
+        if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+            unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample));
+        osc.globalPitchBend = globalBend;
+        osc.pitchBend = bendFactor;
+        osc.frequencyModulation = pitchModulated ? pitchModRamp.current : 0.0f;
+
+        const int n = bankOscCount[b];
+        for (int slot = 0; slot < n; ++slot)
+            osc.updatePhaseIncrement (slot);
+        // Slot 0's update stepped a running glide by one sample; the rest of the sub-block follows.
+        if (gliding)
+            osc.glide.skip (numSamples - 1);
+        renderBankOscillators (buffers, b, startSample, numSamples);
+
+        // Spread, gain and pan right away: the bank below may take this one as its FM source.
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
         float* left = out.getWritePointer (0, startSample);
         float* right = out.getWritePointer (1, startSample);
@@ -737,6 +703,24 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
                bankOscCount[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
     }
+    pitchModRamp.skip (numSamples);
+
+    if (noiseSounds)
+    {
+        auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
+        float* left = out.getWritePointer (0, startSample);
+        float* right = out.getWritePointer (1, startSample);
+        noiseOscillator.updatePhaseIncrement (0);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            noiseOscillator.getLFOValue (&l);
+            noiseOscillator.getLFOValue (&r);
+            left[i] += l;
+            right[i] += r;
+        }
+    }
+
     if (noiseSounds)
         shape (buffers.perVoiceNoiseBuffers[(size_t) v], noisePanRamp, noiseGainRamp, 80, P.m_fNoisePan, 79, P.m_fNoiseGain, 0.01f, 1,
                nullptr, nullptr);
@@ -795,7 +779,7 @@ void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int 
             continue;
         auto& osc = tailOscillators[b];
         osc.fillPhaseBuffers (tail.count[b], 0, numSamples);
-        table->renderForVoice (osc, tail.count[b], tailScratch, 0, numSamples, bankPosition[b], 0.0f, false,
+        table->renderForVoice (osc, tail.count[b], tailScratch, 0, numSamples, bankWTPosition[b], 0.0f, false,
                                settings->m_iWavetableFrequencyMode.load(), voiceNumber, false, false, 0, 0, 0, nullptr, nullptr, false);
         float* left = tailScratch.getWritePointer (0);
         float* right = tailScratch.getWritePointer (1);

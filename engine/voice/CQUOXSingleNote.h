@@ -77,6 +77,9 @@ public:
     void startSamplerPlayback (int delaySamples, float detune);
     double samplerPlaybackRatio (const QUOXSamplerSound& sound, bool retarget);
     void releaseAllSamplerEntries();
+    // Length of the wavetable-position ramp for a morph value in percent: 10 ms at 0, none at 100.
+    int morphRampLength (float morph) const;
+    void setMorphRampLength (int bank, int length);
 
     CQUOXSettings* settings = nullptr;
     CQUOXPoly* poly = nullptr;
@@ -84,8 +87,25 @@ public:
     CQUOXOscillator noiseOscillator;
     CQUOXOscillator voiceLFOs[5];
     bool noiseReceived = false;
-    // The table each bank plays for this voice, taken at the note start.
+    // The table each bank plays for this voice, and the bank's new table while the voice fades
+    // over to it (a soft change: one cycle of cross-fade, starting at a cycle boundary).
     std::shared_ptr<CQUOXWaveTable> bankWaveTable[4];
+    std::shared_ptr<CQUOXWaveTable> bankPendingWaveTable[4];
+    bool bankFadeActive[4] {};   // taking part in the bank's soft change
+    bool bankFadeCrossing[4] {}; // the cycle being rendered cross-fades into the pending table
+    int bankFadeChangeCounter[4] {};
+    // Render segments end at cycle boundaries of unison slot 0: a new position or transform value
+    // is taken at a boundary and cross-faded over the cycle that follows.
+    bool bankSegmentAtCycleStart[4] {};
+    bool bankRestart[4] {};
+    int bankModCounter[4] {};
+    int bankSamplesSinceCycle[4] {};
+    int bankCycleLength[4] {};
+    float bankWTPosition[4] {};
+    float bankWTFXValue[4] {};
+    int bankWTFXType[4] { -1, -1, -1, -1 };
+    float bankPhaseOffset[4] {};
+    QUOXLinearRamp wtPosRamp[4], phaseRamp[4], wtfxRamp[4];
     CQUOXVca vca;
     CQUOXVcf filterStates[3];
     bool filterSilent[3] { true, true, true };
@@ -140,6 +160,18 @@ private:
     juce::AudioBuffer<float> voiceGainBuffer;
     juce::AudioBuffer<float> tailScratch;
     juce::AudioBuffer<float> bankScratch;
-    float bankPosition[4] {};
+    juce::AudioBuffer<float> fadeScratch;
+    juce::AudioBuffer<float> phaseOffsetScratch;
+    int boundaryScratch[kRenderChunk] {};
+    // Old tables whose hand-back to the bank waited for room in its release queue.
+    std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
+
+    void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
+    void updateBankPhaseAndMorph (int bank, int sample);
+    // Joins a soft change of the bank (or, for a bank that is not rendered, takes the new table at once).
+    void followBankTable (int bank, bool rendering);
+    bool switchToPendingTable (int bank);
+    bool retireTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
+    void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
 };

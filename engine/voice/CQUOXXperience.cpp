@@ -103,6 +103,102 @@ void CQUOXXperience::retimeForTempo()
             }
         }
     }
+    retimeSyncedStepPatterns();
+}
+
+namespace
+{
+// The number that follows a prefix ("m_uModMatSrce12" gives 12), read without building a new
+// string: this runs on the audio thread for automated slots.
+int numberAfterPrefix (const juce::String& id, int prefixLength)
+{
+    int n = 0;
+    for (auto p = id.getCharPointer() + prefixLength; ! p.isEmpty(); ++p)
+        if (p.isDigit())
+            n = n * 10 + (int) (*p - '0');
+    return n;
+}
+} // namespace
+
+float CQUOXXperience::stepSequencerStepMs (int s, bool synced) const
+{
+    const auto& P = *m_settingsObject.m_paramState;
+    if (synced)
+        return (float) (QUOXVoiceParameterTables::beatFraction ((int) (P.*QUOXVoiceParameterTables::stepSeqTimeBeats[s])->load())
+                        * QUOXVoiceParameterTables::msPerBeat (m_settingsObject.m_dBpm.load()));
+    return (P.*QUOXVoiceParameterTables::stepSeqSpeed[s])->load();
+}
+
+void CQUOXXperience::retimeStepPattern (CQUOXMSEGData& data, float stepMs)
+{
+    // The whole pattern is its steps: no attack or release phase.
+    data.stepLength = stepMs;
+    data.decayTime = data.m_fDecayTimeExternalSet = (double) stepMs * (double) data.numSteps;
+    data.attackTime = data.m_fAttackTimeExternalSet = 0.0;
+    data.releaseTime = data.m_fReleaseTimeExternalSet = 0.0;
+    data.timesChanged = 1;
+    data.shapeChanged = 1;
+    data.needsRecalc = 1;
+}
+
+void CQUOXXperience::retimeSyncedStepPatterns()
+{
+    auto& s = m_settingsObject;
+    const auto& P = *s.m_paramState;
+    for (int n = 0; n < 3; ++n)
+    {
+        if ((P.*QUOXVoiceParameterTables::stepSeqSynch[n])->load() != 1.0f)
+        {
+            stepRetimePending[n] = false;
+            continue;
+        }
+        const float stepMs = stepSequencerStepMs (n, true);
+        retimeStepPattern (s.m_StepSeqData[n], stepMs);
+        auto& edited = s.m_StepSeqData_changed[n];
+        const juce::ScopedTryLock lock (edited.editLock);
+        stepRetimePending[n] = ! lock.isLocked();
+        if (lock.isLocked())
+            retimeStepPattern (edited, stepMs);
+    }
+}
+
+bool CQUOXXperience::handleStepSequencerChange (const juce::String& id, float newValue)
+{
+    using namespace QUOXVoiceParameterTables;
+    static constexpr const char* prefixes[] = { "m_fGlide_STEPSEQ", "m_fGate_STEPSEQ", "m_bStepSeqSynch_STEPSEQ",
+                                                "m_fStepSeqSpeed_STEPSEQ", "m_uStepSeqTimeBeats_STEPSEQ" };
+    int row = -1;
+    for (int i = 0; i < 5 && row < 0; ++i)
+        if (id.startsWith (prefixes[i]))
+            row = i;
+    if (row < 0)
+        return false;
+    const int n = numberAfterPrefix (id, (int) std::strlen (prefixes[row])) - 1;
+    if (n < 0 || n >= 3)
+        return true;
+    const bool synced = (m_settingsObject.m_paramState.get()->*stepSeqSynch[n])->load() == 1.0f;
+    auto& data = m_settingsObject.m_StepSeqData_changed[n];
+    const juce::ScopedLock lock (data.editLock);
+    switch (row)
+    {
+        case 0:
+        case 1:
+            data.updateStepSeqPattern (row == 0 ? newValue : data.glide, row == 1 ? newValue : data.gate);
+            data.timesChanged = 1;
+            data.needsRecalc = 1;
+            break;
+        case 2: retimeStepPattern (data, stepSequencerStepMs (n, synced)); break;
+        case 3:
+            if (! synced)
+                retimeStepPattern (data, stepSequencerStepMs (n, false));
+            break;
+        case 4:
+            if (synced)
+                retimeStepPattern (data, stepSequencerStepMs (n, true));
+            break;
+        default: break;
+    }
+    return true;
 }
 
 void CQUOXXperience::computeModulatorFlags()
@@ -290,6 +386,8 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     s.m_msegTiming.isPlaying = isPlaying;
     if (tempoChanged)
         retimeForTempo();
+    else if (stepRetimePending[0].load() || stepRetimePending[1].load() || stepRetimePending[2].load())
+        retimeSyncedStepPatterns();
 
     if (suspendFlag.load())
     {
@@ -402,19 +500,6 @@ void CQUOXXperience::finishBlock()
 
 CQUOXXperience::~CQUOXXperience() = default;
 
-namespace
-{
-// The number that follows a prefix ("m_uModMatSrce12" gives 12), read without building a new
-// string: this runs on the audio thread for automated slots.
-int numberAfterPrefix (const juce::String& id, int prefixLength)
-{
-    int n = 0;
-    for (auto p = id.getCharPointer() + prefixLength; ! p.isEmpty(); ++p)
-        if (p.isDigit())
-            n = n * 10 + (int) (*p - '0');
-    return n;
-}
-} // namespace
 
 bool CQUOXXperience::handleMSEGChange (const juce::String& id, float newValue)
 {
@@ -597,6 +682,16 @@ void CQUOXXperience::parameterChanged (const juce::String& parameterID, float ne
     if (parameterID == "m_bARPOnOff")
     {
         poly.arpResetPending = true;
+        return;
+    }
+    if (parameterID.contains ("STEPSEQ") && handleStepSequencerChange (parameterID, newValue))
+        return;
+    if (parameterID.startsWith ("m_fOscMorph_Osc"))
+    {
+        // Every voice's position ramp of that bank stops where it is and takes the new speed.
+        const int bank = (int) parameterID.getLastCharacter() - 'A';
+        if (bank >= 0 && bank < 4)
+            poly.requestMorphChange (bank);
         return;
     }
     if (parameterID.startsWith ("m_fCustomModulator"))

@@ -67,6 +67,16 @@ public:
 
 private:
     void retimeForTempo();
+    // The step length step sequencer s (0..2) plays: its beats at the current tempo when synced,
+    // its speed otherwise.
+    float stepSequencerStepMs (int s, bool synced) const;
+    static void retimeStepPattern (CQUOXMSEGData& data, float stepMs);
+    // Listener rows: the edited copy under its lock; the audio copy follows at the block end.
+    bool handleStepSequencerChange (const juce::String& parameterID, float newValue);
+    // Audio thread: both copies of the synced patterns; an edited copy busy in an editor is
+    // re-timed at a later block.
+    void retimeSyncedStepPatterns();
+    std::atomic<bool> stepRetimePending[3] {};
     // The listener's MSEG rows; false when the id is not one of them.
     bool handleMSEGChange (const juce::String& parameterID, float newValue);
     void computeModulatorFlags();

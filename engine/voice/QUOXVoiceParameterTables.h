@@ -37,6 +37,18 @@ inline constexpr Field oscWTPos[4] = { &CQUOXParamState::m_fOscWTPos_OscA, &CQUO
 inline constexpr Field oscInvert[4] = { &CQUOXParamState::m_bOscInverterOnOff_OscA, &CQUOXParamState::m_bOscInverterOnOff_OscB,
                                         &CQUOXParamState::m_bOscInverterOnOff_OscC, &CQUOXParamState::m_bOscInverterOnOff_OscD };
 inline constexpr int wtPosDestination[4] = { 14, 22, 30, 38 };
+inline constexpr Field oscPhase[4] = { &CQUOXParamState::m_fOscPhase_OscA, &CQUOXParamState::m_fOscPhase_OscB,
+                                       &CQUOXParamState::m_fOscPhase_OscC, &CQUOXParamState::m_fOscPhase_OscD };
+inline constexpr Field oscMorph[4] = { &CQUOXParamState::m_fOscMorph_OscA, &CQUOXParamState::m_fOscMorph_OscB,
+                                       &CQUOXParamState::m_fOscMorph_OscC, &CQUOXParamState::m_fOscMorph_OscD };
+inline constexpr Field wtfxType[4] = { &CQUOXParamState::m_uWTFX_OscA, &CQUOXParamState::m_uWTFX_OscB,
+                                       &CQUOXParamState::m_uWTFX_OscC, &CQUOXParamState::m_uWTFX_OscD };
+inline constexpr Field wtfxValue[4] = { &CQUOXParamState::m_fWTFXVal_OscA, &CQUOXParamState::m_fWTFXVal_OscB,
+                                        &CQUOXParamState::m_fWTFXVal_OscC, &CQUOXParamState::m_fWTFXVal_OscD };
+// Matrix destinations of the banks: phase offset, morph, wave-transform value (and FM depth).
+inline constexpr int phaseDestination[4] = { 13, 21, 29, 37 };
+inline constexpr int morphDestination[4] = { 15, 23, 31, 39 };
+inline constexpr int wtfxDestination[4] = { 199, 200, 201, 202 };
 // Matrix destinations of the banks: gain, pan, cents, spread.
 inline constexpr int gainDestination[4] = { 8, 16, 24, 32 };
 inline constexpr int panDestination[4] = { 9, 17, 25, 33 };
@@ -108,6 +120,12 @@ inline constexpr Field lfoWave[5] = { &CQUOXParamState::m_uLFOWave_LFO1, &CQUOXP
 inline constexpr Field lfoMSEG[5] = { &CQUOXParamState::m_uLFOMSEG_LFO1, &CQUOXParamState::m_uLFOMSEG_LFO2,
                                       &CQUOXParamState::m_uLFOMSEG_LFO3, &CQUOXParamState::m_uLFOMSEG_LFO4,
                                       &CQUOXParamState::m_uLFOMSEG_LFO5 };
+inline constexpr Field stepSeqSynch[3] = { &CQUOXParamState::m_bStepSeqSynch_STEPSEQ1, &CQUOXParamState::m_bStepSeqSynch_STEPSEQ2,
+                                          &CQUOXParamState::m_bStepSeqSynch_STEPSEQ3 };
+inline constexpr Field stepSeqTimeBeats[3] = { &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ1, &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ2,
+                                              &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ3 };
+inline constexpr Field stepSeqSpeed[3] = { &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ1, &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ2,
+                                          &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ3 };
 inline constexpr Field customModulator[4] = { &CQUOXParamState::m_fCustomModulator1, &CQUOXParamState::m_fCustomModulator2,
                                               &CQUOXParamState::m_fCustomModulator3, &CQUOXParamState::m_fCustomModulator4 };
 

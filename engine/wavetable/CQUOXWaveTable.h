@@ -128,6 +128,11 @@ public:
                          int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
                          bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
                          bool addIntoOut = false, int outStart = 0);
+    // True when a renderForVoice call for this voice would play one fixed state: no morph or
+    // transform cross-fade is under way and, with updateState, the given morph and transform are
+    // the ones already reached. Such renders may be joined into one longer render.
+    bool isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
+                             bool followSelection) const;
     // Samples the work buffers hold (the longest piece one render step handles).
     int getRenderCapacity() const noexcept;
 

@@ -55,6 +55,30 @@ int CQUOXWaveTable::getRenderCapacity() const noexcept
     return std::max (1, capacity);
 }
 
+bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
+                                         bool followSelection) const
+{
+    if (voice < 0 || voice >= kNumVoices)
+        return false;
+    if (morphStart[voice] != morphEnd[voice] || transformValueStart[voice] != transformValueEnd[voice]
+        || transformTypeStart[voice] != transformTypeEnd[voice])
+        return false;
+    if (! updateState)
+        return true;
+    // The morph the render would store, worked out as renderForVoice does.
+    const int n = std::min (numPositions.load(), (int) positions.size());
+    float m = QUOXWavetableKernels::isFinite (morph) ? std::clamp (morph, 0.0f, 1.0f) : 0.0f;
+    if (followSelection)
+    {
+        const float p = multiSelect.load()
+                            ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * m
+                            : (float) selectedWTPos.load();
+        m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
+    }
+    const float tv = QUOXWavetableKernels::isFinite (transformValue) ? transformValue : 0.0f;
+    return m == morphEnd[voice] && tv == transformValueEnd[voice] && transformType == transformTypeEnd[voice];
+}
+
 bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
                                      int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
                                      bool invert, int frequencyMode, int transformType, bool archive, bool* changed,

@@ -2,6 +2,8 @@
 // replaced for this test program and count while a thread-local flag is raised around processBlock.
 #include "bench/voice/VoiceScenarios.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +157,51 @@ TEST (AudioThreadAllocation, ArpeggiatorAllocatesNothingOnceRunning)
     }
     EXPECT_EQ (allocated, 0);
     EXPECT_GT (processor.engine.poly.numNotesPlaying(), 0) << "the arpeggiator keeps playing the held key";
+}
+
+TEST (AudioThreadAllocation, ModulatedBanksAndAnEditedTableFadeAllocateNothing)
+{
+    // Bank A: a two-position table swept by LFO 1, a phase offset, FM from bank B; bank B under a
+    // fixed wave transform; then an edited table fades into the held note.
+    QUOXAudioProcessor processor;
+    auto twoPositions = [&processor] (int harmonic) {
+        auto table = std::make_shared<CQUOXWaveTable> (&processor.engine.m_settingsObject);
+        for (int p = 0; p < 2; ++p)
+        {
+            table->addPosition();
+            std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
+            for (size_t s = 0; s < cycle.size(); ++s)
+                cycle[s] = (float) std::sin (6.283185307179586 * (double) ((p + 1) * harmonic) * (double) s / (double) cycle.size());
+            table->setNaiveTable (p, cycle, true, CQUOXWaveTable::kFrequencyModeSharp);
+        }
+        return table;
+    };
+    auto& bankA = *processor.engine.poly.oscillatorBanks[0];
+    bankA.setWaveTable (twoPositions (1));
+    for (const auto& [id, text] : { std::pair { "m_fOscPhase_OscA", "25" }, { "m_uWTFX_OscA", "FM-from-Next" }, { "m_fWTFXVal_OscA", "2" },
+                                    { "m_bOscOnOff_OscB", "On" }, { "m_uWTFX_OscB", "HardSync" }, { "m_fWTFXVal_OscB", "8" },
+                                    { "m_uModMatSrce1", "LFO1" }, { "m_uModMatDest1", "OscAWTPos" }, { "m_fModMatVal1", "80" },
+                                    { "m_fLFOFreq_LFO1", "5" } })
+        processor.setParameterText (id, text, false);
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    auto edited = twoPositions (3);
+    int allocated = 0, freed = 0;
+    for (int block = 0; block < 48; ++block)
+    {
+        if (block == 16)
+            bankA.setChangedWaveTable (edited); // editor side, outside the counted block
+        buffer.clear();
+        CountingScope scope;
+        processor.processBlock (buffer, midi);
+        allocated += allocations;
+        freed += deallocations;
+    }
+    EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (freed, 0) << "the replaced table goes back to the bank, freed off the audio thread";
+    EXPECT_EQ (bankA.getCurrentWaveTable(), edited);
+    EXPECT_EQ (processor.engine.poly.singleNotes[0]->bankWaveTable[0], edited);
 }

@@ -5,18 +5,6 @@
 
 using namespace VoiceRenderHarness;
 
-namespace
-{
-// One engine block with the given tempo (no MIDI), so tempo and parameter changes are applied.
-void block (QUOXAudioProcessor& p, double bpm, int n = 256)
-{
-    juce::AudioBuffer<float> buffer (2, n);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    p.engine.processAudioBuffer (buffer, midi, false, false, 0, 0, 0, 0, bpm);
-}
-} // namespace
-
 TEST (CQUOXPolyLFO, SyncedRateFollowsTheTempo)
 {
     auto p = makeProcessor();
@@ -31,7 +19,7 @@ TEST (CQUOXPolyLFO, SyncedRateFollowsTheTempo)
     for (const auto& c : cases)
     {
         p->setParameterText ("m_uLFOTimeBeats_LFO2", c.beats, false);
-        block (*p, c.bpm);
+        engineBlock (*p, c.bpm);
         EXPECT_NEAR (p->engine.poly.globalLFOs[1].noteFrequency, c.hz, 1.0e-4f) << c.beats << " at " << c.bpm;
     }
 }
@@ -40,11 +28,11 @@ TEST (CQUOXPolyLFO, PerVoiceSwitchRetimesOnlyTheVoices)
 {
     auto p = makeProcessor();
     p->setParameterText ("m_fLFOFreq_LFO3", "4", false);
-    block (*p, 120.0);
+    engineBlock (*p, 120.0);
     const float global = p->engine.poly.globalLFOs[2].noteFrequency;
     p->setParameterText ("m_bLFOPerVoice_LFO3", "On", false);
     p->setParameterText ("m_fLFOFreq_LFO3", "7", false);
-    block (*p, 120.0);
+    engineBlock (*p, 120.0);
     EXPECT_FLOAT_EQ (p->engine.poly.globalLFOs[2].noteFrequency, global);
     EXPECT_NEAR (p->engine.poly.singleNotes[5]->voiceLFOs[2].noteFrequency, 7.0f, 1.0e-4f);
 }

@@ -62,6 +62,16 @@ inline Render render (QUOXAudioProcessor& processor, const std::vector<Event>& e
     return render (processor, events, length, block, [] (int) {});
 }
 
+// One engine block with the given tempo (no MIDI, transport stopped), straight into the engine, so
+// tempo and parameter changes are applied.
+inline void engineBlock (QUOXAudioProcessor& p, double bpm, int n = 256)
+{
+    juce::AudioBuffer<float> buffer (2, n);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.engine.processAudioBuffer (buffer, midi, false, false, 0, 0, 0, 0, bpm);
+}
+
 inline Event on (int sample, int note, int channel = 1, int velocity = 100)
 {
     return { sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity) };

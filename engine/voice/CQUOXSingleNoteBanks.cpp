@@ -1,0 +1,451 @@
+// The wavetable banks of a voice: position, morph, phase offset, wave transform and frequency
+// modulation per sub-block, the render segments between cycle boundaries, and the soft change of
+// a bank's table into a sounding voice.
+
+#include "engine/voice/CQUOXSingleNote.h"
+
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
+#include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace QUOXVoiceParameterTables;
+
+namespace
+{
+int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+
+// Hz of frequency modulation per unit of depth and of the modulating bank's sample.
+constexpr float kFmHzPerDepth = 441.0f;
+} // namespace
+
+int CQUOXSingleNote::morphRampLength (float morph) const
+{
+    return (int) std::floor (((1.0 - (double) morph * 0.01) * 0.009999999 + 1e-9) * (double) settings->m_iSampleRate);
+}
+
+void CQUOXSingleNote::setMorphRampLength (int bank, int length)
+{
+    // The position stops where it is and moves at the new speed from the next target on.
+    wtPosRamp[bank].stop();
+    wtPosRamp[bank].length = length;
+}
+
+void CQUOXSingleNote::updateBankPhaseAndMorph (int b, int sample)
+{
+    auto& P = params();
+    const float phase = modulated (P.*oscPhase[b], phaseDestination[b], sample);
+    // Only a length that really changes stops the ramp: a ramp stopped at every block would make
+    // the glide's shape depend on where the host's blocks begin.
+    const int length = juce::jmax (0, morphRampLength (modulated (P.*oscMorph[b], morphDestination[b], sample)));
+    if (length != wtPosRamp[b].length)
+        setMorphRampLength (b, length);
+    if (firstBlock)
+        phaseRamp[b].jump (phase);
+    else
+        phaseRamp[b].setTarget (phase);
+}
+
+//==============================================================================
+bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table)
+{
+    if (table == nullptr)
+        return true;
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    for (auto& parked : parkedTables[b])
+        if (parked != nullptr && bank != nullptr)
+            bank->retireWaveTable (parked);
+    if (table.use_count() > 1)
+    {
+        table.reset();
+        return true;
+    }
+    // The last reference: the bank frees it off the audio thread, or it waits here for room.
+    if (bank != nullptr && bank->retireWaveTable (table))
+        return true;
+    for (auto& parked : parkedTables[b])
+        if (parked == nullptr)
+        {
+            parked = std::move (table);
+            return true;
+        }
+    return false;
+}
+
+void CQUOXSingleNote::clearBankFade (int b)
+{
+    // Ended voices pass here every sub-block: nothing to do unless this voice joined a change.
+    if (! bankFadeActive[b] && bankPendingWaveTable[b] == nullptr)
+        return;
+    bankFadeActive[b] = bankFadeCrossing[b] = false;
+    if (bankPendingWaveTable[b] != nullptr && bankPendingWaveTable[b] != bankWaveTable[b])
+        retireTable (b, bankPendingWaveTable[b]);
+    bankPendingWaveTable[b].reset();
+    if (auto* bank = poly->oscillatorBanks[(size_t) b].get())
+        bank->voiceInFade[(size_t) voiceNumber].exchange (0);
+}
+
+bool CQUOXSingleNote::switchToPendingTable (int b)
+{
+    auto old = std::move (bankWaveTable[b]);
+    bankWaveTable[b] = bankPendingWaveTable[b];
+    if (! retireTable (b, old))
+    {
+        // No room to hand the old table back: stay on it and fade again at a later cycle.
+        bankWaveTable[b] = std::move (old);
+        bankFadeCrossing[b] = false;
+        return false;
+    }
+    bankPendingWaveTable[b].reset();
+    bankFadeActive[b] = bankFadeCrossing[b] = false;
+    if (auto* bank = poly->oscillatorBanks[(size_t) b].get())
+        bank->voiceInFade[(size_t) voiceNumber].exchange (0);
+    return true;
+}
+
+void CQUOXSingleNote::followBankTable (int b, bool rendering)
+{
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    if (bank == nullptr)
+        return;
+    for (auto& parked : parkedTables[b])
+        if (parked != nullptr)
+            bank->retireWaveTable (parked);
+    if (bankFadeActive[b])
+    {
+        // A table replaced again while the voice was still fading to it: fade to the newest one.
+        if (bankPendingWaveTable[b] == nullptr || bankPendingWaveTable[b]->changeCounter.load() != bankFadeChangeCounter[b])
+            clearBankFade (b);
+        else if (! rendering)
+            switchToPendingTable (b);
+        return;
+    }
+    if (! bank->fadeRunning.load())
+        return;
+    auto pending = bank->getPendingWaveTable();
+    if (pending == nullptr)
+        return;
+    // This voice plays the new table or is about to: the bank may end the change once no voice
+    // is still fading.
+    bank->fadeDone.exchange (true);
+    if (pending == bankWaveTable[b])
+    {
+        pending.reset(); // the bank and this voice hold it: not the last reference
+        return;
+    }
+    if (bankWaveTable[b] == nullptr || ! rendering)
+    {
+        // Nothing sounds from this bank: the new table is taken at once.
+        auto old = std::move (bankWaveTable[b]);
+        if (retireTable (b, old))
+            bankWaveTable[b] = std::move (pending);
+        else
+            bankWaveTable[b] = std::move (old); // handed over at a later block; pending is the bank's too
+        return;
+    }
+    bankPendingWaveTable[b] = std::move (pending);
+    bankFadeChangeCounter[b] = bankPendingWaveTable[b]->changeCounter.load();
+    bankFadeActive[b] = true;
+    bank->voiceInFade[(size_t) voiceNumber].exchange (1);
+}
+
+//==============================================================================
+void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int startSample, int numSamples)
+{
+    auto& P = params();
+    auto& osc = oscillators[b];
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    const int v = voiceNumber;
+    const int n = bankOscCount[b];
+
+    // Wave transform of this block: a new type restarts the bank without a cross-fade.
+    const int type = asInt (P.*wtfxType[b]);
+    const bool typeChanged = type != bankWTFXType[b];
+    bankWTFXType[b] = type;
+    if (type < 1)
+    {
+        wtfxRamp[b].jump (0.0f);
+        bankWTFXValue[b] = 0.0f;
+    }
+    else
+    {
+        const float value = modulated (P.*wtfxValue[b], wtfxDestination[b], startSample);
+        if (firstBlock)
+            wtfxRamp[b].jump (value);
+        else
+            wtfxRamp[b].setTarget (value);
+    }
+    updateBankPhaseAndMorph (b, startSample);
+    followBankTable (b, true);
+
+    const float positionScale = 0.01f;
+    auto positionAt = [&] (int sample) { return modulated (P.*oscWTPos[b], wtPosDestination[b], sample) * positionScale; };
+    if (typeChanged || firstBlock)
+    {
+        wtPosRamp[b].jump (positionAt (startSample));
+        bankWTPosition[b] = juce::jlimit (0.0f, 1.0f, wtPosRamp[b].current);
+        bankWTFXValue[b] = wtfxRamp[b].current;
+        bankModCounter[b] = 0;
+        bankSamplesSinceCycle[b] = 0;
+        bankCycleLength[b] = 0;
+        bankRestart[b] = true;
+        bankSegmentAtCycleStart[b] = true;
+        if (bankFadeActive[b])
+            switchToPendingTable (b);
+    }
+
+    // Frequency modulation from the next bank's left channel, after its gain and pan.
+    const bool fm = type == CQUOXWaveTransforms::kFmFromNext && b < 3;
+    const bool direct = startSample + numSamples <= osc.getSlotBufferSize();
+    const int at = direct ? startSample : 0;
+    const float* modulator = nullptr;
+    if (fm && bankOscCount[b + 1] > 0)
+        modulator = buffers.perVoiceOscBuffers[(size_t) (b + 1)][(size_t) v].getReadPointer (0, startSample);
+    if (modulator != nullptr)
+    {
+        // Per-sample increments: each slot's own plus the modulation in cycles per sample.
+        const int depthDestination = wtfxDestination[b];
+        const bool depthModulated = settings->m_bDestinationModulated[(size_t) depthDestination].load();
+        const float perHz = 1.0f / (float) juce::jmax (1, osc.sampleRate);
+        float* fmInc = phaseOffsetScratch.getWritePointer (0);
+        const float depth = (P.*wtfxValue[b])->load (std::memory_order_relaxed);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float d = depthModulated ? modulated (P.*wtfxValue[b], depthDestination, startSample + i) : depth;
+            fmInc[i] = d * kFmHzPerDepth * modulator[i] * perHz;
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            float* inc = osc.incrementBufferData[k] + at;
+            juce::FloatVectorOperations::fill (inc, osc.phaseIncrement[k], numSamples);
+            juce::FloatVectorOperations::add (inc, fmInc, numSamples);
+        }
+        osc.integratePhaseBuffers (n, at, numSamples);
+    }
+    // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
+    // phase offset moves the read positions.
+    int numBoundaries = 0;
+    if (modulator == nullptr)
+    {
+        // A steady increment wraps at the samples i where phase + (i + 1) x increment reaches
+        // the next whole cycle: one division per sub-block instead of a test per sample.
+        const double start = CQUOXOscillator::wrapPhaseExact (osc.phase[0]);
+        const double inc = (double) osc.phaseIncrement[0];
+        osc.fillPhaseBuffers (n, at, numSamples);
+        // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
+        if (inc > 0.0 && inc < 1.0)
+        {
+            const double perCycle = 1.0 / inc;
+            for (int k = 1; k <= numSamples + 1; ++k)
+            {
+                const int i = (int) std::ceil (((double) k - start) * perCycle) - 1;
+                if (i >= numSamples)
+                    break;
+                if (i >= 0 && (numBoundaries == 0 || i > boundaryScratch[numBoundaries - 1]))
+                    boundaryScratch[numBoundaries++] = i;
+            }
+        }
+    }
+    else
+    {
+        const float* ph = osc.phaseBufferData[0] + at;
+        const float* inc = osc.incrementBufferData[0] + at;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float next = i + 1 < numSamples ? ph[i + 1] : (float) osc.phase[0];
+            const float d = inc[i];
+            if (d > 0.0f && (next < ph[i] - 0.5f || (d >= 0.5f && ph[i] + d >= 1.0f)))
+                boundaryScratch[numBoundaries++] = i;
+        }
+    }
+
+    // Phase offset: constant unless it is modulated or still ramping.
+    {
+        const int destination = phaseDestination[b];
+        const bool perSample = settings->m_bDestinationModulated[(size_t) destination].load() || phaseRamp[b].stepsLeft > 0;
+        float offset = 0.0f;
+        if (perSample)
+        {
+            float* off = phaseOffsetScratch.getWritePointer (0);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
+                off[i] = phaseRamp[b].next() * 0.01f;
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                float* ph = osc.phaseBufferData[k] + at;
+                juce::FloatVectorOperations::add (ph, off, numSamples);
+                QUOXWavetableKernels::wrapPhases (ph, numSamples);
+            }
+            offset = off[numSamples - 1];
+        }
+        else
+        {
+            offset = phaseRamp[b].target * 0.01f;
+            if (offset != 0.0f)
+                for (int k = 0; k < n; ++k)
+                {
+                    float* ph = osc.phaseBufferData[k] + at;
+                    juce::FloatVectorOperations::add (ph, offset, numSamples);
+                    QUOXWavetableKernels::wrapPhases (ph, numSamples);
+                }
+        }
+        if (offset != bankPhaseOffset[b])
+        {
+            bankPhaseOffset[b] = offset;
+            if (bank != nullptr)
+                bank->oscilloscopePositionChanged.exchange (true);
+        }
+    }
+
+    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+    if (! direct)
+        bankScratch.clear (0, numSamples);
+    out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
+    auto& target = direct ? out : bankScratch;
+    const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
+    const int frequencyMode = settings->m_iWavetableFrequencyMode.load();
+    const bool follow = bank != nullptr && bank->followSelection.load();
+    // Transform FM-from-Next reshapes no cycle; its value is the modulation depth.
+    auto renderedValue = [&] { return type == CQUOXWaveTransforms::kFmFromNext || type < 1 ? 0.0f : bankWTFXValue[b]; };
+    bool changed = false;
+
+    // Renders [from, to) of this sub-block, cross-faded into the pending table during a soft change.
+    auto renderPiece = [&] (int from, int to, bool updateState, bool crossfade) {
+        auto* table = bankWaveTable[b].get();
+        const int len = to - from;
+        if (table == nullptr || len <= 0)
+            return;
+        const int fadeLength = juce::jmax (1, bankCycleLength[b] - 4);
+        const int sinceBefore = bankSamplesSinceCycle[b];
+        const int count = sinceBefore + len;
+        table->renderForVoice (osc, n, target, at + from, len, bankWTPosition[b], renderedValue(), invert, frequencyMode, v,
+                               bankRestart[b], updateState, type, bankCycleLength[b] > 0 ? fadeLength : 0, count, nullptr,
+                               &changed, follow);
+        bankRestart[b] = false;
+        auto* pending = bankPendingWaveTable[b].get();
+        if (! crossfade || ! bankFadeCrossing[b] || pending == nullptr)
+            return;
+        fadeScratch.clear (at + from, len);
+        pending->renderForVoice (osc, n, fadeScratch, at + from, len, bankWTPosition[b], renderedValue(), invert, frequencyMode,
+                                 v, false, updateState, type, fadeLength, count, table, &changed, follow);
+        // The new table rises from 0 to 1 over the cycle, the old one falls to 0.
+        const float step = 1.0f / (float) fadeLength;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* o = target.getWritePointer (ch, at + from);
+            const float* f = fadeScratch.getReadPointer (ch, at + from);
+            for (int i = 0; i < len; ++i)
+            {
+                const float w = juce::jmin (1.0f, (float) (sinceBefore + i) * step);
+                o[i] += w * (f[i] - o[i]);
+            }
+        }
+    };
+
+    // Steady stretches (one fixed position and transform, no table fade) are joined into one render.
+    int pendingFrom = 0;
+    int cycleFrom = 0;
+    auto isSteady = [&] (bool updateState) {
+        auto* table = bankWaveTable[b].get();
+        return table != nullptr && ! bankRestart[b] && ! bankFadeCrossing[b]
+               && table->isVoiceStateSteady (v, bankWTPosition[b], renderedValue(), type, updateState, follow);
+    };
+    auto closePiece = [&] (int to, bool updateState) {
+        if (isSteady (updateState))
+            return;
+        renderPiece (pendingFrom, cycleFrom, false, false);
+        renderPiece (cycleFrom, to, updateState, true);
+        pendingFrom = to;
+    };
+
+    // The position ramp moves one step per sample; its target follows the matrix every 10 N - 9
+    // samples and at every counted cycle boundary.
+    const int K = 10 * n - 9;
+    int rampCursor = 0;
+    auto advanceTo = [&] (int sample) {
+        const int steps = sample + 1 - rampCursor;
+        if (steps > 0)
+        {
+            wtPosRamp[b].skip (steps);
+            wtfxRamp[b].skip (steps);
+            rampCursor = sample + 1;
+        }
+    };
+    auto followPosition = [&] (int sample) {
+        advanceTo (sample);
+        wtPosRamp[b].setTarget (positionAt (startSample + sample));
+    };
+    // The position and transform value a cycle plays are those reached at its first sample, so
+    // where the host's blocks begin changes nothing.
+    auto takePosition = [&] (int sample) {
+        followPosition (sample);
+        bankWTPosition[b] = juce::jlimit (0.0f, 1.0f, wtPosRamp[b].current);
+        bankWTFXValue[b] = wtfxRamp[b].current;
+    };
+    // An unmodulated position is the parameter's value, which holds for the sub-block: after its
+    // first update the later ones would set the same target again.
+    const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
+    // A unison count lowered since the last sub-block leaves a counter past the new period: the
+    // update is due at once.
+    int nextUpdate = juce::jmax (0, K - bankModCounter[b] - 1);
+    auto updatesUpTo = [&] (int sample) {
+        for (; nextUpdate <= sample; nextUpdate += K)
+        {
+            followPosition (nextUpdate);
+            if (! positionModulated)
+                nextUpdate = std::numeric_limits<int>::max() - K;
+        }
+    };
+
+    for (int j = 0; j < numBoundaries; ++j)
+    {
+        const int s = boundaryScratch[j];
+        updatesUpTo (s);
+        const int since = bankSamplesSinceCycle[b] + (s + 1 - cycleFrom);
+        if (bankCycleLength[b] >= 1 && bankCycleLength[b] - since >= 4)
+            continue; // earlier than a cycle can end: not a boundary of the played cycle
+        closePiece (s + 1, bankSegmentAtCycleStart[b]);
+        // The soft change: the cycle after the one that saw the new table cross-fades into it.
+        if (bankFadeCrossing[b])
+            switchToPendingTable (b);
+        else if (bankFadeActive[b] && bankPendingWaveTable[b] != nullptr)
+            bankFadeCrossing[b] = true;
+        takePosition (s);
+        const float inc = osc.incrementBufferData[0][at + s];
+        if (inc > 0.0f)
+            bankCycleLength[b] = (int) juce::jmin (1.0f / inc + 3.0f, 1.0e9f);
+        bankSamplesSinceCycle[b] = 0;
+        bankSegmentAtCycleStart[b] = true;
+        cycleFrom = s + 1;
+    }
+    updatesUpTo (numSamples - 1);
+
+    // The remainder: the start of a cycle that the next sub-block closes.
+    if (cycleFrom < numSamples || pendingFrom < numSamples)
+    {
+        if (isSteady (bankSegmentAtCycleStart[b]))
+            renderPiece (pendingFrom, numSamples, false, false);
+        else
+            closePiece (numSamples, bankSegmentAtCycleStart[b]);
+        bankSamplesSinceCycle[b] += numSamples - cycleFrom;
+        if (cycleFrom < numSamples)
+            bankSegmentAtCycleStart[b] = false;
+    }
+    bankRestart[b] = false;
+    advanceTo (numSamples - 1);
+    bankModCounter[b] = (bankModCounter[b] + numSamples) % juce::jmax (1, K);
+
+    if (! direct)
+        RoutingBuffers::addScaled (out, startSample, bankScratch, 0, numSamples, 1.0f);
+    if (changed && bank != nullptr)
+        bank->oscilloscopeChanged = true;
+}
