@@ -579,7 +579,9 @@ TEST (QUOXPresetData, TheHostReadsTheProgramListWhileAScanReplacesIt)
             }
         }
     });
-    for (int scan = 0; scan < 20; ++scan)
+    // At least twenty scans, and on until the host thread has read while they ran (on a loaded
+    // machine it may start late).
+    for (int scan = 0; scan < 20 || reads.load() == 0; ++scan)
         index.rescanPresets (folder.presets.getFullPathName());
     stop = true;
     host.join();
