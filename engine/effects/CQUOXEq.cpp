@@ -1,6 +1,8 @@
 #include "engine/effects/CQUOXEq.h"
 
 #include "engine/effects/QUOXEffectSignal.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -112,6 +114,49 @@ void CQUOXEq::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, 
 
     applyParameterChanges (takeChangedParameters());
 
+    // Fully on: band by band over pieces of the block, both channels side by side. Each band's
+    // recursion only needs its own history, so this gives the same samples as sample by sample.
+    bool paired = true;
+    for (int b = 0; b < kNumBands; ++b)
+        paired = paired && StereoBiQuad::canPair (m_bandL[(size_t) b], m_bandR[(size_t) b]);
+    int first = 0;
+    if (paired && beginSteadyBlock (*this))
+    {
+        constexpr int kPiece = 64;
+        float yL[kPiece], yR[kPiece];
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        const float f = (float) kSoftFadeLength * 0.0005f;
+        for (; first < numSamples; first += kPiece)
+        {
+            const int count = juce::jmin (kPiece, numSamples - first);
+            std::copy (left + first, left + first + count, yL);
+            std::copy (right + first, right + first + count, yR);
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                if (m_bandGainDB[(size_t) b] == 0.0f)
+                    continue; // a band at 0 dB costs nothing and keeps its history
+                StereoBiQuad band (m_bandL[(size_t) b], m_bandR[(size_t) b]);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto y = band.run (QUOXSimdPair::fromFloats (yL[i], yR[i]));
+                    yL[i] = y.floatLane0();
+                    yR[i] = y.floatLane1();
+                }
+                band.store();
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                const float inL = left[first + i];
+                const float inR = right[first + i];
+                const float outL = inL * (1.0f - f) + yL[i] * f;
+                const float outR = inR * (1.0f - f) + yR[i] * f;
+                left[first + i] = std::isfinite (outL) ? outL : 0.0f;
+                right[first + i] = std::isfinite (outR) ? outR : 0.0f;
+            }
+        }
+    }
+
     forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition&, float& left, float& right) {
         const float inL = left;
         const float inR = right;
@@ -130,7 +175,7 @@ void CQUOXEq::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, 
         // The bands clear themselves on a non-finite value; only a bad input can still get here.
         left = std::isfinite (outL) ? outL : 0.0f;
         right = std::isfinite (outR) ? outR : 0.0f;
-    });
+    }, first);
 
     // The output gain follows the matrix once per block; it is ramped across the block from the
     // last block's value so a moving gain does not step at block edges.
