@@ -533,6 +533,14 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         ++closedRuns;
         open = false;
     }
+
+    // A unit no run used this block forgets what it heard, so a run that opens on it later does
+    // not play the end of an older one.
+    for (int unit = closedRuns; unit < (int) decimators.size(); ++unit)
+    {
+        decimators[(size_t) unit].decimator.clearFirHistory();
+        decimators[(size_t) unit].decimator.resetHalfBand();
+    }
 }
 
 void CQUOXFXBus::catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept

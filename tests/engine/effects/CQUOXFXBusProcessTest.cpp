@@ -552,3 +552,39 @@ TEST (CQUOXFXBusProcess, ABlockLongerThanPreparedGivesTheSameOutputAsPreparedBlo
     EXPECT_EQ (prepared, longer);
     EXPECT_GT (fxtest::peak (prepared, 4000, prepared.size()), 1.0e-4) << "the effects were really on";
 }
+
+TEST (CQUOXFXBusProcess, ARunThatReopensPlaysNothingOfWhatItHeardBeforeItClosed)
+{
+    // A tone through the oversampled runs, then those effects off while the tone stops, then on
+    // again over silence: the decimators must not bring back the tone they held when the runs
+    // closed.
+    SpiedBus s (128);
+    auto setOversampledOn = [&s] (bool on) {
+        for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
+            if (s.bus().fxSlots[(size_t) n].oversample)
+                s.spies[(size_t) n].setOn (on);
+    };
+    auto feed = [&s] (float level, int block) {
+        for (int i = 0; i < 128; ++i)
+        {
+            const float v = level * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (block * 128 + i) / 48000.0);
+            s.buffers.osc[0].setSample (0, i, v);
+            s.buffers.osc[0].setSample (1, i, v);
+        }
+    };
+    for (int block = 0; block < 20; ++block)
+    {
+        feed (0.5f, block);
+        s.runBlock();
+    }
+    setOversampledOn (false);
+    feed (0.0f, 0);
+    s.runBlock();
+    setOversampledOn (true);
+    s.runBlock();
+    double peakOut = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 128; ++i)
+            peakOut = std::max (peakOut, (double) std::abs (s.buffers.fxBus[0].getSample (ch, i)));
+    EXPECT_LT (peakOut, 1.0e-6);
+}
