@@ -2,7 +2,7 @@
 
 #include "engine/modulation/CQUOXMSEGEnvelope.h"
 #include "engine/voice/CQUOXSingleNote.h"
-#include "engine/voice/QUOXLinearRamp.h"
+#include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"

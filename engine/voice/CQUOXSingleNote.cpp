@@ -227,7 +227,7 @@ void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
     {
         auto& g = osc.glide;
         float start;
-        if (g.countdown > 0)
+        if (g.stepsLeft > 0)
             start = g.getNextValue();
         else
             start = fromNote < 0 ? 0.0f
@@ -241,11 +241,11 @@ void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
         g.setCurrentAndTargetValue (start);
         if (start != previousTarget)
         {
-            if (g.stepsToTarget > 0)
+            if (g.length > 0)
             {
                 g.target = previousTarget;
-                g.countdown = g.stepsToTarget;
-                g.step = (previousTarget - start) / (float) g.stepsToTarget;
+                g.stepsLeft = g.length;
+                g.step = (previousTarget - start) / (float) g.length;
             }
             else
                 g.setCurrentAndTargetValue (previousTarget);

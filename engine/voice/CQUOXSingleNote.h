@@ -3,7 +3,7 @@
 #include "engine/modulation/ModMatrixPosition.h"
 #include "engine/filters/CQUOXVcf.h"
 #include "engine/voice/CQUOXVca.h"
-#include "engine/voice/QUOXLinearRamp.h"
+#include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
 #include "engine/wavetable/CQUOXOscillator.h"
 

@@ -224,15 +224,15 @@ void CQUOXOscillator::setMIDINote (int note)
     noteFrequency = f;
     firstSample = true;
 
-    if (glide.countdown > 0)
+    if (glide.stepsLeft > 0)
     {
         if (f != glide.target)
         {
-            if (glide.stepsToTarget > 0)
+            if (glide.length > 0)
             {
                 glide.target = f;
-                glide.countdown = glide.stepsToTarget;
-                glide.step = (f - glide.current) / (float) glide.stepsToTarget;
+                glide.stepsLeft = glide.length;
+                glide.step = (f - glide.current) / (float) glide.length;
             }
             else
             {

@@ -354,7 +354,7 @@ TEST (QUOXVoiceRender, ChordGlideFromTheSameRankOfTheOldChord)
         const auto& glide = voice->oscillators[0].glide;
         EXPECT_NEAR (glide.current, frequency (from), 0.01f) << note << " glides from " << from;
         EXPECT_NEAR (glide.target, frequency (note), 0.01f) << note;
-        EXPECT_EQ (glide.countdown, 4800) << "100 ms at 48 kHz";
+        EXPECT_EQ (glide.stepsLeft, 4800) << "100 ms at 48 kHz";
     }
 }
 
