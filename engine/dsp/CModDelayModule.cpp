@@ -23,6 +23,7 @@ void CModDelayModule::init (CQUOXSettings* settings)
     m_settings = settings;
     m_DDLModule.m_settings = settings;
     m_DDLModule.updateDerivedValues();
+    m_dLineSampleRate = (double) m_DDLModule.getSampleRate();
 
     m_LFO.init (settings);
     m_LFO.bipolar = 0;
@@ -59,6 +60,7 @@ void CModDelayModule::update (int sampleRate)
 
     setUpLFO();
     m_DDLModule.updateDerivedValues();
+    m_dLineSampleRate = (double) m_DDLModule.getSampleRate();
     m_fLastOutput = 0.0f;
 }
 
@@ -83,7 +85,7 @@ void CModDelayModule::processSample (const float* in, float* out) noexcept
 
     const int length = line.getBufferLength();
     // Depth and offset come from the owner unchecked; the delay must stay inside the line.
-    const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * (double) line.getSampleRate(), length);
+    const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * m_dLineSampleRate, length);
     const int whole = (int) d;
     line.m_fDelayInSamples = (float) d;
     if (line.m_nWriteIndex < 0 || line.m_nWriteIndex >= length)

@@ -56,5 +56,8 @@ public:
 private:
     void setUpLFO() noexcept;
 
+    // The rate the line was sized for, taken when it was (init, update), not looked up per sample.
+    double m_dLineSampleRate = (double) CDDLModule::kFallbackSampleRate;
+
     JUCE_DECLARE_NON_COPYABLE (CModDelayModule)
 };

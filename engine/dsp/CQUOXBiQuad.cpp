@@ -120,23 +120,3 @@ void CQUOXBiQuad::calculateCoefficients (int type, double cutoffHz, double sampl
         m_f_b2 = m * (V - s2V * K + KK);
     }
 }
-
-double CQUOXBiQuad::processSample (double x) noexcept
-{
-    double y = m_f_a0 * x + m_f_a1 * m_f_Xz_1 + m_f_a2 * m_f_Xz_2 - m_f_b1 * m_f_Yz_1 - m_f_b2 * m_f_Yz_2;
-
-    if (! std::isfinite (y) || ! std::isfinite (x))
-    {
-        flushHistory();
-        return 0.0;
-    }
-    if (y > -1.0e-8 && y < 1.0e-8)
-        y = 0.0;
-    y = std::clamp (y, -2.0, 2.0);
-
-    m_f_Xz_2 = m_f_Xz_1;
-    m_f_Xz_1 = x;
-    m_f_Yz_2 = m_f_Yz_1;
-    m_f_Yz_1 = y;
-    return y;
-}

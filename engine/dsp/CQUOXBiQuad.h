@@ -2,6 +2,9 @@
 
 #include "engine/dsp/CBiQuad.h"
 
+#include <algorithm>
+#include <cmath>
+
 // One second-order section in direct form I. This object only designs the section: it holds the
 // five coefficients and the two-sample input and output history, and its owners run
 //     y = a0 x + a1 x1 + a2 x2 - b1 y1 - b2 y2;  x2 = x1; x1 = x; y2 = y1; y1 = y
@@ -42,7 +45,26 @@ public:
     // outputs smaller than 1e-8 in magnitude become 0 (no denormal tails in the feedback) and the
     // output is limited to -2..2. A NaN or infinite result clears the history and gives 0, so one bad
     // input cannot lock the section up. Owners with other rules run the equation themselves.
-    double processSample (double x) noexcept;
+    // Inline: every section of every effect runs it per sample.
+    double processSample (double x) noexcept
+    {
+        double y = m_f_a0 * x + m_f_a1 * m_f_Xz_1 + m_f_a2 * m_f_Xz_2 - m_f_b1 * m_f_Yz_1 - m_f_b2 * m_f_Yz_2;
+
+        if (! std::isfinite (y) || ! std::isfinite (x))
+        {
+            flushHistory();
+            return 0.0;
+        }
+        if (y > -1.0e-8 && y < 1.0e-8)
+            y = 0.0;
+        y = std::clamp (y, -2.0, 2.0);
+
+        m_f_Xz_2 = m_f_Xz_1;
+        m_f_Xz_1 = x;
+        m_f_Yz_2 = m_f_Yz_1;
+        m_f_Yz_1 = y;
+        return y;
+    }
 
     // Clears the sample history only.
     void flushHistory() noexcept { m_f_Xz_1 = m_f_Xz_2 = m_f_Yz_1 = m_f_Yz_2 = 0.0; }

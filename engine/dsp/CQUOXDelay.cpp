@@ -37,12 +37,8 @@ void CQUOXDelay::resetAfterBlowUp() noexcept
     m_nReadIndex = quoxWrapIndex (m_nWriteIndex - (int) m_fDelayInSamples, getBufferLength());
 }
 
-float CQUOXDelay::readDelay() noexcept
+void CQUOXDelay::glideStep (int length) noexcept
 {
-    const int length = getBufferLength();
-    if (m_nWriteIndex < 0 || m_nWriteIndex >= length)
-        m_nWriteIndex = 0;
-
     const double target = quoxClampDelaySamples ((double) m_fDelay_ms * 0.001 * (double) m_nSampleRate, length);
     double current = quoxClampDelaySamples ((double) m_fDelayInSamples, length);
     if (current != target)
@@ -57,16 +53,14 @@ float CQUOXDelay::readDelay() noexcept
     }
     m_fDelayInSamples = (float) current;
     const double delay = (double) m_fDelayInSamples;
-    m_nReadIndex = quoxWrapIndex (m_nWriteIndex - (int) delay, length);
+    m_settled.whole = (int) delay;
+    m_settled.fraction = (float) (delay - std::trunc (delay));
 
-    const float* data = m_pBuffer->getReadPointer (0);
-    const float y0 = data[m_nReadIndex];
-    const float y1 = data[m_nReadIndex == 0 ? length - 1 : m_nReadIndex - 1];
-    if (quoxIsBlownUp (y0) || quoxIsBlownUp (y1))
-    {
-        resetAfterBlowUp();
-        return 0.0f;
-    }
-    const float fraction = (float) (delay - std::trunc (delay));
-    return y0 + (y1 - y0) * fraction;
+    // Settled once the stored delay is the target as stored: the next step would then set the
+    // target again and store the same value. A NaN target (from a NaN delay) is never settled.
+    const bool settled = m_fDelayInSamples == (float) target && m_fDelay_ms == m_fDelay_ms;
+    m_settled.delay_ms = settled ? m_fDelay_ms : std::numeric_limits<float>::quiet_NaN();
+    m_settled.sampleRate = m_nSampleRate;
+    m_settled.length = length;
+    m_settled.delayInSamples = m_fDelayInSamples;
 }

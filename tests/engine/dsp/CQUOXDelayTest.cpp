@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <vector>
 
 #include <limits>
 
@@ -263,5 +266,84 @@ TEST (QUOXDelayLimits, ConstructionAllocatesOnlyAPlaceholder)
     EXPECT_EQ (line.m_fOutputAttenuation, 1.0f);
     line.setBufferLength (96000);
     EXPECT_EQ (line.getBufferLength(), 96000);
+}
+// The line read the long way on every sample: one glide step from the fields the owner set, the
+// read position from the write position, linear interpolation. The short way for a settled line
+// must give exactly these samples, also right after the owner changes any field it may write.
+struct ReferenceLine
+{
+    std::vector<float> data;
+    float delayInSamples = 0.0f;
+    int writeIndex = 0;
+
+    float read (float delay_ms, int rate)
+    {
+        const int length = (int) data.size();
+        const double target = std::clamp ((double) delay_ms * 0.001 * (double) rate, 0.0, (double) (length - 1));
+        double current = std::clamp ((double) delayInSamples, 0.0, (double) (length - 1));
+        if (current != target)
+            current = std::abs (target - current) <= 1.0 ? target : current + (target > current ? 1.0 : -1.0);
+        delayInSamples = (float) current;
+        const double delay = (double) delayInSamples;
+        const int readIndex = (writeIndex - (int) delay + length) % length;
+        const float y0 = data[(size_t) readIndex];
+        const float y1 = data[(size_t) (readIndex == 0 ? length - 1 : readIndex - 1)];
+        return y0 + (y1 - y0) * (float) (delay - std::trunc (delay));
+    }
+};
+
+TEST (QUOXDelayShortWay, SettledReadsEqualTheFullStepThroughOwnerChanges)
+{
+    CQUOXDelay line;
+    line.m_nSampleRate = 48000;
+    line.setBufferLength (4800);
+    line.m_fDelay_ms = 3.3f;
+    ReferenceLine ref;
+    ref.data.assign (4800, 0.0f);
+    int rate = 48000;
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        // Owner changes at fixed samples: a new target, a new rate, a delay written directly.
+        if (i == 1000)
+            line.m_fDelay_ms = 7.77f;
+        if (i == 2000)
+            line.m_nSampleRate = rate = 44100;
+        if (i == 3000)
+            line.m_fDelayInSamples = ref.delayInSamples = 12.25f;
+        if (i == 4000)
+            line.m_fDelay_ms = 7.7700005f; // one float step: the target moves by a fraction only
+
+        const float y = line.readDelay();
+        const float expected = ref.read (line.m_fDelay_ms, rate);
+        ASSERT_EQ (y, expected) << "sample " << i;
+        ASSERT_EQ (line.m_fDelayInSamples, ref.delayInSamples) << "sample " << i;
+
+        const float input = 0.5f * std::sin (0.05f * (float) i);
+        line.m_pBuffer->getWritePointer (0)[line.m_nWriteIndex] = input + 0.5f * y;
+        ref.data[(size_t) ref.writeIndex] = input + 0.5f * expected;
+        line.m_nWriteIndex = (line.m_nWriteIndex + 1) % 4800;
+        ref.writeIndex = (ref.writeIndex + 1) % 4800;
+    }
+}
+
+// A shorter buffer under a settled line clamps the delay again instead of reading past the end.
+TEST (QUOXDelayShortWay, ResizingASettledLineClampsTheDelay)
+{
+    CQUOXDelay line;
+    line.m_nSampleRate = 48000;
+    line.setBufferLength (4800);
+    line.m_fDelay_ms = 50.0f;
+    line.m_fDelayInSamples = 2400.0f;
+    for (int i = 0; i < 10; ++i)
+        line.readDelay();
+    line.m_pBuffer->setSize (1, 100); // an owner resizing the buffer itself
+    line.m_nWriteIndex = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (line.readDelay()));
+        ASSERT_LT (line.m_nReadIndex, 100);
+    }
+    EXPECT_EQ (line.m_fDelayInSamples, 99.0f);
 }
 } // namespace
