@@ -346,6 +346,34 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         }
     }
 
+    // A block in which nothing moves (no matrix slot aims at the reverb, no ramp runs, fully on):
+    // the values are read once and only the networks run per sample, as the loop below would.
+    bool settled = cutsAtRest;
+    for (int k = 0; k < 8 && settled; ++k)
+    {
+        float value = 0.0f;
+        settled = settledForBlock (*ramps[k], m_settings, sources[k].first, sources[k].second, value);
+    }
+    if (settled && beginSteadyBlock (*this))
+    {
+        const float fade = (float) m_iSoftFadeCounter * 0.0005f;
+        const double wetGain = (double) fade * m_dryWetRamp.getCurrentValue() * 0.01 * m_sizeRamp.getCurrentValue() * 0.01;
+        const float gain = m_gainRamp.getCurrentValue() * 0.01f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float dryL = left[i];
+            const float dryR = right[i];
+            float wetL, wetR;
+            if (room)
+                roomSample (m_filtered[0][(size_t) i], wetL, wetR);
+            else
+                m_plate.processSample (m_filtered[0][(size_t) i], m_filtered[1][(size_t) i], wetL, wetR);
+            left[i] = (float) (wetGain * wetL + dryL) * gain;
+            right[i] = (float) (wetGain * wetR + dryR) * gain;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         softFadeStep();

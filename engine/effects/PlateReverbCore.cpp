@@ -81,20 +81,35 @@ float PlateReverbCore::Line::delay (float x) noexcept
 
 void PlateReverbCore::StateVariable::setCutoff (float fc) noexcept
 {
+    if (fc == designedCutoff && oversampledRate == designedRate)
+        return;
+    designedCutoff = fc;
+    designedRate = oversampledRate;
     cutoff = fc;
     frequency = std::min (2.0f * (float) passes * cutoff / oversampledRate, kHighestFrequencyCoefficient);
-}
 
-float PlateReverbCore::StateVariable::process (float x) noexcept
-{
-    const float in = x * inputGain;
+    // One pass: low += f band; high = g x - low - d band; band += f high. Written as a matrix on
+    // (low, band, x) and raised to the number of passes.
+    const double f = frequency, d = damping, g = inputGain;
+    double m[2][3] = { { 1.0, 0.0, 0.0 }, { 0.0, 1.0, 0.0 } };
     for (int p = 0; p < passes; ++p)
     {
-        low = low + frequency * band;
-        high = in - low - damping * band;
-        band = band + frequency * high;
+        double next[2][3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const double l = m[0][c] + f * m[1][c];
+            const double h = (c == 2 ? g : 0.0) - l - d * m[1][c];
+            next[0][c] = l;
+            next[1][c] = m[1][c] + f * h;
+        }
+        std::copy (&next[0][0], &next[0][0] + 6, &m[0][0]);
     }
-    return low;
+    lowFromLow = (float) m[0][0];
+    lowFromBand = (float) m[0][1];
+    lowFromInput = (float) m[0][2];
+    bandFromLow = (float) m[1][0];
+    bandFromBand = (float) m[1][1];
+    bandFromInput = (float) m[1][2];
 }
 
 void PlateReverbCore::setup()
@@ -104,6 +119,7 @@ void PlateReverbCore::setup()
     {
         unit->oversampledRate = 4.0f * fs;
         unit->passes = 4;
+        unit->designedCutoff = -1.0f; // damping, gain or passes may have been set anew
         unit->setCutoff (unit->cutoff);
         unit->clear();
     }
@@ -122,7 +138,18 @@ void PlateReverbCore::setup()
     predelayBuffer.assign ((size_t) std::clamp ((int) fs + 1, 1, kMaxLineLength), 0.0f);
     predelayIndex = 0;
     feedbackToLeft = feedbackToRight = 0.0f;
+    updateDerivedControls();
     prepared = fs > 0.0f;
+}
+
+void PlateReverbCore::updateDerivedControls() noexcept
+{
+    inputCutoff = (float) ((double) C * 18400.0 + 100.0);
+    dampingCutoff = (float) ((double) A * 18400.0 + 100.0);
+    predelaySamples = 0.2f * PD * fs;
+    const float wanted = std::isfinite (predelaySamples) ? std::trunc (predelaySamples) : 0.0f;
+    predelayLength = (int) std::clamp (wanted, 0.0f, (float) predelayBuffer.size() - 1.0f);
+    tankAllPass[0].coefficient = tankAllPass[2].coefficient = B;
 }
 
 void PlateReverbCore::clearState() noexcept
@@ -142,6 +169,7 @@ void PlateReverbCore::setControls (float dampingPercent, float predelay_ms, floa
     PD = predelay_ms * 0.005f;
     DEC = reverbTime_ms * 1.52e-4f;
     SZ = 0.01f * sizePercent;
+    updateDerivedControls();
 }
 
 void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wetR) noexcept
@@ -153,11 +181,12 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
         return;
     }
 
-    smoothedSize = (float) (smoothedSize + (double) (SZ - smoothedSize) * 0.02);
-    smoothedDecay = (float) (smoothedDecay + (double) (DEC - smoothedDecay) * 0.02);
-    inputCutoff = (float) ((double) C * 18400.0 + 100.0);
-    dampingCutoff = (float) ((double) A * 18400.0 + 100.0);
-    predelaySamples = 0.2f * PD * fs;
+    // The values read below are copied into locals first: every store into a line could otherwise
+    // (as far as the compiler knows) change any float member, and each would be read again.
+    const float size = (float) (smoothedSize + (double) (SZ - smoothedSize) * 0.02);
+    const float decay = (float) (smoothedDecay + (double) (DEC - smoothedDecay) * 0.02);
+    smoothedSize = size;
+    smoothedDecay = decay;
 
     if (controlCounter < controlInterval)
     {
@@ -166,38 +195,38 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
     else
     {
         controlCounter = 1;
-        inputFilterLeft.setCutoff (std::min (inputCutoff, kHighestCutoff));
-        inputFilterRight.setCutoff (std::min (inputCutoff, kHighestCutoff));
-        dampingFilterLeft.setCutoff (std::min (dampingCutoff, kHighestCutoff));
-        dampingFilterRight.setCutoff (std::min (dampingCutoff, kHighestCutoff));
+        const float inputCorner = std::min (inputCutoff, kHighestCutoff);
+        const float dampingCorner = std::min (dampingCutoff, kHighestCutoff);
+        inputFilterLeft.setCutoff (inputCorner);
+        inputFilterRight.setCutoff (inputCorner);
+        dampingFilterLeft.setCutoff (dampingCorner);
+        dampingFilterRight.setCutoff (dampingCorner);
     }
 
-    const float wanted = std::isfinite (predelaySamples) ? std::trunc (predelaySamples) : 0.0f;
-    predelayLength = (int) std::clamp (wanted, 0.0f, (float) predelayBuffer.size() - 1.0f);
-
-    decayDiffusion = std::clamp (smoothedDecay + 0.15f, 0.25f, 0.5f);
-    tankAllPass[1].coefficient = tankAllPass[3].coefficient = decayDiffusion;
-    tankAllPass[0].coefficient = tankAllPass[2].coefficient = B;
+    const float diffusion = std::clamp (decay + 0.15f, 0.25f, 0.5f);
+    decayDiffusion = diffusion;
+    tankAllPass[1].coefficient = tankAllPass[3].coefficient = diffusion;
+    const float toLeft = feedbackToLeft;
+    const float toRight = feedbackToRight;
 
     const float bL = inputFilterLeft.process (xL);
     const float bR = inputFilterRight.process (xR);
 
-    float& slot = predelayBuffer[(size_t) predelayIndex];
-    float q = slot;
-    slot = (bL + bR) * 0.5f;
-    if (++predelayIndex >= predelayLength)
-        predelayIndex = 0;
+    float* const predelay = predelayBuffer.data();
+    float q = predelay[predelayIndex];
+    predelay[predelayIndex] = (bL + bR) * 0.5f;
+    predelayIndex = predelayIndex + 1 >= predelayLength ? 0 : predelayIndex + 1;
 
-    for (auto& diffuser : diffusers)
-        q = diffuser.allPass (q);
+    for (auto& line : diffusers)
+        q = line.allPass (q);
 
-    float oL = tankAllPass[0].allPass (q + feedbackToLeft);
+    float oL = tankAllPass[0].allPass (q + toLeft);
     oL = tankDelay[0].delay (oL);
     oL = dampingFilterLeft.process (oL);
     oL = tankAllPass[1].allPass (oL);
     oL = tankDelay[1].delay (oL);
 
-    float oR = tankAllPass[2].allPass (q + feedbackToRight);
+    float oR = tankAllPass[2].allPass (q + toRight);
     oR = tankDelay[2].delay (oR);
     oR = dampingFilterRight.process (oR);
     oR = tankAllPass[3].allPass (oR);
@@ -217,17 +246,21 @@ void PlateReverbCore::processSample (float xL, float xR, float& wetL, float& wet
     // The tank cannot run away with these gains; a NaN from outside, or a state gone wild all the
     // same, clears the network instead of circulating, and the sample that shows it is not sent
     // out. Every stored value reaches a tap or a half's output before it can reach the output.
-    feedbackToRight = smoothedDecay * oL;
-    feedbackToLeft = smoothedDecay * oR;
-    if (quoxIsBlownUp (oL) || quoxIsBlownUp (oR) || quoxIsBlownUp (q) || quoxIsBlownUp ((float) tankL)
-        || quoxIsBlownUp ((float) tankR) || quoxIsBlownUp (feedbackToLeft) || quoxIsBlownUp (feedbackToRight))
+    // The tests are combined without short-circuits: one well-predicted branch per sample.
+    const float nextToRight = decay * oL;
+    const float nextToLeft = decay * oR;
+    feedbackToRight = nextToRight;
+    feedbackToLeft = nextToLeft;
+    const bool blownUp = quoxIsBlownUp (oL) | quoxIsBlownUp (oR) | quoxIsBlownUp (q) | quoxIsBlownUp ((float) tankL)
+                         | quoxIsBlownUp ((float) tankR) | quoxIsBlownUp (nextToLeft) | quoxIsBlownUp (nextToRight);
+    if (blownUp)
     {
         clearState();
-        wetL = xL * (1.0f - smoothedSize);
-        wetR = xR * (1.0f - smoothedSize);
+        wetL = xL * (1.0f - size);
+        wetR = xR * (1.0f - size);
         return;
     }
 
-    wetL = xL + smoothedSize * ((float) tankL - xL);
-    wetR = xR + smoothedSize * ((float) tankR - xR);
+    wetL = xL + size * ((float) tankL - xL);
+    wetR = xR + size * ((float) tankR - xR);
 }

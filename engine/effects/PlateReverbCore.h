@@ -29,8 +29,7 @@ public:
 
         void advance() noexcept
         {
-            if (++position >= length)
-                position = 0;
+            position = position + 1 >= length ? 0 : position + 1;
         }
         float allPass (float x) noexcept;
         float delay (float x) noexcept;
@@ -44,7 +43,11 @@ public:
     };
 
     // A state-variable low-pass run four times per sample (the tank's filters and the input
-    // filters).
+    // filters). The four passes are linear in (low, band, input), so setCutoff folds them into one
+    // step: new low and band are each a weighted sum of the old low, band and the input. The
+    // weights are worked out in double precision; the result differs from running the passes one
+    // by one only by float rounding, and the per-sample work no longer waits on twelve dependent
+    // operations.
     struct StateVariable
     {
         float oversampledRate = 176400.0f;
@@ -52,12 +55,23 @@ public:
         float damping = 1.0f;
         float inputGain = 1.0f;
         float frequency = 0.04535147547721863f;
-        float low = 0.0f, high = 0.0f, band = 0.0f;
+        float low = 0.0f, band = 0.0f;
         int passes = 4;
+        // low' = lowFromLow low + lowFromBand band + lowFromInput x, band' likewise.
+        float lowFromLow = 1.0f, lowFromBand = 0.0f, lowFromInput = 0.0f;
+        float bandFromLow = 0.0f, bandFromBand = 1.0f, bandFromInput = 0.0f;
+        // What the weights were worked out for; the same corner again costs nothing.
+        float designedCutoff = -1.0f, designedRate = -1.0f;
 
         void setCutoff (float fc) noexcept;
-        float process (float x) noexcept;
-        void clear() noexcept { low = high = band = 0.0f; }
+        float process (float x) noexcept
+        {
+            const float l = low, b = band;
+            low = lowFromLow * l + lowFromBand * b + lowFromInput * x;
+            band = bandFromLow * l + bandFromBand * b + bandFromInput * x;
+            return low;
+        }
+        void clear() noexcept { low = band = 0.0f; }
     };
 
     PlateReverbCore() = default;
@@ -69,6 +83,7 @@ public:
     // length.
     void reset() { setup(); }
 
+    // Also takes over fs, B and C as they stand (the reverb writes those before its apply step).
     void setControls (float dampingPercent, float predelay_ms, float reverbTime_ms, float sizePercent) noexcept;
 
     // Audio thread: one stereo sample of band-limited input in, the wet signal out.
@@ -104,6 +119,9 @@ public:
     StateVariable inputFilterLeft, inputFilterRight, dampingFilterLeft, dampingFilterRight;
 
 private:
+    // Works out what follows from the control block alone (corners, predelay length, the fixed
+    // all-pass coefficients) once, instead of on every sample.
+    void updateDerivedControls() noexcept;
     void clearState() noexcept;
     bool prepared = false;
 };

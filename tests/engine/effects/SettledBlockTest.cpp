@@ -88,5 +88,7 @@ INSTANTIATE_TEST_SUITE_P (Effects, SettledBlockTest,
                                              SettledCase { 13, "m_fWaveshaperDryWet", "m_uWaveshaperType", 3.0f, false },
                                              SettledCase { 0, "m_fEQ3", "m_fEQ7", -9.0f, false },
                                              SettledCase { 4, "m_fAtomizerDryWet", nullptr, 0.0f, true },
-                                             SettledCase { 10, "m_fLimiterDryWet", "m_fLimiterThreshold", 0.0f, true }));
+                                             SettledCase { 10, "m_fLimiterDryWet", "m_fLimiterThreshold", 0.0f, true },
+                                             SettledCase { 12, "m_fReverbDryWet", "m_fReverbDamping", 40.0f, true },
+                                             SettledCase { 12, "m_fReverbDryWet", "m_uReverbMode", 0.0f, false }));
 } // namespace
