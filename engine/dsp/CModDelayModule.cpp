@@ -79,38 +79,45 @@ void CModDelayModule::processSample (const float* in, float* out) noexcept
         delay_ms = m_fMinDelay_mSec + m_fChorusOffset_ms + sweep;
 
     CDDLModule& line = m_DDLModule;
+    // Everything is worked on in locals and stored once: the stores into the line's samples would
+    // otherwise make the compiler read each field back from memory.
+    const float feedback = line.m_fFeedback_pct * 0.01f;
+    const float wetLevel = line.m_fWetLevel_pct * 0.01f;
     line.m_fDelay_ms = delay_ms;
-    line.m_fFeedback = line.m_fFeedback_pct * 0.01f;
-    line.m_fWetLevel = line.m_fWetLevel_pct * 0.01f;
+    line.m_fFeedback = feedback;
+    line.m_fWetLevel = wetLevel;
 
     const int length = line.getBufferLength();
     // Depth and offset come from the owner unchecked; the delay must stay inside the line.
     const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * m_dLineSampleRate, length);
     const int whole = (int) d;
     line.m_fDelayInSamples = (float) d;
-    if (line.m_nWriteIndex < 0 || line.m_nWriteIndex >= length)
-        line.m_nWriteIndex = 0;
-    line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+    int writeIndex = line.m_nWriteIndex;
+    if (writeIndex < 0 || writeIndex >= length)
+        writeIndex = 0;
+    int readIndex = quoxWrapIndex (writeIndex - whole, length);
 
     float* data = line.m_pBuffer->getWritePointer (0);
 
-    float yn = data[line.m_nReadIndex];
+    float yn = data[readIndex];
     if (quoxIsBlownUp (yn))
     {
-        line.clearLine();
-        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        line.clearLine(); // also sets the write position to 0
+        writeIndex = 0;
+        readIndex = quoxWrapIndex (-whole, length);
         yn = 0.0f;
     }
 
     // Zero delay: the sample at the read position has not been written yet; the input is it.
-    if (line.m_nReadIndex == line.m_nWriteIndex && d < 1.0)
+    if (readIndex == writeIndex && d < 1.0)
         yn = input;
 
-    float yn1 = data[line.m_nReadIndex == 0 ? length - 1 : line.m_nReadIndex - 1];
+    float yn1 = data[readIndex == 0 ? length - 1 : readIndex - 1];
     if (quoxIsBlownUp (yn1))
     {
         line.clearLine();
-        line.m_nReadIndex = quoxWrapIndex (line.m_nWriteIndex - whole, length);
+        writeIndex = 0;
+        readIndex = quoxWrapIndex (-whole, length);
         yn = 0.0f;
         yn1 = 0.0f;
     }
@@ -119,13 +126,11 @@ void CModDelayModule::processSample (const float* in, float* out) noexcept
     yn = yn + fraction * (yn1 - yn);
     line.m_fLastDelayedSample = yn;
 
-    data[line.m_nWriteIndex] = input + line.m_fFeedback * yn;
-    const float result = input + line.m_fWetLevel * yn;
+    data[writeIndex] = input + feedback * yn;
+    const float result = input + wetLevel * yn;
     *out = std::isfinite (result) ? result : 0.0f; // a NaN wet level from the owner must not escape
 
-    if (++line.m_nWriteIndex >= length)
-        line.m_nWriteIndex = 0;
-    if (++line.m_nReadIndex >= length)
-        line.m_nReadIndex = 0;
+    line.m_nWriteIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
+    line.m_nReadIndex = readIndex + 1 >= length ? 0 : readIndex + 1;
     m_fLastOutput = yn;
 }
