@@ -178,6 +178,38 @@ public:
         return QUOXSimd (_mm_mul_ps (_mm_mul_ps (y, scaleHigh), scaleLow));
     }
 
+    // ln x lane by lane for positive finite x, within a few units in the last place of the
+    // library's logf: x split into 2^e m with m in [sqrt(1/2), sqrt(2)), ln m by a degree-9
+    // polynomial in m - 1, e ln 2 added in two parts. Zero, negative, infinite and NaN lanes give
+    // meaningless values; the caller selects what those lanes stand for.
+    static QUOXSimd log (QUOXSimd x) noexcept
+    {
+        const __m128i bits = _mm_castps_si128 (x.v);
+        __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
+        // The mantissa as a number in [0.5, 1).
+        __m128 m = _mm_or_ps (_mm_and_ps (x.v, _mm_castsi128_ps (_mm_set1_epi32 (0x007fffff))), _mm_set1_ps (0.5f));
+        // Below sqrt(1/2) the mantissa is doubled and the exponent lowered, so that m - 1 stays small.
+        const __m128 small = _mm_cmplt_ps (m, _mm_set1_ps (0.707106781186547524f));
+        e = _mm_sub_ps (e, _mm_and_ps (small, _mm_set1_ps (1.0f)));
+        m = _mm_sub_ps (_mm_add_ps (m, _mm_and_ps (small, m)), _mm_set1_ps (1.0f));
+        const __m128 z = _mm_mul_ps (m, m);
+        __m128 y = _mm_set1_ps (7.0376836292e-2f);
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (-1.1514610310e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (1.1676998740e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (-1.2420140846e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (1.4249322787e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (-1.6668057665e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (2.0000714765e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (-2.4999993993e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (3.3333331174e-1f));
+        y = _mm_mul_ps (_mm_mul_ps (y, m), z);
+        y = _mm_add_ps (y, _mm_mul_ps (e, _mm_set1_ps (-2.12194440e-4f)));
+        y = _mm_sub_ps (y, _mm_mul_ps (z, _mm_set1_ps (0.5f)));
+        __m128 r = _mm_add_ps (m, y);
+        r = _mm_add_ps (r, _mm_mul_ps (e, _mm_set1_ps (0.693359375f)));
+        return QUOXSimd (r);
+    }
+
     __m128 raw() const noexcept { return v; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -330,6 +331,36 @@ void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
     const bool ratioModulated = flagged (p.ratioDestination);
     const bool gainModulated = flagged (p.gainDestination);
 
+    // The detector's level in dB, four samples at a time ahead of the recurrence: silence (and
+    // NaN) below 1e-6 as -120 dB, an infinite level as infinity. It goes into gain[], which the
+    // loop below overwrites sample by sample with the gain's exponent.
+    {
+        // The smallest float at or above the silence level, so the test reads as it does in double.
+        const float lowest = (double) (float) kSilenceLevel >= kSilenceLevel ? (float) kSilenceLevel
+                                                                             : std::nextafter ((float) kSilenceLevel, 1.0f);
+        const QUOXSimd half (0.5f), silenceLevel (lowest), silence (kSilenceDB);
+        const QUOXSimd largest (std::numeric_limits<float>::max()), infinite (std::numeric_limits<float>::infinity());
+        const QUOXSimd decibelsPerNeper (8.68588963806503655f); // 20 / ln (10)
+        auto levels = [&] (QUOXSimd l, QUOXSimd r)
+        {
+            const QUOXSimd x = QUOXSimd::abs (half * l + half * r);
+            const QUOXSimd dB = QUOXSimd::log (x) * decibelsPerNeper;
+            return QUOXSimd::select (QUOXSimd::greaterOrEqual (x, silenceLevel),
+                                     QUOXSimd::select (QUOXSimd::greaterThan (x, largest), infinite, dB), silence);
+        };
+        int k = 0;
+        for (; k + QUOXSimd::kLanes <= n; k += QUOXSimd::kLanes)
+            levels (QUOXSimd::loadUnaligned (left + k), QUOXSimd::loadUnaligned (right + k)).storeUnaligned (gain + k);
+        if (k < n)
+        {
+            alignas (16) float restL[QUOXSimd::kLanes] = {}, restR[QUOXSimd::kLanes] = {}, out[QUOXSimd::kLanes];
+            std::copy (left + k, left + n, restL);
+            std::copy (right + k, right + n, restR);
+            levels (QUOXSimd::load (restL), QUOXSimd::load (restR)).store (out);
+            std::copy (out, out + (n - k), gain + k);
+        }
+    }
+
     float state = m_fDetectorState[band];
     for (int i = 0; i < n; ++i)
     {
@@ -351,8 +382,7 @@ void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
         const float ratio = std::max (ratioRamp.getNextValue(), 1.0f);
         const float makeUp = gainRamp.getNextValue();
 
-        const float x = std::abs (0.5f * left[i] + 0.5f * right[i]);
-        const float level = (double) x >= kSilenceLevel ? 20.0f * std::log10 (x) : kSilenceDB;
+        const float level = gain[i];
         const float computed = level >= threshold ? threshold + (level - threshold) / ratio : level;
         const float reduction = level - computed;
         const float alpha = reduction > state ? attack : release;
