@@ -1,5 +1,6 @@
 #include "processor/QUOXPresetData.h"
 
+#include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXSettingsFile.h"
 #include "processor/QUOXXmlGuard.h"
 
@@ -120,16 +121,7 @@ QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File&
     if (! root->getTagName().equalsIgnoreCase ("QUOXquillmoth2"))
         return HeaderResult::foreignRoot;
 
-    out.name = root->getStringAttribute ("PatchName");
-    out.category = root->getStringAttribute ("PatchCategory");
-    out.tags = root->getStringAttribute ("PatchTag");
-    out.mpePreset = root->getStringAttribute ("PatchMPEPreset").equalsIgnoreCase ("X");
-    // The preset page and the voices work with 0 to 96 semitones; a wild number is brought inside.
-    out.mpeBendRange = juce::jlimit (0, 96, QUOXSettingsFile::readLeadingInt (root->getStringAttribute ("PatchMPEBendRange")));
-    out.author = root->getStringAttribute ("PatchAuthor");
-    out.comments = root->getStringAttribute ("PatchComments");
-    for (int i = 0; i < 4; ++i)
-        out.customModulatorText[(size_t) i] = root->getStringAttribute ("CustomModulator" + juce::String (i + 1) + "Text");
+    QUOXPatchFormat::readHeader (*root, out);
     return HeaderResult::ok;
 }
 
