@@ -62,14 +62,16 @@ bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table
     for (auto& parked : parkedTables[b])
         if (parked != nullptr && bank != nullptr)
             bank->retireWaveTable (parked);
+    // Every reference goes to the bank's queue while it has room, not only what looks like the last
+    // one: another thread may drop its own reference between a count check and our reset, which
+    // would leave the free to this thread.
+    if (bank != nullptr && bank->retireWaveTable (table))
+        return true;
     if (table.use_count() > 1)
     {
         table.reset();
         return true;
     }
-    // The last reference: the bank frees it off the audio thread, or it waits here for room.
-    if (bank != nullptr && bank->retireWaveTable (table))
-        return true;
     for (auto& parked : parkedTables[b])
         if (parked == nullptr)
         {

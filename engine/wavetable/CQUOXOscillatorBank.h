@@ -28,7 +28,8 @@ public:
     static constexpr int kNumVoices = 16;
     static constexpr int kUndoTimerMs = 1000;
     static constexpr int kMaxRecordedPositions = 256;
-    static constexpr int kReleaseQueueSize = 16;
+    // Room for every voice handing back its bank and tail tables in one burst; drained once a second.
+    static constexpr int kReleaseQueueSize = 64;
 
     CQUOXOscillatorBank (CQUOXSettings* settings, QUOXAudioProcessor* processor, int bankNumber);
     ~CQUOXOscillatorBank() override;

@@ -307,3 +307,20 @@ TEST (CQUOXSingleNoteBankRender, UnisonCountLoweredMidNoteKeepsTheModulatedPosit
     // The LFO keeps moving the shape: harmonic 3's share differs between two windows 100 ms apart.
     EXPECT_GT (std::abs (thirdShare (out.left, 14400) - thirdShare (out.left, 19200)), 0.05);
 }
+
+TEST (CQUOXSingleNoteBankRender, EndedVoiceHandsItsTableToTheBankWhileAnotherThreadStillHoldsIt)
+{
+    // A count check before dropping a reference races with another thread dropping its own, which
+    // could leave the free to the audio thread: an ended voice gives every reference to the bank's
+    // queue, which the message thread empties.
+    auto p = sineVoiceProcessor (512);
+    auto& a = bank (*p, 0);
+    auto editorHeld = a.getCurrentWaveTable();
+    ASSERT_NE (editorHeld, nullptr);
+    render (*p, { on (0, 60), off (4096, 60) }, 5 * 48000);
+    for (auto* v : p->engine.poly.singleNotes)
+        ASSERT_FALSE (v->isVoiceActive()) << "voice " << v->voiceNumber << " still sounds";
+    const long queued = editorHeld.use_count();
+    a.releaseRetiredTables();
+    EXPECT_LT (editorHeld.use_count(), queued) << "the voice dropped its reference itself";
+}
