@@ -181,6 +181,11 @@ bool CQUOXWaveTable::archiveIntoCache (WaveTablePosition& position, const WaveTa
 {
     if (played.samples.size() < kStorage)
         return false;
+    // A copy taken from the cache is still there: a second entry of it would only push out another.
+    for (auto& c : position.cachedWaveTableFreqs)
+        if (c.isFree.load() == 0 && c.wtfxType == played.wtfxType && c.wtfxValue == played.wtfxValue
+            && c.minFrequency == played.minFrequency && c.maxFrequency == played.maxFrequency && c.harmonics == played.harmonics)
+            return true;
     auto* slot = acquireCacheEntry (position);
     // Storage that cannot take the copy without growing keeps nothing (the entry stays free).
     if (slot == nullptr || played.samples.size() > slot->samples.capacity())

@@ -197,8 +197,10 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
             if (! fromCache)
             {
                 // The played copy is archived into the cache (an entry reserved ahead; a full cache
-                // gives up its least recently used one), then rebuilt for the new value.
-                if (type != 0)
+                // gives up its least recently used one), then rebuilt for the new value. A copy of
+                // another type is not archived: the type change has just emptied the cache, and only
+                // a copy of the current type can ever be found in it, so it would only take a place.
+                if (type != 0 && e.wtfxType == type)
                     archiveIntoCache (position, e);
                 auto& played = freqs[(size_t) t];
                 buildBandLimitedTable (index, played.length > 0 ? played.length : kCycleLength, played.harmonics, true, t,
