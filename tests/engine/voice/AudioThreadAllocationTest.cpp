@@ -254,5 +254,10 @@ TEST (AudioThreadAllocation, TransformAmountSweepWhileNotesPlayAllocatesNothing)
         EXPECT_EQ (allocated, 0) << sweep.name;
         EXPECT_EQ (freed, 0) << sweep.name;
         EXPECT_GT (peak, 0.01f) << sweep.name << ": the chord must sound through the sweep";
+        // The sweep went through the cache, which stayed inside what was reserved for it.
+        auto table = processor.engine.poly.oscillatorBanks[0]->getCurrentWaveTable();
+        ASSERT_NE (table, nullptr);
+        EXPECT_GT (table->positions[0].numCachedWaveTableFreqs, 0) << sweep.name;
+        EXPECT_LE (table->getTransformCacheStorageCount(), CQUOXWaveTable::kCacheStorageBudget) << sweep.name;
     }
 }

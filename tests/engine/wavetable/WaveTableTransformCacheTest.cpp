@@ -61,10 +61,10 @@ protected:
 } // namespace
 
 // A sweep of more distinct values than a position's cache holds, with cross-fades, played twice:
-// the second pass meets every value again, some as cache hits and some (given up since) as rebuilt
-// copies, and must sound sample for sample like the first, which built every copy afresh. Values
-// lie 0.5 apart, so a hit can only be the copy of that very value (the cache accepts 0.05 off).
-TEST_F (WaveTableTransformCache, SweepPlaysTheSameWhetherCopiesComeFromTheCacheOrAreRebuilt)
+// the passes meet values as cache hits and (once given up) as rebuilt copies, and every block must
+// sound sample for sample like the same block on a fresh table, where every copy is built afresh.
+// Values lie 0.5 apart, so a hit can only be the copy of that very value (the cache accepts 0.05 off).
+TEST_F (WaveTableTransformCache, SweepPlaysWhatFreshBuildsPlayWhetherCopiesComeFromTheCacheOrNot)
 {
     auto table = makeTable (settings.get(), { sawCycle() }, kBlock);
     std::vector<float> values;
@@ -74,30 +74,32 @@ TEST_F (WaveTableTransformCache, SweepPlaysTheSameWhetherCopiesComeFromTheCacheO
     for (int i = 0; i < 8; ++i)
         values.push_back (values[values.size() - 2 - (size_t) i * 2]);
 
-    auto sweep = [&]
+    // The block that fades from one value to the next on a table that never played before.
+    auto fresh = [this] (float from, float to)
     {
-        std::vector<std::vector<float>> blocks;
-        render (*table, 0.0f, values.front(), true);
-        for (const float v : values)
-            blocks.push_back (render (*table, 0.0f, v, false));
-        return blocks;
+        auto t = makeTable (settings.get(), { sawCycle() }, kBlock);
+        render (*t, 0.0f, from, true);
+        return render (*t, 0.0f, to, false);
     };
-    const auto first = sweep();
-    const auto& position = table->positions[0];
-    EXPECT_EQ (liveEntries (position), kRoom) << "the first pass fills the position's room";
-    const auto second = sweep();
-    ASSERT_EQ (first.size(), second.size());
-    for (size_t b = 0; b < first.size(); ++b)
-        for (int j = 0; j < kBlock; ++j)
-            ASSERT_EQ (first[b][(size_t) j], second[b][(size_t) j]) << "block " << b << " sample " << j;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        float previous = values.front();
+        render (*table, 0.0f, previous, true);
+        for (size_t b = 0; b < values.size(); ++b)
+        {
+            const auto played = render (*table, 0.0f, values[b], false);
+            ASSERT_EQ (played, fresh (previous, values[b])) << "pass " << pass << " block " << b;
+            previous = values[b];
+        }
+        EXPECT_EQ (liveEntries (table->positions[0]), kRoom) << "the sweep fills the position's room";
+    }
 
     // And a hit is the archived copy itself: a value 0.02 off plays the copy of the cached one.
     render (*table, 0.0f, 20.0f, true);
-    const auto exact = render (*table, 0.0f, 20.0f, true);
     render (*table, 0.0f, 30.0f, true);
     const auto near = render (*table, 0.0f, 20.02f, true);
-    EXPECT_EQ (position.waveTableFreqs[(size_t) table->lastTableIndex[0].load()].wtfxValue, 20.0f);
-    EXPECT_EQ (exact, near);
+    EXPECT_EQ (table->positions[0].waveTableFreqs[(size_t) table->lastTableIndex[0].load()].wtfxValue, 20.0f);
+    EXPECT_EQ (near, fresh (20.0f, 20.0f));
 }
 
 // A full cache gives up its least recently used entry; a hit counts as a use.
