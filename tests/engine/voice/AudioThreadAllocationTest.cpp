@@ -261,3 +261,40 @@ TEST (AudioThreadAllocation, TransformAmountSweepWhileNotesPlayAllocatesNothing)
         EXPECT_LE (table->getTransformCacheStorageCount(), CQUOXWaveTable::kCacheStorageBudget) << sweep.name;
     }
 }
+
+// An editor's copy leaves its positions' transformed cycles empty, and a position duplicated there
+// is copied with no room at all; handed over, it is played with a wave transform switched on.
+TEST (AudioThreadAllocation, TransformOnAPositionDuplicatedInAnEditedCopyAllocatesNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    auto& bank = *processor.engine.poly.oscillatorBanks[0];
+    std::shared_ptr<CQUOXWaveTable> edited;
+    bank.getWaveTableForEditing (edited, true, true);
+    ASSERT_NE (edited, nullptr);
+    edited->duplicatePosition (0, 0);
+    ASSERT_EQ (edited->positions[0].transformedCycle.capacity(), 0u) << "the case this test is about";
+    bank.setChangedWaveTable (edited);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    auto run = [&] (int blocks)
+    {
+        int counted = 0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.clear();
+            CountingScope scope;
+            processor.processBlock (buffer, midi);
+            counted += allocations + deallocations;
+        }
+        return counted;
+    };
+    EXPECT_EQ (run (16), 0);
+    ASSERT_EQ (bank.getCurrentWaveTable(), edited);
+    processor.setParameterText ("m_uWTFX_OscA", "Bend+", false);
+    processor.setParameterText ("m_fWTFXVal_OscA", "40", false);
+    EXPECT_EQ (run (8), 0);
+    EXPECT_EQ (edited->positions[0].tablesTransformed.load(), 1) << "the duplicated position played transformed";
+}
