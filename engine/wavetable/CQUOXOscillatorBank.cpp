@@ -138,6 +138,7 @@ void CQUOXOscillatorBank::appendRecordedCycle (CQUOXWaveTable& table)
         target = table.positions[(size_t) at];
         target.wtPos = m_recordedIndex;
         table.changeCounter.fetch_add (1);
+        table.reserveTransformCache();
         return;
     }
     if (count >= kMaxRecordedPositions)
@@ -145,6 +146,8 @@ void CQUOXOscillatorBank::appendRecordedCycle (CQUOXWaveTable& table)
     table.copyPositionToWaveTable (at, count, table);
     m_recordedSerial = table.wavetableSerial;
     m_recordedIndex = count;
+    // The appended copy was made after the table was prepared: its transform cache gets its room here.
+    table.reserveTransformCache();
 }
 
 void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables)

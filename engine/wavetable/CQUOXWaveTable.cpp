@@ -597,8 +597,8 @@ void CQUOXWaveTable::regenerateBandLimitedTables (int position, const std::vecto
     for (auto& e : p.waveTableFreqs)
         e.isFree = 1;
     p.numWaveTableFreqs = 0;
-    p.numCachedWaveTableFreqs = 0;
-    std::vector<WaveTableFreq>().swap (p.cachedWaveTableFreqs);
+    // Emptied, not released: this also runs on the audio thread, which frees nothing.
+    emptyTransformCache (p);
 
     computeSpectrum (cycle, p.spectrum);
     p.maxHarmonics = highestHarmonic (p.spectrum);
@@ -737,19 +737,38 @@ void CQUOXWaveTable::addBandLimitedTable (int position, int length, const std::v
         }
     }
 
+    if (intoCache)
+    {
+        // A reserved entry when there is one; otherwise (this is never the audio thread's path) a new
+        // one within the position's room, built whole first: samples and sourceCycle may live in the
+        // vector that grows.
+        if (auto* slot = acquireCacheEntry (p))
+        {
+            fillEntry (*slot, length, samples, harmonics, needsBuild, minFrequency, maxFrequency, wtfxValue, wtfxType, true, sourceCycle);
+            slot->cacheStamp = ++m_cacheClock;
+            ++p.numCachedWaveTableFreqs;
+        }
+        else if ((int) p.cachedWaveTableFreqs.size() < kCacheEntriesPerPosition)
+        {
+            WaveTableFreq entry;
+            fillEntry (entry, length, samples, harmonics, needsBuild, minFrequency, maxFrequency, wtfxValue, wtfxType, true, sourceCycle);
+            entry.cacheStamp = ++m_cacheClock;
+            p.cachedWaveTableFreqs.push_back (std::move (entry));
+            ++p.numCachedWaveTableFreqs;
+        }
+        changeCounter.fetch_add (1);
+        return;
+    }
+
     // Built whole before it is appended: samples and sourceCycle may live in the vector that grows.
-    auto& target = intoCache ? p.cachedWaveTableFreqs : p.waveTableFreqs;
     // Registrations beyond the limit are dropped and not counted, so the count never names an entry
     // that does not exist.
-    if ((int) target.size() < kMaxWaveTableFreqs)
+    if ((int) p.waveTableFreqs.size() < kMaxWaveTableFreqs)
     {
         WaveTableFreq entry;
-        fillEntry (entry, length, samples, harmonics, needsBuild, minFrequency, maxFrequency, wtfxValue, wtfxType, intoCache, sourceCycle);
-        target.push_back (std::move (entry));
-        if (intoCache)
-            ++p.numCachedWaveTableFreqs;
-        else
-            ++p.numWaveTableFreqs;
+        fillEntry (entry, length, samples, harmonics, needsBuild, minFrequency, maxFrequency, wtfxValue, wtfxType, false, sourceCycle);
+        p.waveTableFreqs.push_back (std::move (entry));
+        ++p.numWaveTableFreqs;
     }
     changeCounter.fetch_add (1);
 }
@@ -826,11 +845,17 @@ bool CQUOXWaveTable::readFromValueTree (const juce::ValueTree& tree, int frequen
         return false;
     for (const auto& p : positions)
     {
-        if ((int) p.cachedWaveTableFreqs.size() != p.numCachedWaveTableFreqs)
-            return false;
+        int live = 0;
         for (const auto& e : p.cachedWaveTableFreqs)
+        {
+            if (e.isFree.load() != 0)
+                continue;
+            ++live;
             if (e.samples.size() != (size_t) kCycleLength)
                 return false;
+        }
+        if (live != p.numCachedWaveTableFreqs)
+            return false;
     }
     return true;
 }
@@ -848,4 +873,5 @@ void CQUOXWaveTable::prepareToPlay (int samplesPerBlock)
     }
     for (int i = 0; i < kNumWorkArrays; ++i)
         workArrayData[i] = scratchBuffers[i]->getWritePointer (0);
+    reserveTransformCache();
 }

@@ -36,6 +36,11 @@ public:
     static constexpr int kMaxPositions = 256;
     // Registered played copies per position; the ladder itself never needs more than 27.
     static constexpr int kMaxWaveTableFreqs = 128;
+    // Transform-cache entries one position holds at most.
+    static constexpr int kCacheEntriesPerPosition = 32;
+    // Cache entries with storage (16 KB each: samples and source cycle) a table holds at most in all
+    // its positions together, so the caches of a table take about 1 MB however many positions it has.
+    static constexpr int kCacheStorageBudget = 64;
     static constexpr int kNumVoices = 16;
     static constexpr int kNumScratchBuffers = 20;
     static constexpr int kNumWorkArrays = 6;
@@ -100,8 +105,15 @@ public:
     // False for a tree that does not describe 1 to 256 complete positions; see the .cpp for the rules.
     bool readFromValueTree (const juce::ValueTree& tree, int frequencyMode);
 
-    // Sizes the renderer's work buffers for blocks of samplesPerBlock (1 to 32768).
+    // Sizes the renderer's work buffers for blocks of samplesPerBlock (1 to 32768) and reserves the
+    // transform cache (reserveTransformCache).
     void prepareToPlay (int samplesPerBlock);
+    // Off the audio thread: room for kCacheEntriesPerPosition cache entries in every position, whole
+    // storage for every entry, spare storage up to kCacheStorageBudget and a whole transformed cycle,
+    // so the renderer's transformed builds, archives and cache hits never allocate or free.
+    void reserveTransformCache();
+    // Cache entries with storage plus spare storage: what the transform caches hold in memory.
+    int getTransformCacheStorageCount() const;
 
     // Voice renderer (audio thread) ---------------------------------------------------------------
     // Renders one bank of one voice, added into target[startSample .. startSample + numSamples - 1]
@@ -172,6 +184,16 @@ public:
     float* workArrayData[kNumWorkArrays] {};
 
 private:
+    // Transform cache (under tableLock; audio thread safe: entries are reused, never made or freed).
+    // An entry of the position, emptied and with whole storage, to archive a copy into: a free one,
+    // else a new one with spare storage, else storage taken from the table's least recently used
+    // entry (free ones first); null when the table was never reserved.
+    WaveTableFreq* acquireCacheEntry (WaveTablePosition& position) noexcept;
+    // Archives a played copy; false (nothing kept) when no entry could take it.
+    bool archiveIntoCache (WaveTablePosition& position, const WaveTableFreq& played) noexcept;
+    // Marks every entry free; their storage stays for the next archive.
+    static void emptyTransformCache (WaveTablePosition& position) noexcept;
+
     CQUOXFft& fft() const;
     bool hasPosition (int position) const;
     void renumberPositions();
@@ -183,4 +205,9 @@ private:
     std::vector<float> m_transformWork;
     std::vector<std::complex<float>> m_freshSpectrum;
     std::vector<float> m_buildSamples;
+    // Spare cache storage: entries [0, m_numSpareCacheEntries) hold whole storage; the rest keep
+    // what was swapped out, so nothing is ever destroyed on the audio thread.
+    std::vector<WaveTableFreq> m_spareCacheEntries;
+    int m_numSpareCacheEntries = 0;
+    std::uint64_t m_cacheClock = 0;
 };

@@ -20,7 +20,6 @@ constexpr int kGainRamp = 7;
 constexpr int kFirstRender = 8;
 constexpr int kFirstMix = 16;
 constexpr float kCentreGain = 0.707f;
-constexpr int kMaxCacheEntries = 127;
 constexpr float kCacheValueTolerance = 0.05f;
 
 
@@ -147,19 +146,10 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
             rebuildingTable.exchange (1);
             auto& e = freqs[(size_t) t];
 
-            auto emptyCache = [&position]
-            {
-                // Entries are marked free rather than destroyed, so no memory is released here
-                // and the next archive reuses their storage.
-                for (auto& c : position.cachedWaveTableFreqs)
-                    c.isFree = 1;
-                position.numCachedWaveTableFreqs = 0;
-            };
-
             if (e.wtfxType != type)
             {
                 position.tablesTransformed = 0;
-                emptyCache();
+                emptyTransformCache (position);
                 for (auto& played : freqs)
                 {
                     played.maxFrequency = played.baseMaxFrequency;
@@ -172,10 +162,11 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
             {
                 for (int c = (int) position.cachedWaveTableFreqs.size() - 1; c >= 0; --c)
                 {
-                    const auto& entry = position.cachedWaveTableFreqs[(size_t) c];
+                    auto& entry = position.cachedWaveTableFreqs[(size_t) c];
+                    // The played copy takes the entry within its own storage, so a hit never allocates.
                     if (entry.isFree.load() == 0 && entry.minFrequency < f && f < entry.maxFrequency && entry.wtfxType == type
                         && std::abs (entry.wtfxValue - transformValue) < kCacheValueTolerance
-                        && entry.samples.size() >= (size_t) kCycleLength)
+                        && entry.samples.size() >= (size_t) kCycleLength && entry.samples.size() <= e.samples.capacity())
                     {
                         e.minFrequency = entry.minFrequency;
                         e.maxFrequency = entry.maxFrequency;
@@ -186,12 +177,17 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
                         e.samples.assign (entry.samples.begin(), entry.samples.end());
                         e.needsBuild = 0;
                         e.isFree = 0;
-                        e.sourceCycle.assign (entry.sourceCycle.begin(), entry.sourceCycle.end());
-                        if (archive && entry.sourceCycle.size() == (size_t) kCycleLength)
+                        if (entry.sourceCycle.size() <= e.sourceCycle.capacity())
+                            e.sourceCycle.assign (entry.sourceCycle.begin(), entry.sourceCycle.end());
+                        else
+                            e.sourceCycle.clear();
+                        if (archive && entry.sourceCycle.size() == (size_t) kCycleLength
+                            && position.transformedCycle.capacity() >= (size_t) kCycleLength)
                         {
                             position.transformedCycle.assign (entry.sourceCycle.begin(), entry.sourceCycle.end());
                             position.transformedCycleValid = 1;
                         }
+                        entry.cacheStamp = ++m_cacheClock;
                         fromCache = true;
                         break;
                     }
@@ -200,34 +196,18 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
 
             if (! fromCache)
             {
-                if (type != 0)
-                {
-                    if (position.numCachedWaveTableFreqs > kMaxCacheEntries)
-                        emptyCache();
-                    // Archive the played copy into a free cache entry (or a new one).
-                    WaveTableFreq* slot = nullptr;
-                    for (auto& c : position.cachedWaveTableFreqs)
-                        if (c.isFree.load() != 0)
-                        {
-                            slot = &c;
-                            break;
-                        }
-                    if (slot == nullptr && (int) position.cachedWaveTableFreqs.size() < kMaxWaveTableFreqs)
-                        slot = &position.cachedWaveTableFreqs.emplace_back();
-                    if (slot != nullptr && e.samples.size() >= (size_t) kCycleLength)
-                    {
-                        *slot = e;
-                        slot->isCacheEntry = 1;
-                        slot->isFree = 0;
-                        ++position.numCachedWaveTableFreqs;
-                    }
-                }
+                // The played copy is archived into the cache (an entry reserved ahead; a full cache
+                // gives up its least recently used one), then rebuilt for the new value. A copy of
+                // another type is not archived: the type change has just emptied the cache, and only
+                // a copy of the current type can ever be found in it, so it would only take a place.
+                if (type != 0 && e.wtfxType == type)
+                    archiveIntoCache (position, e);
                 auto& played = freqs[(size_t) t];
                 buildBandLimitedTable (index, played.length > 0 ? played.length : kCycleLength, played.harmonics, true, t,
                                        played.baseMinFrequency, played.baseMaxFrequency, transformValue, f, frequencyMode, type);
                 if (type == 0)
                 {
-                    emptyCache();
+                    emptyTransformCache (position);
                     position.tablesTransformed = 0;
                 }
             }

@@ -27,4 +27,7 @@ struct WaveTableFreq
     CopyableAtomic<std::uint8_t> needsBuild { 0 };
     CopyableAtomic<std::uint8_t> isCacheEntry { 0 };
     std::vector<float> sourceCycle;
+    // A transform-cache entry's last use (archive or hit) on its table's clock; the least recently
+    // used entry is the one a full cache gives up.
+    std::uint64_t cacheStamp = 0;
 };

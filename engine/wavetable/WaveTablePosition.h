@@ -32,6 +32,8 @@ struct WaveTablePosition
     int maxHarmonics = 0;
     bool isInitial = true;
     std::vector<WaveTableFreq> waveTableFreqs;
+    // The transform cache: archived transformed copies (numCachedWaveTableFreqs of them not free). Its
+    // room and the entries' storage are reserved off the audio thread, which only reuses them.
     std::vector<WaveTableFreq> cachedWaveTableFreqs;
     // The cycle changed; spectrum and copies are regenerated before the position is played.
     CopyableAtomic<bool> needsRegeneration { false };

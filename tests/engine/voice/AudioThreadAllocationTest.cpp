@@ -205,3 +205,96 @@ TEST (AudioThreadAllocation, ModulatedBanksAndAnEditedTableFadeAllocateNothing)
     EXPECT_EQ (bankA.getCurrentWaveTable(), edited);
     EXPECT_EQ (processor.engine.poly.singleNotes[0]->bankWaveTable[0], edited);
 }
+
+// A wave transform's amount swept while a chord plays rebuilds and archives transformed copies on
+// the audio thread block after block, well past what one position's transform cache holds; every
+// entry it fills must reuse storage reserved when the table was handed over. Both sweeps run: the
+// host moving the amount between blocks, and an LFO moving it inside the blocks per voice.
+TEST (AudioThreadAllocation, TransformAmountSweepWhileNotesPlayAllocatesNothing)
+{
+    struct Sweep { const char* name; bool byLfo; };
+    for (const auto& sweep : { Sweep { "host", false }, Sweep { "LFO", true } })
+    {
+        QUOXAudioProcessor processor;
+        processor.setParameterText ("m_uWTFX_OscA", "Bend+", false);
+        processor.setParameterText ("m_fWTFXVal_OscA", "10", false);
+        processor.setParameterText ("m_bOscOnOff_OscB", "On", false);
+        processor.setParameterText ("m_uWTFX_OscB", "HardSync", false);
+        if (sweep.byLfo)
+            for (const auto& [id, text] : { std::pair { "m_uModMatSrce1", "LFO1" }, { "m_uModMatDest1", "OscAWTFXVal" },
+                                            { "m_fModMatVal1", "80" }, { "m_uModMatSrce2", "LFO1" },
+                                            { "m_uModMatDest2", "OscBWTFXVal" }, { "m_fModMatVal2", "60" },
+                                            { "m_fLFOFreq_LFO1", "3" } })
+                processor.setParameterText (id, text, false);
+        VoiceScenarios::start (processor, Scenario::eightVoices, 256);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        int allocated = 0, freed = 0;
+        float peak = 0.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            if (! sweep.byLfo)
+            {
+                // 0 to 100 and back in steps of 0.5: far more distinct amounts than a cache holds.
+                const float amount = 100.0f - std::abs (100.0f - 0.5f * (float) block);
+                processor.setParameterText ("m_fWTFXVal_OscA", juce::String (amount), false);
+                processor.setParameterText ("m_fWTFXVal_OscB", juce::String (100.0f - amount), false);
+            }
+            buffer.clear();
+            {
+                CountingScope scope;
+                processor.processBlock (buffer, midi);
+                allocated += allocations;
+                freed += deallocations;
+            }
+            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+        EXPECT_EQ (allocated, 0) << sweep.name;
+        EXPECT_EQ (freed, 0) << sweep.name;
+        EXPECT_GT (peak, 0.01f) << sweep.name << ": the chord must sound through the sweep";
+        // The sweep went through the cache, which stayed inside what was reserved for it.
+        auto table = processor.engine.poly.oscillatorBanks[0]->getCurrentWaveTable();
+        ASSERT_NE (table, nullptr);
+        EXPECT_GT (table->positions[0].numCachedWaveTableFreqs, 0) << sweep.name;
+        EXPECT_LE (table->getTransformCacheStorageCount(), CQUOXWaveTable::kCacheStorageBudget) << sweep.name;
+    }
+}
+
+// An editor's copy leaves its positions' transformed cycles empty, and a position duplicated there
+// is copied with no room at all; handed over, it is played with a wave transform switched on.
+TEST (AudioThreadAllocation, TransformOnAPositionDuplicatedInAnEditedCopyAllocatesNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    auto& bank = *processor.engine.poly.oscillatorBanks[0];
+    std::shared_ptr<CQUOXWaveTable> edited;
+    bank.getWaveTableForEditing (edited, true, true);
+    ASSERT_NE (edited, nullptr);
+    edited->duplicatePosition (0, 0);
+    ASSERT_EQ (edited->positions[0].transformedCycle.capacity(), 0u) << "the case this test is about";
+    bank.setChangedWaveTable (edited);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    auto run = [&] (int blocks)
+    {
+        int counted = 0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.clear();
+            CountingScope scope;
+            processor.processBlock (buffer, midi);
+            counted += allocations + deallocations;
+        }
+        return counted;
+    };
+    EXPECT_EQ (run (16), 0);
+    ASSERT_EQ (bank.getCurrentWaveTable(), edited);
+    processor.setParameterText ("m_uWTFX_OscA", "Bend+", false);
+    processor.setParameterText ("m_fWTFXVal_OscA", "40", false);
+    EXPECT_EQ (run (8), 0);
+    EXPECT_EQ (edited->positions[0].tablesTransformed.load(), 1) << "the duplicated position played transformed";
+}
