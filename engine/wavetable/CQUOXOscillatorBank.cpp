@@ -163,9 +163,9 @@ void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable
             current->addPosition();
         }
         out = current->createSharedCopy (false, copyTables);
-        // The editor is about to change it and hands it over again when done; preparing it twice
-        // would only cost time.
-        setChangedWaveTable (out, false);
+        // Prepared here although the editor hands it over again when done: the audio thread may
+        // take it at its next block, and a copy made without its tables would be built there.
+        setChangedWaveTable (out, true);
     }
     else
     {

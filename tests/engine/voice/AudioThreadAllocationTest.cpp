@@ -298,3 +298,36 @@ TEST (AudioThreadAllocation, TransformOnAPositionDuplicatedInAnEditedCopyAllocat
     EXPECT_EQ (run (8), 0);
     EXPECT_EQ (edited->positions[0].tablesTransformed.load(), 1) << "the duplicated position played transformed";
 }
+
+// The audio thread may take an editor's fresh copy at its next block, before the editor hands it
+// over: a copy made without its band-limited tables must not be built there.
+TEST (AudioThreadAllocation, EditorsCopyTakenBeforeItIsHandedOverAllocatesNothing)
+{
+    for (const bool copyTables : { false, true })
+    {
+        QUOXAudioProcessor processor;
+        VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+        auto& bank = *processor.engine.poly.oscillatorBanks[0];
+        std::shared_ptr<CQUOXWaveTable> edited;
+        bank.getWaveTableForEditing (edited, true, copyTables);
+        ASSERT_NE (edited, nullptr);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        int counted = 0;
+        float peak = 0.0f;
+        for (int block = 0; block < 16; ++block)
+        {
+            buffer.clear();
+            {
+                CountingScope scope;
+                processor.processBlock (buffer, midi);
+                counted += allocations + deallocations;
+            }
+            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+        EXPECT_EQ (counted, 0) << "copy with tables: " << copyTables;
+        EXPECT_EQ (bank.getCurrentWaveTable(), edited) << "the copy is played before any hand-over";
+        EXPECT_GT (peak, 0.01f) << "the note sounds through the copy";
+    }
+}
