@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/UnlimitedStereoBiQuad.h"
 #include "engine/effects/WaveshaperCurveTables.h"
 
 #include <algorithm>
@@ -139,6 +140,120 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
     }
 }
 
+namespace
+{
+// The curves on four driven samples at once, each lane bit for bit what shape gives (for the
+// finite samples a regular piece carries; a NaN sample always trips the guard through the dry part).
+template <int Type>
+QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m) noexcept
+{
+    if constexpr (Type == CQUOXWaveshaper::kTanh)
+    {
+        const QUOXSimd m2 = m * m;
+        const QUOXSimd reciprocal = (QUOXSimd (9.0f) * m2 + QUOXSimd (27.0f)).reciprocalApprox();
+        const QUOXSimd y = QUOXSimd::min (QUOXSimd::max (m * (m2 + QUOXSimd (27.0f)) * reciprocal, QUOXSimd (-1.0f)), QUOXSimd (1.0f));
+        return QUOXSimd::select (QUOXSimd::greaterOrEqual (m, QUOXSimd (3.0f)), QUOXSimd (1.0f),
+                                 QUOXSimd::select (QUOXSimd::lessOrEqual (m, QUOXSimd (-3.0f)), QUOXSimd (-1.0f), y));
+    }
+    else if constexpr (Type == CQUOXWaveshaper::kHardClip)
+    {
+        return QUOXSimd::min (QUOXSimd::max (m, QUOXSimd (-1.0f)), QUOXSimd (1.0f));
+    }
+    else
+    {
+        for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
+            m.laneRef (lane) = CQUOXWaveshaper::shape (Type, m.laneRef (lane));
+        return m;
+    }
+}
+
+// Both channels of a piece through the low cut and then the high cut, without the limits.
+void equaliseUnlimited (UnlimitedStereoBiQuad& low, UnlimitedStereoBiQuad& high, float* left, float* right, int count,
+                        SectionWatch& watch) noexcept
+{
+    // Local copies: the stores to the samples cannot reach them, so they stay in registers.
+    UnlimitedStereoBiQuad l = low, h = high;
+    SectionWatch w = watch;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto y = h.run (l.run (QUOXSimdPair::fromFloats (left[i], right[i]), w).roundedToFloat(), w);
+        left[i] = y.floatLane0();
+        right[i] = y.floatLane1();
+    }
+    low = l;
+    high = h;
+    watch = w;
+}
+} // namespace
+
+bool CQUOXWaveshaper::runPieceUnlimited (int type, float* left, float* right, int count, const SteadyValues& values) noexcept
+{
+    switch (std::clamp (type, (int) kHardClip, (int) kTanh))
+    {
+        case kAsym: return runPieceUnlimited<kAsym> (left, right, count, values);
+        case kSinus: return runPieceUnlimited<kSinus> (left, right, count, values);
+        case kTanh: return runPieceUnlimited<kTanh> (left, right, count, values);
+        case kHardClip:
+        default: return runPieceUnlimited<kHardClip> (left, right, count, values);
+    }
+}
+
+template <int Type>
+bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, const SteadyValues& v) noexcept
+{
+    // The steps of the sample-by-sample path pass by pass over the piece: the pre-gain, the
+    // curve and the mix four samples at a time, the equaliser for both channels side by side.
+    alignas (16) float shapedL[kPiece];
+    alignas (16) float shapedR[kPiece];
+    const QUOXSimd preGain (v.preGain), hundred (100.0f), factor (v.driveFactor);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        (loadQuad (left, i, count) * preGain / hundred).store (shapedL + i);
+        (loadQuad (right, i, count) * preGain / hundred).store (shapedR + i);
+    }
+    UnlimitedStereoBiQuad low (lowCutFilters[0], lowCutFilters[1]), high (highCutFilters[0], highCutFilters[1]);
+    SectionWatch watch;
+    if (v.eqBefore)
+        equaliseUnlimited (low, high, shapedL, shapedR, count, watch);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        shapeQuad<Type> (factor * QUOXSimd::load (shapedL + i)).store (shapedL + i);
+        shapeQuad<Type> (factor * QUOXSimd::load (shapedR + i)).store (shapedR + i);
+    }
+    if (v.eqAfter)
+        equaliseUnlimited (low, high, shapedL, shapedR, count, watch);
+    const bool equalised = v.eqBefore || v.eqAfter;
+    if (equalised && ! (watch.regular() && low.historyFinite() && high.historyFinite()))
+        return false;
+
+    const QUOXSimd wet (v.wet), dry (1.0f - v.wet), lowest (-10.0f), highest (10.0f);
+    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        const QUOXSimd zL = dry * loadQuad (left, i, count) + wet * QUOXSimd::load (shapedL + i);
+        const QUOXSimd zR = dry * loadQuad (right, i, count) + wet * QUOXSimd::load (shapedR + i);
+        sane = sane & QUOXSimd::greaterThan (zL, lowest) & QUOXSimd::lessThan (zL, highest)
+               & QUOXSimd::greaterThan (zR, lowest) & QUOXSimd::lessThan (zR, highest);
+        zL.store (shapedL + i);
+        zR.store (shapedR + i);
+    }
+    if (! allLanesSet (sane))
+        return false; // the guard trips in this piece: the sample-by-sample steps find where
+
+    const QUOXSimd gain (v.gain);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        storeQuad (gain * QUOXSimd::load (shapedL + i), left, i, count);
+        storeQuad (gain * QUOXSimd::load (shapedR + i), right, i, count);
+    }
+    if (equalised)
+    {
+        low.store (lowCutFilters[0], lowCutFilters[1]);
+        high.store (highCutFilters[0], highCutFilters[1]);
+    }
+    return true;
+}
+
 void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (! shouldProcessEffect (*this, buffer))
@@ -226,11 +341,21 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         }
         const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
         const int type = rawIndex (m_uWaveshaperType);
-        bool tripped;
+        const SteadyValues values { preGain, driveFactor, (float) kSoftFadeLength / 2000.0f * dryWet / 100.0f,
+                                    gain / 100.0f, eqPosition == 0.0f, eqPosition == 1.0f };
+        bool tripped = false;
+        while (first < n && ! tripped)
         {
+            const int count = juce::jmin (kPiece, n - first);
+            if (runPieceUnlimited (type, channels[0] + first, channels[1] + first, count, values))
+            {
+                first += count;
+                continue;
+            }
+            const int start = first;
             Sections f (*this);
-            first = runUntilTripped (n, tripped, [&] (int i) {
-                return step (f, i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
+            first += runUntilTripped (count, tripped, [&] (int i) {
+                return step (f, start + i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
             });
             f.store();
         }
