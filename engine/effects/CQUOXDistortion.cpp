@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXDistortion.h"
 
+#include "engine/effects/DistortionShaperQuad.h"
 #include "engine/effects/UnlimitedStereoBiQuad.h"
 
 #include <algorithm>
@@ -191,6 +192,8 @@ bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, c
 {
     // The passes of runPieceLimited with the sections' limits left out and the mix four samples
     // at a time; nothing is written until the piece has run regularly.
+    if (! (v.fuzz >= 0.0f && v.fuzz <= 1.0e6f))
+        return false; // outside the steady shaper's range (never from the fuzz control)
     alignas (16) float bandL[kPiece];
     alignas (16) float bandR[kPiece];
     UnlimitedStereoBiQuad pre (m_preShelfL, m_preShelfR), lowcut (m_lowcutL, m_lowcutR), post (m_postShelfL, m_postShelfR);
@@ -206,11 +209,11 @@ bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, c
     clearTail (bandL, count);
     clearTail (bandR, count);
     // The drive's cap as std::min caps (the values are never NaN here), then the shaper.
-    const QUOXSimd drive (v.drive), one (1.0f);
+    const QUOXSimd drive (v.drive), one (1.0f), k (1.0f + v.fuzz);
     for (int i = 0; i < count; i += QUOXSimd::kLanes)
     {
-        shapeQuad (QUOXSimd::min (drive * QUOXSimd::load (bandL + i), one), v.fuzz).store (bandL + i);
-        shapeQuad (QUOXSimd::min (drive * QUOXSimd::load (bandR + i), one), v.fuzz).store (bandR + i);
+        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (bandL + i), one), k).store (bandL + i);
+        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (bandR + i), one), k).store (bandR + i);
     }
     for (int i = 0; i < count; ++i)
     {
