@@ -190,52 +190,49 @@ int CQUOXDistortion::runPieceLimited (float* left, float* right, int count, cons
 
 bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, const SteadyValues& v) noexcept
 {
-    // The passes of runPieceLimited with the sections' limits left out and the mix four samples
-    // at a time; nothing is written until the piece has run regularly.
+    // The passes of runPieceLimited with the sections' limits left out, the stereo pairs
+    // interleaved, and the pre-gain, the shaper and the mix four values at a time; nothing is
+    // written until the piece has run regularly.
     if (! (v.fuzz >= 0.0f && v.fuzz <= 1.0e6f))
         return false; // outside the steady shaper's range (never from the fuzz control)
-    alignas (16) float bandL[kPiece];
-    alignas (16) float bandR[kPiece];
+    const int quads = (count + QUOXSimd::kLanes - 1) / QUOXSimd::kLanes;
+    alignas (16) float pairs[2 * kPiece];
+    const QUOXSimd preGain (v.preGain), percent (0.01f);
+    for (int q = 0; q < quads; ++q)
+    {
+        const int i = q * QUOXSimd::kLanes;
+        stereopairs::interleave (loadQuad (left, i, count) * preGain * percent, loadQuad (right, i, count) * preGain * percent,
+                                 pairs + 2 * i);
+    }
     UnlimitedStereoBiQuad pre (m_preShelfL, m_preShelfR), lowcut (m_lowcutL, m_lowcutR), post (m_postShelfL, m_postShelfR);
     SectionWatch watch;
     for (int i = 0; i < count; ++i)
-    {
-        const float xL = left[i] * v.preGain * 0.01f;
-        const float xR = right[i] * v.preGain * 0.01f;
-        const auto h = lowcut.run (pre.run (QUOXSimdPair::fromFloats (xL, xR), watch).roundedToFloat(), watch);
-        bandL[i] = h.floatLane0();
-        bandR[i] = h.floatLane1();
-    }
-    clearTail (bandL, count);
-    clearTail (bandR, count);
+        stereopairs::store (lowcut.run (pre.run (stereopairs::load (pairs + 2 * i), watch).roundedToFloat(), watch), pairs + 2 * i);
     // The drive's cap as std::min caps (the values are never NaN here), then the shaper.
     const QUOXSimd drive (v.drive), one (1.0f), k (1.0f + v.fuzz);
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
-    {
-        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (bandL + i), one), k).store (bandL + i);
-        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (bandR + i), one), k).store (bandR + i);
-    }
+    for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
+        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (pairs + i), one), k).store (pairs + i);
     for (int i = 0; i < count; ++i)
-    {
-        const auto w = post.run (QUOXSimdPair::fromFloats (bandL[i], bandR[i]), watch);
-        bandL[i] = w.floatLane0();
-        bandR[i] = w.floatLane1();
-    }
+        stereopairs::store (post.run (stereopairs::load (pairs + 2 * i), watch), pairs + 2 * i);
     if (! (watch.regular() && pre.historyFinite() && lowcut.historyFinite() && post.historyFinite()))
         return false;
-    clearTail (bandL, count);
-    clearTail (bandR, count);
 
+    alignas (16) float mixedL[kPiece];
+    alignas (16) float mixedR[kPiece];
     const QUOXSimd mix (v.mix), dry (1.0f - v.mix), low (-10.0f), high (10.0f);
     QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    for (int q = 0; q < quads; ++q)
     {
-        const QUOXSimd mixedL = mix * QUOXSimd::load (bandL + i) + dry * loadQuad (left, i, count);
-        const QUOXSimd mixedR = mix * QUOXSimd::load (bandR + i) + dry * loadQuad (right, i, count);
-        sane = sane & QUOXSimd::greaterThan (mixedL, low) & QUOXSimd::lessThan (mixedL, high)
-               & QUOXSimd::greaterThan (mixedR, low) & QUOXSimd::lessThan (mixedR, high);
-        mixedL.store (bandL + i);
-        mixedR.store (bandR + i);
+        const int i = q * QUOXSimd::kLanes;
+        QUOXSimd wL, wR;
+        stereopairs::deinterleave (pairs + 2 * i, wL, wR);
+        const QUOXSimd mL = mix * wL + dry * loadQuad (left, i, count);
+        const QUOXSimd mR = mix * wR + dry * loadQuad (right, i, count);
+        // The lanes past count mix zeros and are never written.
+        sane = sane & QUOXSimd::greaterThan (mL, low) & QUOXSimd::lessThan (mL, high) & QUOXSimd::greaterThan (mR, low)
+               & QUOXSimd::lessThan (mR, high);
+        mL.store (mixedL + i);
+        mR.store (mixedR + i);
     }
     if (! allLanesSet (sane))
         return false; // the guard trips in this piece: the limited run finds where
@@ -243,8 +240,8 @@ bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, c
     const QUOXSimd gain (v.gain);
     for (int i = 0; i < count; i += QUOXSimd::kLanes)
     {
-        storeQuad (gain * QUOXSimd::load (bandL + i), left, i, count);
-        storeQuad (gain * QUOXSimd::load (bandR + i), right, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
     }
     pre.store (m_preShelfL, m_preShelfR);
     lowcut.store (m_lowcutL, m_lowcutR);

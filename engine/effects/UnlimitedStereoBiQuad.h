@@ -108,3 +108,36 @@ inline void storeQuad (QUOXSimd value, float* samples, int start, int count) noe
     for (int i = start; i < count; ++i)
         samples[i] = value.laneRef (i - start);
 }
+
+// Stereo pairs kept as interleaved floats (left, right, left, right...), the layout in which a
+// pair of sections reads and writes a sample with one conversion. These work on the raw registers
+// because QUOXSimd and QUOXSimdPair offer no interleaving; they belong in QUOXSimd.h.
+namespace stereopairs
+{
+// The pair at p (p[0] left, p[1] right), widened as QUOXSimdPair::fromFloats widens.
+inline QUOXSimdPair load (const float* p) noexcept
+{
+    return QUOXSimdPair (_mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))));
+}
+
+// The pair rounded to single precision as floatLane0 and floatLane1 round it, stored at p.
+inline void store (QUOXSimdPair pair, float* p) noexcept
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (pair.raw()));
+}
+
+// Four left and four right samples as eight interleaved ones at p (16-byte aligned).
+inline void interleave (QUOXSimd left, QUOXSimd right, float* p) noexcept
+{
+    _mm_store_ps (p, _mm_unpacklo_ps (left.raw(), right.raw()));
+    _mm_store_ps (p + 4, _mm_unpackhi_ps (left.raw(), right.raw()));
+}
+
+// The reverse: eight interleaved samples at p (16-byte aligned) as four left and four right.
+inline void deinterleave (const float* p, QUOXSimd& left, QUOXSimd& right) noexcept
+{
+    const __m128 a = _mm_load_ps (p), b = _mm_load_ps (p + 4);
+    left = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+    right = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+} // namespace stereopairs
