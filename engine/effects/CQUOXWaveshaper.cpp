@@ -167,19 +167,16 @@ QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m) noexcept
     }
 }
 
-// Both channels of a piece through the low cut and then the high cut, without the limits.
-void equaliseUnlimited (UnlimitedStereoBiQuad& low, UnlimitedStereoBiQuad& high, float* left, float* right, int count,
+// Both channels of a piece (interleaved pairs) through the low cut and then the high cut, without
+// the limits.
+void equaliseUnlimited (UnlimitedStereoBiQuad& low, UnlimitedStereoBiQuad& high, float* pairs, int count,
                         SectionWatch& watch) noexcept
 {
     // Local copies: the stores to the samples cannot reach them, so they stay in registers.
     UnlimitedStereoBiQuad l = low, h = high;
     SectionWatch w = watch;
     for (int i = 0; i < count; ++i)
-    {
-        const auto y = h.run (l.run (QUOXSimdPair::fromFloats (left[i], right[i]), w).roundedToFloat(), w);
-        left[i] = y.floatLane0();
-        right[i] = y.floatLane1();
-    }
+        stereopairs::store (h.run (l.run (stereopairs::load (pairs + 2 * i), w).roundedToFloat(), w), pairs + 2 * i);
     low = l;
     high = h;
     watch = w;
@@ -201,41 +198,46 @@ bool CQUOXWaveshaper::runPieceUnlimited (int type, float* left, float* right, in
 template <int Type>
 bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, const SteadyValues& v) noexcept
 {
-    // The steps of the sample-by-sample path pass by pass over the piece: the pre-gain, the
-    // curve and the mix four samples at a time, the equaliser for both channels side by side.
-    alignas (16) float shapedL[kPiece];
-    alignas (16) float shapedR[kPiece];
+    // The steps of the sample-by-sample path pass by pass over the piece, the stereo pairs
+    // interleaved: the pre-gain, the curve and the mix four values at a time, the equaliser for
+    // both channels side by side.
+    const int quads = (count + QUOXSimd::kLanes - 1) / QUOXSimd::kLanes;
+    alignas (16) float pairs[2 * kPiece];
     const QUOXSimd preGain (v.preGain), hundred (100.0f), factor (v.driveFactor);
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    for (int q = 0; q < quads; ++q)
     {
-        (loadQuad (left, i, count) * preGain / hundred).store (shapedL + i);
-        (loadQuad (right, i, count) * preGain / hundred).store (shapedR + i);
+        const int i = q * QUOXSimd::kLanes;
+        stereopairs::interleave (loadQuad (left, i, count) * preGain / hundred, loadQuad (right, i, count) * preGain / hundred,
+                                 pairs + 2 * i);
     }
     UnlimitedStereoBiQuad low (lowCutFilters[0], lowCutFilters[1]), high (highCutFilters[0], highCutFilters[1]);
     SectionWatch watch;
     if (v.eqBefore)
-        equaliseUnlimited (low, high, shapedL, shapedR, count, watch);
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
-    {
-        shapeQuad<Type> (factor * QUOXSimd::load (shapedL + i)).store (shapedL + i);
-        shapeQuad<Type> (factor * QUOXSimd::load (shapedR + i)).store (shapedR + i);
-    }
+        equaliseUnlimited (low, high, pairs, count, watch);
+    for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
+        shapeQuad<Type> (factor * QUOXSimd::load (pairs + i)).store (pairs + i);
     if (v.eqAfter)
-        equaliseUnlimited (low, high, shapedL, shapedR, count, watch);
+        equaliseUnlimited (low, high, pairs, count, watch);
     const bool equalised = v.eqBefore || v.eqAfter;
     if (equalised && ! (watch.regular() && low.historyFinite() && high.historyFinite()))
         return false;
 
+    alignas (16) float mixedL[kPiece];
+    alignas (16) float mixedR[kPiece];
     const QUOXSimd wet (v.wet), dry (1.0f - v.wet), lowest (-10.0f), highest (10.0f);
     QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    for (int q = 0; q < quads; ++q)
     {
-        const QUOXSimd zL = dry * loadQuad (left, i, count) + wet * QUOXSimd::load (shapedL + i);
-        const QUOXSimd zR = dry * loadQuad (right, i, count) + wet * QUOXSimd::load (shapedR + i);
+        const int i = q * QUOXSimd::kLanes;
+        QUOXSimd yL, yR;
+        stereopairs::deinterleave (pairs + 2 * i, yL, yR);
+        const QUOXSimd zL = dry * loadQuad (left, i, count) + wet * yL;
+        const QUOXSimd zR = dry * loadQuad (right, i, count) + wet * yR;
+        // The lanes past count mix zeros and are never written.
         sane = sane & QUOXSimd::greaterThan (zL, lowest) & QUOXSimd::lessThan (zL, highest)
                & QUOXSimd::greaterThan (zR, lowest) & QUOXSimd::lessThan (zR, highest);
-        zL.store (shapedL + i);
-        zR.store (shapedR + i);
+        zL.store (mixedL + i);
+        zR.store (mixedR + i);
     }
     if (! allLanesSet (sane))
         return false; // the guard trips in this piece: the sample-by-sample steps find where
@@ -243,8 +245,8 @@ bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, c
     const QUOXSimd gain (v.gain);
     for (int i = 0; i < count; i += QUOXSimd::kLanes)
     {
-        storeQuad (gain * QUOXSimd::load (shapedL + i), left, i, count);
-        storeQuad (gain * QUOXSimd::load (shapedR + i), right, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
     }
     if (equalised)
     {
