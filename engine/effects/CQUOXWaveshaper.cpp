@@ -144,8 +144,22 @@ namespace
 {
 // The curves on four driven samples at once, each lane bit for bit what shape gives (for the
 // finite samples a regular piece carries; a NaN sample always trips the guard through the dry part).
+// The sine's table position fmod (256 m + 512, 1024), brought into 0..1024, for positions below
+// 2^23 in magnitude. The whole periods are taken off with a truncation, exactly as fmod takes
+// them off (both results are exact); it works on the raw register because QUOXSimd has no
+// truncating conversion, and belongs there.
+inline QUOXSimd periodPosition (QUOXSimd m) noexcept
+{
+    const QUOXSimd q = QUOXSimd (256.0f) * m + QUOXSimd (512.0f);
+    const float size = (float) WaveshaperCurveTables::kSize;
+    const QUOXSimd periods (_mm_cvtepi32_ps (_mm_cvttps_epi32 ((q * QUOXSimd (1.0f / size)).raw())));
+    const QUOXSimd p = q - periods * QUOXSimd (size);
+    return QUOXSimd::select (QUOXSimd::lessThan (p, QUOXSimd()), p + QUOXSimd (size), p);
+}
+
+// table: the curve's table (asymmetric or sine), unused by the other two.
 template <int Type>
-QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m) noexcept
+QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m, [[maybe_unused]] const float* table) noexcept
 {
     if constexpr (Type == CQUOXWaveshaper::kTanh)
     {
@@ -161,9 +175,30 @@ QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m) noexcept
     }
     else
     {
+        const bool sine = Type == CQUOXWaveshaper::kSinus;
+        const QUOXSimd p = sine ? periodPosition (m) : QUOXSimd::min (QUOXSimd::max (QUOXSimd (32.0f) * m + QUOXSimd (512.0f), QUOXSimd (-1.0e6f)), QUOXSimd (1.0e6f));
+        // A NaN (and for the sine a position beyond 2^23, where a float has no fraction left)
+        // takes the one-sample curve.
+        if (! allLanesSet (sine ? QUOXSimd::lessThan (QUOXSimd::abs (QUOXSimd (256.0f) * m + QUOXSimd (512.0f)), QUOXSimd (8388608.0f))
+                                : QUOXSimd::equal (m, m)))
+        {
+            for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
+                m.laneRef (lane) = CQUOXWaveshaper::shape (Type, m.laneRef (lane));
+            return m;
+        }
+        const QUOXSimd r = p.roundNearest(); // ties to even, as std::nearbyint rounds
+        alignas (16) int32_t index[QUOXSimd::kLanes];
+        r.roundToInts (index);
+        alignas (16) float at[QUOXSimd::kLanes], next[QUOXSimd::kLanes];
+        constexpr int mask = WaveshaperCurveTables::kSize - 1;
         for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
-            m.laneRef (lane) = CQUOXWaveshaper::shape (Type, m.laneRef (lane));
-        return m;
+        {
+            const int j = sine ? index[lane] & mask : std::clamp (index[lane], 0, WaveshaperCurveTables::kSize - 2);
+            at[lane] = table[j];
+            next[lane] = table[sine ? (j + 1) & mask : j + 1];
+        }
+        const QUOXSimd a = QUOXSimd::load (at);
+        return a + (QUOXSimd::load (next) - a) * (p - r);
     }
 }
 
@@ -214,8 +249,9 @@ bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, c
     SectionWatch watch;
     if (v.eqBefore)
         equaliseUnlimited (low, high, pairs, count, watch);
+    const float* table = Type == kSinus ? WaveshaperCurveTables::sine() : WaveshaperCurveTables::asymmetric();
     for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
-        shapeQuad<Type> (factor * QUOXSimd::load (pairs + i)).store (pairs + i);
+        shapeQuad<Type> (factor * QUOXSimd::load (pairs + i), table).store (pairs + i);
     if (v.eqAfter)
         equaliseUnlimited (low, high, pairs, count, watch);
     const bool equalised = v.eqBefore || v.eqAfter;
