@@ -1,5 +1,8 @@
 #include "engine/effects/CQUOXDistortion.h"
 
+#include "engine/effects/DistortionShaperQuad.h"
+#include "engine/effects/UnlimitedStereoBiQuad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +23,42 @@ enum Destination
     kFuzzDestination = 134,
     kGainDestination = 135
 };
+
+// The sections of both channels, side by side for a run of samples.
+struct Sections
+{
+    explicit Sections (CQUOXDistortion& d) noexcept
+        : pre (d.m_preShelfL, d.m_preShelfR), lowcut (d.m_lowcutL, d.m_lowcutR), post (d.m_postShelfL, d.m_postShelfR)
+    {
+    }
+    void store() noexcept
+    {
+        pre.store();
+        lowcut.store();
+        post.store();
+    }
+    StereoBiQuad pre, lowcut, post;
+};
+
+// The shaper on four driven samples, inlined into the loops that run it.
+QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd d, float fuzz) noexcept
+{
+    const QUOXSimd k (1.0f + fuzz);
+    const QUOXSimd magnitude = QUOXSimd (0.06f) * (QUOXSimd (1.0f) - QUOXSimd::exp (k * QUOXSimd::abs (d)));
+    // The sign: positive only for positive samples; a sample of 0 gives 0.
+    QUOXSimd s = QUOXSimd::select (QUOXSimd::greaterThan (d, QUOXSimd()), magnitude, -magnitude);
+    s = QUOXSimd::select (QUOXSimd::equal (d, QUOXSimd()), QUOXSimd(), s);
+    // Limited as std::clamp limits, so that a NaN passes on to the guard.
+    s = QUOXSimd::select (QUOXSimd::lessThan (s, QUOXSimd (-1.0f)), QUOXSimd (-1.0f), s);
+    return QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd (1.0f), s), QUOXSimd (1.0f), s);
+}
+
+// Zeroes the lanes of the last quad past count, so that the vector passes read defined values.
+void clearTail (float* samples, int count) noexcept
+{
+    for (int i = count; (i & (QUOXSimd::kLanes - 1)) != 0; ++i)
+        samples[i] = 0.0f;
+}
 } // namespace
 
 CQUOXDistortion::CQUOXDistortion (QUOXAudioProcessor* processor, int busNr)
@@ -101,14 +140,113 @@ QUOXSimd CQUOXDistortion::shapePair (float drivenL, float drivenR, float fuzz) n
 
 QUOXSimd CQUOXDistortion::shapeFour (QUOXSimd d, float fuzz) noexcept
 {
-    const QUOXSimd k (1.0f + fuzz);
-    const QUOXSimd magnitude = QUOXSimd (0.06f) * (QUOXSimd (1.0f) - QUOXSimd::exp (k * QUOXSimd::abs (d)));
-    // The sign: positive only for positive samples; a sample of 0 gives 0.
-    QUOXSimd s = QUOXSimd::select (QUOXSimd::greaterThan (d, QUOXSimd()), magnitude, -magnitude);
-    s = QUOXSimd::select (QUOXSimd::equal (d, QUOXSimd()), QUOXSimd(), s);
-    // Limited as std::clamp limits, so that a NaN passes on to the guard.
-    s = QUOXSimd::select (QUOXSimd::lessThan (s, QUOXSimd (-1.0f)), QUOXSimd (-1.0f), s);
-    return QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd (1.0f), s), QUOXSimd (1.0f), s);
+    return shapeQuad (d, fuzz);
+}
+
+int CQUOXDistortion::runPieceLimited (float* left, float* right, int count, const SteadyValues& v, bool& tripped) noexcept
+{
+    // In three passes: the emphasis and low cut (whose recursion sets the pace), the shaper four
+    // samples at a time, then the de-emphasis and the mix. The same operations in the same order
+    // on every sample as the sample-by-sample path.
+    alignas (16) float drivenL[kPiece];
+    alignas (16) float drivenR[kPiece];
+    Sections f (*this);
+    for (int i = 0; i < count; ++i)
+    {
+        const float xL = left[i] * v.preGain * 0.01f;
+        const float xR = right[i] * v.preGain * 0.01f;
+        const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
+        drivenL[i] = std::min (v.drive * h.floatLane0(), 1.0f);
+        drivenR[i] = std::min (v.drive * h.floatLane1(), 1.0f);
+    }
+    clearTail (drivenL, count);
+    clearTail (drivenR, count);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        shapeQuad (QUOXSimd::load (drivenL + i), v.fuzz).store (drivenL + i);
+        shapeQuad (QUOXSimd::load (drivenR + i), v.fuzz).store (drivenR + i);
+    }
+    int done = count;
+    tripped = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right[i];
+        const auto w = f.post.run (QUOXSimdPair::fromFloats (drivenL[i], drivenR[i]));
+        const float mixedL = v.mix * w.floatLane0() + (1.0f - v.mix) * inL;
+        const float mixedR = v.mix * w.floatLane1() + (1.0f - v.mix) * inR;
+        // After a trip the filters start afresh, and the samples after it are run sample by
+        // sample.
+        if (writeGuardedPair (left[i], right[i], mixedL, mixedR, inL, inR, v.gain))
+        {
+            tripped = true;
+            done = i + 1;
+            break;
+        }
+    }
+    f.store();
+    return done;
+}
+
+bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, const SteadyValues& v) noexcept
+{
+    // The passes of runPieceLimited with the sections' limits left out, the stereo pairs
+    // interleaved, and the pre-gain, the shaper and the mix four values at a time; nothing is
+    // written until the piece has run regularly.
+    if (! (v.fuzz >= 0.0f && v.fuzz <= 1.0e6f))
+        return false; // outside the steady shaper's range (never from the fuzz control)
+    const int quads = (count + QUOXSimd::kLanes - 1) / QUOXSimd::kLanes;
+    alignas (16) float pairs[2 * kPiece];
+    const QUOXSimd preGain (v.preGain), percent (0.01f);
+    for (int q = 0; q < quads; ++q)
+    {
+        const int i = q * QUOXSimd::kLanes;
+        stereopairs::interleave (loadQuad (left, i, count) * preGain * percent, loadQuad (right, i, count) * preGain * percent,
+                                 pairs + 2 * i);
+    }
+    UnlimitedStereoBiQuad pre (m_preShelfL, m_preShelfR), lowcut (m_lowcutL, m_lowcutR), post (m_postShelfL, m_postShelfR);
+    SectionWatch watch;
+    for (int i = 0; i < count; ++i)
+        stereopairs::store (lowcut.run (pre.run (stereopairs::load (pairs + 2 * i), watch).roundedToFloat(), watch), pairs + 2 * i);
+    // The drive's cap as std::min caps (the values are never NaN here), then the shaper.
+    const QUOXSimd drive (v.drive), one (1.0f), k (1.0f + v.fuzz);
+    for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
+        distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (pairs + i), one), k).store (pairs + i);
+    for (int i = 0; i < count; ++i)
+        stereopairs::store (post.run (stereopairs::load (pairs + 2 * i), watch), pairs + 2 * i);
+    if (! (watch.regular() && pre.historyFinite() && lowcut.historyFinite() && post.historyFinite()))
+        return false;
+
+    alignas (16) float mixedL[kPiece];
+    alignas (16) float mixedR[kPiece];
+    const QUOXSimd mix (v.mix), dry (1.0f - v.mix), low (-10.0f), high (10.0f);
+    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
+    for (int q = 0; q < quads; ++q)
+    {
+        const int i = q * QUOXSimd::kLanes;
+        QUOXSimd wL, wR;
+        stereopairs::deinterleave (pairs + 2 * i, wL, wR);
+        const QUOXSimd mL = mix * wL + dry * loadQuad (left, i, count);
+        const QUOXSimd mR = mix * wR + dry * loadQuad (right, i, count);
+        // The lanes past count mix zeros and are never written.
+        sane = sane & QUOXSimd::greaterThan (mL, low) & QUOXSimd::lessThan (mL, high) & QUOXSimd::greaterThan (mR, low)
+               & QUOXSimd::lessThan (mR, high);
+        mL.store (mixedL + i);
+        mR.store (mixedR + i);
+    }
+    if (! allLanesSet (sane))
+        return false; // the guard trips in this piece: the limited run finds where
+
+    const QUOXSimd gain (v.gain);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
+    }
+    pre.store (m_preShelfL, m_preShelfR);
+    lowcut.store (m_lowcutL, m_lowcutR);
+    post.store (m_postShelfL, m_postShelfR);
+    return true;
 }
 
 void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
@@ -116,22 +254,6 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
     if (! beginEffectBlock (*this, [this] { clearFilters(); }))
         return;
     takeChangedParameters();
-
-    // The sections of both channels, side by side for a run of samples.
-    struct Sections
-    {
-        explicit Sections (CQUOXDistortion& d) noexcept
-            : pre (d.m_preShelfL, d.m_preShelfR), lowcut (d.m_lowcutL, d.m_lowcutR), post (d.m_postShelfL, d.m_postShelfR)
-        {
-        }
-        void store() noexcept
-        {
-            pre.store();
-            lowcut.store();
-            post.store();
-        }
-        StereoBiQuad pre, lowcut, post;
-    };
 
     // One sample with its values; true when the guard tripped (the caller then clears the
     // filters and restarts the fade).
@@ -173,52 +295,16 @@ void CQUOXDistortion::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         const int n = juce::jmin (numSamples, buffer.getNumSamples());
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        // In pieces of kPiece samples, each in three passes: the emphasis and low cut (whose
-        // recursion sets the pace), the shaper four samples at a time, then the de-emphasis and
-        // the mix. The same operations in the same order on every sample as step's.
-        constexpr int kPiece = 64;
-        alignas (16) float drivenL[kPiece] = {};
-        alignas (16) float drivenR[kPiece] = {};
-        const float g = 1.0f + 0.1f * drive;
-        const float m = dryWet * 5.0e-6f * (float) kSoftFadeLength;
+        const SteadyValues values { preGain, 1.0f + 0.1f * drive, fuzz, dryWet * 5.0e-6f * (float) kSoftFadeLength,
+                                    gain * 0.01f };
         bool tripped = false;
+        while (first < n && ! tripped)
         {
-            Sections f (*this);
-            while (first < n && ! tripped)
-            {
-                const int count = juce::jmin (kPiece, n - first);
-                for (int i = 0; i < count; ++i)
-                {
-                    const float xL = left[first + i] * preGain * 0.01f;
-                    const float xR = right[first + i] * preGain * 0.01f;
-                    const auto h = f.lowcut.run (f.pre.run (QUOXSimdPair::fromFloats (xL, xR)).roundedToFloat());
-                    drivenL[i] = std::min (g * h.floatLane0(), 1.0f);
-                    drivenR[i] = std::min (g * h.floatLane1(), 1.0f);
-                }
-                for (int i = 0; i < count; i += QUOXSimd::kLanes)
-                {
-                    shapeFour (QUOXSimd::load (drivenL + i), fuzz).store (drivenL + i);
-                    shapeFour (QUOXSimd::load (drivenR + i), fuzz).store (drivenR + i);
-                }
-                for (int i = 0; i < count && ! tripped; ++i)
-                {
-                    float& l = left[first + i];
-                    float& r = right[first + i];
-                    const float inL = l;
-                    const float inR = r;
-                    const auto w = f.post.run (QUOXSimdPair::fromFloats (drivenL[i], drivenR[i]));
-                    const float mixedL = m * w.floatLane0() + (1.0f - m) * inL;
-                    const float mixedR = m * w.floatLane1() + (1.0f - m) * inR;
-                    tripped = writeGuardedPair (l, r, mixedL, mixedR, inL, inR, gain * 0.01f);
-                    // After a trip the filters start afresh, and the samples after it are run
-                    // again from there below.
-                    if (tripped)
-                        first += i + 1;
-                }
-                if (! tripped)
-                    first += count;
-            }
-            f.store();
+            const int count = juce::jmin (kPiece, n - first);
+            if (runPieceUnlimited (left + first, right + first, count, values))
+                first += count;
+            else
+                first += runPieceLimited (left + first, right + first, count, values, tripped);
         }
         if (tripped)
             trip(); // the fade restarted: the rest of the block steps it sample by sample

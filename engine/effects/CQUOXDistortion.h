@@ -52,6 +52,20 @@ public:
     static QUOXSimd shapeFour (QUOXSimd driven, float fuzz) noexcept;
 
 private:
+    // The values of a block in which nothing moves: pre-gain, drive factor 1 + 0.1 drive, fuzz,
+    // mix factor at the full fade, output gain factor.
+    struct SteadyValues
+    {
+        float preGain, drive, fuzz, mix, gain;
+    };
+    static constexpr int kPiece = 64;
+    // A piece of at most kPiece samples of a steady block. The unlimited run is bit for bit the
+    // limited one when no section limit acts and the guard does not trip, and returns false
+    // (leaving samples and state as they were) otherwise. The limited run returns the number of
+    // samples done, up to and with the one that tripped the guard.
+    bool runPieceUnlimited (float* left, float* right, int count, const SteadyValues& values) noexcept;
+    int runPieceLimited (float* left, float* right, int count, const SteadyValues& values, bool& tripped) noexcept;
+
     void designFilters();
     void designLowcut (float frequency);
     void clearFilters() noexcept;

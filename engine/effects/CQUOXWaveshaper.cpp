@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/UnlimitedStereoBiQuad.h"
 #include "engine/effects/WaveshaperCurveTables.h"
 
 #include <algorithm>
@@ -139,6 +140,158 @@ float CQUOXWaveshaper::shape (int type, float m) noexcept
     }
 }
 
+namespace
+{
+// The curves on four driven samples at once, each lane bit for bit what shape gives (for the
+// finite samples a regular piece carries; a NaN sample always trips the guard through the dry part).
+// The sine's table position fmod (256 m + 512, 1024), brought into 0..1024, for positions below
+// 2^23 in magnitude. The whole periods are taken off with a truncation, exactly as fmod takes
+// them off (both results are exact); it works on the raw register because QUOXSimd has no
+// truncating conversion, and belongs there.
+inline QUOXSimd periodPosition (QUOXSimd m) noexcept
+{
+    const QUOXSimd q = QUOXSimd (256.0f) * m + QUOXSimd (512.0f);
+    const float size = (float) WaveshaperCurveTables::kSize;
+    const QUOXSimd periods (_mm_cvtepi32_ps (_mm_cvttps_epi32 ((q * QUOXSimd (1.0f / size)).raw())));
+    const QUOXSimd p = q - periods * QUOXSimd (size);
+    return QUOXSimd::select (QUOXSimd::lessThan (p, QUOXSimd()), p + QUOXSimd (size), p);
+}
+
+// table: the curve's table (asymmetric or sine), unused by the other two.
+template <int Type>
+QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m, [[maybe_unused]] const float* table) noexcept
+{
+    if constexpr (Type == CQUOXWaveshaper::kTanh)
+    {
+        const QUOXSimd m2 = m * m;
+        const QUOXSimd reciprocal = (QUOXSimd (9.0f) * m2 + QUOXSimd (27.0f)).reciprocalApprox();
+        const QUOXSimd y = QUOXSimd::min (QUOXSimd::max (m * (m2 + QUOXSimd (27.0f)) * reciprocal, QUOXSimd (-1.0f)), QUOXSimd (1.0f));
+        return QUOXSimd::select (QUOXSimd::greaterOrEqual (m, QUOXSimd (3.0f)), QUOXSimd (1.0f),
+                                 QUOXSimd::select (QUOXSimd::lessOrEqual (m, QUOXSimd (-3.0f)), QUOXSimd (-1.0f), y));
+    }
+    else if constexpr (Type == CQUOXWaveshaper::kHardClip)
+    {
+        return QUOXSimd::min (QUOXSimd::max (m, QUOXSimd (-1.0f)), QUOXSimd (1.0f));
+    }
+    else
+    {
+        const bool sine = Type == CQUOXWaveshaper::kSinus;
+        const QUOXSimd p = sine ? periodPosition (m) : QUOXSimd::min (QUOXSimd::max (QUOXSimd (32.0f) * m + QUOXSimd (512.0f), QUOXSimd (-1.0e6f)), QUOXSimd (1.0e6f));
+        // A NaN (and for the sine a position beyond 2^23, where a float has no fraction left)
+        // takes the one-sample curve.
+        if (! allLanesSet (sine ? QUOXSimd::lessThan (QUOXSimd::abs (QUOXSimd (256.0f) * m + QUOXSimd (512.0f)), QUOXSimd (8388608.0f))
+                                : QUOXSimd::equal (m, m)))
+        {
+            for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
+                m.laneRef (lane) = CQUOXWaveshaper::shape (Type, m.laneRef (lane));
+            return m;
+        }
+        const QUOXSimd r = p.roundNearest(); // ties to even, as std::nearbyint rounds
+        alignas (16) int32_t index[QUOXSimd::kLanes];
+        r.roundToInts (index);
+        alignas (16) float at[QUOXSimd::kLanes], next[QUOXSimd::kLanes];
+        constexpr int mask = WaveshaperCurveTables::kSize - 1;
+        for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
+        {
+            const int j = sine ? index[lane] & mask : std::clamp (index[lane], 0, WaveshaperCurveTables::kSize - 2);
+            at[lane] = table[j];
+            next[lane] = table[sine ? (j + 1) & mask : j + 1];
+        }
+        const QUOXSimd a = QUOXSimd::load (at);
+        return a + (QUOXSimd::load (next) - a) * (p - r);
+    }
+}
+
+// Both channels of a piece (interleaved pairs) through the low cut and then the high cut, without
+// the limits.
+void equaliseUnlimited (UnlimitedStereoBiQuad& low, UnlimitedStereoBiQuad& high, float* pairs, int count,
+                        SectionWatch& watch) noexcept
+{
+    // Local copies: the stores to the samples cannot reach them, so they stay in registers.
+    UnlimitedStereoBiQuad l = low, h = high;
+    SectionWatch w = watch;
+    for (int i = 0; i < count; ++i)
+        stereopairs::store (h.run (l.run (stereopairs::load (pairs + 2 * i), w).roundedToFloat(), w), pairs + 2 * i);
+    low = l;
+    high = h;
+    watch = w;
+}
+} // namespace
+
+bool CQUOXWaveshaper::runPieceUnlimited (int type, float* left, float* right, int count, const SteadyValues& values) noexcept
+{
+    switch (std::clamp (type, (int) kHardClip, (int) kTanh))
+    {
+        case kAsym: return runPieceUnlimited<kAsym> (left, right, count, values);
+        case kSinus: return runPieceUnlimited<kSinus> (left, right, count, values);
+        case kTanh: return runPieceUnlimited<kTanh> (left, right, count, values);
+        case kHardClip:
+        default: return runPieceUnlimited<kHardClip> (left, right, count, values);
+    }
+}
+
+template <int Type>
+bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, const SteadyValues& v) noexcept
+{
+    // The steps of the sample-by-sample path pass by pass over the piece, the stereo pairs
+    // interleaved: the pre-gain, the curve and the mix four values at a time, the equaliser for
+    // both channels side by side.
+    const int quads = (count + QUOXSimd::kLanes - 1) / QUOXSimd::kLanes;
+    alignas (16) float pairs[2 * kPiece];
+    const QUOXSimd preGain (v.preGain), hundred (100.0f), factor (v.driveFactor);
+    for (int q = 0; q < quads; ++q)
+    {
+        const int i = q * QUOXSimd::kLanes;
+        stereopairs::interleave (loadQuad (left, i, count) * preGain / hundred, loadQuad (right, i, count) * preGain / hundred,
+                                 pairs + 2 * i);
+    }
+    UnlimitedStereoBiQuad low (lowCutFilters[0], lowCutFilters[1]), high (highCutFilters[0], highCutFilters[1]);
+    SectionWatch watch;
+    if (v.eqBefore)
+        equaliseUnlimited (low, high, pairs, count, watch);
+    const float* table = Type == kSinus ? WaveshaperCurveTables::sine() : WaveshaperCurveTables::asymmetric();
+    for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
+        shapeQuad<Type> (factor * QUOXSimd::load (pairs + i), table).store (pairs + i);
+    if (v.eqAfter)
+        equaliseUnlimited (low, high, pairs, count, watch);
+    const bool equalised = v.eqBefore || v.eqAfter;
+    if (equalised && ! (watch.regular() && low.historyFinite() && high.historyFinite()))
+        return false;
+
+    alignas (16) float mixedL[kPiece];
+    alignas (16) float mixedR[kPiece];
+    const QUOXSimd wet (v.wet), dry (1.0f - v.wet), lowest (-10.0f), highest (10.0f);
+    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
+    for (int q = 0; q < quads; ++q)
+    {
+        const int i = q * QUOXSimd::kLanes;
+        QUOXSimd yL, yR;
+        stereopairs::deinterleave (pairs + 2 * i, yL, yR);
+        const QUOXSimd zL = dry * loadQuad (left, i, count) + wet * yL;
+        const QUOXSimd zR = dry * loadQuad (right, i, count) + wet * yR;
+        // The lanes past count mix zeros and are never written.
+        sane = sane & QUOXSimd::greaterThan (zL, lowest) & QUOXSimd::lessThan (zL, highest)
+               & QUOXSimd::greaterThan (zR, lowest) & QUOXSimd::lessThan (zR, highest);
+        zL.store (mixedL + i);
+        zR.store (mixedR + i);
+    }
+    if (! allLanesSet (sane))
+        return false; // the guard trips in this piece: the sample-by-sample steps find where
+
+    const QUOXSimd gain (v.gain);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
+        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
+    }
+    if (equalised)
+    {
+        low.store (lowCutFilters[0], lowCutFilters[1]);
+        high.store (highCutFilters[0], highCutFilters[1]);
+    }
+    return true;
+}
+
 void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (! shouldProcessEffect (*this, buffer))
@@ -226,11 +379,21 @@ void CQUOXWaveshaper::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiB
         }
         const float eqPosition = rawValue (m_uWaveshaperPrePostEq);
         const int type = rawIndex (m_uWaveshaperType);
-        bool tripped;
+        const SteadyValues values { preGain, driveFactor, (float) kSoftFadeLength / 2000.0f * dryWet / 100.0f,
+                                    gain / 100.0f, eqPosition == 0.0f, eqPosition == 1.0f };
+        bool tripped = false;
+        while (first < n && ! tripped)
         {
+            const int count = juce::jmin (kPiece, n - first);
+            if (runPieceUnlimited (type, channels[0] + first, channels[1] + first, count, values))
+            {
+                first += count;
+                continue;
+            }
+            const int start = first;
             Sections f (*this);
-            first = runUntilTripped (n, tripped, [&] (int i) {
-                return step (f, i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
+            first += runUntilTripped (count, tripped, [&] (int i) {
+                return step (f, start + i, dryWet, preGain, eqPosition, type, driveFactor, gain, kSoftFadeLength);
             });
             f.store();
         }

@@ -61,6 +61,22 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    // The values of a block in which nothing moves: pre-gain, drive factor, wet share at the full
+    // fade, output gain factor, and where the equaliser sits ("Pre", "Post" or, for any other
+    // value, nowhere).
+    struct SteadyValues
+    {
+        float preGain, driveFactor, wet, gain;
+        bool eqBefore, eqAfter;
+    };
+    static constexpr int kPiece = 64;
+    // A piece of at most kPiece samples of a steady block with the filters' limits left out: bit
+    // for bit the sample-by-sample steps when no limit acts and the guard does not trip, and false
+    // (samples and state left as they were) otherwise.
+    bool runPieceUnlimited (int type, float* left, float* right, int count, const SteadyValues& values) noexcept;
+    template <int Type>
+    bool runPieceUnlimited (float* left, float* right, int count, const SteadyValues& values) noexcept;
+
     void setLowCut (float frequency) noexcept;
     void setHighCut (float frequency) noexcept;
     void clearFilters() noexcept;

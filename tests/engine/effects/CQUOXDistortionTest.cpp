@@ -1,4 +1,7 @@
 #include "EffectTestSignals.h"
+#include "SteadyPathSignals.h"
+
+#include "engine/effects/DistortionShaperQuad.h"
 
 #include <limits>
 
@@ -117,4 +120,51 @@ TEST (CQUOXDistortion, RunawaySampleIsNotWrittenAndTheEffectFadesInAgain)
     EXPECT_NEAR (out.right[3000], in.right[3000], 1.0e-6f) << "the other side is written as its dry input";
     EXPECT_EQ (distortion.m_iSoftFadeCounter, 999) << "the fade restarted at the runaway sample";
     EXPECT_TRUE (distortion.m_bIsOff.load());
+}
+
+// Steady blocks shape with a shortened form of the curve; it must give the general form's samples
+// exactly (an exact zero of either sign counts as equal), on both sides of the limit, at the
+// drive's cap of 1 and far down the unlimited negative side.
+TEST (CQUOXDistortion, SteadyShaperIsTheGeneralCurveExactly)
+{
+    for (float fuzz : { 0.0f, 0.5f, 10.0f, 37.0f, 100.0f })
+    {
+        const QUOXSimd k (1.0f + fuzz);
+        for (float d = -25.0f; d <= 1.0f; d += 0.000613f)
+        {
+            alignas (16) float driven[4] = { d, std::min (-d * 0.01f, 1.0f), d * 1.0e-5f, 2.8717f / (1.0f + fuzz) + d * 1.0e-4f };
+            alignas (16) float general[4], steady[4];
+            CQUOXDistortion::shapeFour (QUOXSimd::load (driven), fuzz).store (general);
+            distortionshaper::shapeSteady (QUOXSimd::load (driven), k).store (steady);
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_EQ (steady[lane], general[lane]) << driven[lane] << ", fuzz " << fuzz;
+        }
+        alignas (16) float edges[4] = { 0.0f, -0.0f, 1.0f, 1.0e-30f };
+        alignas (16) float general[4], steady[4];
+        CQUOXDistortion::shapeFour (QUOXSimd::load (edges), fuzz).store (general);
+        distortionshaper::shapeSteady (QUOXSimd::load (edges), k).store (steady);
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ (steady[lane], general[lane]) << edges[lane] << ", fuzz " << fuzz;
+    }
+}
+
+// Steady pieces run the filters without their limits first and go back to the limited run when
+// one would act; the result must be the sample-by-sample path's, exactly, through filter outputs
+// beyond 2, tails falling through 1e-8 and a tripped guard.
+TEST (CQUOXDistortion, SteadyPiecesGiveTheSampleBySampleResultWhenTheLimitsAct)
+{
+    for (float lowcut : { 50.0f, 2000.0f })
+    {
+        steadypath::Signal out[2];
+        for (int samplePath = 0; samplePath < 2; ++samplePath)
+        {
+            EffectRig rig;
+            auto& distortion = preparedDistortion (rig, { { "m_fDistDryWet", 60 }, { "m_fDistPreGain", 200 },
+                                                          { "m_fDistDrive", 50 }, { "m_fDistLowcut", lowcut } });
+            out[samplePath] = steadypath::hardSignal();
+            steadypath::run (distortion, out[samplePath], samplePath == 1);
+        }
+        EXPECT_EQ (steadypath::differing (out[0], out[1]), 0u) << "low cut " << lowcut;
+        EXPECT_EQ (out[0].left[steadypath::kRunaway], 0.0f) << "the guard tripped on the runaway sample";
+    }
 }

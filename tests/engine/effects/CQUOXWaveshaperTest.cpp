@@ -1,4 +1,5 @@
 #include "EffectSignalRig.h"
+#include "SteadyPathSignals.h"
 
 #include "engine/dsp/DecimatorUnit.h"
 
@@ -212,4 +213,29 @@ TEST (CQUOXWaveshaper, NaNInTheInputIsNeverSentOutAndDoesNotStick)
     rig.set ("m_fWaveshaperDryWet", 100.0f);
     rig.set ("m_uWaveshaperType", 3.0f);
     expectRecoversFromNaN (rig, rig.bus().waveshaper, 48000, true);
+}
+
+// Steady pieces run the curves four samples at a time and the equaliser without its limits,
+// going back to the limited steps when a limit would act or the guard trips; for every curve and
+// both places of the equaliser the result must be the sample-by-sample path's exactly.
+TEST (CQUOXWaveshaper, SteadyPiecesGiveTheSampleBySampleResultWhenTheLimitsAct)
+{
+    for (float type : { 0.0f, 1.0f, 2.0f, 3.0f })
+        for (float position : { 0.0f, 1.0f })
+        {
+            steadypath::Signal out[2];
+            for (int samplePath = 0; samplePath < 2; ++samplePath)
+            {
+                Rig rig;
+                auto& shaper = rig.bus().waveshaper;
+                apply (rig, { { "m_uWaveshaperType", type }, { "m_uWaveshaperPrePostEq", position },
+                              { "m_fWaveshaperDryWet", 70.0f }, { "m_fWaveshaperPreGain", 200.0f },
+                              { "m_fWaveshaperDrive", 40.0f }, { "m_fWaveshaperHighcut", 9000.0f } });
+                Rig::prepare (shaper, 48000, true);
+                rig.switchOnAndSettle (shaper);
+                out[samplePath] = steadypath::hardSignal();
+                steadypath::run (shaper, out[samplePath], samplePath == 1);
+            }
+            EXPECT_EQ (steadypath::differing (out[0], out[1]), 0u) << "type " << type << ", EQ " << position;
+        }
 }

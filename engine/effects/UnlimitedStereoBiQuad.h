@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/dsp/QUOXSimd.h"
+
+// The oversampled shapers run their filters on thousands of samples per block, and the per-sample
+// limits of a section (outputs below 1e-8 to 0, the output held to -2..2, a non-finite step
+// clearing the history) cost as much as the filter arithmetic itself while they almost never act.
+// So a run of samples is first tried without them: UnlimitedStereoBiQuad is the left and right
+// section of a stereo filter (one set of coefficients, two histories) doing the arithmetic of
+// StereoBiQuad::run, in the same order, and SectionWatch notes whether any limit would have acted
+// on an output. When none would, every output and the history are bit for bit what the limited
+// section gives (the limits leave such values as they are; the only difference is the sign of an
+// exact zero). When one would, the caller drops the trial (the sections' own histories are only
+// written by store) and runs the samples again through the limited section.
+
+// What the outputs of one or more sections did over a run.
+class SectionWatch
+{
+public:
+    void note (QUOXSimdPair y) noexcept
+    {
+        const QUOXSimdPair magnitude = QUOXSimdPair::abs (y);
+        // A NaN may slip past the maximum, but it never leaves the recursion again (every later
+        // output is NaN as well), so the histories' test in regular() sees it.
+        largest = QUOXSimdPair::max (largest, magnitude);
+        // Non-zero outputs below 1e-8, which the limited section would have set to 0.
+        tiny = QUOXSimdPair::max (tiny, QUOXSimdPair::lessThan (magnitude, QUOXSimdPair (1.0e-8)) & magnitude);
+    }
+
+    // True when no output lay beyond 2 in magnitude, none was tiny but not 0, and none was
+    // NaN or infinite.
+    bool regular() const noexcept
+    {
+        return largest.lane0() <= 2.0 && largest.lane1() <= 2.0 && tiny.lane0() == 0.0 && tiny.lane1() == 0.0;
+    }
+
+private:
+    QUOXSimdPair largest, tiny;
+};
+
+class UnlimitedStereoBiQuad
+{
+public:
+    UnlimitedStereoBiQuad (const CQUOXBiQuad& l, const CQUOXBiQuad& r) noexcept
+        : a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1), b2 (l.m_f_b2),
+          x1 (l.m_f_Xz_1, r.m_f_Xz_1), x2 (l.m_f_Xz_2, r.m_f_Xz_2), y1 (l.m_f_Yz_1, r.m_f_Yz_1), y2 (l.m_f_Yz_2, r.m_f_Yz_2)
+    {
+    }
+
+    QUOXSimdPair run (QUOXSimdPair x, SectionWatch& watch) noexcept
+    {
+        const QUOXSimdPair y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+        watch.note (y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    // A non-finite output stays in the output history to the end of the run.
+    bool historyFinite() const noexcept { return y1.allFinite() && y2.allFinite() && x1.allFinite() && x2.allFinite(); }
+
+    void store (CQUOXBiQuad& l, CQUOXBiQuad& r) const noexcept
+    {
+        l.m_f_Xz_1 = x1.lane0();
+        r.m_f_Xz_1 = x1.lane1();
+        l.m_f_Xz_2 = x2.lane0();
+        r.m_f_Xz_2 = x2.lane1();
+        l.m_f_Yz_1 = y1.lane0();
+        r.m_f_Yz_1 = y1.lane1();
+        l.m_f_Yz_2 = y2.lane0();
+        r.m_f_Yz_2 = y2.lane1();
+    }
+
+private:
+    QUOXSimdPair a0, a1, a2, b1, b2;
+    QUOXSimdPair x1, x2, y1, y2;
+};
+
+// True when every lane of a comparison mask is set.
+inline bool allLanesSet (QUOXSimd mask) noexcept
+{
+    return ! QUOXSimd::select (mask, QUOXSimd(), QUOXSimd (-1.0f)).anyLane();
+}
+
+// Four samples of one channel from a buffer holding count samples from start on: the lanes past
+// the end are 0.
+inline QUOXSimd loadQuad (const float* samples, int start, int count) noexcept
+{
+    if (start + QUOXSimd::kLanes <= count)
+        return QUOXSimd::loadUnaligned (samples + start);
+    alignas (16) float lanes[QUOXSimd::kLanes] = {};
+    for (int i = start; i < count; ++i)
+        lanes[i - start] = samples[i];
+    return QUOXSimd::load (lanes);
+}
+
+// The matching store: only the lanes up to count are written.
+inline void storeQuad (QUOXSimd value, float* samples, int start, int count) noexcept
+{
+    if (start + QUOXSimd::kLanes <= count)
+    {
+        value.storeUnaligned (samples + start);
+        return;
+    }
+    for (int i = start; i < count; ++i)
+        samples[i] = value.laneRef (i - start);
+}
+
+// Stereo pairs kept as interleaved floats (left, right, left, right...), the layout in which a
+// pair of sections reads and writes a sample with one conversion. These work on the raw registers
+// because QUOXSimd and QUOXSimdPair offer no interleaving; they belong in QUOXSimd.h.
+namespace stereopairs
+{
+// The pair at p (p[0] left, p[1] right), widened as QUOXSimdPair::fromFloats widens.
+inline QUOXSimdPair load (const float* p) noexcept
+{
+    return QUOXSimdPair (_mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))));
+}
+
+// The pair rounded to single precision as floatLane0 and floatLane1 round it, stored at p.
+inline void store (QUOXSimdPair pair, float* p) noexcept
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (pair.raw()));
+}
+
+// Four left and four right samples as eight interleaved ones at p (16-byte aligned).
+inline void interleave (QUOXSimd left, QUOXSimd right, float* p) noexcept
+{
+    _mm_store_ps (p, _mm_unpacklo_ps (left.raw(), right.raw()));
+    _mm_store_ps (p + 4, _mm_unpackhi_ps (left.raw(), right.raw()));
+}
+
+// The reverse: eight interleaved samples at p (16-byte aligned) as four left and four right.
+inline void deinterleave (const float* p, QUOXSimd& left, QUOXSimd& right) noexcept
+{
+    const __m128 a = _mm_load_ps (p), b = _mm_load_ps (p + 4);
+    left = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+    right = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+} // namespace stereopairs
