@@ -142,9 +142,12 @@ void smoothReductions (LimiterPiece& piece, float (&previous)[2], float attack, 
 {
     float s0 = previous[0], s1 = previous[1];
     auto step = [attack, release] (float r, float s) {
+        // Both candidates are worked out before the choice, so that the comparison does not wait
+        // in the chain from one sample to the next.
         const bool useAttack = Gate ? r < s : r > s;
-        const float k = useAttack ? attack : release;
-        const float next = k * (s - r) + r;
+        const float attacked = attack * (s - r) + r;
+        const float released = release * (s - r) + r;
+        const float next = useAttack ? attacked : released;
         return std::isfinite (next) ? next : 0.0f;
     };
     for (int i = 0; i < count; ++i)
