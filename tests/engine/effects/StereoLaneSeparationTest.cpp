@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P (Effects, StereoLaneSeparation,
                                              LaneCase { 9, "m_fMultibandCompressorThresholdMB", -30.0f, true, "Compressor" },
                                              LaneCase { 10, "m_fLimiterThreshold", -20.0f, false, "Limiter" },
                                              LaneCase { 10, "m_uLimiterMode", 1.0f, false, "Gate" }),
-                          [] (const ::testing::TestParamInfo<LaneCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<LaneCase>& caseInfo) { return std::string (caseInfo.param.name); });
