@@ -1,5 +1,7 @@
 #include "engine/effects/CQUOXCompressorExpander.h"
 
+#include "engine/effects/DetectorWideMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,12 +115,17 @@ template <bool Gate>
 void computeLevels (LimiterPiece& piece, int c, int vectors) noexcept
 {
     const QUOXSimd floorPower (kFloorPower), floorDb (kFloorDb), decibels (kDecibelsPerNeperOfPower);
-    for (int k = 0; k < vectors * QUOXSimd::kLanes; k += QUOXSimd::kLanes)
+    // Only powers above the floor are taken to the log; the rest (and NaN) read as the floor. The
+    // logs go eight at a time where the processor can, in level[] ahead of the loop.
+    const int padded = vectors * QUOXSimd::kLanes;
+    for (int k = 0; k < padded; k += QUOXSimd::kLanes)
+        QUOXSimd::max (QUOXSimd::load (piece.power[c] + k), floorPower).store (piece.level[c] + k);
+    const int wide = DetectorWideMath::logInPlace (piece.level[c], padded);
+    for (int k = 0; k < padded; k += QUOXSimd::kLanes)
     {
         const QUOXSimd p = QUOXSimd::load (piece.power[c] + k);
-        // Only powers above the floor are taken to the log; the rest (and NaN) read as the floor.
-        const QUOXSimd level = QUOXSimd::select (QUOXSimd::greaterThan (p, floorPower),
-                                                 QUOXSimd::log (QUOXSimd::max (p, floorPower)) * decibels, floorDb);
+        const QUOXSimd logP = k < wide ? QUOXSimd::load (piece.level[c] + k) : QUOXSimd::log (QUOXSimd::max (p, floorPower));
+        const QUOXSimd level = QUOXSimd::select (QUOXSimd::greaterThan (p, floorPower), logP * decibels, floorDb);
         const QUOXSimd threshold = QUOXSimd::load (piece.threshold + k);
         const QUOXSimd ratio = QUOXSimd::load (piece.ratio + k);
         QUOXSimd computed;
@@ -268,9 +275,11 @@ void CQUOXCompressorExpander::processBlock (juce::AudioSampleBuffer& buffer, juc
         {
             m_fSmoothedReductionDb[c] = piece.smoothed[c][count - 1];
             const QUOXSimd one (1.0f);
+            const int wide = DetectorWideMath::expInPlace (piece.gain[c], padded);
             for (int k = 0; k < padded; k += QUOXSimd::kLanes)
             {
-                const QUOXSimd g = QUOXSimd::exp (QUOXSimd::load (piece.gain[c] + k));
+                const QUOXSimd exponent = QUOXSimd::load (piece.gain[c] + k);
+                const QUOXSimd g = k < wide ? exponent : QUOXSimd::exp (exponent);
                 g.store (piece.gain[c] + k);
                 const QUOXSimd m = QUOXSimd::load (piece.mix + k);
                 // The reduction is never negative, so the wet gain is at most the makeup gain:

@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXMultibandCompressor.h"
 
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/effects/DetectorWideMath.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -54,24 +55,6 @@ double limitedCorner (float frequency, double rate) noexcept
 {
     const double f = std::isfinite (frequency) ? (double) frequency : 1000.0;
     return std::clamp (f, 1.0, 0.499 * rate);
-}
-
-// out[k .. k + 3] = whole (k) for every whole group of four samples of n; the rest (fewer than four)
-// as part (a, b) on copies of a[] and b[] padded with zeros. a, b and out may be the same array.
-template <class Whole, class Part>
-void forEachVector (int n, float* out, Whole&& whole, Part&& part, const float* a, const float* b) noexcept
-{
-    int k = 0;
-    for (; k + QUOXSimd::kLanes <= n; k += QUOXSimd::kLanes)
-        whole (k).storeUnaligned (out + k);
-    if (k < n)
-    {
-        alignas (16) float restA[QUOXSimd::kLanes] = {}, restB[QUOXSimd::kLanes] = {}, rest[QUOXSimd::kLanes];
-        std::copy (a + k, a + n, restA);
-        std::copy (b + k, b + n, restB);
-        part (restA, restB).store (rest);
-        std::copy (rest, rest + (n - k), out + k);
-    }
 }
 
 // One time constant of the gain-reduction smoothing, from a time in ms.
@@ -131,7 +114,8 @@ void CQUOXMultibandCompressor::prepareToPlay (double, int samplesPerBlock)
             ramp->reset (length);
         m_bandBuffers[b].setSize (2, std::max (samplesPerBlock, 1));
         m_gains[b].assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
-        m_makeUps[b].assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
+        for (auto& row : m_bandValues[b])
+            row.assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
     }
     m_lowCrossoverRamp.reset (length);
     m_highCrossoverRamp.reset (length);
@@ -421,144 +405,161 @@ void CQUOXMultibandCompressor::splitBands (const float* left, const float* right
         stage->store();
 }
 
-void CQUOXMultibandCompressor::bandReductions (int band, int n) noexcept
+void CQUOXMultibandCompressor::bandValues (int band, int n) noexcept
 {
     const auto& p = kBands[band];
-    const float* left = m_bandBuffers[band].getReadPointer (0);
-    const float* right = m_bandBuffers[band].getReadPointer (1);
-    float* reduction = m_gains[band].data();
-    float* makeUps = m_makeUps[band].data();
-
-    auto& thresholdRamp = m_thresholdRamps[band];
-    auto& ratioRamp = m_ratioRamps[band];
-    auto& gainRamp = m_gainRamps[band];
     auto flagged = [this] (int destination)
     { return m_settings != nullptr && m_settings->m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed); };
-    const bool thresholdModulated = flagged (p.thresholdDestination);
-    const bool ratioModulated = flagged (p.ratioDestination);
-    const bool gainModulated = flagged (p.gainDestination);
 
-    // The detector's level in dB, four samples at a time: silence (and NaN) below 1e-6 as
-    // -120 dB, an infinite level as infinity. It goes into reduction[], which the gain computer
-    // below overwrites with the reduction.
+    // Each value through its ramp, fed by the matrix where the destination is modulated; a value
+    // at rest is the same on every sample.
+    auto follow = [&] (Ramp& ramp, std::atomic<float>* CQUOXMultibandCompressor::*parameter, int destination, float* out,
+                       bool atLeastOne)
     {
-        // The smallest float at or above the silence level, so the test reads as it does in double.
-        const float lowest = (double) (float) kSilenceLevel >= kSilenceLevel ? (float) kSilenceLevel
-                                                                             : std::nextafter ((float) kSilenceLevel, 1.0f);
-        const QUOXSimd half (0.5f), silenceLevel (lowest), silence (kSilenceDB);
-        const QUOXSimd largest (std::numeric_limits<float>::max()), infinite (std::numeric_limits<float>::infinity());
-        const QUOXSimd decibelsPerNeper (8.68588963806503655f); // 20 / ln (10)
-        auto levels = [&] (QUOXSimd l, QUOXSimd r)
+        auto value = [&ramp, atLeastOne] { return atLeastOne ? std::max (ramp.getNextValue(), 1.0f) : ramp.getNextValue(); };
+        const bool modulated = flagged (destination);
+        if (! modulated && ! ramp.isSmoothing())
         {
-            const QUOXSimd x = QUOXSimd::abs (half * l + half * r);
-            const QUOXSimd dB = QUOXSimd::log (x) * decibelsPerNeper;
-            return QUOXSimd::select (QUOXSimd::greaterOrEqual (x, silenceLevel),
-                                     QUOXSimd::select (QUOXSimd::greaterThan (x, largest), infinite, dB), silence);
-        };
-        forEachVector (n, reduction, [&] (int k) { return levels (QUOXSimd::loadUnaligned (left + k), QUOXSimd::loadUnaligned (right + k)); },
-                       [&] (const float* l, const float* r) { return levels (QUOXSimd::load (l), QUOXSimd::load (r)); }, left,
-                       right);
-    }
-
-    // The gain computer, hard knee: above the threshold the level rises by 1 / ratio. The ratio's
-    // range starts at 1; nothing below it (a ramp not yet seeded) may divide.
-    auto computedLevel = [] (auto level, auto threshold, auto ratio) { return threshold + (level - threshold) / ratio; };
-    if (! thresholdModulated && ! ratioModulated && ! thresholdRamp.isSmoothing() && ! ratioRamp.isSmoothing())
-    {
-        // Values at rest: the same threshold and ratio on every sample, four samples at a time.
-        const QUOXSimd threshold (thresholdRamp.getNextValue());
-        const QUOXSimd ratio (std::max (ratioRamp.getNextValue(), 1.0f));
-        thresholdRamp.skip (n - 1);
-        ratioRamp.skip (n - 1);
-        auto reduce = [&] (QUOXSimd level)
-        {
-            const QUOXSimd computed = QUOXSimd::select (QUOXSimd::greaterOrEqual (level, threshold),
-                                                        computedLevel (level, threshold, ratio), level);
-            return level - computed;
-        };
-        forEachVector (n, reduction, [&] (int k) { return reduce (QUOXSimd::loadUnaligned (reduction + k)); },
-                       [&] (const float* l, const float*) { return reduce (QUOXSimd::load (l)); }, reduction, reduction);
-    }
-    else
-    {
+            std::fill (out, out + n, value());
+            return;
+        }
         for (int i = 0; i < n; ++i)
         {
-            if (thresholdModulated || ratioModulated)
+            if (modulated)
             {
                 const auto position = fxModulationPosition (*this, i);
-                if (thresholdModulated)
-                    thresholdRamp.setTargetValue (
-                        m_settings->getParameterValueWithMatrixModulation (this->*p.threshold, p.thresholdDestination, &position, nullptr));
-                if (ratioModulated)
-                    ratioRamp.setTargetValue (
-                        m_settings->getParameterValueWithMatrixModulation (this->*p.ratio, p.ratioDestination, &position, nullptr));
+                ramp.setTargetValue (m_settings->getParameterValueWithMatrixModulation (this->*parameter, destination, &position, nullptr));
             }
-            const float threshold = thresholdRamp.getNextValue();
-            const float ratio = std::max (ratioRamp.getNextValue(), 1.0f);
-            const float level = reduction[i];
-            const float computed = level >= threshold ? computedLevel (level, threshold, ratio) : level;
-            reduction[i] = level - computed;
+            out[i] = value();
         }
-    }
-
-    // The make-up gain of every sample.
-    if (! gainModulated && ! gainRamp.isSmoothing())
-    {
-        std::fill (makeUps, makeUps + n, gainRamp.getNextValue());
-        gainRamp.skip (n - 1);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            if (gainModulated)
-            {
-                const auto position = fxModulationPosition (*this, i);
-                gainRamp.setTargetValue (
-                    m_settings->getParameterValueWithMatrixModulation (this->*p.gain, p.gainDestination, &position, nullptr));
-            }
-            makeUps[i] = gainRamp.getNextValue();
-        }
-    }
+    };
+    follow (m_thresholdRamps[band], p.threshold, p.thresholdDestination, m_bandValues[band][kThresholdRow].data(), false);
+    // The ratio's range starts at 1; nothing below it (a ramp not yet seeded) may divide.
+    follow (m_ratioRamps[band], p.ratio, p.ratioDestination, m_bandValues[band][kRatioRow].data(), true);
+    follow (m_gainRamps[band], p.gain, p.gainDestination, m_bandValues[band][kMakeUpRow].data(), false);
 }
 
 void CQUOXMultibandCompressor::compressBands (int n) noexcept
 {
-    // Per band: the reduction and the make-up gain of every sample, ahead of the smoothing.
-    float attack[3], release[3];
+    // Per band: the threshold, ratio and make-up gain of every sample, ahead of the signal.
+    alignas (16) float attack[4] = {}, release[4] = {}, state[4] = {};
     for (int band = 0; band < 3; ++band)
     {
-        bandReductions (band, n);
+        bandValues (band, n);
         attack[band] = smoothingCoefficient ((this->*kBands[band].attack)->load (std::memory_order_relaxed), m_iSampleRate);
         release[band] = smoothingCoefficient ((this->*kBands[band].release)->load (std::memory_order_relaxed), m_iSampleRate);
+        state[band] = m_fDetectorState[band];
     }
 
-    // The smoothing of the reduction in dB, the three bands side by side (each recurrence waits
-    // on its own last step only): the attack time while the reduction grows, else the release
-    // time. The result becomes the exponent of the band's gain.
+    // Per band, four samples at a time (eight where the processor can): the level of the detector
+    // signal in dB (silence and NaN below 1e-6 as -120 dB, an infinite level as infinity) and the
+    // gain computer's reduction, into gains[].
+    const float lowest = (double) (float) kSilenceLevel >= kSilenceLevel ? (float) kSilenceLevel
+                                                                         : std::nextafter ((float) kSilenceLevel, 1.0f);
+    const QUOXSimd half (0.5f), silenceLevel (lowest), silence (kSilenceDB);
+    const QUOXSimd largest (std::numeric_limits<float>::max()), infinite (std::numeric_limits<float>::infinity());
+    const QUOXSimd decibelsPerNeper (8.68588963806503655f); // 20 / ln (10)
+    const int whole = n - n % QUOXSimd::kLanes;
     float* gains[3] = { m_gains[0].data(), m_gains[1].data(), m_gains[2].data() };
-    const float* makeUps[3] = { m_makeUps[0].data(), m_makeUps[1].data(), m_makeUps[2].data() };
-    float state[3] = { m_fDetectorState[0], m_fDetectorState[1], m_fDetectorState[2] };
-    for (int i = 0; i < n; ++i)
-        for (int band = 0; band < 3; ++band)
-        {
-            // Both candidates are worked out before the choice, so that the comparison does not
-            // wait in the chain from one sample to the next.
-            const float reduction = gains[band][i];
-            const float difference = state[band] - reduction;
-            const float attacked = attack[band] * difference + reduction;
-            const float released = release[band] * difference + reduction;
-            state[band] = reduction > state[band] ? attacked : released;
-            gains[band][i] = (makeUps[band][i] - state[band]) * kDecibelsToNepers;
-        }
-
     for (int band = 0; band < 3; ++band)
     {
-        m_fDetectorState[band] = std::isfinite (state[band]) ? state[band] : 0.0f;
-        // 10^(dB / 20) as an exponential in single precision, four samples at a time: within 1e-6
-        // of the double result, at a fraction of its cost for three bands on every sample.
+        const float* left = m_bandBuffers[band].getReadPointer (0);
+        const float* right = m_bandBuffers[band].getReadPointer (1);
+        const float* thresholds = m_bandValues[band][kThresholdRow].data();
+        const float* ratios = m_bandValues[band][kRatioRow].data();
         float* gain = gains[band];
-        forEachVector (n, gain, [&] (int k) { return QUOXSimd::exp (QUOXSimd::loadUnaligned (gain + k)); },
-                       [&] (const float* g, const float*) { return QUOXSimd::exp (QUOXSimd::load (g)); }, gain, gain);
+        auto magnitude = [&] (const float* l, const float* r) { return QUOXSimd::abs (half * QUOXSimd::loadUnaligned (l) + half * QUOXSimd::loadUnaligned (r)); };
+        auto reduce = [&] (QUOXSimd x, QUOXSimd logX, const float* t, const float* r)
+        {
+            const QUOXSimd level = QUOXSimd::select (QUOXSimd::greaterOrEqual (x, silenceLevel),
+                                                     QUOXSimd::select (QUOXSimd::greaterThan (x, largest), infinite, logX * decibelsPerNeper), silence);
+            // Hard knee: above the threshold the level rises by 1 / ratio.
+            const QUOXSimd threshold = QUOXSimd::loadUnaligned (t);
+            const QUOXSimd computed = QUOXSimd::select (QUOXSimd::greaterOrEqual (level, threshold),
+                                                        threshold + (level - threshold) / QUOXSimd::loadUnaligned (r), level);
+            return level - computed;
+        };
+        for (int k = 0; k < whole; k += QUOXSimd::kLanes)
+            magnitude (left + k, right + k).storeUnaligned (gain + k);
+        const int wide = DetectorWideMath::logInPlace (gain, whole);
+        for (int k = 0; k < whole; k += QUOXSimd::kLanes)
+        {
+            const QUOXSimd x = magnitude (left + k, right + k);
+            const QUOXSimd logX = k < wide ? QUOXSimd::loadUnaligned (gain + k) : QUOXSimd::log (x);
+            reduce (x, logX, thresholds + k, ratios + k).storeUnaligned (gain + k);
+        }
+        if (whole < n)
+        {
+            // The last samples, fewer than four, through copies padded with the last sample.
+            alignas (16) float rest[4][QUOXSimd::kLanes];
+            const float* sources[4] = { left, right, thresholds, ratios };
+            for (int row = 0; row < 4; ++row)
+                for (int j = 0; j < QUOXSimd::kLanes; ++j)
+                    rest[row][j] = sources[row][std::min (whole + j, n - 1)];
+            const QUOXSimd x = magnitude (rest[0], rest[1]);
+            alignas (16) float out[QUOXSimd::kLanes];
+            reduce (x, QUOXSimd::log (x), rest[2], rest[3]).store (out);
+            std::copy (out, out + (n - whole), gain + whole);
+        }
+    }
+
+    // The smoothing of the reduction in dB, the three bands in three lanes: the attack time while
+    // it grows, else the release time; then the exponent of the gain, in place of the reduction.
+    // This is the one chain from sample to sample.
+    const QUOXSimd nepersPerDecibel (kDecibelsToNepers);
+    const QUOXSimd attacks = QUOXSimd::load (attack), releases = QUOXSimd::load (release);
+    QUOXSimd smoothed = QUOXSimd::load (state);
+    const float* makeUpRows[3] = { m_bandValues[0][kMakeUpRow].data(), m_bandValues[1][kMakeUpRow].data(),
+                                   m_bandValues[2][kMakeUpRow].data() };
+    auto smooth = [&] (QUOXSimd reduction, QUOXSimd makeUp) noexcept
+    {
+        // Both candidates are worked out before the choice, so that the comparison does not wait
+        // in the chain from one sample to the next.
+        const QUOXSimd difference = smoothed - reduction;
+        const QUOXSimd attacked = attacks * difference + reduction;
+        const QUOXSimd released = releases * difference + reduction;
+        smoothed = QUOXSimd::select (QUOXSimd::greaterThan (reduction, smoothed), attacked, released);
+        return (makeUp - smoothed) * nepersPerDecibel;
+    };
+    for (int k = 0; k < whole; k += QUOXSimd::kLanes)
+    {
+        // Four samples of three bands turned into three bands of four samples and back.
+        QUOXSimd r0 = QUOXSimd::loadUnaligned (gains[0] + k), r1 = QUOXSimd::loadUnaligned (gains[1] + k);
+        QUOXSimd r2 = QUOXSimd::loadUnaligned (gains[2] + k), r3;
+        QUOXSimd m0 = QUOXSimd::loadUnaligned (makeUpRows[0] + k), m1 = QUOXSimd::loadUnaligned (makeUpRows[1] + k);
+        QUOXSimd m2 = QUOXSimd::loadUnaligned (makeUpRows[2] + k), m3;
+        QUOXSimd::transpose4 (r0, r1, r2, r3);
+        QUOXSimd::transpose4 (m0, m1, m2, m3);
+        QUOXSimd e0 = smooth (r0, m0), e1 = smooth (r1, m1), e2 = smooth (r2, m2), e3 = smooth (r3, m3);
+        QUOXSimd::transpose4 (e0, e1, e2, e3);
+        e0.storeUnaligned (gains[0] + k);
+        e1.storeUnaligned (gains[1] + k);
+        e2.storeUnaligned (gains[2] + k);
+    }
+    for (int i = whole; i < n; ++i)
+    {
+        const QUOXSimd e = smooth (QUOXSimd (gains[0][i], gains[1][i], gains[2][i], 0.0f),
+                                   QUOXSimd (makeUpRows[0][i], makeUpRows[1][i], makeUpRows[2][i], 0.0f));
+        for (int band = 0; band < 3; ++band)
+            gains[band][i] = e.lane (band);
+    }
+    smoothed.store (state);
+    for (int band = 0; band < 3; ++band)
+        m_fDetectorState[band] = std::isfinite (state[band]) ? state[band] : 0.0f;
+
+    // 10^(dB / 20) as an exponential in single precision: within 1e-6 of the double result.
+    for (int band = 0; band < 3; ++band)
+    {
+        float* gain = gains[band];
+        int k = DetectorWideMath::expInPlace (gain, whole);
+        for (; k < whole; k += QUOXSimd::kLanes)
+            QUOXSimd::exp (QUOXSimd::loadUnaligned (gain + k)).storeUnaligned (gain + k);
+        if (whole < n)
+        {
+            alignas (16) float rest[QUOXSimd::kLanes] = {};
+            std::copy (gain + whole, gain + n, rest);
+            QUOXSimd::exp (QUOXSimd::load (rest)).store (rest);
+            std::copy (rest, rest + (n - whole), gain + whole);
+        }
     }
 }

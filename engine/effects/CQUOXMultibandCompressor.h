@@ -95,8 +95,15 @@ public:
     // Scratch, sized by prepare: the three stereo band signals and each band's per-sample gain.
     juce::AudioBuffer<float> m_bandBuffers[3];
     std::vector<float> m_gains[3];
-    // Each band's make-up gain (dB) of every sample of the piece.
-    std::vector<float> m_makeUps[3];
+    // Each band's threshold (dB), ratio and make-up gain (dB) of every sample of the piece.
+    enum ValueRow
+    {
+        kThresholdRow = 0,
+        kRatioRow = 1,
+        kMakeUpRow = 2,
+        kNumValueRows = 3
+    };
+    std::vector<float> m_bandValues[3][kNumValueRows];
     // Smoothed gain reduction (dB) of the previous sample, per band.
     float m_fDetectorState[3] {};
     int m_iNumChannels = 2;
@@ -106,7 +113,7 @@ public:
 
 private:
     void takeParameterChanges() noexcept;
-    void bandReductions (int band, int numSamples) noexcept;
+    void bandValues (int band, int numSamples) noexcept;
     void updateCrossover (Ramp& ramp, Section (&lowPass)[4], Section (&highPass)[4]) noexcept;
     void splitBands (const float* left, const float* right, int numSamples) noexcept;
     void updateLowCrossover() noexcept;
