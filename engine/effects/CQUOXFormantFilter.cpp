@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXFormantFilter.h"
 
+#include "engine/effects/FormantQuadKernel.h"
 #include "engine/effects/QUOXEffectSignal.h"
 
 #include <cmath>
@@ -141,6 +142,36 @@ void CQUOXFormantFilter::processBlock (juce::AudioSampleBuffer& buffer, juce::Mi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
 
+    // A block in which nothing moves reads the values once; it runs until the guard trips (which
+    // restarts the fade), and the rest of the block goes sample by sample.
+    FormantValues v;
+    const bool steady = settledForBlock (vowelMixRamp, m_settings, m_fFormantVowelMix, 150, v.mix)
+                        && settledForBlock (dryWetRamp, m_settings, m_fFormantDryWet, 147, v.dryWet)
+                        && settledForBlock (gainRamp, m_settings, m_fFormantGain, 151, v.gain)
+                        && unmodulatedForBlock (m_settings, m_fFormantVowelOne, 148, v.vowelOne)
+                        && unmodulatedForBlock (m_settings, m_fFormantVowelTwo, 149, v.vowelTwo) && beginSteadyBlock (*this);
+    auto mixFor = [] (const FormantValues& values, float mix, float fadeCounter)
+    {
+        FormantOutputMix m;
+        m.mix = mix;
+        m.scaleOne = FormantOutputMix::vowelScale (values.vowelOne);
+        m.scaleTwo = FormantOutputMix::vowelScale (values.vowelTwo);
+        m.wet = FormantOutputMix::wetShare (fadeCounter, values.dryWet);
+        m.gain = values.gain / 100.0f;
+        return m;
+    };
+    const FormantOutputMix steadyMix = mixFor (v, v.mix / 100.0f, (float) kSoftFadeLength);
+    int i = 0;
+    bool tripped = false;
+    if (steady && FormantQuadKernel::available())
+    {
+        // All four filters in one vector: it works on the memories in place.
+        i = FormantQuadKernel::run (vowelSections.vowel (vowelRow (v.vowelOne)), vowelSections.vowel (vowelRow (v.vowelTwo)),
+                                    filterMemories, left, right, n, steadyMix, tripped);
+        if (tripped)
+            restartFadeInIfOn();
+    }
+
     PairedMemories first, second;
     first.load (filterMemories[0], filterMemories[1]);
     second.load (filterMemories[2], filterMemories[3]);
@@ -153,71 +184,41 @@ void CQUOXFormantFilter::processBlock (juce::AudioSampleBuffer& buffer, juce::Mi
             secondVowel.set (vowelSections.vowel (secondRow = two));
     };
 
-    // One sample with the given values and fade; true when the guard tripped.
-    auto sample = [&] (int i, const FormantValues& v, float fadeCounter) noexcept QUOX_EFFECT_STEP {
-        const float xL = left[i];
-        const float xR = right[i];
+    // One sample with the given output mix; true when the guard tripped: the filters then start
+    // afresh and the wet part fades in again.
+    auto sample = [&] (int k, const FormantOutputMix& m) noexcept QUOX_EFFECT_STEP {
+        const float xL = left[k];
+        const float xR = right[k];
         const auto x = QUOXSimdPair::fromFloats (xL, xR);
         const auto y1 = runVowel (firstVowel, first, x);
         const auto y2 = runVowel (secondVowel, second, x);
-        // An "A" set exactly (not reached by modulation) sounds at 0.7; the memories keep the
-        // unscaled outputs. A factor of 1 leaves the other vowels exactly as they are.
-        const float scaleOne = v.vowelOne == 0.0f ? 0.7f : 1.0f;
-        const float scaleTwo = v.vowelTwo == 0.0f ? 0.7f : 1.0f;
-        const float y1L = y1.floatLane0() * scaleOne, y1R = y1.floatLane1() * scaleOne;
-        const float y2L = y2.floatLane0() * scaleTwo, y2R = y2.floatLane1() * scaleTwo;
-
-        const float wL = (1.0f - v.mix) * y1L + v.mix * y2L;
-        const float wR = (1.0f - v.mix) * y1R + v.mix * y2R;
-        // At most 0.8 wet: at full fade and 100 % the output keeps 0.2 of the dry signal.
-        const float X = 0.8f * fadeCounter / 2000.0f * v.dryWet / 100.0f;
-        const float g = v.gain / 100.0f;
-        float outL = ((1.0f - X) * xL + X * wL) * g;
-        float outR = ((1.0f - X) * xR + X * wR) * g;
-
-        // Runaway guard: the filters start afresh and the wet part fades in again. The tripping
-        // sample goes out as the dry path, not as the runaway value.
-        const bool tripped = quoxOutputRunaway (outL) || quoxOutputRunaway (outR);
-        if (tripped) [[unlikely]]
+        const bool trip = m.apply (xL, xR, y1.floatLane0(), y1.floatLane1(), y2.floatLane0(), y2.floatLane1(), left[k], right[k]);
+        if (trip) [[unlikely]]
         {
             first.clear();
             second.clear();
             restartFadeInIfOn();
-            outL = quoxSafeFallback (xL * g);
-            outR = quoxSafeFallback (xR * g);
         }
-        left[i] = outL;
-        right[i] = outR;
-        return tripped;
+        return trip;
     };
 
-    // A block in which nothing moves reads the values once; it runs until the guard trips (which
-    // restarts the fade), and the rest of the block goes sample by sample.
-    int i = 0;
-    FormantValues v;
-    if (settledForBlock (vowelMixRamp, m_settings, m_fFormantVowelMix, 150, v.mix)
-        && settledForBlock (dryWetRamp, m_settings, m_fFormantDryWet, 147, v.dryWet)
-        && settledForBlock (gainRamp, m_settings, m_fFormantGain, 151, v.gain)
-        && unmodulatedForBlock (m_settings, m_fFormantVowelOne, 148, v.vowelOne)
-        && unmodulatedForBlock (m_settings, m_fFormantVowelTwo, 149, v.vowelTwo) && beginSteadyBlock (*this))
+    if (steady && ! FormantQuadKernel::available())
     {
-        v.mix /= 100.0f;
         useVowels (vowelRow (v.vowelOne), vowelRow (v.vowelTwo));
-        bool tripped = false;
-        i = runUntilTripped (n, tripped, [&] (int k) noexcept QUOX_EFFECT_STEP { return sample (k, v, (float) kSoftFadeLength); });
+        i = runUntilTripped (n, tripped, [&] (int k) noexcept QUOX_EFFECT_STEP { return sample (k, steadyMix); });
     }
 
     for (; i < n; ++i)
     {
         softFadeStep();
         const ModMatrixPosition position = effectModPosition (*this, i);
-        v.mix = followTarget (vowelMixRamp, modulatedValue (m_settings, m_fFormantVowelMix, 150, position)) / 100.0f;
+        const float mix = followTarget (vowelMixRamp, modulatedValue (m_settings, m_fFormantVowelMix, 150, position)) / 100.0f;
         v.dryWet = followTarget (dryWetRamp, modulatedValue (m_settings, m_fFormantDryWet, 147, position));
         v.gain = followTarget (gainRamp, modulatedValue (m_settings, m_fFormantGain, 151, position));
         v.vowelOne = modulatedValue (m_settings, m_fFormantVowelOne, 148, position);
         v.vowelTwo = modulatedValue (m_settings, m_fFormantVowelTwo, 149, position);
         useVowels (vowelRow (v.vowelOne), vowelRow (v.vowelTwo));
-        sample (i, v, (float) m_iSoftFadeCounter);
+        sample (i, mixFor (v, mix, (float) m_iSoftFadeCounter));
     }
 
     first.store (filterMemories[0], filterMemories[1]);
