@@ -147,27 +147,40 @@ void computeLevels (LimiterPiece& piece, int c, int vectors) noexcept
 template <bool Gate>
 void smoothReductions (LimiterPiece& piece, float (&previous)[2], float attack, float release, int count) noexcept
 {
-    float s0 = previous[0], s1 = previous[1];
-    auto step = [attack, release] (float r, float s) {
-        // Both candidates are worked out before the choice, so that the comparison does not wait
-        // in the chain from one sample to the next.
-        const bool useAttack = Gate ? r < s : r > s;
-        const float attacked = attack * (s - r) + r;
-        const float released = release * (s - r) + r;
-        const float next = useAttack ? attacked : released;
-        return std::isfinite (next) ? next : 0.0f;
+    // The two channels in lanes 0 and 1, four samples at a time turned from per channel into per
+    // sample and back. Both candidates are worked out before the choice, so that the comparison
+    // does not wait in the chain from one sample to the next.
+    const QUOXSimd attacks (attack), releases (release), nepersPerDecibel (kDecibelsToNepers), zero;
+    QUOXSimd s (previous[0], previous[1], 0.0f, 0.0f);
+    auto step = [&] (QUOXSimd r) noexcept {
+        const QUOXSimd difference = s - r;
+        const QUOXSimd attacked = attacks * difference + r;
+        const QUOXSimd released = releases * difference + r;
+        s = QUOXSimd::select (Gate ? QUOXSimd::lessThan (r, s) : QUOXSimd::greaterThan (r, s), attacked, released);
+        // A smoothed value that is not a number restarts from 0.
+        if (! s.allFinite()) [[unlikely]]
+            s = QUOXSimd::select (QUOXSimd::equal (s - s, zero), s, zero);
+        return s;
     };
-    for (int i = 0; i < count; ++i)
+    for (int k = 0; k < count; k += QUOXSimd::kLanes)
     {
-        s0 = step (piece.reduction[0][i], s0);
-        s1 = step (piece.reduction[1][i], s1);
-        piece.gain[0][i] = (piece.makeup[i] - s0) * kDecibelsToNepers;
-        piece.gain[1][i] = (piece.makeup[i] - s1) * kDecibelsToNepers;
-        piece.smoothed[0][i] = s0;
-        piece.smoothed[1][i] = s1;
+        QUOXSimd r0 = QUOXSimd::load (piece.reduction[0] + k), r1 = QUOXSimd::load (piece.reduction[1] + k), r2, r3;
+        QUOXSimd::transpose4 (r0, r1, r2, r3);
+        const int steps = std::min (QUOXSimd::kLanes, count - k);
+        QUOXSimd smoothed[QUOXSimd::kLanes] = { r0, r1, r2, r3 };
+        for (int j = 0; j < steps; ++j)
+            smoothed[j] = step (smoothed[j]);
+        for (int j = steps; j < QUOXSimd::kLanes; ++j)
+            smoothed[j] = s; // padding: the last value, never written out
+        QUOXSimd::transpose4 (smoothed[0], smoothed[1], smoothed[2], smoothed[3]);
+        const QUOXSimd makeup = QUOXSimd::load (piece.makeup + k);
+        smoothed[0].store (piece.smoothed[0] + k);
+        smoothed[1].store (piece.smoothed[1] + k);
+        ((makeup - smoothed[0]) * nepersPerDecibel).store (piece.gain[0] + k);
+        ((makeup - smoothed[1]) * nepersPerDecibel).store (piece.gain[1] + k);
     }
-    previous[0] = s0;
-    previous[1] = s1;
+    previous[0] = s.lane (0);
+    previous[1] = s.lane (1);
 }
 } // namespace
 
