@@ -214,22 +214,33 @@ void CQUOXCompressorExpander::processBlock (juce::AudioSampleBuffer& buffer, juc
         const int vectors = (count + QUOXSimd::kLanes - 1) / QUOXSimd::kLanes;
         const int padded = vectors * QUOXSimd::kLanes;
 
-        // The soft fade and the values of every sample, in the order the sample loop takes them.
-        for (int i = 0; i < count; ++i)
+        // The soft fade and the values of every sample, in the order the sample loop takes them;
+        // the same on every sample when nothing moves.
+        if (settled && steady)
         {
-            const int counter = steady ? kSoftFadeLength : softFadeStep();
-            if (! settled)
+            std::fill (piece.mix, piece.mix + count, dryWet * 5.0e-6f * (float) kSoftFadeLength);
+            std::fill (piece.threshold, piece.threshold + count, threshold);
+            std::fill (piece.ratio, piece.ratio + count, ratio);
+            std::fill (piece.makeup, piece.makeup + count, makeup);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
             {
-                const auto position = effectModPosition (*this, start + i);
-                dryWet = nextModulatedValue (m_dryWet, m_settings, m_fLimiterDryWet, kDryWetDestination, position);
-                threshold = nextModulatedValue (m_threshold, m_settings, m_fLimiterThreshold, kThresholdDestination, position);
-                ratio = nextModulatedValue (m_ratio, m_settings, m_fLimiterRatio, kRatioDestination, position);
-                makeup = nextModulatedValue (m_makeupGain, m_settings, m_fLimiterMakeupGain, kMakeupDestination, position);
+                const int counter = steady ? kSoftFadeLength : softFadeStep();
+                if (! settled)
+                {
+                    const auto position = effectModPosition (*this, start + i);
+                    dryWet = nextModulatedValue (m_dryWet, m_settings, m_fLimiterDryWet, kDryWetDestination, position);
+                    threshold = nextModulatedValue (m_threshold, m_settings, m_fLimiterThreshold, kThresholdDestination, position);
+                    ratio = nextModulatedValue (m_ratio, m_settings, m_fLimiterRatio, kRatioDestination, position);
+                    makeup = nextModulatedValue (m_makeupGain, m_settings, m_fLimiterMakeupGain, kMakeupDestination, position);
+                }
+                piece.mix[i] = dryWet * 5.0e-6f * (float) counter;
+                piece.threshold[i] = threshold;
+                piece.ratio[i] = ratio;
+                piece.makeup[i] = makeup;
             }
-            piece.mix[i] = dryWet * 5.0e-6f * (float) counter;
-            piece.threshold[i] = threshold;
-            piece.ratio[i] = ratio;
-            piece.makeup[i] = makeup;
         }
         for (int i = count; i < padded; ++i)
         {
