@@ -1,7 +1,9 @@
 #include "engine/effects/CQUOXMultibandCompressor.h"
 
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/effects/DetectorWideMath.h"
 #include "engine/effects/FXSlot.h"
+#include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 
 #include <algorithm>
@@ -112,6 +114,8 @@ void CQUOXMultibandCompressor::prepareToPlay (double, int samplesPerBlock)
             ramp->reset (length);
         m_bandBuffers[b].setSize (2, std::max (samplesPerBlock, 1));
         m_gains[b].assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
+        for (auto& row : m_bandValues[b])
+            row.assign ((size_t) std::max (samplesPerBlock, 1), 0.0f);
     }
     m_lowCrossoverRamp.reset (length);
     m_highCrossoverRamp.reset (length);
@@ -219,35 +223,52 @@ void CQUOXMultibandCompressor::processPiece (float* left, float* right, int n) n
     crossover (m_highCrossoverRamp, m_fMultibandCompressorFcHigh, kDestinationHighCrossover,
                &CQUOXMultibandCompressor::updateHighCrossover);
 
-    splitBands (0, left, n);
-    splitBands (1, right, n);
+    splitBands (left, right, n);
 
     // Switched off: the input passes at once, the sections have kept filtering.
     if (m_bMultibandCompressorOffOn->load (std::memory_order_relaxed) != 1.0f)
         return;
 
-    for (int b = 0; b < 3; ++b)
-        compressBand (b, n);
+    compressBands (n);
 
     const float g0 = (float) m_iSoftFadeCounter * 0.0005f;
-    for (int i = 0; i < n; ++i)
-        softFadeStep();
+    // Fully on and not switching, the fade stands at its full length through the block.
+    if (! beginSteadyBlock (*this))
+        for (int i = 0; i < n; ++i)
+            softFadeStep();
     const float g1 = (float) m_iSoftFadeCounter * 0.0005f;
 
-    bool finite = true;
+    // Each band times its gain, summed: (low + mid) + high, four samples at a time. x - x is 0
+    // for every finite sum, so the running total of those stays 0 unless one is not.
+    QUOXSimd nonFinite;
     float* out[2] = { left, right };
+    const float* gLo = m_gains[kLowBand].data();
+    const float* gMid = m_gains[kMidBand].data();
+    const float* gHi = m_gains[kHighBand].data();
     for (int ch = 0; ch < m_iNumChannels; ++ch)
     {
         const float* lo = m_bandBuffers[kLowBand].getReadPointer (ch);
         const float* mid = m_bandBuffers[kMidBand].getReadPointer (ch);
         const float* hi = m_bandBuffers[kHighBand].getReadPointer (ch);
         float* scratch = m_bandBuffers[kLowBand].getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
+        auto sum = [&] (int k)
         {
-            scratch[i] = lo[i] + mid[i] + hi[i];
-            finite = finite && std::isfinite (scratch[i]);
+            const QUOXSimd s = QUOXSimd::loadUnaligned (lo + k) * QUOXSimd::loadUnaligned (gLo + k)
+                               + QUOXSimd::loadUnaligned (mid + k) * QUOXSimd::loadUnaligned (gMid + k)
+                               + QUOXSimd::loadUnaligned (hi + k) * QUOXSimd::loadUnaligned (gHi + k);
+            nonFinite += s - s;
+            return s;
+        };
+        int k = 0;
+        for (; k + QUOXSimd::kLanes <= n; k += QUOXSimd::kLanes)
+            sum (k).storeUnaligned (scratch + k);
+        for (; k < n; ++k)
+        {
+            scratch[k] = lo[k] * gLo[k] + mid[k] * gMid[k] + hi[k] * gHi[k];
+            nonFinite += QUOXSimd (scratch[k] - scratch[k]);
         }
     }
+    const bool finite = nonFinite.allFinite();
     if (! finite)
     {
         // A state that is no longer a number: start over from clean sections and fade in again;
@@ -279,132 +300,266 @@ void CQUOXMultibandCompressor::processPiece (float* left, float* right, int n) n
     }
 }
 
-void CQUOXMultibandCompressor::splitBands (int channel, const float* input, int n) noexcept
+namespace
+{
+// Four crossover sections side by side, one per lane, each with its own coefficients and state:
+// y = b0 x + s1, s1 = b1 x - a1 y + s2, s2 = b2 x - a2 y in float, lane by lane.
+struct SectionLanes
+{
+    QUOXSimd b0, b1, b2, a1, a2, s1, s2;
+    CQUOXMultibandCompressor::Section* sections[4];
+
+    explicit SectionLanes (CQUOXMultibandCompressor::Section* l0, CQUOXMultibandCompressor::Section* l1,
+                           CQUOXMultibandCompressor::Section* l2, CQUOXMultibandCompressor::Section* l3) noexcept
+        : sections { l0, l1, l2, l3 }
+    {
+        auto lanes = [this] (float CQUOXMultibandCompressor::Section::*field)
+        { return QUOXSimd (sections[0]->*field, sections[1]->*field, sections[2]->*field, sections[3]->*field); };
+        b0 = lanes (&CQUOXMultibandCompressor::Section::b0);
+        b1 = lanes (&CQUOXMultibandCompressor::Section::b1);
+        b2 = lanes (&CQUOXMultibandCompressor::Section::b2);
+        a1 = lanes (&CQUOXMultibandCompressor::Section::a1);
+        a2 = lanes (&CQUOXMultibandCompressor::Section::a2);
+        s1 = lanes (&CQUOXMultibandCompressor::Section::s1);
+        s2 = lanes (&CQUOXMultibandCompressor::Section::s2);
+    }
+
+    QUOXSimd process (QUOXSimd x) noexcept
+    {
+        const QUOXSimd y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // The state back into the sections, flushed as after every run over a block.
+    void store() noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            sections[k]->s1 = s1.lane (k);
+            sections[k]->s2 = s2.lane (k);
+            sections[k]->flushState();
+        }
+    }
+};
+} // namespace
+
+void CQUOXMultibandCompressor::splitBands (const float* left, const float* right, int n) noexcept
 {
     // Low: low-pass at the low crossover. Mid: high-pass at the low crossover, then low-pass at
-    // the high one. High: high-pass at the high crossover, from the input.
-    const int first = 2 * channel;
-    Section lowA = m_lowCrossoverLowPass[first], lowB = m_lowCrossoverLowPass[first + 1];
-    Section midA = m_lowCrossoverHighPass[first], midB = m_lowCrossoverHighPass[first + 1];
-    Section midC = m_highCrossoverLowPass[first], midD = m_highCrossoverLowPass[first + 1];
-    Section highA = m_highCrossoverHighPass[first], highB = m_highCrossoverHighPass[first + 1];
+    // the high one. High: high-pass at the high crossover, from the input. Both channels run
+    // together: the first pair of stages holds the low and the mid band's first half, the second
+    // pair the high band and the mid band's second half, each with the left channel in lanes 0
+    // and 2 and the right channel in lanes 1 and 3.
+    SectionLanes first (&m_lowCrossoverLowPass[0], &m_lowCrossoverLowPass[2], &m_lowCrossoverHighPass[0], &m_lowCrossoverHighPass[2]);
+    SectionLanes second (&m_lowCrossoverLowPass[1], &m_lowCrossoverLowPass[3], &m_lowCrossoverHighPass[1], &m_lowCrossoverHighPass[3]);
+    SectionLanes third (&m_highCrossoverHighPass[0], &m_highCrossoverHighPass[2], &m_highCrossoverLowPass[0], &m_highCrossoverLowPass[2]);
+    SectionLanes fourth (&m_highCrossoverHighPass[1], &m_highCrossoverHighPass[3], &m_highCrossoverLowPass[1], &m_highCrossoverLowPass[3]);
+    // Lanes 2 and 3 of the third stage's input come from the second stage, lanes 0 and 1 from the input.
+    alignas (16) static constexpr int32_t kUpperHalf[4] = { 0, 0, -1, -1 };
+    const QUOXSimd upperHalf = QUOXSimd::loadMask (kUpperHalf);
 
-    float* low = m_bandBuffers[kLowBand].getWritePointer (channel);
-    float* mid = m_bandBuffers[kMidBand].getWritePointer (channel);
-    float* high = m_bandBuffers[kHighBand].getWritePointer (channel);
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = input[i];
-        low[i] = lowB.process (lowA.process (x));
-        mid[i] = midD.process (midC.process (midB.process (midA.process (x))));
-        high[i] = highB.process (highA.process (x));
-    }
+    float* lowL = m_bandBuffers[kLowBand].getWritePointer (0);
+    float* lowR = m_bandBuffers[kLowBand].getWritePointer (1);
+    float* midL = m_bandBuffers[kMidBand].getWritePointer (0);
+    float* midR = m_bandBuffers[kMidBand].getWritePointer (1);
+    float* highL = m_bandBuffers[kHighBand].getWritePointer (0);
+    float* highR = m_bandBuffers[kHighBand].getWritePointer (1);
 
-    Section* const stored[8] = { &m_lowCrossoverLowPass[first],  &m_lowCrossoverLowPass[first + 1],
-                                 &m_lowCrossoverHighPass[first], &m_lowCrossoverHighPass[first + 1],
-                                 &m_highCrossoverLowPass[first], &m_highCrossoverLowPass[first + 1],
-                                 &m_highCrossoverHighPass[first], &m_highCrossoverHighPass[first + 1] };
-    const Section* const ran[8] = { &lowA, &lowB, &midA, &midB, &midC, &midD, &highA, &highB };
-    for (int k = 0; k < 8; ++k)
+    auto step = [&] (int i, QUOXSimd& lowPair, QUOXSimd& highMidPair) {
+        const QUOXSimd x (left[i], right[i], left[i], right[i]);
+        lowPair = second.process (first.process (x));
+        highMidPair = fourth.process (third.process (QUOXSimd::select (upperHalf, lowPair, x)));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        *stored[k] = *ran[k];
-        stored[k]->flushState();
+        QUOXSimd low0, low1, low2, low3, high0, high1, high2, high3;
+        step (i, low0, high0);
+        step (i + 1, low1, high1);
+        step (i + 2, low2, high2);
+        step (i + 3, low3, high3);
+        // Four samples of each lane: low left, low right, (unused), high left, high right, mid left, mid right.
+        QUOXSimd::transpose4 (low0, low1, low2, low3);
+        QUOXSimd::transpose4 (high0, high1, high2, high3);
+        low0.storeUnaligned (lowL + i);
+        low1.storeUnaligned (lowR + i);
+        high0.storeUnaligned (highL + i);
+        high1.storeUnaligned (highR + i);
+        high2.storeUnaligned (midL + i);
+        high3.storeUnaligned (midR + i);
     }
+    for (; i < n; ++i)
+    {
+        QUOXSimd lowPair, highMidPair;
+        step (i, lowPair, highMidPair);
+        lowL[i] = lowPair.lane (0);
+        lowR[i] = lowPair.lane (1);
+        highL[i] = highMidPair.lane (0);
+        highR[i] = highMidPair.lane (1);
+        midL[i] = highMidPair.lane (2);
+        midR[i] = highMidPair.lane (3);
+    }
+    for (auto* stage : { &first, &second, &third, &fourth })
+        stage->store();
 }
 
-void CQUOXMultibandCompressor::compressBand (int band, int n) noexcept
+void CQUOXMultibandCompressor::bandValues (int band, int n) noexcept
 {
     const auto& p = kBands[band];
-    float* left = m_bandBuffers[band].getWritePointer (0);
-    float* right = m_bandBuffers[band].getWritePointer (1);
-    float* gain = m_gains[band].data();
-    const int rate = m_iSampleRate;
-    const float attack = smoothingCoefficient ((this->*p.attack)->load (std::memory_order_relaxed), rate);
-    const float release = smoothingCoefficient ((this->*p.release)->load (std::memory_order_relaxed), rate);
-
-    auto& thresholdRamp = m_thresholdRamps[band];
-    auto& ratioRamp = m_ratioRamps[band];
-    auto& gainRamp = m_gainRamps[band];
     auto flagged = [this] (int destination)
     { return m_settings != nullptr && m_settings->m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed); };
-    const bool thresholdModulated = flagged (p.thresholdDestination);
-    const bool ratioModulated = flagged (p.ratioDestination);
-    const bool gainModulated = flagged (p.gainDestination);
 
-    // The detector's level in dB, four samples at a time ahead of the recurrence: silence (and
-    // NaN) below 1e-6 as -120 dB, an infinite level as infinity. It goes into gain[], which the
-    // loop below overwrites sample by sample with the gain's exponent.
+    // Each value through its ramp, fed by the matrix where the destination is modulated; a value
+    // at rest is the same on every sample.
+    auto follow = [&] (Ramp& ramp, std::atomic<float>* CQUOXMultibandCompressor::*parameter, int destination, float* out,
+                       bool atLeastOne)
     {
-        // The smallest float at or above the silence level, so the test reads as it does in double.
-        const float lowest = (double) (float) kSilenceLevel >= kSilenceLevel ? (float) kSilenceLevel
-                                                                             : std::nextafter ((float) kSilenceLevel, 1.0f);
-        const QUOXSimd half (0.5f), silenceLevel (lowest), silence (kSilenceDB);
-        const QUOXSimd largest (std::numeric_limits<float>::max()), infinite (std::numeric_limits<float>::infinity());
-        const QUOXSimd decibelsPerNeper (8.68588963806503655f); // 20 / ln (10)
-        auto levels = [&] (QUOXSimd l, QUOXSimd r)
+        auto value = [&ramp, atLeastOne] { return atLeastOne ? std::max (ramp.getNextValue(), 1.0f) : ramp.getNextValue(); };
+        const bool modulated = flagged (destination);
+        if (! modulated && ! ramp.isSmoothing())
         {
-            const QUOXSimd x = QUOXSimd::abs (half * l + half * r);
-            const QUOXSimd dB = QUOXSimd::log (x) * decibelsPerNeper;
-            return QUOXSimd::select (QUOXSimd::greaterOrEqual (x, silenceLevel),
-                                     QUOXSimd::select (QUOXSimd::greaterThan (x, largest), infinite, dB), silence);
+            std::fill (out, out + n, value());
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            if (modulated)
+            {
+                const auto position = fxModulationPosition (*this, i);
+                ramp.setTargetValue (m_settings->getParameterValueWithMatrixModulation (this->*parameter, destination, &position, nullptr));
+            }
+            out[i] = value();
+        }
+    };
+    follow (m_thresholdRamps[band], p.threshold, p.thresholdDestination, m_bandValues[band][kThresholdRow].data(), false);
+    // The ratio's range starts at 1; nothing below it (a ramp not yet seeded) may divide.
+    follow (m_ratioRamps[band], p.ratio, p.ratioDestination, m_bandValues[band][kRatioRow].data(), true);
+    follow (m_gainRamps[band], p.gain, p.gainDestination, m_bandValues[band][kMakeUpRow].data(), false);
+}
+
+void CQUOXMultibandCompressor::compressBands (int n) noexcept
+{
+    // Per band: the threshold, ratio and make-up gain of every sample, ahead of the signal.
+    alignas (16) float attack[4] = {}, release[4] = {}, state[4] = {};
+    for (int band = 0; band < 3; ++band)
+    {
+        bandValues (band, n);
+        attack[band] = smoothingCoefficient ((this->*kBands[band].attack)->load (std::memory_order_relaxed), m_iSampleRate);
+        release[band] = smoothingCoefficient ((this->*kBands[band].release)->load (std::memory_order_relaxed), m_iSampleRate);
+        state[band] = m_fDetectorState[band];
+    }
+
+    // Per band, four samples at a time (eight where the processor can): the level of the detector
+    // signal in dB (silence and NaN below 1e-6 as -120 dB, an infinite level as infinity) and the
+    // gain computer's reduction, into gains[].
+    const float lowest = (double) (float) kSilenceLevel >= kSilenceLevel ? (float) kSilenceLevel
+                                                                         : std::nextafter ((float) kSilenceLevel, 1.0f);
+    const QUOXSimd half (0.5f), silenceLevel (lowest), silence (kSilenceDB);
+    const QUOXSimd largest (std::numeric_limits<float>::max()), infinite (std::numeric_limits<float>::infinity());
+    const QUOXSimd decibelsPerNeper (8.68588963806503655f); // 20 / ln (10)
+    const int whole = n - n % QUOXSimd::kLanes;
+    float* gains[3] = { m_gains[0].data(), m_gains[1].data(), m_gains[2].data() };
+    for (int band = 0; band < 3; ++band)
+    {
+        const float* left = m_bandBuffers[band].getReadPointer (0);
+        const float* right = m_bandBuffers[band].getReadPointer (1);
+        const float* thresholds = m_bandValues[band][kThresholdRow].data();
+        const float* ratios = m_bandValues[band][kRatioRow].data();
+        float* gain = gains[band];
+        auto magnitude = [&] (const float* l, const float* r) { return QUOXSimd::abs (half * QUOXSimd::loadUnaligned (l) + half * QUOXSimd::loadUnaligned (r)); };
+        auto reduce = [&] (QUOXSimd x, QUOXSimd logX, const float* t, const float* r)
+        {
+            const QUOXSimd level = QUOXSimd::select (QUOXSimd::greaterOrEqual (x, silenceLevel),
+                                                     QUOXSimd::select (QUOXSimd::greaterThan (x, largest), infinite, logX * decibelsPerNeper), silence);
+            // Hard knee: above the threshold the level rises by 1 / ratio.
+            const QUOXSimd threshold = QUOXSimd::loadUnaligned (t);
+            const QUOXSimd computed = QUOXSimd::select (QUOXSimd::greaterOrEqual (level, threshold),
+                                                        threshold + (level - threshold) / QUOXSimd::loadUnaligned (r), level);
+            return level - computed;
         };
-        int k = 0;
-        for (; k + QUOXSimd::kLanes <= n; k += QUOXSimd::kLanes)
-            levels (QUOXSimd::loadUnaligned (left + k), QUOXSimd::loadUnaligned (right + k)).storeUnaligned (gain + k);
-        if (k < n)
+        for (int k = 0; k < whole; k += QUOXSimd::kLanes)
+            magnitude (left + k, right + k).storeUnaligned (gain + k);
+        const int wide = DetectorWideMath::logInPlace (gain, whole);
+        for (int k = 0; k < whole; k += QUOXSimd::kLanes)
         {
-            alignas (16) float restL[QUOXSimd::kLanes] = {}, restR[QUOXSimd::kLanes] = {}, out[QUOXSimd::kLanes];
-            std::copy (left + k, left + n, restL);
-            std::copy (right + k, right + n, restR);
-            levels (QUOXSimd::load (restL), QUOXSimd::load (restR)).store (out);
-            std::copy (out, out + (n - k), gain + k);
+            const QUOXSimd x = magnitude (left + k, right + k);
+            const QUOXSimd logX = k < wide ? QUOXSimd::loadUnaligned (gain + k) : QUOXSimd::log (x);
+            reduce (x, logX, thresholds + k, ratios + k).storeUnaligned (gain + k);
+        }
+        if (whole < n)
+        {
+            // The last samples, fewer than four, through copies padded with the last sample.
+            alignas (16) float rest[4][QUOXSimd::kLanes];
+            const float* sources[4] = { left, right, thresholds, ratios };
+            for (int row = 0; row < 4; ++row)
+                for (int j = 0; j < QUOXSimd::kLanes; ++j)
+                    rest[row][j] = sources[row][std::min (whole + j, n - 1)];
+            const QUOXSimd x = magnitude (rest[0], rest[1]);
+            alignas (16) float out[QUOXSimd::kLanes];
+            reduce (x, QUOXSimd::log (x), rest[2], rest[3]).store (out);
+            std::copy (out, out + (n - whole), gain + whole);
         }
     }
 
-    float state = m_fDetectorState[band];
-    for (int i = 0; i < n; ++i)
+    // The smoothing of the reduction in dB, the three bands in three lanes: the attack time while
+    // it grows, else the release time; then the exponent of the gain, in place of the reduction.
+    // This is the one chain from sample to sample.
+    const QUOXSimd nepersPerDecibel (kDecibelsToNepers);
+    const QUOXSimd attacks = QUOXSimd::load (attack), releases = QUOXSimd::load (release);
+    QUOXSimd smoothed = QUOXSimd::load (state);
+    const float* makeUpRows[3] = { m_bandValues[0][kMakeUpRow].data(), m_bandValues[1][kMakeUpRow].data(),
+                                   m_bandValues[2][kMakeUpRow].data() };
+    auto smooth = [&] (QUOXSimd reduction, QUOXSimd makeUp) noexcept
     {
-        if (thresholdModulated || ratioModulated || gainModulated)
+        // Both candidates are worked out before the choice, so that the comparison does not wait
+        // in the chain from one sample to the next.
+        const QUOXSimd difference = smoothed - reduction;
+        const QUOXSimd attacked = attacks * difference + reduction;
+        const QUOXSimd released = releases * difference + reduction;
+        smoothed = QUOXSimd::select (QUOXSimd::greaterThan (reduction, smoothed), attacked, released);
+        return (makeUp - smoothed) * nepersPerDecibel;
+    };
+    for (int k = 0; k < whole; k += QUOXSimd::kLanes)
+    {
+        // Four samples of three bands turned into three bands of four samples and back.
+        QUOXSimd r0 = QUOXSimd::loadUnaligned (gains[0] + k), r1 = QUOXSimd::loadUnaligned (gains[1] + k);
+        QUOXSimd r2 = QUOXSimd::loadUnaligned (gains[2] + k), r3;
+        QUOXSimd m0 = QUOXSimd::loadUnaligned (makeUpRows[0] + k), m1 = QUOXSimd::loadUnaligned (makeUpRows[1] + k);
+        QUOXSimd m2 = QUOXSimd::loadUnaligned (makeUpRows[2] + k), m3;
+        QUOXSimd::transpose4 (r0, r1, r2, r3);
+        QUOXSimd::transpose4 (m0, m1, m2, m3);
+        QUOXSimd e0 = smooth (r0, m0), e1 = smooth (r1, m1), e2 = smooth (r2, m2), e3 = smooth (r3, m3);
+        QUOXSimd::transpose4 (e0, e1, e2, e3);
+        e0.storeUnaligned (gains[0] + k);
+        e1.storeUnaligned (gains[1] + k);
+        e2.storeUnaligned (gains[2] + k);
+    }
+    for (int i = whole; i < n; ++i)
+    {
+        const QUOXSimd e = smooth (QUOXSimd (gains[0][i], gains[1][i], gains[2][i], 0.0f),
+                                   QUOXSimd (makeUpRows[0][i], makeUpRows[1][i], makeUpRows[2][i], 0.0f));
+        for (int band = 0; band < 3; ++band)
+            gains[band][i] = e.lane (band);
+    }
+    smoothed.store (state);
+    for (int band = 0; band < 3; ++band)
+        m_fDetectorState[band] = std::isfinite (state[band]) ? state[band] : 0.0f;
+
+    // 10^(dB / 20) as an exponential in single precision: within 1e-6 of the double result.
+    for (int band = 0; band < 3; ++band)
+    {
+        float* gain = gains[band];
+        int k = DetectorWideMath::expInPlace (gain, whole);
+        for (; k < whole; k += QUOXSimd::kLanes)
+            QUOXSimd::exp (QUOXSimd::loadUnaligned (gain + k)).storeUnaligned (gain + k);
+        if (whole < n)
         {
-            const auto position = fxModulationPosition (*this, i);
-            if (thresholdModulated)
-                thresholdRamp.setTargetValue (
-                    m_settings->getParameterValueWithMatrixModulation (this->*p.threshold, p.thresholdDestination, &position, nullptr));
-            if (ratioModulated)
-                ratioRamp.setTargetValue (
-                    m_settings->getParameterValueWithMatrixModulation (this->*p.ratio, p.ratioDestination, &position, nullptr));
-            if (gainModulated)
-                gainRamp.setTargetValue (
-                    m_settings->getParameterValueWithMatrixModulation (this->*p.gain, p.gainDestination, &position, nullptr));
+            alignas (16) float rest[QUOXSimd::kLanes] = {};
+            std::copy (gain + whole, gain + n, rest);
+            QUOXSimd::exp (QUOXSimd::load (rest)).store (rest);
+            std::copy (rest, rest + (n - whole), gain + whole);
         }
-        const float threshold = thresholdRamp.getNextValue();
-        // The ratio's range starts at 1; nothing below it (a ramp not yet seeded) may divide.
-        const float ratio = std::max (ratioRamp.getNextValue(), 1.0f);
-        const float makeUp = gainRamp.getNextValue();
-
-        const float level = gain[i];
-        const float computed = level >= threshold ? threshold + (level - threshold) / ratio : level;
-        const float reduction = level - computed;
-        const float alpha = reduction > state ? attack : release;
-        state = alpha * (state - reduction) + reduction;
-        // The gain's exponent; the gains themselves follow below.
-        gain[i] = (makeUp - state) * kDecibelsToNepers;
     }
-    m_fDetectorState[band] = std::isfinite (state) ? state : 0.0f;
-
-    // 10^(dB / 20) as an exponential in single precision, four samples at a time: within 1e-6 of
-    // the double result, at a fraction of its cost for three bands on every sample.
-    int i = 0;
-    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
-        QUOXSimd::exp (QUOXSimd::loadUnaligned (gain + i)).storeUnaligned (gain + i);
-    if (i < n)
-    {
-        alignas (16) float rest[QUOXSimd::kLanes] = {};
-        std::copy (gain + i, gain + n, rest);
-        QUOXSimd::exp (QUOXSimd::load (rest)).store (rest);
-        std::copy (rest, rest + (n - i), gain + i);
-    }
-
-    juce::FloatVectorOperations::multiply (left, gain, n);
-    juce::FloatVectorOperations::multiply (right, gain, n);
 }

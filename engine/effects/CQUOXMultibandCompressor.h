@@ -63,8 +63,8 @@ public:
 
     // One second-order section in transposed direct form II with the framework's normalised
     // coefficients (b0, b1, b2, a1, a2). The audio thread alone sets and runs the sections, so they
-    // need no lock of their own; the crossover runs all sections of a channel in one pass, where
-    // their recurrences overlap.
+    // need no lock of their own; the crossover runs them four at a time in vector lanes, both
+    // channels in one pass, where their recurrences overlap.
     struct Section
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
@@ -77,13 +77,6 @@ public:
             b2 = c.coefficients[2];
             a1 = c.coefficients[3];
             a2 = c.coefficients[4];
-        }
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
         }
         // After each run over a block: no denormal tails in the state.
         void flushState() noexcept
@@ -102,17 +95,27 @@ public:
     // Scratch, sized by prepare: the three stereo band signals and each band's per-sample gain.
     juce::AudioBuffer<float> m_bandBuffers[3];
     std::vector<float> m_gains[3];
+    // Each band's threshold (dB), ratio and make-up gain (dB) of every sample of the piece.
+    enum ValueRow
+    {
+        kThresholdRow = 0,
+        kRatioRow = 1,
+        kMakeUpRow = 2,
+        kNumValueRows = 3
+    };
+    std::vector<float> m_bandValues[3][kNumValueRows];
     // Smoothed gain reduction (dB) of the previous sample, per band.
     float m_fDetectorState[3] {};
     int m_iNumChannels = 2;
 
-    // One band's compressor on its filtered signal, in place.
-    void compressBand (int band, int numSamples) noexcept;
+    // The three bands' compressors on their filtered signals: each band's gain of every sample.
+    void compressBands (int numSamples) noexcept;
 
 private:
     void takeParameterChanges() noexcept;
+    void bandValues (int band, int numSamples) noexcept;
     void updateCrossover (Ramp& ramp, Section (&lowPass)[4], Section (&highPass)[4]) noexcept;
-    void splitBands (int channel, const float* input, int numSamples) noexcept;
+    void splitBands (const float* left, const float* right, int numSamples) noexcept;
     void updateLowCrossover() noexcept;
     void updateHighCrossover() noexcept;
     void processPiece (float* left, float* right, int numSamples) noexcept;
