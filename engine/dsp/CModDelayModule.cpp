@@ -66,71 +66,93 @@ void CModDelayModule::update (int sampleRate)
 
 void CModDelayModule::processSample (const float* in, float* out) noexcept
 {
-    const float input = std::isfinite (*in) ? *in : 0.0f;
+    processBlock (in, out, 1);
+}
 
-    float lfo = 0.0f;
-    m_LFO.getLFOValue (&lfo);
-
-    const float sweep = m_fModDepth_pct * 0.01f * (m_fMaxDelay_mSec - m_fMinDelay_mSec) * lfo;
-    float delay_ms = 0.0f;
-    if (m_uModType == kFlanger || m_uModType == kVibrato)
-        delay_ms = m_fMinDelay_mSec + sweep;
-    else if (m_uModType == kChorus)
-        delay_ms = m_fMinDelay_mSec + m_fChorusOffset_ms + sweep;
+void CModDelayModule::processBlock (const float* in, float* out, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
 
     CDDLModule& line = m_DDLModule;
     // Everything is worked on in locals and stored once: the stores into the line's samples would
     // otherwise make the compiler read each field back from memory.
     const float feedback = line.m_fFeedback_pct * 0.01f;
     const float wetLevel = line.m_fWetLevel_pct * 0.01f;
-    line.m_fDelay_ms = delay_ms;
+    const bool swept = m_uModType == kFlanger || m_uModType == kVibrato || m_uModType == kChorus;
+    const float shortest = m_uModType == kChorus ? m_fMinDelay_mSec + m_fChorusOffset_ms : m_fMinDelay_mSec;
+    const float sweepScale = m_fModDepth_pct * 0.01f * (m_fMaxDelay_mSec - m_fMinDelay_mSec);
+    const double lineRate = m_dLineSampleRate;
     line.m_fFeedback = feedback;
     line.m_fWetLevel = wetLevel;
 
     const int length = line.getBufferLength();
-    // Depth and offset come from the owner unchecked; the delay must stay inside the line.
-    const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * m_dLineSampleRate, length);
-    const int whole = (int) d;
-    line.m_fDelayInSamples = (float) d;
+    float* data = line.m_pBuffer->getWritePointer (0);
     int writeIndex = line.m_nWriteIndex;
     if (writeIndex < 0 || writeIndex >= length)
         writeIndex = 0;
-    int readIndex = quoxWrapIndex (writeIndex - whole, length);
+    int readIndex = 0;
+    float delay_ms = 0.0f;
+    float delayInSamples = 0.0f;
+    float yn = 0.0f;
 
-    float* data = line.m_pBuffer->getWritePointer (0);
-
-    float yn = data[readIndex];
-    if (quoxIsBlownUp (yn))
+    // The LFO runs ahead a stretch at a time; the rate cannot change inside a call.
+    constexpr int kStretch = 128;
+    float lfo[kStretch];
+    for (int start = 0; start < numSamples; start += kStretch)
     {
-        line.clearLine(); // also sets the write position to 0
-        writeIndex = 0;
-        readIndex = quoxWrapIndex (-whole, length);
-        yn = 0.0f;
+        const int count = juce::jmin (kStretch, numSamples - start);
+        m_LFO.fillValues (lfo, count);
+        for (int j = 0; j < count; ++j)
+        {
+            const float x = in[start + j];
+            const float input = std::isfinite (x) ? x : 0.0f;
+            delay_ms = swept ? shortest + sweepScale * lfo[j] : 0.0f;
+
+            // Depth and offset come from the owner unchecked; the delay must stay inside the line.
+            const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * lineRate, length);
+            const int whole = (int) d;
+            delayInSamples = (float) d;
+            readIndex = quoxWrapIndex (writeIndex - whole, length);
+
+            yn = data[readIndex];
+            float yn1 = data[readIndex == 0 ? length - 1 : readIndex - 1];
+            // Zero delay: the sample at the read position has not been written yet; the input is
+            // it. That holds after a runaway at the read position too, but a runaway just before
+            // it silences both.
+            bool zeroDelayMayTakeInput = true;
+            if (quoxIsBlownUp (yn) || quoxIsBlownUp (yn1)) [[unlikely]]
+            {
+                zeroDelayMayTakeInput = quoxIsBlownUp (yn);
+                // Cleared as the line clears itself, from the fields this sample has set.
+                line.m_fDelay_ms = delay_ms;
+                line.m_fDelayInSamples = delayInSamples;
+                line.clearLine(); // also sets the write position to 0
+                delayInSamples = line.m_fDelayInSamples;
+                writeIndex = 0;
+                readIndex = quoxWrapIndex (-whole, length);
+                yn = 0.0f;
+                yn1 = 0.0f;
+            }
+            if (zeroDelayMayTakeInput && readIndex == writeIndex && d < 1.0)
+                yn = input;
+
+            const float fraction = (float) (d - (double) whole);
+            yn = yn + fraction * (yn1 - yn);
+
+            data[writeIndex] = input + feedback * yn;
+            const float result = input + wetLevel * yn;
+            out[start + j] = std::isfinite (result) ? result : 0.0f; // a NaN wet level from the owner must not escape
+
+            writeIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
+            readIndex = readIndex + 1 >= length ? 0 : readIndex + 1;
+        }
     }
 
-    // Zero delay: the sample at the read position has not been written yet; the input is it.
-    if (readIndex == writeIndex && d < 1.0)
-        yn = input;
-
-    float yn1 = data[readIndex == 0 ? length - 1 : readIndex - 1];
-    if (quoxIsBlownUp (yn1))
-    {
-        line.clearLine();
-        writeIndex = 0;
-        readIndex = quoxWrapIndex (-whole, length);
-        yn = 0.0f;
-        yn1 = 0.0f;
-    }
-
-    const float fraction = (float) (d - (double) whole);
-    yn = yn + fraction * (yn1 - yn);
+    line.m_fDelay_ms = delay_ms;
+    line.m_fDelayInSamples = delayInSamples;
     line.m_fLastDelayedSample = yn;
-
-    data[writeIndex] = input + feedback * yn;
-    const float result = input + wetLevel * yn;
-    *out = std::isfinite (result) ? result : 0.0f; // a NaN wet level from the owner must not escape
-
-    line.m_nWriteIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
-    line.m_nReadIndex = readIndex + 1 >= length ? 0 : readIndex + 1;
+    line.m_nWriteIndex = writeIndex;
+    line.m_nReadIndex = readIndex;
     m_fLastOutput = yn;
 }

@@ -39,6 +39,10 @@ public:
     // can reach neither the line nor the output.
     void processSample (const float* in, float* out) noexcept;
 
+    // numSamples samples from in to out (which may be the same), as that many processSample calls
+    // give them, with the LFO values formed ahead. The owner does not change the fields meanwhile.
+    void processBlock (const float* in, float* out, int numSamples) noexcept;
+
     CModDelayLFO m_LFO;
     CDDLModule m_DDLModule;
     float m_fMinDelay_mSec = 0.0f;

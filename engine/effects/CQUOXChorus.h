@@ -49,6 +49,10 @@ private:
     void reset();
     // Points the three delays at a rate (Hz) and a depth (percent); phases and contents stay.
     void configureDelays (float rate, float depth) noexcept;
+    // True when no value moves in this block (no modulation, no ramp, the delays configured for
+    // the present rate and depth, fully on).
+    bool beginSettledBlock (bool synced) noexcept;
+    void runSettledBlock (float* left, float* right, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXChorus)
 };
