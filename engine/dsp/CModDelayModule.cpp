@@ -92,67 +92,82 @@ void CModDelayModule::processBlock (const float* in, float* out, int numSamples)
     if (writeIndex < 0 || writeIndex >= length)
         writeIndex = 0;
     int readIndex = 0;
-    float delay_ms = 0.0f;
-    float delayInSamples = 0.0f;
     float yn = 0.0f;
+    bool clearedOnLastSample = false;
 
-    // The LFO runs ahead a stretch at a time; the rate cannot change inside a call.
+    // A stretch at a time: first what does not depend on the line (the LFO, the delay, its whole
+    // and fractional part, the input made safe), in loops the compiler can vectorise; then the
+    // line itself, sample by sample.
     constexpr int kStretch = 128;
-    float lfo[kStretch];
+    float delayMs[kStretch], fractions[kStretch], inputs[kStretch], results[kStretch];
+    double delays[kStretch];
+    int wholes[kStretch];
+    int count = 0;
     for (int start = 0; start < numSamples; start += kStretch)
     {
-        const int count = juce::jmin (kStretch, numSamples - start);
-        m_LFO.fillValues (lfo, count);
+        count = juce::jmin (kStretch, numSamples - start);
+        m_LFO.fillValues (delayMs, count);
         for (int j = 0; j < count; ++j)
         {
             const float x = in[start + j];
-            const float input = std::isfinite (x) ? x : 0.0f;
-            delay_ms = swept ? shortest + sweepScale * lfo[j] : 0.0f;
-
+            inputs[j] = std::isfinite (x) ? x : 0.0f;
+            delayMs[j] = swept ? shortest + sweepScale * delayMs[j] : 0.0f;
+        }
+        for (int j = 0; j < count; ++j)
+        {
             // Depth and offset come from the owner unchecked; the delay must stay inside the line.
-            const double d = quoxClampDelaySamples ((double) delay_ms * 0.001 * lineRate, length);
-            const int whole = (int) d;
-            delayInSamples = (float) d;
-            readIndex = quoxWrapIndex (writeIndex - whole, length);
+            delays[j] = quoxClampDelaySamples ((double) delayMs[j] * 0.001 * lineRate, length);
+            wholes[j] = (int) delays[j];
+            fractions[j] = (float) (delays[j] - (double) wholes[j]);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float input = inputs[j];
+            const int whole = wholes[j];
+            // The write position and the whole delay both lie in 0..length-1.
+            readIndex = writeIndex - whole;
+            if (readIndex < 0)
+                readIndex += length;
 
             yn = data[readIndex];
             float yn1 = data[readIndex == 0 ? length - 1 : readIndex - 1];
-            // Zero delay: the sample at the read position has not been written yet; the input is
-            // it. That holds after a runaway at the read position too, but a runaway just before
-            // it silences both.
+            // Zero delay (the read position is the write position): the sample there has not been
+            // written yet; the input is it. That holds after a runaway at the read position too,
+            // but a runaway just before it silences both.
             bool zeroDelayMayTakeInput = true;
             if (quoxIsBlownUp (yn) || quoxIsBlownUp (yn1)) [[unlikely]]
             {
                 zeroDelayMayTakeInput = quoxIsBlownUp (yn);
                 // Cleared as the line clears itself, from the fields this sample has set.
-                line.m_fDelay_ms = delay_ms;
-                line.m_fDelayInSamples = delayInSamples;
+                line.m_fDelay_ms = delayMs[j];
+                line.m_fDelayInSamples = (float) delays[j];
                 line.clearLine(); // also sets the write position to 0
-                delayInSamples = line.m_fDelayInSamples;
+                clearedOnLastSample = start + j == numSamples - 1;
                 writeIndex = 0;
                 readIndex = quoxWrapIndex (-whole, length);
                 yn = 0.0f;
                 yn1 = 0.0f;
             }
-            if (zeroDelayMayTakeInput && readIndex == writeIndex && d < 1.0)
+            if (zeroDelayMayTakeInput && whole == 0)
                 yn = input;
 
-            const float fraction = (float) (d - (double) whole);
-            yn = yn + fraction * (yn1 - yn);
+            yn = yn + fractions[j] * (yn1 - yn);
 
             data[writeIndex] = input + feedback * yn;
-            const float result = input + wetLevel * yn;
-            out[start + j] = std::isfinite (result) ? result : 0.0f; // a NaN wet level from the owner must not escape
-
+            results[j] = input + wetLevel * yn;
             writeIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
-            readIndex = readIndex + 1 >= length ? 0 : readIndex + 1;
         }
+
+        for (int j = 0; j < count; ++j)
+            out[start + j] = std::isfinite (results[j]) ? results[j] : 0.0f; // a NaN wet level from the owner must not escape
     }
 
-    line.m_fDelay_ms = delay_ms;
-    line.m_fDelayInSamples = delayInSamples;
+    line.m_fDelay_ms = delayMs[count - 1];
+    if (! clearedOnLastSample) // a clear leaves the line's own figure
+        line.m_fDelayInSamples = (float) delays[count - 1];
     line.m_fLastDelayedSample = yn;
     line.m_nWriteIndex = writeIndex;
-    line.m_nReadIndex = readIndex;
+    line.m_nReadIndex = readIndex + 1 >= length ? 0 : readIndex + 1;
     m_fLastOutput = yn;
 }
