@@ -47,6 +47,13 @@ inline float wrapReadPosition (float a, float lengthF) noexcept
         pos = 0.0f;
     return pos;
 }
+
+// The read position for LFO value lfo, delay D and width Wd (ms) at write position w: it trails
+// the write position by D + Wd x lfo.
+inline float readPosition (float lfo, float D, float Wd, int w, float lengthF, float rate) noexcept
+{
+    return wrapReadPosition (lengthF + (float) w + (Wd * lfo + D) * (-0.001f) * rate, lengthF);
+}
 } // namespace
 
 CQUOXFlanger::CQUOXFlanger (QUOXAudioProcessor* processor, int busNr)
@@ -113,19 +120,15 @@ bool CQUOXFlanger::beginSettledBlock (Settled& values) noexcept
            && beginSteadyBlock (*this);
 }
 
-QUOX_EFFECT_STEP inline void CQUOXFlanger::step (float& left, float& right, float lfo, float D, float Wd, float F,
-                                                 float wet, float g, int w) noexcept
+QUOX_EFFECT_STEP inline void CQUOXFlanger::step (float& left, float& right, float pos, float F, float wet, float g,
+                                                 int w) noexcept
 {
     float* lineL = delayLine.getWritePointer (0);
     float* lineR = delayLine.getWritePointer (1);
     const int L = delayLength;
-    const float lengthF = (float) L;
-    const float rate = (float) m_iSampleRate;
     const float xL = left;
     const float xR = right;
 
-    // The delay in ms is D + Wd x lfo; the read position trails the write position by it.
-    const float pos = wrapReadPosition (lengthF + (float) w + (Wd * lfo + D) * (-0.001f) * rate, lengthF);
     const int k = juce::jlimit (0, L - 1, (int) pos);
     const float f = pos - (float) k;
     const int km1 = quoxWrapIndex (k - 1, L);
@@ -181,15 +184,25 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
         // Nothing moves: the values are read once and the LFO runs ahead a stretch at a time.
         const float wet = settled.dryWet * 5.0000003e-6f * (float) m_iSoftFadeCounter;
         const float g = settled.gain * 0.01f;
-        constexpr int kStretch = 256;
-        float lfo[kStretch];
+        constexpr int kStretch = 128;
+        float positions[kStretch];
+        const float lengthF = (float) L;
+        const float rate = (float) m_iSampleRate;
         for (int start = 0; start < n; start += kStretch)
         {
             const int count = juce::jmin (kStretch, n - start);
-            flangerLFO.fillValues (lfo, count);
+            flangerLFO.fillValues (positions, count);
+            // The read positions first (they do not depend on the memory), then the memory.
+            int at = w;
             for (int j = 0; j < count; ++j)
             {
-                step (left[start + j], right[start + j], lfo[j], settled.delay, settled.width, settled.feedback, wet, g, w);
+                positions[j] = readPosition (positions[j], settled.delay, settled.width, at, lengthF, rate);
+                if (++at >= L)
+                    at = 0;
+            }
+            for (int j = 0; j < count; ++j)
+            {
+                step (left[start + j], right[start + j], positions[j], settled.feedback, wet, g, w);
                 if (++w >= L)
                     w = 0;
             }
@@ -215,7 +228,7 @@ void CQUOXFlanger::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuff
 
         const float lfo = flangerLFO.getLFOValue();
         const float wet = M * 5.0000003e-6f * (float) m_iSoftFadeCounter;
-        step (left[i], right[i], lfo, D, Wd, F, wet, G * 0.01f, w);
+        step (left[i], right[i], readPosition (lfo, D, Wd, w, (float) L, (float) m_iSampleRate), F, wet, G * 0.01f, w);
         if (++w >= L)
             w = 0;
     }

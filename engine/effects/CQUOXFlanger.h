@@ -60,9 +60,9 @@ private:
     // True when no value moves in this block (no modulation, no ramp, fully on); values then
     // holds what every sample would take.
     bool beginSettledBlock (Settled& values) noexcept;
-    // One sample of both channels in place at write position w, with the LFO value, delay D and
-    // width Wd (ms), feedback F, the faded wet share and the gain factor.
-    void step (float& left, float& right, float lfo, float D, float Wd, float F, float wet, float g, int w) noexcept;
+    // One sample of both channels in place at write position w, read at position pos, with
+    // feedback F, the faded wet share and the gain factor.
+    void step (float& left, float& right, float pos, float F, float wet, float g, int w) noexcept;
 
     Ramp delayRamp, widthRamp, feedbackRamp, dryWetRamp, gainRamp;
 

@@ -121,23 +121,18 @@ int CQUOXPhaser::runSettledBlock (float* left, float* right, int n, const Settle
     const float g = values.gain * 0.01f;
     const float feedback = values.feedback;
 
-    // The chains work in locals, stored once at the end (or when the guard trips).
+    // The chains work in named locals (kept in registers), stored once at the end or when the
+    // guard trips.
+    static_assert (kNumStages == 4, "the settled loop names its four stages");
     float c = stages[0].c;
-    float sL[kNumStages], sR[kNumStages];
-    for (int s = 0; s < kNumStages; ++s)
-    {
-        sL[s] = stages[(size_t) s].s;
-        sR[s] = stages[(size_t) (s + kNumStages)].s;
-    }
+    float l0 = stages[0].s, l1 = stages[1].s, l2 = stages[2].s, l3 = stages[3].s;
+    float r0 = stages[4].s, r1 = stages[5].s, r2 = stages[6].s, r3 = stages[7].s;
     float fbL = feedbackValues[0];
     float fbR = feedbackValues[1];
     int counter = sampleCounter;
     const auto store = [&] {
-        for (int s = 0; s < kNumStages; ++s)
-        {
-            stages[(size_t) s].s = sL[s];
-            stages[(size_t) (s + kNumStages)].s = sR[s];
-        }
+        stages[0].s = l0, stages[1].s = l1, stages[2].s = l2, stages[3].s = l3;
+        stages[4].s = r0, stages[5].s = r1, stages[6].s = r2, stages[7].s = r3;
         feedbackValues[0] = fbL;
         feedbackValues[1] = fbR;
         sampleCounter = counter;
@@ -157,13 +152,8 @@ int CQUOXPhaser::runSettledBlock (float* left, float* right, int n, const Settle
 
         const float xL = left[i];
         const float xR = right[i];
-        float oL = xL + feedback * fbL;
-        float oR = xR + feedback * fbR;
-        for (int s = 0; s < kNumStages; ++s)
-        {
-            oL = runStage (c, sL[s], oL);
-            oR = runStage (c, sR[s], oR);
-        }
+        const float oL = runStage (c, l3, runStage (c, l2, runStage (c, l1, runStage (c, l0, xL + feedback * fbL))));
+        const float oR = runStage (c, r3, runStage (c, r2, runStage (c, r1, runStage (c, r0, xR + feedback * fbR))));
         fbL = oL;
         fbR = oR;
 
@@ -172,11 +162,8 @@ int CQUOXPhaser::runSettledBlock (float* left, float* right, int n, const Settle
         if (++counter >= kCoefficientInterval)
             counter = 0;
 
-        float stateSum = oL + oR;
-        for (int s = 0; s < kNumStages; ++s)
-            stateSum += sL[s];
-        for (int s = 0; s < kNumStages; ++s)
-            stateSum += sR[s];
+        // The order of the per-sample path's sum, so that an overflow trips it alike.
+        const float stateSum = oL + oR + l0 + l1 + l2 + l3 + r0 + r1 + r2 + r3;
         if (! std::isfinite (stateSum) || ! std::isfinite (outL) || ! std::isfinite (outR)) [[unlikely]]
         {
             store();
