@@ -56,7 +56,10 @@ inline void mixSample (float& left, float& right, float dL, float dM, float dR, 
     right = std::isfinite (outR) ? outR : 0.0f;
 }
 
-void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth) noexcept
+// Points one delay at a rate, a feedback and a depth. The line's derived figures (fractions, delay
+// in samples, read position) are worked out again unless the caller runs the delay on the same
+// sample, which works them out itself.
+void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth, bool deriveLine) noexcept
 {
     delay.m_LFO.invertOutput = invert;
     delay.m_fModFrequency_Hz = rate;
@@ -69,7 +72,8 @@ void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback
     delay.m_LFO.updatePhaseIncrement (0);
     delay.m_LFO.active = true;
     delay.m_DDLModule.m_fFeedback_pct = feedback;
-    delay.m_DDLModule.updateDerivedValues();
+    if (deriveLine)
+        delay.m_DDLModule.updateDerivedValues();
 }
 } // namespace
 
@@ -103,11 +107,11 @@ void CQUOXChorus::init (CQUOXSettings* settings)
     configureDelays (1.0f, 1.0f);
 }
 
-void CQUOXChorus::configureDelays (float rate, float depth) noexcept
+void CQUOXChorus::configureDelays (float rate, float depth, bool deriveLines) noexcept
 {
-    pointDelay (m_modDelayLeft, false, rate, depth * 0.5f, depth);
-    pointDelay (m_modDelayMid, false, rate + 0.01f, depth / 3.0f, depth);
-    pointDelay (m_modDelayRight, true, rate + 0.02f, depth * 0.5f, depth);
+    pointDelay (m_modDelayLeft, false, rate, depth * 0.5f, depth, deriveLines);
+    pointDelay (m_modDelayMid, false, rate + 0.01f, depth / 3.0f, depth, deriveLines);
+    pointDelay (m_modDelayRight, true, rate + 0.02f, depth * 0.5f, depth, deriveLines);
 }
 
 void CQUOXChorus::reset()
@@ -179,7 +183,7 @@ void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         m_fGain = nextModulatedValue (m_gainSmoother, m_settings, m_fChorusGain, kGainDestination, position);
 
         if (changed || m_rate.isSmoothing() || m_depth.isSmoothing())
-            configureDelays (m_fAppliedRate, m_fAppliedDepth);
+            configureDelays (m_fAppliedRate, m_fAppliedDepth, false); // the delays run right after
 
         const float inL = left;
         const float inR = right;
