@@ -59,6 +59,8 @@ public:
 
 private:
     void setUpLFO() noexcept;
+    // The delay in ms for an LFO value, by the type's sweep.
+    float delayFor (float lfo) const noexcept;
 
     // The rate the line was sized for, taken when it was (init, update), not looked up per sample.
     double m_dLineSampleRate = (double) CDDLModule::kFallbackSampleRate;
