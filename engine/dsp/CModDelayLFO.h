@@ -52,49 +52,31 @@ public:
     // Inline: the modulated delays call it on every sample.
     float getLFOValue (float* out) noexcept
     {
-        float v = 0.0f;
-        const float p = phase[0];
-        if (active && isLFO)
-        {
-            switch (wave)
-            {
-                case kSine:
-                    v = std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
-                    break;
-                case kSaw:
-                    v = p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
-                    break;
-                case kTriangle:
-                    v = p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p);
-                    break;
-                case kPulse:
-                    v = p <= 0.5f ? 1.0f : -1.0f;
-                    break;
-                case kSawSine:
-                    v = p <= 0.5f ? 2.0f * p : std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
-                    break;
-                default:
-                    break;
-            }
-        }
-
-        if (invertOutput)
-            v = -v;
-        if (bipolar == 0)
-            v = v * 0.5f + 0.5f;
+        const float v = shapeValue (active && isLFO ? wave : -1, phase[0]);
         lastValue = v;
         if (out != nullptr)
             *out = v;
-
-        float next = p + phaseIncrement[0];
-        // The usual case is a phase in 0..1 that either stays below 1 or has just passed it (and
-        // then 1 is its whole part); anything else takes the general wrap.
-        if (next >= 1.0f && next < 2.0f)
-            next -= 1.0f;
-        else if (! (next >= 0.0f && next < 1.0f))
-            next = wrapPhase (next);
-        phase[0] = next;
+        advancePhase();
         return v;
+    }
+
+    // The phase step of getLFOValue without forming the value, for owners that need the value
+    // only on some samples.
+    void advancePhase() noexcept { phase[0] = nextPhase (phase[0], phaseIncrement[0]); }
+
+    // n values into out, as n calls of getLFOValue give them (the same samples bit for bit), with
+    // the choice of wave made once for the run instead of on every sample.
+    void fillValues (float* out, int n) noexcept
+    {
+        switch (active && isLFO ? wave : -1)
+        {
+            case kSine: fillWith<kSine> (out, n); break;
+            case kSaw: fillWith<kSaw> (out, n); break;
+            case kTriangle: fillWith<kTriangle> (out, n); break;
+            case kPulse: fillWith<kPulse> (out, n); break;
+            case kSawSine: fillWith<kSawSine> (out, n); break;
+            default: fillWith<-1> (out, n); break;
+        }
     }
 
     bool invertOutput = false;
@@ -117,6 +99,77 @@ public:
 private:
     // 2^(octave + cents / 1200), formed again only when octave or cents have changed.
     float pitchFactor() noexcept;
+
+    // The wave at phase p (a wave outside the list, or -1 for an LFO that is not running, gives
+    // 0), then inverted and made unipolar as the owner asked.
+    float shapeValue (int shape, float p) const noexcept
+    {
+        float v = 0.0f;
+        switch (shape)
+        {
+            case kSine: v = rawWave<kSine> (p); break;
+            case kSaw: v = rawWave<kSaw> (p); break;
+            case kTriangle: v = rawWave<kTriangle> (p); break;
+            case kPulse: v = rawWave<kPulse> (p); break;
+            case kSawSine: v = rawWave<kSawSine> (p); break;
+            default: break;
+        }
+        return finishValue (v);
+    }
+
+    float finishValue (float v) const noexcept
+    {
+        if (invertOutput)
+            v = -v;
+        if (bipolar == 0)
+            v = v * 0.5f + 0.5f;
+        return v;
+    }
+
+    template <int Shape>
+    static float rawWave (float p) noexcept
+    {
+        if constexpr (Shape == kSine)
+            return std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
+        else if constexpr (Shape == kSaw)
+            return p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
+        else if constexpr (Shape == kTriangle)
+            return p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p);
+        else if constexpr (Shape == kPulse)
+            return p <= 0.5f ? 1.0f : -1.0f;
+        else if constexpr (Shape == kSawSine)
+            return p <= 0.5f ? 2.0f * p : std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
+        else
+            return 0.0f;
+    }
+
+    template <int Shape>
+    void fillWith (float* out, int n) noexcept
+    {
+        float p = phase[0];
+        const float increment = phaseIncrement[0];
+        float v = lastValue;
+        for (int i = 0; i < n; ++i)
+        {
+            v = finishValue (rawWave<Shape> (p));
+            out[i] = v;
+            p = nextPhase (p, increment);
+        }
+        lastValue = v;
+        phase[0] = p;
+    }
+
+    static float nextPhase (float p, float increment) noexcept
+    {
+        float next = p + increment;
+        // The usual case is a phase in 0..1 that either stays below 1 or has just passed it (and
+        // then 1 is its whole part); anything else takes the general wrap.
+        if (next >= 1.0f && next < 2.0f)
+            next -= 1.0f;
+        else if (! (next >= 0.0f && next < 1.0f))
+            next = wrapPhase (next);
+        return next;
+    }
 
     // Any phase (also negative, huge or not finite) into 0..1.
     static float wrapPhase (float next) noexcept

@@ -39,6 +39,10 @@ public:
     // can reach neither the line nor the output.
     void processSample (const float* in, float* out) noexcept;
 
+    // numSamples samples from in to out (which may be the same), as that many processSample calls
+    // give them, with the LFO values formed ahead. The owner does not change the fields meanwhile.
+    void processBlock (const float* in, float* out, int numSamples) noexcept;
+
     CModDelayLFO m_LFO;
     CDDLModule m_DDLModule;
     float m_fMinDelay_mSec = 0.0f;
@@ -55,6 +59,8 @@ public:
 
 private:
     void setUpLFO() noexcept;
+    // The delay in ms for an LFO value, by the type's sweep.
+    float delayFor (float lfo) const noexcept;
 
     // The rate the line was sized for, taken when it was (init, update), not looked up per sample.
     double m_dLineSampleRate = (double) CDDLModule::kFallbackSampleRate;

@@ -43,7 +43,23 @@ void forgetRecentSamples (CModDelayModule& delay) noexcept
     delay.m_fLastOutput = 0.0f;
 }
 
-void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth) noexcept
+// One output pair from the dry pair (in place) and the three delay outputs, at wet share w and
+// gain factor g.
+inline void mixSample (float& left, float& right, float dL, float dM, float dR, float w, float g) noexcept
+{
+    const float inL = left;
+    const float inR = right;
+    const float outL = g * ((1.0f - w) * inL + w * (0.8f * dL + 0.1f * dM));
+    const float outR = g * ((1.0f - w) * inR + w * (0.8f * dR + 0.1f * dM));
+    // The delays take a non-finite input as silence; the dry part must not pass it on either.
+    left = std::isfinite (outL) ? outL : 0.0f;
+    right = std::isfinite (outR) ? outR : 0.0f;
+}
+
+// Points one delay at a rate, a feedback and a depth. The line's derived figures (fractions, delay
+// in samples, read position) are worked out again unless the caller runs the delay on the same
+// sample, which works them out itself.
+void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback, float depth, bool deriveLine) noexcept
 {
     delay.m_LFO.invertOutput = invert;
     delay.m_fModFrequency_Hz = rate;
@@ -56,7 +72,8 @@ void pointDelay (CModDelayModule& delay, bool invert, float rate, float feedback
     delay.m_LFO.updatePhaseIncrement (0);
     delay.m_LFO.active = true;
     delay.m_DDLModule.m_fFeedback_pct = feedback;
-    delay.m_DDLModule.updateDerivedValues();
+    if (deriveLine)
+        delay.m_DDLModule.updateDerivedValues();
 }
 } // namespace
 
@@ -90,11 +107,11 @@ void CQUOXChorus::init (CQUOXSettings* settings)
     configureDelays (1.0f, 1.0f);
 }
 
-void CQUOXChorus::configureDelays (float rate, float depth) noexcept
+void CQUOXChorus::configureDelays (float rate, float depth, bool deriveLines) noexcept
 {
-    pointDelay (m_modDelayLeft, false, rate, depth * 0.5f, depth);
-    pointDelay (m_modDelayMid, false, rate + 0.01f, depth / 3.0f, depth);
-    pointDelay (m_modDelayRight, true, rate + 0.02f, depth * 0.5f, depth);
+    pointDelay (m_modDelayLeft, false, rate, depth * 0.5f, depth, deriveLines);
+    pointDelay (m_modDelayMid, false, rate + 0.01f, depth / 3.0f, depth, deriveLines);
+    pointDelay (m_modDelayRight, true, rate + 0.02f, depth * 0.5f, depth, deriveLines);
 }
 
 void CQUOXChorus::reset()
@@ -140,6 +157,12 @@ void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
 
     const bool synced = rawValue (m_bChorusSynch) != 0.0f;
 
+    if (buffer.getNumChannels() >= 2 && numSamples > 0 && beginSettledBlock (synced))
+    {
+        runSettledBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), juce::jmin (numSamples, buffer.getNumSamples()));
+        return;
+    }
+
     forEachStereoSample (*this, buffer, numSamples, [&] (int counter, const ModMatrixPosition& position, float& left, float& right) {
         bool changed = false;
 
@@ -160,7 +183,7 @@ void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         m_fGain = nextModulatedValue (m_gainSmoother, m_settings, m_fChorusGain, kGainDestination, position);
 
         if (changed || m_rate.isSmoothing() || m_depth.isSmoothing())
-            configureDelays (m_fAppliedRate, m_fAppliedDepth);
+            configureDelays (m_fAppliedRate, m_fAppliedDepth, false); // the delays run right after
 
         const float inL = left;
         const float inR = right;
@@ -171,11 +194,51 @@ void CQUOXChorus::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         m_modDelayRight.processSample (&inR, &dR);
 
         const float w = m_fDryWetFraction * (float) counter * 0.0005f;
-        const float g = m_fGain * 0.01f;
-        const float outL = g * ((1.0f - w) * inL + w * (0.8f * dL + 0.1f * dM));
-        const float outR = g * ((1.0f - w) * inR + w * (0.8f * dR + 0.1f * dM));
-        // The delays take a non-finite input as silence; the dry part must not pass it on either.
-        left = std::isfinite (outL) ? outL : 0.0f;
-        right = std::isfinite (outR) ? outR : 0.0f;
+        mixSample (left, right, dL, dM, dR, w, m_fGain * 0.01f);
     });
+}
+
+bool CQUOXChorus::beginSettledBlock (bool synced) noexcept
+{
+    // The rate and the depth must also be the ones the delays are configured for: a value that
+    // has just arrived reconfigures them on the first sample.
+    float rate = 0.0f, depth = 0.0f, dryWet = 0.0f, gain = 0.0f;
+    if (synced)
+    {
+        if (m_rate.isSmoothing())
+            return false;
+        rate = m_rate.getTargetValue();
+    }
+    else if (! settledForBlock (m_rate, m_settings, m_fChorusRate_hz, kRateDestination, rate))
+    {
+        return false;
+    }
+    return rate == m_fAppliedRate && settledForBlock (m_depth, m_settings, m_fChorusDepth, kDepthDestination, depth)
+           && depth == m_fAppliedDepth && settledForBlock (m_dryWet, m_settings, m_fChorusDryWet, kDryWetDestination, dryWet)
+           && settledForBlock (m_gainSmoother, m_settings, m_fChorusGain, kGainDestination, gain) && beginSteadyBlock (*this);
+}
+
+void CQUOXChorus::runSettledBlock (float* left, float* right, int numSamples) noexcept
+{
+    // Nothing moves: the values are read once and each delay runs a stretch at a time.
+    m_fDryWetFraction = m_dryWet.getTargetValue() * 0.01f;
+    m_fGain = m_gainSmoother.getTargetValue();
+    const float w = m_fDryWetFraction * (float) m_iSoftFadeCounter * 0.0005f;
+    const float g = m_fGain * 0.01f;
+
+    constexpr int kStretch = 128;
+    float mid[kStretch], dL[kStretch], dM[kStretch], dR[kStretch];
+    for (int start = 0; start < numSamples; start += kStretch)
+    {
+        const int count = juce::jmin (kStretch, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int j = 0; j < count; ++j)
+            mid[j] = (l[j] + r[j]) * 0.5f;
+        m_modDelayLeft.processBlock (l, dL, count);
+        m_modDelayMid.processBlock (mid, dM, count);
+        m_modDelayRight.processBlock (r, dR, count);
+        for (int j = 0; j < count; ++j)
+            mixSample (l[j], r[j], dL[j], dM[j], dR[j], w, g);
+    }
 }

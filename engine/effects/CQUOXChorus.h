@@ -48,7 +48,13 @@ private:
     // Empties the lines (allocates: prepare only) and configures them for rate 1 and depth 1.
     void reset();
     // Points the three delays at a rate (Hz) and a depth (percent); phases and contents stay.
-    void configureDelays (float rate, float depth) noexcept;
+    // Without deriveLines the lines' derived figures wait for the delays' next sample, which
+    // works them out anyway.
+    void configureDelays (float rate, float depth, bool deriveLines = true) noexcept;
+    // True when no value moves in this block (no modulation, no ramp, the delays configured for
+    // the present rate and depth, fully on).
+    bool beginSettledBlock (bool synced) noexcept;
+    void runSettledBlock (float* left, float* right, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXChorus)
 };

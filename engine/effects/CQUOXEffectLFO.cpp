@@ -53,11 +53,8 @@ float CQUOXEffectLFO::nextRandomBipolar() noexcept
     return (float) ((double) randomState * 2.3283064e-10) * 2.0f - 1.0f;
 }
 
-float CQUOXEffectLFO::getLFOValue() noexcept
+float CQUOXEffectLFO::randomValue() noexcept
 {
-    if (! core.active || (core.wave != kNoise && core.wave != kSampleAndHold))
-        return core.getLFOValue (nullptr);
-
     float v = 0.0f;
     if (core.wave == kNoise)
     {
@@ -142,6 +139,18 @@ void CQUOXEffectLFO::followFreeRate (float rateHz) noexcept
 {
     if (rateHz != rateRamp.getTargetValue())
         rateRamp.setTargetValue (rateHz);
+}
+
+bool CQUOXEffectLFO::rateSettledForBlock (int destination) noexcept
+{
+    if (isFree())
+    {
+        float rate = 0.0f;
+        if (! unmodulatedForBlock (settings, freeRateParameter, destination, rate))
+            return false;
+        followFreeRate (rate);
+    }
+    return ! rateRamp.isSmoothing();
 }
 
 void CQUOXEffectLFO::stepRate() noexcept

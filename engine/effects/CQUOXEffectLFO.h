@@ -48,7 +48,39 @@ public:
     void resetPhase() noexcept;
 
     // One unipolar value 0..1; advances the phase.
-    float getLFOValue() noexcept;
+    float getLFOValue() noexcept
+    {
+        if (! drawsRandomValues())
+            return core.getLFOValue (nullptr);
+        return randomValue();
+    }
+
+    // One sample passes as in getLFOValue, without forming the value where the wave does not
+    // need it: the random waves still draw theirs, so their sequence stays the same.
+    void skip() noexcept
+    {
+        if (drawsRandomValues())
+            randomValue();
+        else
+            core.advancePhase();
+    }
+
+    // n values into out, as n calls of getLFOValue give them; the rate must not change meanwhile.
+    void fillValues (float* out, int n) noexcept
+    {
+        if (! drawsRandomValues())
+        {
+            core.fillValues (out, n);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = randomValue();
+    }
+
+    // The rate's part of a block in which nothing moves: true when the LFO keeps its rate for the
+    // whole block (a free rate unmodulated at the matrix destination, no ramp running). A free
+    // rate first becomes the ramp's target, as the block's first sample would make it.
+    bool rateSettledForBlock (int destination) noexcept;
 
     float getRate() const noexcept { return core.frequency[0]; }
     int getWave() const noexcept { return core.wave; }
@@ -93,6 +125,9 @@ public:
     static double beatFraction (int timeBeats) noexcept;
 
 private:
+    bool drawsRandomValues() const noexcept { return core.active && (core.wave == kNoise || core.wave == kSampleAndHold); }
+    // The value of a random wave; advances the phase like every other wave.
+    float randomValue() noexcept;
     float nextRandomBipolar() noexcept;
 
     CModDelayLFO core;

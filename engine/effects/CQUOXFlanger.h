@@ -51,6 +51,19 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    // The values of a block in which nothing moves.
+    struct Settled
+    {
+        float delay = 0.0f, width = 0.0f, feedback = 0.0f, dryWet = 0.0f, gain = 0.0f;
+    };
+
+    // True when no value moves in this block (no modulation, no ramp, fully on); values then
+    // holds what every sample would take.
+    bool beginSettledBlock (Settled& values) noexcept;
+    // One sample of both channels in place at write position w, read at position pos, with
+    // feedback F, the faded wet share and the gain factor.
+    void step (float& left, float& right, float pos, float F, float wet, float g, int w) noexcept;
+
     Ramp delayRamp, widthRamp, feedbackRamp, dryWetRamp, gainRamp;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXFlanger)

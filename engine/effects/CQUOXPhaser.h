@@ -63,7 +63,20 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    // The values of a block in which nothing moves.
+    struct Settled
+    {
+        float dryWet = 0.0f, gain = 0.0f, width = 0.0f, feedback = 0.0f, minFrequency = 0.0f;
+    };
+
     void clearStages() noexcept;
+    // All stages get the coefficient of the break frequency fmin + width x v.
+    void setCoefficients (float fmin, float width, float v) noexcept;
+    // True when no value moves in this block (no modulation, no ramp, fully on); values then
+    // holds what every sample would take.
+    bool beginSettledBlock (Settled& values) noexcept;
+    // Runs the samples of a settled block; returns how many ran (fewer when the guard tripped).
+    int runSettledBlock (float* left, float* right, int n, const Settled& values) noexcept;
 
     Ramp widthRamp, feedbackRamp, minFrequencyRamp, dryWetRamp, gainRamp;
     float reciprocalSampleRate = 1.0f / 44100.0f;

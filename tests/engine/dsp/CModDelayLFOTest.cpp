@@ -70,3 +70,32 @@ TEST (CModDelayLFOPhase, WrapKeepsTheFractionBeyondOne)
     EXPECT_EQ (lfo.getLFOValue (nullptr), 1.0f);
 }
 } // namespace
+
+namespace
+{
+// The block fill gives the values and the end phase of value-by-value reading, bit for bit, for
+// every wave, inverted or not, bipolar or not, running or stopped.
+TEST (CModDelayLFOFill, MatchesValueByValueReading)
+{
+    for (int wave : { 0, 1, 2, 3, 4, 5, 6, 999 })
+        for (int flags = 0; flags < 8; ++flags)
+        {
+            CModDelayLFO a = effectLFO (44100, 3.7f), b = effectLFO (44100, 3.7f);
+            for (auto* lfo : { &a, &b })
+            {
+                lfo->wave = wave;
+                lfo->invertOutput = (flags & 1) != 0;
+                lfo->bipolar = (flags & 2) != 0 ? 1 : 0;
+                lfo->active = (flags & 4) == 0;
+                lfo->phase[0] = 0.61f;
+            }
+            std::vector<float> filled (20000);
+            b.fillValues (filled.data(), 7);
+            b.fillValues (filled.data() + 7, (int) filled.size() - 7);
+            for (size_t i = 0; i < filled.size(); ++i)
+                ASSERT_EQ (filled[i], a.getLFOValue (nullptr)) << "wave " << wave << " flags " << flags << " at " << i;
+            EXPECT_EQ (a.phase[0], b.phase[0]);
+            EXPECT_EQ (a.lastValue, b.lastValue);
+        }
+}
+} // namespace

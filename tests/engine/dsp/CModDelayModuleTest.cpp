@@ -248,3 +248,130 @@ TEST (CModDelayModuleLifecycle, ConstructionAllocatesOnlyAPlaceholder)
     EXPECT_EQ (m.m_fModFrequency_Hz, 1.0f);
 }
 } // namespace
+
+namespace
+{
+// The sample step of the modulated delay written out plainly, one sample at a time with its own
+// copy of the line and the LFO, as the reference for the stretch-wise block form.
+struct ReferenceDelay
+{
+    explicit ReferenceDelay (const CModDelayModule& m)
+        : lfo (m.m_LFO), line (m.m_DDLModule.m_pBuffer->getReadPointer (0),
+                               m.m_DDLModule.m_pBuffer->getReadPointer (0) + m.m_DDLModule.getBufferLength()),
+          writeIndex (m.m_DDLModule.m_nWriteIndex), module (m)
+    {
+    }
+
+    float process (float x)
+    {
+        const float input = std::isfinite (x) ? x : 0.0f;
+        const float v = lfo.getLFOValue (nullptr);
+        const float sweep = module.m_fModDepth_pct * 0.01f * (module.m_fMaxDelay_mSec - module.m_fMinDelay_mSec) * v;
+        float delayMs = 0.0f;
+        if (module.m_uModType == CModDelayModule::kFlanger || module.m_uModType == CModDelayModule::kVibrato)
+            delayMs = module.m_fMinDelay_mSec + sweep;
+        else if (module.m_uModType == CModDelayModule::kChorus)
+            delayMs = module.m_fMinDelay_mSec + module.m_fChorusOffset_ms + sweep;
+        const int length = (int) line.size();
+        double d = (double) delayMs * 0.001 * (double) module.m_DDLModule.getSampleRate();
+        d = ! (d > 0.0) ? 0.0 : std::min (d, (double) (length - 1));
+        const int whole = (int) d;
+        int readIndex = (writeIndex - whole + length) % length;
+        float yn = line[(size_t) readIndex];
+        const auto blown = [] (float s) { return ! (s > -10.0f && s <= 10.0f); };
+        const auto clear = [&] {
+            std::fill (line.begin(), line.end(), 0.0f);
+            writeIndex = 0;
+            readIndex = (length - whole) % length;
+        };
+        if (blown (yn))
+        {
+            clear();
+            yn = 0.0f;
+        }
+        if (readIndex == writeIndex && d < 1.0)
+            yn = input;
+        float yn1 = line[(size_t) (readIndex == 0 ? length - 1 : readIndex - 1)];
+        if (blown (yn1))
+        {
+            clear();
+            yn = yn1 = 0.0f;
+        }
+        yn = yn + (float) (d - (double) whole) * (yn1 - yn);
+        line[(size_t) writeIndex] = input + module.m_DDLModule.m_fFeedback_pct * 0.01f * yn;
+        writeIndex = (writeIndex + 1) % length;
+        const float result = input + module.m_DDLModule.m_fWetLevel_pct * 0.01f * yn;
+        return std::isfinite (result) ? result : 0.0f;
+    }
+
+    CModDelayLFO lfo;
+    std::vector<float> line;
+    int writeIndex;
+    const CModDelayModule& module;
+};
+
+// The block form gives what the plain sample step gives, bit for bit, at every stretch length, in
+// place, through the zero delay, runaways at the read position and just before it, non-finite
+// input and delays beyond the line.
+TEST (CModDelayModuleBlock, MatchesThePlainSampleStep)
+{
+    struct Case
+    {
+        int type;
+        float depth, feedback, lfoRate;
+        int zeroMinimum;
+    };
+    const Case cases[] = {
+        { CModDelayModule::kChorus, 100.0f, 50.0f, 0.7f, 0 },    { CModDelayModule::kChorus, 0.0f, 33.0f, 3.0f, 0 },
+        { CModDelayModule::kFlanger, 100.0f, 60.0f, 9.0f, 1 },   { CModDelayModule::kFlanger, 40.0f, 180.0f, 2.0f, 0 },
+        { CModDelayModule::kVibrato, 100.0f, 0.0f, 5.0f, 0 },    { CModDelayModule::kChorus, 5000.0f, 90.0f, 1.0f, 0 },
+        { CModDelayModule::kFlanger, 0.0f, 50.0f, 1.0f, 1 },     { 7, 50.0f, 50.0f, 1.0f, 0 },
+    };
+    for (const auto& c : cases)
+        for (int block : { 1, 7, 128, 129, 500 })
+        {
+            CQUOXSettings settings { nullptr };
+            settings.m_iSampleRate = 48000;
+            CModDelayModule m;
+            m.init (&settings);
+            m.m_DDLModule.setMaximumDelay_ms (40.0f);
+            m.m_uModType = c.type;
+            m.m_nLFOZeroMinimum = c.zeroMinimum;
+            m.m_fModDepth_pct = c.depth;
+            m.m_fFeedback_pct = c.feedback;
+            m.m_fModFrequency_Hz = c.lfoRate;
+            m.update (48000);
+            ReferenceDelay reference (m);
+
+            std::vector<float> x (6000);
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.7f * std::sin (0.01f * (float) i) + 0.2f * std::sin (0.37f * (float) i);
+            x[1000] = std::numeric_limits<float>::quiet_NaN();
+            x[1500] = std::numeric_limits<float>::infinity();
+            x[2000] = 8.0f; // with feedback and no delay, a runaway just before the next read
+            std::vector<float> y = x;
+            size_t k = 0;
+            for (size_t start = 0; start < y.size(); start += (size_t) block)
+            {
+                const int n = (int) std::min<size_t> ((size_t) block, y.size() - start);
+                if (start >= 3000 && start < 3000 + (size_t) block)
+                {
+                    // Runaways planted where the sweeps read, and just before the fixed 5 ms read.
+                    const int length = m.m_DDLModule.getBufferLength();
+                    for (int behind : { 200, 241 })
+                    {
+                        const int at = (m.m_DDLModule.m_nWriteIndex - behind + length) % length;
+                        m.m_DDLModule.m_pBuffer->getWritePointer (0)[at] = 30.0f;
+                        reference.line[(size_t) at] = 30.0f;
+                    }
+                }
+                m.processBlock (y.data() + start, y.data() + start, n); // in place
+                for (; k < start + (size_t) n; ++k)
+                    ASSERT_EQ (y[k], reference.process (x[k])) << "type " << c.type << " depth " << c.depth
+                                                               << " block " << block << " sample " << k;
+            }
+            EXPECT_EQ (m.m_DDLModule.m_nWriteIndex, reference.writeIndex);
+            EXPECT_EQ (m.m_LFO.phase[0], reference.lfo.phase[0]);
+        }
+}
+} // namespace

@@ -111,3 +111,44 @@ TEST (CQUOXEffectLFO, TempoSyncedRates)
     CQUOXEffectLFO::retimeRateRamp (ramp, false, 0.7f, 10, 120.0);
     EXPECT_EQ (ramp.getTargetValue(), 0.7f);
 }
+
+// The block fill and the skipping step give what value-by-value reading gives: the same values bit
+// for bit, the same phase afterwards, and for the random waves the same draws (a skipped sample
+// still draws its value). Each run mixes stretches of the three forms.
+TEST (CQUOXEffectLFO, FillAndSkipFollowTheValueByValueSequence)
+{
+    for (int wave = CQUOXEffectLFO::kSine; wave <= CQUOXEffectLFO::kSampleAndHold; ++wave)
+        for (float hz : { 0.0f, 2.5f, 700.0f })
+        {
+            CQUOXEffectLFO reference, mixed;
+            for (auto* lfo : { &reference, &mixed })
+            {
+                lfo->init (nullptr);
+                lfo->seedRandom (99);
+                lfo->setUp (48000, wave, hz);
+            }
+            std::vector<float> got (2000, -1.0f);
+            size_t i = 0;
+            for (int stretch : { 1, 255, 37, 512, 3, 1000 })
+            {
+                mixed.fillValues (got.data() + i, stretch);
+                i += (size_t) stretch;
+                for (int k = 0; k < 17; ++k)
+                    mixed.skip();
+                i += 17;
+                got[i] = mixed.getLFOValue();
+                ++i;
+            }
+            // A skipped sample keeps the -1 it was filled with (no LFO value is negative).
+            for (size_t k = 0; k < i; ++k)
+            {
+                const float expected = reference.getLFOValue();
+                if (got[k] != -1.0f)
+                {
+                    ASSERT_EQ (got[k], expected) << "wave " << wave << " at " << hz << " Hz, sample " << k;
+                }
+            }
+            EXPECT_EQ (mixed.getPhase(), reference.getPhase()) << "wave " << wave;
+            EXPECT_EQ (mixed.getLFOValue(), reference.getLFOValue()) << "wave " << wave;
+        }
+}
