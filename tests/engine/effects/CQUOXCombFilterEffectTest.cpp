@@ -1,4 +1,5 @@
 #include "EffectTestSignals.h"
+#include "SteadyPathRun.h"
 
 namespace
 {
@@ -122,20 +123,7 @@ TEST (CQUOXCombFilterEffect, SteadyBlocksEqualTheSampleBySamplePathExactly)
             for (size_t i = 0; i < in.left.size(); ++i)
                 in.right[i] = 0.2f * in.left[(i * 7) % in.left.size()];
             in.left[4001] = 60.0f; // a runaway mix in the second lane of a group
-            Stereo out = in;
-            juce::MidiBuffer midi;
-            for (size_t start = 0; start < in.left.size(); start += (size_t) c.blockSize)
-            {
-                const int n = (int) std::min<size_t> ((size_t) c.blockSize, in.left.size() - start);
-                float* channels[2] = { out.left.data() + start, out.right.data() + start };
-                juce::AudioBuffer<float> view (channels, 2, n);
-                // Marked as just ending its fade-in: the fade stays at its full length, but the
-                // block is run sample by sample.
-                if (sampleBySample && comb.m_iSoftFadeCounter == CQUOXEffect::kSoftFadeLength)
-                    comb.m_bIsOff = true;
-                comb.processBlock (view, midi, n);
-            }
-            return out;
+            return runSteadyOrSampleBySample (comb, in, c.blockSize, sampleBySample);
         };
         const auto steady = render (false), careful = render (true);
         EXPECT_EQ (steady.left, careful.left) << c.hz << " Hz";
