@@ -71,16 +71,38 @@ void storeInRing (float* history, int slot, const float* source, int count) noex
 __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const float* older, const float* newer,
                                                        QUOXSimd* results) noexcept
 {
+    // Pair p meets taps k .. k + 3 with older inputs from older + k + 8p on: at step k + 8 it reads
+    // what pair p + 1 read at step k, so those loads are carried over from step to step (the
+    // steps k = 0, 8, 16, .. in e, the steps k = 4, 12, .. in o).
     __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps(), acc2 = _mm256_setzero_ps(), acc3 = _mm256_setzero_ps();
-    for (int k = 0; k < DecimatorUnit::kNumTaps / 2; k += 4)
+    __m256 e0 = _mm256_loadu_ps (older), e1 = _mm256_loadu_ps (older + 8), e2 = _mm256_loadu_ps (older + 16);
+    __m256 o0 = _mm256_loadu_ps (older + 4), o1 = _mm256_loadu_ps (older + 12), o2 = _mm256_loadu_ps (older + 20);
+    for (int k = 0; k < DecimatorUnit::kNumTaps / 2; k += 8)
     {
-        const __m256 h = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k));
-        const float* o = older + k;
-        const float* n = newer - k;
-        acc0 = _mm256_add_ps (acc0, _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (o), _mm256_loadu_ps (n)), h));
-        acc1 = _mm256_add_ps (acc1, _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (o + 8), _mm256_loadu_ps (n + 8)), h));
-        acc2 = _mm256_add_ps (acc2, _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (o + 16), _mm256_loadu_ps (n + 16)), h));
-        acc3 = _mm256_add_ps (acc3, _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (o + 24), _mm256_loadu_ps (n + 24)), h));
+        {
+            const __m256 e3 = _mm256_loadu_ps (older + k + 24);
+            const __m256 h = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k));
+            const float* n = newer - k;
+            acc0 = _mm256_add_ps (acc0, _mm256_mul_ps (_mm256_add_ps (e0, _mm256_loadu_ps (n)), h));
+            acc1 = _mm256_add_ps (acc1, _mm256_mul_ps (_mm256_add_ps (e1, _mm256_loadu_ps (n + 8)), h));
+            acc2 = _mm256_add_ps (acc2, _mm256_mul_ps (_mm256_add_ps (e2, _mm256_loadu_ps (n + 16)), h));
+            acc3 = _mm256_add_ps (acc3, _mm256_mul_ps (_mm256_add_ps (e3, _mm256_loadu_ps (n + 24)), h));
+            e0 = e1;
+            e1 = e2;
+            e2 = e3;
+        }
+        {
+            const __m256 o3 = _mm256_loadu_ps (older + k + 28);
+            const __m256 h = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k + 4));
+            const float* n = newer - k - 4;
+            acc0 = _mm256_add_ps (acc0, _mm256_mul_ps (_mm256_add_ps (o0, _mm256_loadu_ps (n)), h));
+            acc1 = _mm256_add_ps (acc1, _mm256_mul_ps (_mm256_add_ps (o1, _mm256_loadu_ps (n + 8)), h));
+            acc2 = _mm256_add_ps (acc2, _mm256_mul_ps (_mm256_add_ps (o2, _mm256_loadu_ps (n + 16)), h));
+            acc3 = _mm256_add_ps (acc3, _mm256_mul_ps (_mm256_add_ps (o3, _mm256_loadu_ps (n + 24)), h));
+            o0 = o1;
+            o1 = o2;
+            o2 = o3;
+        }
     }
     results[0] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (acc0)), QUOXSimd (_mm256_extractf128_ps (acc0, 1)),
                                    QUOXSimd (_mm256_castps256_ps128 (acc1)), QUOXSimd (_mm256_extractf128_ps (acc1, 1)));
