@@ -68,42 +68,40 @@ void storeInRing (float* history, int slot, const float* source, int count) noex
 // one load each, the taps are loaded into both halves), with plain multiplies and adds, and the
 // halves are summed across as the four-lane path sums them: every output is rounded exactly as
 // there.
+// One step of the eight sums: taps k .. k + 3 (h, in both halves) with the older inputs of the four
+// pairs (o0 .. o3) and their newer inputs from n on.
+__attribute__ ((target ("avx"), always_inline)) inline void sumStep (__m256* acc, __m256 o0, __m256 o1, __m256 o2, __m256 o3,
+                                                                     __m256 h, const float* n) noexcept
+{
+    acc[0] = _mm256_add_ps (acc[0], _mm256_mul_ps (_mm256_add_ps (o0, _mm256_loadu_ps (n)), h));
+    acc[1] = _mm256_add_ps (acc[1], _mm256_mul_ps (_mm256_add_ps (o1, _mm256_loadu_ps (n + 8)), h));
+    acc[2] = _mm256_add_ps (acc[2], _mm256_mul_ps (_mm256_add_ps (o2, _mm256_loadu_ps (n + 16)), h));
+    acc[3] = _mm256_add_ps (acc[3], _mm256_mul_ps (_mm256_add_ps (o3, _mm256_loadu_ps (n + 24)), h));
+}
+
 __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const float* older, const float* newer,
                                                        QUOXSimd* results) noexcept
 {
     // Pair p meets taps k .. k + 3 with older inputs from older + k + 8p on: at step k + 8 it reads
     // what pair p + 1 read at step k, so those loads are carried over from step to step (the
     // steps k = 0, 8, 16, .. in e, the steps k = 4, 12, .. in o).
-    __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps(), acc2 = _mm256_setzero_ps(), acc3 = _mm256_setzero_ps();
+    __m256 acc[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     __m256 e0 = _mm256_loadu_ps (older), e1 = _mm256_loadu_ps (older + 8), e2 = _mm256_loadu_ps (older + 16);
     __m256 o0 = _mm256_loadu_ps (older + 4), o1 = _mm256_loadu_ps (older + 12), o2 = _mm256_loadu_ps (older + 20);
     for (int k = 0; k < DecimatorUnit::kNumTaps / 2; k += 8)
     {
-        {
-            const __m256 e3 = _mm256_loadu_ps (older + k + 24);
-            const __m256 h = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k));
-            const float* n = newer - k;
-            acc0 = _mm256_add_ps (acc0, _mm256_mul_ps (_mm256_add_ps (e0, _mm256_loadu_ps (n)), h));
-            acc1 = _mm256_add_ps (acc1, _mm256_mul_ps (_mm256_add_ps (e1, _mm256_loadu_ps (n + 8)), h));
-            acc2 = _mm256_add_ps (acc2, _mm256_mul_ps (_mm256_add_ps (e2, _mm256_loadu_ps (n + 16)), h));
-            acc3 = _mm256_add_ps (acc3, _mm256_mul_ps (_mm256_add_ps (e3, _mm256_loadu_ps (n + 24)), h));
-            e0 = e1;
-            e1 = e2;
-            e2 = e3;
-        }
-        {
-            const __m256 o3 = _mm256_loadu_ps (older + k + 28);
-            const __m256 h = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k + 4));
-            const float* n = newer - k - 4;
-            acc0 = _mm256_add_ps (acc0, _mm256_mul_ps (_mm256_add_ps (o0, _mm256_loadu_ps (n)), h));
-            acc1 = _mm256_add_ps (acc1, _mm256_mul_ps (_mm256_add_ps (o1, _mm256_loadu_ps (n + 8)), h));
-            acc2 = _mm256_add_ps (acc2, _mm256_mul_ps (_mm256_add_ps (o2, _mm256_loadu_ps (n + 16)), h));
-            acc3 = _mm256_add_ps (acc3, _mm256_mul_ps (_mm256_add_ps (o3, _mm256_loadu_ps (n + 24)), h));
-            o0 = o1;
-            o1 = o2;
-            o2 = o3;
-        }
+        const __m256 e3 = _mm256_loadu_ps (older + k + 24);
+        sumStep (acc, e0, e1, e2, e3, _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k)), newer - k);
+        e0 = e1;
+        e1 = e2;
+        e2 = e3;
+        const __m256 o3 = _mm256_loadu_ps (older + k + 28);
+        sumStep (acc, o0, o1, o2, o3, _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k + 4)), newer - k - 4);
+        o0 = o1;
+        o1 = o2;
+        o2 = o3;
     }
+    const __m256 acc0 = acc[0], acc1 = acc[1], acc2 = acc[2], acc3 = acc[3];
     results[0] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (acc0)), QUOXSimd (_mm256_extractf128_ps (acc0, 1)),
                                    QUOXSimd (_mm256_castps256_ps128 (acc1)), QUOXSimd (_mm256_extractf128_ps (acc1, 1)));
     results[1] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (acc2)), QUOXSimd (_mm256_extractf128_ps (acc2, 1)),
