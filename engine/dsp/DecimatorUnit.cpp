@@ -62,12 +62,6 @@ void storeInRing (float* history, int slot, const float* source, int count) noex
 }
 
 #if QUOX_DECIMATOR_AVX
-// The sums of eight consecutive outputs of one channel, for processors with AVX. The build targets
-// the SSE2 baseline, so this is compiled for AVX on its own and chosen at run time. Each register
-// holds the four-lane sums of two outputs side by side (older and newer inputs of both come from
-// one load each, the taps are loaded into both halves), with plain multiplies and adds, and the
-// halves are summed across as the four-lane path sums them: every output is rounded exactly as
-// there.
 // One step of the eight sums: taps k .. k + 3 (h, in both halves) with the older inputs of the four
 // pairs (o0 .. o3) and their newer inputs from n on.
 __attribute__ ((target ("avx"), always_inline)) inline void sumStep (__m256* acc, __m256 o0, __m256 o1, __m256 o2, __m256 o3,
@@ -79,6 +73,12 @@ __attribute__ ((target ("avx"), always_inline)) inline void sumStep (__m256* acc
     acc[3] = _mm256_add_ps (acc[3], _mm256_mul_ps (_mm256_add_ps (o3, _mm256_loadu_ps (n + 24)), h));
 }
 
+// The sums of eight consecutive outputs of one channel, for processors with AVX. The build targets
+// the SSE2 baseline, so this is compiled for AVX on its own and chosen at run time. Each register
+// holds the four-lane sums of two outputs side by side (older and newer inputs of both come from
+// one load each, the taps are loaded into both halves), with plain multiplies and adds, and the
+// halves are summed across as the four-lane path sums them: every output is rounded exactly as
+// there.
 __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const float* older, const float* newer,
                                                        QUOXSimd* results) noexcept
 {
@@ -101,11 +101,12 @@ __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const 
         o1 = o2;
         o2 = o3;
     }
-    const __m256 acc0 = acc[0], acc1 = acc[1], acc2 = acc[2], acc3 = acc[3];
-    results[0] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (acc0)), QUOXSimd (_mm256_extractf128_ps (acc0, 1)),
-                                   QUOXSimd (_mm256_castps256_ps128 (acc1)), QUOXSimd (_mm256_extractf128_ps (acc1, 1)));
-    results[1] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (acc2)), QUOXSimd (_mm256_extractf128_ps (acc2, 1)),
-                                   QUOXSimd (_mm256_castps256_ps128 (acc3)), QUOXSimd (_mm256_extractf128_ps (acc3, 1)));
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m256 first = acc[2 * half], second = acc[2 * half + 1];
+        results[half] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (first)), QUOXSimd (_mm256_extractf128_ps (first, 1)),
+                                          QUOXSimd (_mm256_castps256_ps128 (second)), QUOXSimd (_mm256_extractf128_ps (second, 1)));
+    }
 }
 
 // Asked once, on first use; the CPU model is read first.
