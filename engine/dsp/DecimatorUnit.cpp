@@ -44,7 +44,15 @@ constexpr int kRingMask = DecimatorUnit::kNumTaps - 1;
 // The index of the last sample that is not exactly 0 (NaN counts as not 0), or -1.
 int lastNonZero (const float* x, int count) noexcept
 {
-    for (int i = count - 1; i >= 0; --i)
+    // Four at a time from the end (a sounding block usually ends in a sound), then the rest.
+    int i = count;
+    for (; i >= 4; i -= 4)
+    {
+        const int mask = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (x + i - 4), _mm_setzero_ps()));
+        if (mask != 0)
+            return i - 4 + (mask >= 8 ? 3 : mask >= 4 ? 2 : mask >= 2 ? 1 : 0);
+    }
+    for (--i; i >= 0; --i)
         if (x[i] != 0.0f)
             return i;
     return -1;
