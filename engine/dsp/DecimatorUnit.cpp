@@ -304,7 +304,7 @@ bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, floa
             buildBlockReversedLine (staging, c, lineLength);
         int m = 0;
  #if QUOX_DECIMATOR_AVX
-        for (; m + 8 <= numOutputs; m += 8)
+        for (; m + 8 <= numOutputs && hasEightLaneKernel(); m += 8)
         {
             QUOXSimd sums[2][2];
             for (int c = 0; c < 2; ++c)

@@ -44,7 +44,8 @@ public:
     CQUOXSettings* settings = nullptr;
     int factor = 1;
     // True when this unit sums with the eight-lane kernel (the processor has AVX); clearing it keeps
-    // the four-lane one.
+    // the four-lane one. Setting it on a processor without AVX is harmless: the kernel is only
+    // called where the processor has it.
     bool eightLanes = hasEightLaneKernel();
 
     // Asked once: whether the processor runs the eight-lane kernel. QUOX_DECIMATOR_SSE_ONLY in the
