@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_DECIMATOR_AVX 1
+#endif
 
 static_assert (quoxDecimatorTapCount == DecimatorUnit::kNumTaps, "the tap table must fill the filter");
 
@@ -12,18 +18,23 @@ static_assert (quoxDecimatorTapCount == DecimatorUnit::kNumTaps, "the tap table 
 // up to one chunk of new ones, so every 512-sample window is contiguous; and the same line
 // reversed, where the newer half of a window reads forwards too. The forward line starts three
 // floats into an aligned array and the reversed one a float in, which puts both halves of the
-// window of every fourth output on 16-byte boundaries.
+// window of every fourth output on 16-byte boundaries. The eight-lane kernel reads the line
+// reversed block by block instead (see buildBlockReversedLine), which lets one load serve two
+// outputs; that line too starts three floats in, so its blocks are aligned.
 struct DecimatorUnit::Staging
 {
     static constexpr int kLength = kNumTaps + kChunkInputs;
 
     alignas (16) float forward[2][3 + kLength + 1];
     alignas (16) float backward[2][1 + kLength + 3];
+    alignas (32) float blockReversed[2][3 + kLength + 5];
 
     float* line (int channel) noexcept { return forward[channel] + 3; }
     const float* line (int channel) const noexcept { return forward[channel] + 3; }
     float* reversedLine (int channel) noexcept { return backward[channel] + 1; }
     const float* reversedLine (int channel) const noexcept { return backward[channel] + 1; }
+    float* blockReversedLine (int channel) noexcept { return blockReversed[channel] + 3; }
+    const float* blockReversedLine (int channel) const noexcept { return blockReversed[channel] + 3; }
 };
 
 namespace
@@ -33,7 +44,15 @@ constexpr int kRingMask = DecimatorUnit::kNumTaps - 1;
 // The index of the last sample that is not exactly 0 (NaN counts as not 0), or -1.
 int lastNonZero (const float* x, int count) noexcept
 {
-    for (int i = count - 1; i >= 0; --i)
+    // Four at a time from the end (a sounding block usually ends in a sound), then the rest.
+    int i = count;
+    for (; i >= 4; i -= 4)
+    {
+        const int mask = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (x + i - 4), _mm_setzero_ps()));
+        if (mask != 0)
+            return i - 4 + (mask >= 8 ? 3 : mask >= 4 ? 2 : mask >= 2 ? 1 : 0);
+    }
+    for (--i; i >= 0; --i)
         if (x[i] != 0.0f)
             return i;
     return -1;
@@ -49,7 +68,73 @@ void storeInRing (float* history, int slot, const float* source, int count) noex
         std::copy (source + first, source + count, copy);
     }
 }
+
+#if QUOX_DECIMATOR_AVX
+// One step of the eight sums: taps k .. k + 3 (h, in both halves) with the older inputs of the four
+// pairs (o0 .. o3) and their newer inputs from n on.
+__attribute__ ((target ("avx"), always_inline)) inline void sumStep (__m256* acc, __m256 o0, __m256 o1, __m256 o2, __m256 o3,
+                                                                     __m256 h, const float* n) noexcept
+{
+    acc[0] = _mm256_add_ps (acc[0], _mm256_mul_ps (_mm256_add_ps (o0, _mm256_loadu_ps (n)), h));
+    acc[1] = _mm256_add_ps (acc[1], _mm256_mul_ps (_mm256_add_ps (o1, _mm256_loadu_ps (n + 8)), h));
+    acc[2] = _mm256_add_ps (acc[2], _mm256_mul_ps (_mm256_add_ps (o2, _mm256_loadu_ps (n + 16)), h));
+    acc[3] = _mm256_add_ps (acc[3], _mm256_mul_ps (_mm256_add_ps (o3, _mm256_loadu_ps (n + 24)), h));
+}
+
+// The sums of eight consecutive outputs of one channel, for processors with AVX. The build targets
+// the SSE2 baseline, so this is compiled for AVX on its own and chosen at run time. Each register
+// holds the four-lane sums of two outputs side by side (older and newer inputs of both come from
+// one load each, the taps are loaded into both halves), with plain multiplies and adds, and the
+// halves are summed across as the four-lane path sums them: every output is rounded exactly as
+// there.
+__attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const float* older, const float* newer,
+                                                       QUOXSimd* results) noexcept
+{
+    // Pair p meets taps k .. k + 3 with older inputs from older + k + 8p on: at step k + 8 it reads
+    // what pair p + 1 read at step k, so those loads are carried over from step to step (the
+    // steps k = 0, 8, 16, .. in e, the steps k = 4, 12, .. in o).
+    __m256 acc[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+    __m256 e0 = _mm256_loadu_ps (older), e1 = _mm256_loadu_ps (older + 8), e2 = _mm256_loadu_ps (older + 16);
+    __m256 o0 = _mm256_loadu_ps (older + 4), o1 = _mm256_loadu_ps (older + 12), o2 = _mm256_loadu_ps (older + 20);
+    for (int k = 0; k < DecimatorUnit::kNumTaps / 2; k += 8)
+    {
+        const __m256 e3 = _mm256_loadu_ps (older + k + 24);
+        sumStep (acc, e0, e1, e2, e3, _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k)), newer - k);
+        e0 = e1;
+        e1 = e2;
+        e2 = e3;
+        const __m256 o3 = _mm256_loadu_ps (older + k + 28);
+        sumStep (acc, o0, o1, o2, o3, _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + k + 4)), newer - k - 4);
+        o0 = o1;
+        o1 = o2;
+        o2 = o3;
+    }
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m256 first = acc[2 * half], second = acc[2 * half + 1];
+        results[half] = QUOXSimd::sumsOf (QUOXSimd (_mm256_castps256_ps128 (first)), QUOXSimd (_mm256_extractf128_ps (first, 1)),
+                                          QUOXSimd (_mm256_castps256_ps128 (second)), QUOXSimd (_mm256_extractf128_ps (second, 1)));
+    }
+}
+
+// Asked once, on first use; the CPU model is read first.
+bool detectAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") && std::getenv ("QUOX_DECIMATOR_SSE_ONLY") == nullptr;
+}
+#endif
 } // namespace
+
+bool DecimatorUnit::hasEightLaneKernel() noexcept
+{
+#if QUOX_DECIMATOR_AVX
+    static const bool hasAvx = detectAvx();
+    return hasAvx;
+#else
+    return false;
+#endif
+}
 
 DecimatorUnit::DecimatorUnit()
 {
@@ -110,6 +195,41 @@ void DecimatorUnit::filterGroup (const Staging& staging, int numInputs, int m, Q
     }
 }
 
+// Block q of the block-reversed line holds line entries 1 + 4q .. 4 + 4q in reverse order, so the
+// four newer inputs that meet taps k .. k + 3 in output m of the chunk (entries 512 + 4m - k down
+// to 509 + 4m - k) are the four entries from 509 + 4m - k on, and those of output m + 1 follow them.
+// Only the blocks that newer halves reach are built.
+void DecimatorUnit::buildBlockReversedLine (Staging& staging, int channel, int lineLength) const noexcept
+{
+    const float* line = staging.line (channel);
+    float* reversed = staging.blockReversedLine (channel);
+    for (int i = kHalfTaps + 1; i + 4 <= lineLength - 3; i += 4)
+        QUOXSimd::load (line + i).reversed().store (reversed + i);
+}
+
+template <int count>
+void DecimatorUnit::filterGroupBlockReversed (const Staging& staging, int m, QUOXSimd* results) const noexcept
+{
+    // As filterGroup, with the newer halves read from the block-reversed line.
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* older = staging.line (c) + 4 * m + 1;
+        const float* newer = staging.blockReversedLine (c) + 4 * m + (kNumTaps - 3);
+        QUOXSimd acc[(size_t) count];
+        for (int k = 0; k < kHalfTaps; k += 4)
+        {
+            const QUOXSimd h = QUOXSimd::load (taps + k);
+            for (int j = 0; j < count; ++j)
+                acc[j] += (QUOXSimd::load (older + k + 4 * j) + QUOXSimd::load (newer - k + 4 * j)) * h;
+        }
+        if constexpr (count == 4)
+            results[c] = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
+        else
+            for (int j = 0; j < count; ++j)
+                results[c].laneRef (j) = acc[j].sum();
+    }
+}
+
 bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept
 {
     bool cleared = false;
@@ -127,8 +247,15 @@ bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, floa
         {
             const int dropped = kNumTaps + step * (m + 1);
             std::fill (line, line + dropped, 0.0f);
-            float* reversedLine = staging.reversedLine (channel);
-            std::fill (reversedLine + std::max (0, lineLength - dropped), reversedLine + lineLength, 0.0f);
+            if (eightLanes)
+            {
+                buildBlockReversedLine (staging, channel, lineLength);
+            }
+            else
+            {
+                float* reversedLine = staging.reversedLine (channel);
+                std::fill (reversedLine + std::max (0, lineLength - dropped), reversedLine + lineLength, 0.0f);
+            }
             cleared = true;
             y = 0.0f;
         }
@@ -144,6 +271,67 @@ bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, floa
                 if (outs[c] != nullptr)
                     outs[c][m] = y;
             }
+        return cleared;
+    }
+
+    // The outputs m .. m + valid - 1 of a group, summed: those of a channel that holds a non-finite
+    // one are redone one by one (later outputs of the group were summed before an earlier one could
+    // clear the history). True when that happened on the channel.
+    bool clearedInGroup[2] = { false, false };
+    const auto finishGroup = [&] (QUOXSimd* group, int m, int valid) {
+        for (int c = 0; c < 2; ++c)
+        {
+            bool finite = true;
+            for (int j = 0; j < valid; ++j)
+                finite = finite && std::isfinite (group[c].lane (j));
+            clearedInGroup[c] = ! finite;
+            if (! finite)
+                for (int j = 0; j < valid; ++j)
+                    group[c].laneRef (j) = filterCarefully (c, m + j);
+            if (outs[c] == nullptr)
+                continue;
+            if (valid == 4)
+                group[c].storeUnaligned (outs[c] + m);
+            else
+                for (int j = 0; j < valid; ++j)
+                    outs[c][m + j] = group[c].lane (j);
+        }
+    };
+
+    if (eightLanes)
+    {
+        for (int c = 0; c < 2; ++c)
+            buildBlockReversedLine (staging, c, lineLength);
+        int m = 0;
+ #if QUOX_DECIMATOR_AVX
+        for (; m + 8 <= numOutputs && hasEightLaneKernel(); m += 8)
+        {
+            QUOXSimd sums[2][2];
+            for (int c = 0; c < 2; ++c)
+                sumEightOutputs (taps, staging.line (c) + 4 * m + 1, staging.blockReversedLine (c) + 4 * m + (kNumTaps - 3),
+                                 sums[c]);
+            QUOXSimd first[2] = { sums[0][0], sums[1][0] };
+            finishGroup (first, m, 4);
+            QUOXSimd second[2] = { sums[0][1], sums[1][1] };
+            // A clear in the first half changed what the second half sums.
+            if (clearedInGroup[0] || clearedInGroup[1])
+                filterGroupBlockReversed<4> (staging, m + 4, second);
+            finishGroup (second, m + 4, 4);
+        }
+ #endif
+        for (; m < numOutputs; m += 4)
+        {
+            QUOXSimd group[2];
+            const int valid = std::min (4, numOutputs - m);
+            switch (valid)
+            {
+                case 1: filterGroupBlockReversed<1> (staging, m, group); break;
+                case 2: filterGroupBlockReversed<2> (staging, m, group); break;
+                case 3: filterGroupBlockReversed<3> (staging, m, group); break;
+                default: filterGroupBlockReversed<4> (staging, m, group); break;
+            }
+            finishGroup (group, m, valid);
+        }
         return cleared;
     }
 
@@ -168,23 +356,7 @@ bool DecimatorUnit::filterChunk (Staging& staging, int numInputs, int step, floa
             case 3: filterGroup<3> (staging, numInputs, m, group); break;
             default: filterGroup<4> (staging, numInputs, m, group); break;
         }
-        for (int c = 0; c < 2; ++c)
-        {
-            bool finite = true;
-            for (int j = 0; j < valid; ++j)
-                finite = finite && std::isfinite (group[c].lane (j));
-            // Later outputs of the group were summed before an earlier one could clear the history.
-            if (! finite)
-                for (int j = 0; j < valid; ++j)
-                    group[c].laneRef (j) = filterCarefully (c, m + j);
-            if (outs[c] == nullptr)
-                continue;
-            if (valid == 4)
-                group[c].storeUnaligned (outs[c] + m);
-            else
-                for (int j = 0; j < valid; ++j)
-                    outs[c][m + j] = group[c].lane (j);
-        }
+        finishGroup (group, m, valid);
     }
     return cleared;
 }

@@ -15,7 +15,9 @@ class CQUOXSettings;
 // copy, and at factor 4 computes four outputs of a channel in step: four independent sums, each
 // folding the symmetric taps (one multiply per pair of inputs), sharing every tap load and reusing
 // inputs from step to step, so the dot products are bound by the adders' throughput instead of
-// their latency. The filter relies on its taps being symmetric, as the table's are.
+// their latency. The filter relies on its taps being symmetric, as the table's are. On processors
+// with AVX the sums run eight outputs at a time (two per register, each half with the lanes and the
+// order of additions of the four-lane sums), so either path gives the same samples bit for bit.
 class DecimatorUnit
 {
 public:
@@ -41,6 +43,14 @@ public:
     CDecimator decimator;
     CQUOXSettings* settings = nullptr;
     int factor = 1;
+    // True when this unit sums with the eight-lane kernel (the processor has AVX); clearing it keeps
+    // the four-lane one. Setting it on a processor without AVX is harmless: the kernel is only
+    // called where the processor has it.
+    bool eightLanes = hasEightLaneKernel();
+
+    // Asked once: whether the processor runs the eight-lane kernel. QUOX_DECIMATOR_SSE_ONLY in the
+    // environment says no, to compare the two.
+    static bool hasEightLaneKernel() noexcept;
 
 private:
     // Inputs staged per pass: 128 outputs at factor 4.
@@ -52,6 +62,9 @@ private:
     float filterOne (const float* window) const noexcept;
     template <int count>
     void filterGroup (const Staging& staging, int numInputs, int m, QUOXSimd* results) const noexcept;
+    template <int count>
+    void filterGroupBlockReversed (const Staging& staging, int m, QUOXSimd* results) const noexcept;
+    void buildBlockReversedLine (Staging& staging, int channel, int lineLength) const noexcept;
     // Returns true when a non-finite result cleared part of the staged history.
     bool filterChunk (Staging& staging, int numInputs, int step, float* outL, float* outR) const noexcept;
 

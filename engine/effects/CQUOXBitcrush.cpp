@@ -16,10 +16,17 @@ enum Destination
     kGainDestination = 141
 };
 
-// Halves go away from zero.
-inline float nearest (float v) noexcept
+// x itself where a depth gives no steps to quantise to.
+inline bool quantises (float steps) noexcept
 {
-    return v > 0.0f ? std::floor (v + 0.5f) : std::ceil (v - 0.5f);
+    return steps != 0.0f && std::isfinite (steps);
+}
+
+// The span of the random part of a hold: draws lie in -(n - 1) .. n - 1.
+inline juce::int64 jitterSpan (float fs, float jitter) noexcept
+{
+    const float span = std::ceil (fs * (jitter / 44100.0f + 1.0f / 44100.0f));
+    return (juce::int64) juce::jlimit (1.0f, 1.0e9f, span);
 }
 } // namespace
 
@@ -80,11 +87,23 @@ float CQUOXBitcrush::quantiserSteps (float bitDepth) noexcept
     return levels - 1.0f > 0.0f ? std::floor (levels - 0.5f) : std::ceil (levels - 1.5f);
 }
 
+QUOXSimd CQUOXBitcrush::quantiseLanes (QUOXSimd x, QUOXSimd n, QUOXSimd inverse) noexcept
+{
+    // Halves go away from zero: the value moved half a step away from zero, then truncated. The
+    // conversion through integers truncates exactly below 2^23; from there on every float is whole
+    // already (and NaN stays NaN).
+    const QUOXSimd v = (x + QUOXSimd (1.0f)) * n;
+    const QUOXSimd t = v + QUOXSimd::select (QUOXSimd::greaterThan (v, QUOXSimd()), QUOXSimd (0.5f), QUOXSimd (-0.5f));
+    const QUOXSimd truncated (_mm_cvtepi32_ps (_mm_cvttps_epi32 (t.raw())));
+    const QUOXSimd whole = QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd::abs (t), QUOXSimd (8388608.0f)), truncated, t);
+    return whole * inverse - QUOXSimd (1.0f);
+}
+
 float CQUOXBitcrush::quantiseToSteps (float x, float n) noexcept
 {
-    if (! (n != 0.0f) || ! std::isfinite (n))
+    if (! quantises (n))
         return x;
-    return nearest ((x + 1.0f) * n) * (1.0f / n) - 1.0f;
+    return quantiseLanes (QUOXSimd (x), QUOXSimd (n), QUOXSimd (1.0f / n)).lane (0);
 }
 
 float CQUOXBitcrush::quantise (float x, float bitDepth) noexcept
@@ -96,6 +115,127 @@ int32_t CQUOXBitcrush::holdLengthFor (int sampleRate, float bitRate) noexcept
 {
     const float h = (float) sampleRate * (bitRate * (-1.0f / 44100.0f) + 100.0f / 44100.0f);
     return std::isfinite (h) ? (int32_t) juce::jlimit (-1.0e9f, 1.0e9f, h) : 0;
+}
+
+namespace
+{
+// Sample pairs {left, right} as the low half of a vector, and two of them as one vector.
+inline QUOXSimd loadPair (const float* p) noexcept
+{
+    return QUOXSimd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+}
+
+inline QUOXSimd loadChannelPairs (const float* left, const float* right) noexcept
+{
+    return QUOXSimd (_mm_unpacklo_ps (loadPair (left).raw(), loadPair (right).raw()));
+}
+
+// Lanes that are not strictly inside -10 .. 10 (NaN included), as a bit mask.
+inline int runawayLanes (QUOXSimd mixed) noexcept
+{
+    return _mm_movemask_ps (QUOXSimd::lessThan (QUOXSimd::abs (mixed), QUOXSimd (10.0f)).raw()) ^ 0xF;
+}
+} // namespace
+
+template <bool holding>
+int CQUOXBitcrush::runSteady (float* left, float* right, int n, float mix, float steps, float jitter,
+                              int32_t holdLength, float gain, bool& tripped) noexcept
+{
+    // The steps of the sample-by-sample path with every value read once, in two passes over
+    // pieces of the block: the high-pass alone (a recursion, both channels side by side), then
+    // the quantiser, the hold, the mix and the guard. A guard that trips stops the second pass
+    // there; the high-pass may have run on beyond that sample, but tripping clears its history.
+    constexpr int kPiece = 256;
+    alignas (16) float highPassed[2 * kPiece];
+    const bool quantising = quantises (steps);
+    const QUOXSimd n4 (steps), inverse (quantising ? 1.0f / steps : 0.0f);
+    const QUOXSimd wet (mix), dry (1.0f - mix), outputGain (gain);
+    const juce::int64 span = jitter > 0.0f ? jitterSpan ((float) m_iSampleRate, jitter) : 1;
+    const auto crush = [&] (QUOXSimd x) noexcept { return quantising ? quantiseLanes (x, n4, inverse) : x; };
+
+    int32_t counter = m_iHoldCounter, length = m_iHoldLength;
+    QUOXSimd held (m_fHeldL, m_fHeldR, 0.0f, 0.0f);
+    tripped = false;
+    // One sample through the mix and the guard; true when it tripped.
+    const auto finishOne = [&] (int i, QUOXSimd in, QUOXSimd wetSide) noexcept {
+        const QUOXSimd mixed = dry * in + wet * wetSide;
+        if ((runawayLanes (mixed) & 3) != 0) [[unlikely]]
+        {
+            left[i] = gain * quoxSafeFallback (in.lane (0));
+            right[i] = gain * quoxSafeFallback (in.lane (1));
+            return true;
+        }
+        const QUOXSimd out = outputGain * mixed;
+        _mm_store_ss (left + i, out.raw());
+        _mm_store_ss (right + i, _mm_shuffle_ps (out.raw(), out.raw(), 1));
+        return false;
+    };
+
+    int done = 0;
+    {
+        // The filter's own copy for the loop, so its history stays in registers.
+        StereoBiQuad lowcut (m_lowcutL, m_lowcutR);
+        while (done < n && ! tripped)
+        {
+            const int count = std::min (kPiece, n - done);
+            float* l = left + done;
+            float* r = right + done;
+            for (int j = 0; j < count; ++j)
+            {
+                const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
+                const QUOXSimdPair filtered = lowcut.run (QUOXSimdPair (_mm_cvtps_pd (in.raw())));
+                _mm_storel_pi (reinterpret_cast<__m64*> (highPassed + 2 * j), _mm_cvtpd_ps (filtered.raw()));
+            }
+
+            int j = 0;
+            if constexpr (holding)
+            {
+                for (; j < count && ! tripped; ++j)
+                {
+                    if (counter == 0)
+                    {
+                        held = crush (loadPair (highPassed + 2 * j));
+                        length = holdLength;
+                        if (jitter > 0.0f)
+                            length += (int32_t) (m_random.nextInt64() % span);
+                    }
+                    counter = counter >= length ? 0 : counter + 1;
+                    const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
+                    tripped = finishOne (done + j, in, held);
+                }
+            }
+            else
+            {
+                // Two samples of both channels per vector: {left j, right j, left j + 1, right j + 1}.
+                for (; j + 2 <= count; j += 2)
+                {
+                    const QUOXSimd in = loadChannelPairs (l + j, r + j);
+                    const QUOXSimd mixed = dry * in + wet * crush (QUOXSimd::load (highPassed + 2 * j));
+                    if (runawayLanes (mixed) != 0) [[unlikely]]
+                        break;
+                    const QUOXSimd out = outputGain * mixed;
+                    const __m128 byChannel = _mm_shuffle_ps (out.raw(), out.raw(), _MM_SHUFFLE (3, 1, 2, 0));
+                    _mm_storel_pi (reinterpret_cast<__m64*> (l + j), byChannel);
+                    _mm_storeh_pi (reinterpret_cast<__m64*> (r + j), byChannel);
+                }
+                // The rest of the piece, and a pair with a runaway sample, one sample at a time.
+                for (; j < count && ! tripped; ++j)
+                {
+                    const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
+                    tripped = finishOne (done + j, in, crush (loadPair (highPassed + 2 * j)));
+                }
+                held = crush (loadPair (highPassed + 2 * (j - 1)));
+                length = holdLength;
+            }
+            done += j;
+        }
+        lowcut.store();
+    }
+    m_iHoldCounter = counter;
+    m_iHoldLength = length;
+    m_fHeldL = held.lane (0);
+    m_fHeldR = held.lane (1);
+    return done;
 }
 
 void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
@@ -123,11 +263,7 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
             m_fHeldR = qR;
             int32_t h = holdLength;
             if (jitter > 0.0f)
-            {
-                const float span = std::ceil (fs * (jitter / 44100.0f + 1.0f / 44100.0f));
-                const juce::int64 n = (juce::int64) juce::jlimit (1.0f, 1.0e9f, span);
-                h += (int32_t) (m_random.nextInt64() % n);
-            }
+                h += (int32_t) (m_random.nextInt64() % jitterSpan (fs, jitter));
             m_iHoldLength = h;
         }
         const float outL = m_fHeldL;
@@ -159,14 +295,12 @@ void CQUOXBitcrush::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuf
         float* right = buffer.getWritePointer (1);
         const float steps = quantiserSteps (bitDepth);
         const int32_t holdLength = holdLengthFor (m_iSampleRate, bitRate);
+        const float mix = dryWet * 5.0e-6f * (float) kSoftFadeLength;
         bool tripped;
-        {
-            StereoBiQuad section (m_lowcutL, m_lowcutR);
-            first = runUntilTripped (n, tripped, [&] (int i) {
-                return step (section, left[i], right[i], dryWet, steps, jitter, holdLength, gain * 0.01f, kSoftFadeLength);
-            });
-            section.store();
-        }
+        if (m_iHoldCounter == 0 && holdLength <= 0 && ! (jitter > 0.0f))
+            first = runSteady<false> (left, right, n, mix, steps, jitter, holdLength, gain * 0.01f, tripped);
+        else
+            first = runSteady<true> (left, right, n, mix, steps, jitter, holdLength, gain * 0.01f, tripped);
         if (tripped)
             trip(); // the fade restarted: the rest of the block steps it sample by sample
     }

@@ -51,10 +51,18 @@ public:
     // sample quantised to them.
     static float quantiserSteps (float bitDepth) noexcept;
     static float quantiseToSteps (float x, float steps) noexcept;
+    // quantiseToSteps on every lane, with 1 / steps given; steps must be finite and not 0.
+    static QUOXSimd quantiseLanes (QUOXSimd x, QUOXSimd steps, QUOXSimd inverseSteps) noexcept;
     // Hold length in samples at the effect's rate for a bit rate of 0..100, before jitter.
     static int32_t holdLengthFor (int sampleRate, float bitRate) noexcept;
 
 private:
+    // The loop of a steady block (values read once, the fade at its full length) from sample 0
+    // until the guard trips or the block ends; returns the index after the last sample run.
+    // Without holding, every sample passes (no hold running, no hold length, no jitter).
+    template <bool holding>
+    int runSteady (float* left, float* right, int n, float mix, float steps, float jitter,
+                   int32_t holdLength, float gain, bool& tripped) noexcept;
     void designLowcut (float frequency);
     void resetHoldAndFilters() noexcept;
 

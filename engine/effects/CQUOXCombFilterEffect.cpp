@@ -38,10 +38,11 @@ struct LineReader
 {
     LineReader (CQUOXDelay& l, bool mayShortCut) noexcept : line (l)
     {
+        // Reached as the line's glide step sees it: the stored delay is the target as stored (the
+        // step would store the same value again), and the target is a number.
         const int length = line.getBufferLength();
         const double target = quoxClampDelaySamples ((double) line.m_fDelay_ms * 0.001 * (double) line.m_nSampleRate, length);
-        const double current = quoxClampDelaySamples ((double) line.m_fDelayInSamples, length);
-        settled = mayShortCut && current == target && (float) current == line.m_fDelayInSamples;
+        settled = mayShortCut && line.m_fDelayInSamples == (float) target && line.m_fDelay_ms == line.m_fDelay_ms;
         const double delay = (double) line.m_fDelayInSamples;
         whole = (int) delay;
         fraction = (float) (delay - std::trunc (delay));
@@ -70,6 +71,140 @@ struct LineReader
     bool settled = false;
     int whole = 0;
     float fraction = 0.0f;
+};
+
+// A steady block with both lines settled and at least four samples long runs four samples at a
+// time: the four reads of a group then all lie behind the four writes, so a group reads nothing it
+// writes. Every sample takes the steps of the sample-by-sample path (the same rounding, lane by
+// lane), and a group is written only once it is known to be clean: a group that reads a blown-up
+// sample or whose output runs away is left to that path, which handles it sample by sample.
+class FourSampleCombs
+{
+public:
+    static constexpr int kShortestDelay = 4;
+
+    static bool canRun (const LineReader& l, const LineReader& r) noexcept
+    {
+        return l.settled && r.settled && l.whole >= kShortestDelay && r.whole >= kShortestDelay;
+    }
+
+    // Runs whole groups from the start of the block until one needs the careful path; returns the
+    // number of samples done. d is the drive factor, g the feedback, w the wet share.
+    static int run (LineReader& readerL, LineReader& readerR, float* left, float* right, int n, double d, float g,
+                    float w, float gain) noexcept
+    {
+        const Mix mix { QUOXSimdPair (d), QUOXSimd (g), QUOXSimd (w), QUOXSimd (1.0f - w) };
+        const QUOXSimd outputGain (gain);
+        Lane laneL (readerL), laneR (readerR);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            QUOXSimd valueL, valueR, outL, outR;
+            const bool clean = laneL.computeFour (QUOXSimd::loadUnaligned (left + i), mix, valueL, outL)
+                               & laneR.computeFour (QUOXSimd::loadUnaligned (right + i), mix, valueR, outR);
+            if (! clean)
+                break;
+            laneL.writeFour (valueL);
+            laneR.writeFour (valueR);
+            (outputGain * outL).storeUnaligned (left + i);
+            (outputGain * outR).storeUnaligned (right + i);
+        }
+        laneL.finish (readerL);
+        laneR.finish (readerR);
+        return i;
+    }
+
+private:
+    struct Mix
+    {
+        QUOXSimdPair drive;
+        QUOXSimd feedback, wet, dry;
+    };
+
+    // (float) (d x (double) x) in each lane.
+    static QUOXSimd drivenFour (QUOXSimd x, QUOXSimdPair d) noexcept
+    {
+        const __m128 raw = x.raw();
+        const __m128d low = _mm_mul_pd (_mm_cvtps_pd (raw), d.raw());
+        const __m128d high = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (raw, raw)), d.raw());
+        return QUOXSimd (_mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
+    }
+
+    // True when every lane is strictly inside -10 .. 10 (quoxOutputRunaway in no lane).
+    static bool inRange (QUOXSimd x) noexcept
+    {
+        const QUOXSimd inside = QUOXSimd::greaterThan (x, QUOXSimd (-10.0f)) & QUOXSimd::lessThan (x, QUOXSimd (10.0f));
+        return _mm_movemask_ps (inside.raw()) == 0xF;
+    }
+
+    // One line's state, held in locals for the loop.
+    struct Lane
+    {
+        explicit Lane (const LineReader& r) noexcept
+            : data (r.line.m_pBuffer->getWritePointer (0)), length (r.line.getBufferLength()), whole (r.whole),
+              writeIndex (r.line.m_nWriteIndex >= 0 && r.line.m_nWriteIndex < length ? r.line.m_nWriteIndex : 0),
+              fraction (r.fraction)
+        {
+        }
+
+        // The four samples of one channel: the values to store and the mixed outputs; false when a
+        // sample read has blown up or an output runs away.
+        QUOX_EFFECT_STEP bool computeFour (QUOXSimd in, const Mix& mix, QUOXSimd& value, QUOXSimd& out) const noexcept
+        {
+            const int r = quoxWrapIndex (writeIndex - whole, length);
+            QUOXSimd y0, y1;
+            if (r >= 1 && r + 4 <= length) [[likely]]
+            {
+                y0 = QUOXSimd::loadUnaligned (data + r);
+                y1 = QUOXSimd::loadUnaligned (data + r - 1);
+            }
+            else
+            {
+                for (int j = 0; j < 4; ++j)
+                {
+                    const int at = r + j < length ? r + j : r + j - length;
+                    y0.laneRef (j) = data[at];
+                    y1.laneRef (j) = data[at == 0 ? length - 1 : at - 1];
+                }
+            }
+            // As quoxIsBlownUp: a sample not inside -10 .. 10 (10 itself allowed, NaN not).
+            const QUOXSimd low (-10.0f), high (10.0f);
+            const QUOXSimd sane = QUOXSimd::greaterThan (y0, low) & QUOXSimd::lessOrEqual (y0, high)
+                                  & QUOXSimd::greaterThan (y1, low) & QUOXSimd::lessOrEqual (y1, high);
+            const QUOXSimd y = y0 + (y1 - y0) * fraction;
+            const QUOXSimd driven = drivenFour (in, mix.drive);
+            // A stored value that is not finite is stored as 0.
+            const QUOXSimd v = mix.feedback * y + driven;
+            value = v & QUOXSimd::equal (v - v, QUOXSimd());
+            out = mix.dry * driven + mix.wet * y;
+            return (_mm_movemask_ps (sane.raw()) == 0xF) & inRange (out);
+        }
+
+        void writeFour (QUOXSimd values) noexcept
+        {
+            if (writeIndex + 4 <= length) [[likely]]
+                values.storeUnaligned (data + writeIndex);
+            else
+                for (int j = 0; j < 4; ++j)
+                    data[writeIndex + j < length ? writeIndex + j : writeIndex + j - length] = values.lane (j);
+            writeIndex += 4;
+            if (writeIndex >= length)
+                writeIndex -= length;
+        }
+
+        // The indexes as the sample-by-sample path leaves them after the same samples.
+        void finish (LineReader& reader) const noexcept
+        {
+            reader.line.m_nWriteIndex = writeIndex;
+            reader.line.m_nReadIndex = quoxWrapIndex (writeIndex - whole, length);
+        }
+
+        float* data;
+        int length;
+        int whole;
+        int writeIndex;
+        QUOXSimd fraction;
+    };
 };
 } // namespace
 
@@ -207,8 +342,14 @@ void CQUOXCombFilterEffect::processBlock (juce::AudioSampleBuffer& buffer, juce:
         const float g = feedbackForLevel (level);
         bool tripped;
         LineReader readerL (m_delayLeft, true), readerR (m_delayRight, true);
-        first = runUntilTripped (n, tripped, [&] (int i) {
-            return step (readerL, readerR, left[i], right[i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
+        int done = 0;
+        if (FourSampleCombs::canRun (readerL, readerR))
+        {
+            const float w = dryWet * 0.01f * (float) kSoftFadeLength / 2000.0f;
+            done = FourSampleCombs::run (readerL, readerR, left, right, n, d, g, w, gain * 0.01f);
+        }
+        first = done + runUntilTripped (n - done, tripped, [&] (int i) {
+            return step (readerL, readerR, left[done + i], right[done + i], d, g, dryWet, gain * 0.01f, kSoftFadeLength);
         });
         if (tripped)
             trip(); // the fade restarted: the rest of the block steps it sample by sample

@@ -268,6 +268,33 @@ TEST (DecimatorUnitProcess, MatchesTheConvolutionWhateverTheBlocksAndSilences)
     }
 }
 
+// The eight-lane kernel (where the processor has it) and the four-lane one give the same samples
+// bit for bit, whatever the block sizes (groups of eight, four and fewer outputs), and the same
+// after non-finite inputs, which clear the history in the middle of a group.
+TEST (DecimatorUnitProcess, EightLaneKernelEqualsFourLaneKernelExactly)
+{
+    if (! DecimatorUnit::hasEightLaneKernel())
+        GTEST_SKIP() << "no AVX on this processor";
+    auto x = burstsAndSilences();
+    const auto tone = dsptest::sine (6000, 0.07);
+    x.insert (x.end(), tone.begin(), tone.end());
+    // Bad samples landing at different places inside groups of eight outputs.
+    for (size_t at : { x.size() - 5990, x.size() - 4000 + 17, x.size() - 2000 + 30, x.size() - 1000 + 3 })
+        x[at] = at % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    for (auto blocks : { std::initializer_list<size_t> { 2048 }, { 4 }, { 36, 260, 64 }, { 1028, 12, 16, 516 }, { 8192 } })
+    {
+        Unit wide, narrow;
+        ASSERT_TRUE (wide.unit.eightLanes);
+        narrow.unit.eightLanes = false;
+        const auto a = runInBlocks (wide, x, blocks);
+        const auto b = runInBlocks (narrow, x, blocks);
+        ASSERT_TRUE (dsptest::allFinite (a));
+        EXPECT_EQ (a, b) << "first block " << *blocks.begin();
+        for (size_t i = 0; i < 2 * DecimatorUnit::kNumTaps; ++i)
+            ASSERT_EQ (wide.unit.decimator.firHistoryL[i], narrow.unit.decimator.firHistoryL[i]) << i;
+    }
+}
+
 // A sound that ends at a block boundary: the next 128 outputs (the filter's 512 inputs) carry its
 // tail, the first 64 of them most of it (the filter's delay is 255.5 inputs); from then on the
 // output is exactly 0 and the history is empty, and a sound that returns comes out as from a

@@ -1,4 +1,5 @@
 #include "EffectTestSignals.h"
+#include "SteadyPathRun.h"
 
 namespace
 {
@@ -134,4 +135,65 @@ TEST (CQUOXBitcrush, LowCutWorksFromTheFirstSampleAtTheRunningRate)
     // A second-order high-pass at 2 kHz takes a 200 Hz tone down by 40 dB; -35 dB leaves room for
     // the start-up transient inside the window.
     EXPECT_LT (toDB (rms (out.left, length / 2, length / 2) / (0.5 / std::sqrt (2.0))), -35.0);
+}
+
+// The quantiser's vector form against the rounding it stands for: the nearest step, halves away
+// from zero, for depths whose steps go past 2^23 (where the conversion through integers no longer
+// holds) and for values on and next to the halves.
+TEST (CQUOXBitcrush, QuantiserRoundsHalvesAwayFromZeroAtEveryDepth)
+{
+    const auto reference = [] (float x, float n) {
+        const float v = (x + 1.0f) * n;
+        const float whole = v > 0.0f ? std::floor (v + 0.5f) : std::ceil (v - 0.5f);
+        return whole * (1.0f / n) - 1.0f;
+    };
+    for (float depth : { 2.6f, 4.0f, 7.5f, 16.0f, 21.0f, 23.0f, 24.5f, 32.0f })
+    {
+        const float n = CQUOXBitcrush::quantiserSteps (depth);
+        for (float x : { -2.0f, -1.0f, -0.999f, -0.5f, -1.0e-7f, 0.0f, 1.0e-7f, 0.3f, 0.5f, 1.0f, 1.7f, 2.0f })
+            for (float y : { x, std::nextafter (x, 3.0f), std::nextafter (x, -3.0f) })
+                ASSERT_EQ (CQUOXBitcrush::quantiseToSteps (y, n), reference (y, n)) << depth << " bits, " << y;
+        // Exactly on the halves between two steps.
+        for (float k : { 0.5f, 1.5f, 2.5f, 7.5f })
+        {
+            const float y = k / n - 1.0f;
+            ASSERT_EQ (CQUOXBitcrush::quantiseToSteps (y, n), reference (y, n)) << depth << " bits, half " << k;
+        }
+    }
+}
+
+// A steady block runs the high-pass over a piece and then the rest two samples at a time; it must
+// give what the sample-by-sample path gives, bit for bit, with and without holds, at a depth whose
+// steps pass 2^23, with block lengths that split the pairs, and with a runaway input that trips the
+// guard in the second sample of a pair.
+TEST (CQUOXBitcrush, SteadyBlocksEqualTheSampleBySamplePathExactly)
+{
+    struct Case
+    {
+        float bitDepth;
+        float bitRate;
+        float jitter;
+        int blockSize;
+    };
+    for (const auto& c : { Case { 4.0f, 100.0f, 0.0f, 509 }, Case { 30.0f, 100.0f, 0.0f, 61 },
+                           Case { 6.0f, 90.0f, 30.0f, 512 }, Case { 3.0f, 97.0f, 0.0f, 300 } })
+    {
+        const auto render = [&] (bool sampleBySample) {
+            EffectRig rig;
+            auto& bitcrush = preparedBitcrush (rig, { { "m_fBitcrushDryWet", 80 }, { "m_fBitcrushBitdepth", c.bitDepth },
+                                                      { "m_fBitcrushBitrate", c.bitRate }, { "m_fBitcrushJitter", c.jitter },
+                                                      { "m_fBitcrushLowcut", 120 } });
+            bitcrush.m_random.setSeed (99);
+            auto in = both (sineHz (9000, 300.0, kEffectRate, 0.4));
+            Noise noise;
+            for (auto& v : in.right)
+                v = 0.3f * noise.next();
+            in.left[4001] = 60.0f;
+            return runSteadyOrSampleBySample (bitcrush, in, c.blockSize, sampleBySample);
+        };
+        const auto steady = render (false), careful = render (true);
+        EXPECT_EQ (steady.left, careful.left) << c.bitDepth << " bits, bit rate " << c.bitRate;
+        EXPECT_EQ (steady.right, careful.right) << c.bitDepth << " bits, bit rate " << c.bitRate;
+        EXPECT_EQ (steady.left[4001], 0.0f) << "the guard tripped";
+    }
 }

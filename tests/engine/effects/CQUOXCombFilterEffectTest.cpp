@@ -1,4 +1,5 @@
 #include "EffectTestSignals.h"
+#include "SteadyPathRun.h"
 
 namespace
 {
@@ -97,4 +98,36 @@ TEST (CQUOXCombFilterEffect, RunawaySampleIsNotWrittenAndTheLinesEmpty)
     EXPECT_EQ (out.left[5000], 0.0f) << "the runaway sample is not written out";
     EXPECT_EQ (comb.m_iSoftFadeCounter, 999) << "fading in again from the runaway sample";
     EXPECT_LT (peakAbs (out.left, 5001, 300), 0.6) << "the emptied lines start from silence";
+}
+
+// A block in which nothing moves runs four samples at a time; it must give what the sample-by-sample
+// path gives, bit for bit: short and long periods (the short one wraps around the line again and
+// again), block lengths that split the groups of four, and a runaway input that trips the guard in
+// the middle of a group and empties the lines.
+TEST (CQUOXCombFilterEffect, SteadyBlocksEqualTheSampleBySamplePathExactly)
+{
+    struct Case
+    {
+        float hz;
+        float drive;
+        int blockSize;
+    };
+    for (const auto& c : { Case { 18000.0f, 0.0f, 509 }, Case { 440.0f, 6.0f, 512 }, Case { 2500.0f, -3.0f, 61 } })
+    {
+        const auto render = [&] (bool sampleBySample) {
+            EffectRig rig;
+            auto& comb = preparedComb (rig, { { "m_fCombFrequOffset", c.hz }, { "m_fCombLevel", 100.0f },
+                                              { "m_fCombDryWet", 70.0f }, { "m_fCombDrive", c.drive } },
+                                       44100);
+            auto in = both (sineHz (9000, 300.0, 176400, 0.3));
+            for (size_t i = 0; i < in.left.size(); ++i)
+                in.right[i] = 0.2f * in.left[(i * 7) % in.left.size()];
+            in.left[4001] = 60.0f; // a runaway mix in the second lane of a group
+            return runSteadyOrSampleBySample (comb, in, c.blockSize, sampleBySample);
+        };
+        const auto steady = render (false), careful = render (true);
+        EXPECT_EQ (steady.left, careful.left) << c.hz << " Hz";
+        EXPECT_EQ (steady.right, careful.right) << c.hz << " Hz";
+        EXPECT_EQ (steady.left[4001], 0.0f) << c.hz << " Hz: the guard tripped";
+    }
 }
