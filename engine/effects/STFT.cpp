@@ -19,6 +19,8 @@ void STFT::setup (int n)
     window.assign ((size_t) n, 0.0f);
     timeFrame.assign ((size_t) n, {});
     spectrumFrame.assign ((size_t) n, {});
+    for (auto& half : halfSpectra)
+        half.assign ((size_t) ((n / 2 + 1 + 3) & ~3), 0.0f);
 
     twiddles.resize ((size_t) (n / 2));
     for (int k = 0; k < n / 2; ++k)
@@ -65,22 +67,19 @@ void STFT::setup (int n)
     hopCounter = 0;
 }
 
-void STFT::transform (const std::complex<float>* in, std::complex<float>* out, bool inverse) noexcept
+void STFT::transform (const std::complex<float>* in, std::complex<float>* out, bool inverse, bool scaled) noexcept
 {
     const int n = frameSize;
-    for (int i = 0; i < n; ++i)
-        out[bitReversed[(size_t) i]] = in[i];
-
-    // Size 2: one butterfly per pair, all with the first twiddle.
-    const auto w0 = inverse ? std::conj (twiddles[0]) : twiddles[0];
-    for (int start = 0; start < n; start += 2)
+    const int upper = n / 2;
+    // The bit-reversed copy and the size-2 stage in one pass: output pair 2m, 2m + 1 comes from
+    // inputs r and r + n / 2, r being 2m reversed; its twiddle is 1 in both directions.
+    for (int i = 0; i < n; i += 2)
     {
-        const auto a = out[start];
-        const auto x = out[start + 1];
-        const std::complex<float> b { x.real() * w0.real() - x.imag() * w0.imag(),
-                                      x.real() * w0.imag() + x.imag() * w0.real() };
-        out[start] = a + b;
-        out[start + 1] = a - b;
+        const int r = bitReversed[(size_t) i];
+        const auto a = in[r];
+        const auto b = in[r + upper];
+        out[i] = a + b;
+        out[i + 1] = a - b;
     }
 
     // From size 4 on, two butterflies at a time. The product x w is written out in real parts:
@@ -109,7 +108,7 @@ void STFT::transform (const std::complex<float>* in, std::complex<float>* out, b
         wImag += size;
     }
 
-    if (inverse)
+    if (inverse && scaled)
     {
         const float scale = 1.0f / (float) n;
         for (int i = 0; i < n; ++i)
@@ -127,18 +126,148 @@ void STFT::inverseTransform() noexcept
     transform (spectrumFrame.data(), timeFrame.data(), true);
 }
 
+void STFT::processHalfSpectrum (float* real, float* imag) noexcept
+{
+    for (int k = 0; k <= frameSize / 2; ++k)
+    {
+        const auto bin = std::polar (std::hypot (real[k], imag[k]), std::atan2 (imag[k], real[k]));
+        real[k] = bin.real();
+        imag[k] = bin.imag();
+    }
+}
+
 void STFT::processSpectrum()
 {
     forwardTransform();
     const int n = frameSize;
+    float* real = halfSpectra[0].data();
+    float* imag = halfSpectra[1].data();
     for (int k = 0; k <= n / 2; ++k)
     {
-        const auto bin = spectrumFrame[(size_t) k];
-        spectrumFrame[(size_t) k] = std::polar (std::hypot (bin.real(), bin.imag()), std::atan2 (bin.imag(), bin.real()));
-        if (k > 0 && k < n / 2)
-            spectrumFrame[(size_t) (n - k)] = std::conj (spectrumFrame[(size_t) k]);
+        real[k] = spectrumFrame[(size_t) k].real();
+        imag[k] = spectrumFrame[(size_t) k].imag();
+    }
+    processHalfSpectrum (real, imag);
+    // Bins 0 and n / 2 of a real signal's spectrum are real; the upper half mirrors the lower.
+    spectrumFrame[0] = { real[0], 0.0f };
+    spectrumFrame[(size_t) (n / 2)] = { real[n / 2], 0.0f };
+    for (int k = 1; k < n / 2; ++k)
+    {
+        spectrumFrame[(size_t) k] = { real[k], imag[k] };
+        spectrumFrame[(size_t) (n - k)] = { real[k], -imag[k] };
     }
     inverseTransform();
+}
+
+void STFT::windowInto (int channel, float* interleaved) const noexcept
+{
+    const int n = frameSize;
+    const float* input = inputRing.getReadPointer (channel);
+    const float* w = window.data();
+    // The ring from the write index to its end holds the oldest samples, then its start.
+    const int older = n - inputWriteIndex;
+    const float* oldest = input + inputWriteIndex;
+    for (int k = 0; k < older; ++k)
+        interleaved[2 * k] = oldest[k] * w[k];
+    for (int k = older; k < n; ++k)
+        interleaved[2 * k] = input[k - older] * w[k];
+}
+
+void STFT::overlapAdd (int channel, const float* interleaved, float scale) noexcept
+{
+    const int n = frameSize;
+    float* output = outputRing.getWritePointer (channel);
+    const int first = n - outputWriteIndex;
+    float* from = output + outputWriteIndex;
+    for (int k = 0; k < first; ++k)
+        from[k] += scale * interleaved[2 * k];
+    for (int k = first; k < n; ++k)
+        output[k - first] += scale * interleaved[2 * k];
+}
+
+bool STFT::allFinite (const float* interleaved, int count) noexcept
+{
+    // x - x is 0 for every finite x and NaN otherwise; one test for the whole frame.
+    float sum = 0.0f;
+    for (int k = 0; k < count; ++k)
+        sum += interleaved[2 * k] - interleaved[2 * k];
+    return sum == 0.0f;
+}
+
+bool STFT::allFiniteFloats (const float* data, int count) noexcept
+{
+    // As allFinite, four lanes and two sums at a time (count a multiple of eight).
+    QUOXSimd first (0.0f), second (0.0f);
+    for (int k = 0; k < count; k += 8)
+    {
+        const QUOXSimd a = QUOXSimd::loadUnaligned (data + k);
+        const QUOXSimd b = QUOXSimd::loadUnaligned (data + k + 4);
+        first += a - a;
+        second += b - b;
+    }
+    float lanes[4];
+    (first + second).storeUnaligned (lanes);
+    return lanes[0] == 0.0f && lanes[1] == 0.0f && lanes[2] == 0.0f && lanes[3] == 0.0f;
+}
+
+void STFT::processFramePair() noexcept
+{
+    const int n = frameSize;
+    if (n <= 0 || channelCount < 2)
+        return;
+    const int half = n / 2;
+
+    float* time = reinterpret_cast<float*> (timeFrame.data());
+    windowInto (0, time);
+    windowInto (1, time + 1);
+    transform (timeFrame.data(), spectrumFrame.data(), false);
+
+    // Z = L + i R: L[k] = (Z[k] + conj Z[n - k]) / 2, R[k] = (Z[k] - conj Z[n - k]) / 2i.
+    const float* z = reinterpret_cast<const float*> (spectrumFrame.data());
+    float* leftReal = halfSpectra[0].data();
+    float* leftImag = halfSpectra[1].data();
+    float* rightReal = halfSpectra[2].data();
+    float* rightImag = halfSpectra[3].data();
+    for (int k = 0; k <= half; ++k)
+    {
+        const int m = (n - k) & (n - 1);
+        const float zr = z[2 * k], zi = z[2 * k + 1];
+        const float wr = z[2 * m], wi = z[2 * m + 1];
+        leftReal[k] = 0.5f * (zr + wr);
+        leftImag[k] = 0.5f * (zi - wi);
+        rightReal[k] = 0.5f * (zi + wi);
+        rightImag[k] = 0.5f * (wr - zr);
+    }
+
+    processHalfSpectrum (leftReal, leftImag);
+    processHalfSpectrum (rightReal, rightImag);
+
+    // Y = L + i R again, each half spectrum mirrored as its conjugate; bins 0 and n / 2 real.
+    float* y = reinterpret_cast<float*> (spectrumFrame.data());
+    y[0] = leftReal[0];
+    y[1] = rightReal[0];
+    y[2 * half] = leftReal[half];
+    y[2 * half + 1] = rightReal[half];
+    for (int k = 1; k < half; ++k)
+    {
+        const float a = leftReal[k], b = leftImag[k], c = rightReal[k], d = rightImag[k];
+        y[2 * k] = a - d;
+        y[2 * k + 1] = b + c;
+        y[2 * (n - k)] = a + d;
+        y[2 * (n - k) + 1] = c - b;
+    }
+    transform (spectrumFrame.data(), timeFrame.data(), true, false);
+
+    if (! allFiniteFloats (time, 2 * n))
+    {
+        processFrame (0);
+        processFrame (1);
+        return;
+    }
+    // 1 / n is a power of two: folding it into the window scale changes no rounding.
+    const float scale = windowScale * (1.0f / (float) n);
+    overlapAdd (0, time, scale);
+    overlapAdd (1, time + 1, scale);
 }
 
 void STFT::processFrame (int channel) noexcept
@@ -147,27 +276,14 @@ void STFT::processFrame (int channel) noexcept
     if (n <= 0 || channel < 0 || channel >= channelCount)
         return;
 
-    const float* input = inputRing.getReadPointer (channel);
+    float* time = reinterpret_cast<float*> (timeFrame.data());
+    windowInto (channel, time);
     for (int k = 0; k < n; ++k)
-    {
-        int index = inputWriteIndex + k;
-        if (index >= n)
-            index -= n;
-        timeFrame[(size_t) k] = { input[index] * window[(size_t) k], 0.0f };
-    }
+        time[2 * k + 1] = 0.0f;
 
     processSpectrum();
 
-    for (int k = 0; k < n; ++k)
-        if (! std::isfinite (timeFrame[(size_t) k].real()))
-            return;
-
-    float* output = outputRing.getWritePointer (channel);
-    for (int k = 0; k < n; ++k)
-    {
-        int index = outputWriteIndex + k;
-        if (index >= n)
-            index -= n;
-        output[index] += windowScale * timeFrame[(size_t) k].real();
-    }
+    if (! allFinite (time, n))
+        return;
+    overlapAdd (channel, time, windowScale);
 }
