@@ -260,6 +260,98 @@ float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
     return y;
 }
 
+namespace
+{
+// One line's positions and buffer in locals for the steady loop.
+struct SteadyLine
+{
+    explicit SteadyLine (CDelayLine& line) noexcept
+        : owner (line), data (line.m_pBuffer->getWritePointer (0)), length (line.getBufferLength()),
+          read (line.m_nReadIndex), write (line.m_nWriteIndex),
+          fraction (line.m_dDelayInSamples - std::trunc (line.m_dDelayInSamples)), direct (read == write)
+    {
+    }
+    ~SteadyLine()
+    {
+        owner.m_nReadIndex = read;
+        owner.m_nWriteIndex = write;
+    }
+
+    // The two stored samples the read interpolates between; false when either trips the guard.
+    bool fetch (float& y0, float& y1) const noexcept
+    {
+        y0 = data[read];
+        y1 = data[read == 0 ? length - 1 : read - 1];
+        return ! (quoxIsBlownUp (y0) || quoxIsBlownUp (y1));
+    }
+    float interpolate (float y0, float y1) const noexcept
+    {
+        return (float) ((double) y0 + ((double) y1 - (double) y0) * fraction);
+    }
+    // The all-pass stage and the step of both positions.
+    float store (float input, float delayed, float g) noexcept
+    {
+        float y = input;
+        if (direct)
+        {
+            data[write] = input;
+        }
+        else
+        {
+            const float v = input + g * delayed;
+            y = delayed - g * v;
+            if (y != 0.0f && std::abs (y) < kSmallestNormal)
+                y = 0.0f;
+            data[write] = v;
+        }
+        read = read + 1 >= length ? 0 : read + 1;
+        write = write + 1 >= length ? 0 : write + 1;
+        return y;
+    }
+
+    CDelayLine& owner;
+    float* const data;
+    const int length;
+    int read, write;
+    const double fraction;
+    const bool direct;
+};
+} // namespace
+
+int CQUOXStereoDelay::runSteadySamples (float* left, float* right, int numSamples) noexcept
+{
+    SteadyLine lineL (m_leftLine), lineR (m_rightLine);
+    const float* filteredL = m_filtered[0].data();
+    const float* filteredR = m_filtered[1].data();
+    const int mode = (int) m_uDelayMode->load (std::memory_order_relaxed);
+    // "Cross" swaps the inputs; "PingPong" and "Cross" feed each line from the other.
+    const bool crossInput = mode == 1;
+    const bool crossFeedback = mode != 2;
+    const float fb = m_fCurrentFeedback * 0.01f;
+    const float g = m_fAllPassCoefficient;
+    const float x = (float) m_iSoftFadeCounter / (float) kSoftFadeLength * m_fCurrentWet / 100.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float y0L, y1L, y0R, y1R;
+        const bool fineL = lineL.fetch (y0L, y1L);
+        const bool fineR = lineR.fetch (y0R, y1R);
+        if (! (fineL && fineR))
+            return i; // the line clears itself on its own read
+        const float dL = lineL.interpolate (y0L, y1L);
+        const float dR = lineR.interpolate (y0R, y1R);
+        const float fL = filteredL[i];
+        const float fR = filteredR[i];
+        const float wL = (crossInput ? fR : fL) + fb * (crossFeedback ? dR : dL);
+        const float wR = (crossInput ? fL : fR) + fb * (crossFeedback ? dL : dR);
+        const float yL = lineL.store (wL, dL, g);
+        const float yR = lineR.store (wR, dR, g);
+        left[i] = left[i] + x * yL;
+        right[i] = right[i] + x * yR;
+    }
+    return numSamples;
+}
+
 void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (m_bIsOff.load() && m_bShallBeOff.load())
@@ -299,7 +391,25 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
             m_filtered[1][(size_t) i] = (float) runBiQuad (m_highcutRight, (float) runBiQuad (m_lowcutRight, right[i]));
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // Nothing moves in this block: the values are taken once and the lines run with their
+    // positions in locals, as the loop below would run them.
+    float steadyFeedback = 0.0f, steadyWet = 0.0f, steadyGain = 0.0f;
+    const bool steady = cutsAtRest && ! m_timeRamp.isSmoothing()
+                        && settledForBlock (m_feedbackRamp, m_settings, m_fDelayFeedback, kDestinationFeedback, steadyFeedback)
+                        && settledForBlock (m_wetRamp, m_settings, m_fDelayWet, kDestinationWet, steadyWet)
+                        && settledForBlock (m_gainRamp, m_settings, m_fDelayGain, kDestinationGain, steadyGain)
+                        && m_leftLine.readsSteadily() && m_rightLine.readsSteadily() && beginSteadyBlock (*this);
+    int first = 0;
+    if (steady)
+    {
+        m_fCurrentTime = m_timeRamp.getTargetValue();
+        m_fCurrentFeedback = steadyFeedback;
+        m_fCurrentWet = steadyWet;
+        gain = steadyGain;
+        first = runSteadySamples (left, right, numSamples);
+    }
+
+    for (int i = first; i < numSamples; ++i)
     {
         softFadeStep();
         position.sampleNo = m_bOversampling ? i / 4 : i;

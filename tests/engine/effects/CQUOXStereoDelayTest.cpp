@@ -1,4 +1,5 @@
 #include "EffectTestRig.h"
+#include "SteadyAgainstPerSample.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,18 @@ TEST (CQUOXStereoDelay, AMatrixSlotOnTheBusOneDestinationMovesEveryBusesDelay)
     fxtest::runEffect (delay, l, r, kBlock);
     // After the 20 ms gain ramp: twice the dry level (tolerance: float rounding of the ramp).
     EXPECT_NEAR (l.back(), 0.5f, 1.0e-4f);
+}
+
+TEST (CQUOXStereoDelay, SettledBlocksGiveTheSamplesOfThePerSamplePath)
+{
+    // Each mode, and Straight at full feedback with a loud input, whose lines trip their guard in
+    // the middle of blocks (the settled loop hands the rest of such a block to the per-sample
+    // path, where the line clears itself).
+    const std::vector<std::vector<std::pair<const char*, float>>> cases = {
+        { { "m_fDelayWet", 100.0f }, { "m_fDelayTime", 30.0f } },
+        { { "m_fDelayWet", 70.0f }, { "m_uDelayMode", 1.0f }, { "m_fDelayFeedback", 70.0f }, { "m_fDelayGain", 150.0f } },
+        { { "m_fDelayWet", 100.0f }, { "m_uDelayMode", 2.0f }, { "m_fDelayFeedback", 100.0f }, { "m_fDelayTime", 7.0f } },
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+        EXPECT_EQ (fxtest::steadyPathDifferences (11, cases[c], c == 2 ? 4.0f : 1.0f), 0u) << "case " << c;
 }
