@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXStereoDelay.h"
 
 #include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/StereoCutFilters.h"
 #include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -385,10 +386,8 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
                             && numSamples <= (int) m_filtered[0].size();
     if (cutsAtRest)
     {
-        for (int i = 0; i < numSamples; ++i)
-            m_filtered[0][(size_t) i] = (float) runBiQuad (m_highcutLeft, (float) runBiQuad (m_lowcutLeft, left[i]));
-        for (int i = 0; i < numSamples; ++i)
-            m_filtered[1][(size_t) i] = (float) runBiQuad (m_highcutRight, (float) runBiQuad (m_lowcutRight, right[i]));
+        runStereoCutsAhead (m_lowcutLeft, m_lowcutRight, m_highcutLeft, m_highcutRight, left, right, m_filtered[0].data(),
+                            m_filtered[1].data(), numSamples);
     }
 
     // Nothing moves in this block: the values are taken once and the lines run with their
