@@ -396,6 +396,14 @@ bool designedFor (const PlateReverbCore::StateVariable& unit, float corner) noex
     return corner == unit.designedCutoff && unit.oversampledRate == unit.designedRate;
 }
 
+// The control counter after that many samples (their control steps have been taken).
+int countedOn (int counter, int interval, int samples) noexcept
+{
+    for (int k = 0; k < samples; ++k)
+        counter = counter < interval ? counter + 1 : 1;
+    return counter;
+}
+
 int stepped (int position, int length, int steps) noexcept
 {
     for (int k = 0; k < steps; ++k)
@@ -429,46 +437,55 @@ int PlateReverbCore::processChunk (const float* xL, const float* xR, float* wetL
     // The smoothing and control steps first. A control step that gives the filters new
     // coefficients ends the chunk before it, unless it is the chunk's first sample.
     float inL[kChunk], inR[kChunk], size[kChunk], decay[kChunk], diffusion[kChunk];
-    int counterAfter[kChunk];
     const float inputCorner = std::min (inputCutoff, kHighestCutoff);
     const float dampingCorner = std::min (dampingCutoff, kHighestCutoff);
-    float smoothSize = smoothedSize, smoothDecay = smoothedDecay;
-    int counter = controlCounter;
-    // A follower that a step leaves where it is stays there: the step depends on nothing else.
-    const bool sizeSettled = smoothed (smoothSize, SZ) == smoothSize;
-    const bool decaySettled = smoothed (smoothDecay, DEC) == smoothDecay;
+    const int startCounter = controlCounter;
     int n = 0;
-    for (; n < count; ++n)
+    for (int counter = startCounter; n < count;)
     {
         if (counter < controlInterval)
         {
-            ++counter;
+            // The samples up to the next control step only count.
+            const int steps = std::min (count - n, controlInterval - counter);
+            counter += steps;
+            n += steps;
+            continue;
         }
-        else
-        {
-            const bool unchanged = designedFor (inputFilterLeft, inputCorner) && designedFor (inputFilterRight, inputCorner)
-                                   && designedFor (dampingFilterLeft, dampingCorner)
-                                   && designedFor (dampingFilterRight, dampingCorner);
-            if (! unchanged && n > 0)
-                break;
-            counter = 1;
-            inputFilterLeft.setCutoff (inputCorner);
-            inputFilterRight.setCutoff (inputCorner);
-            dampingFilterLeft.setCutoff (dampingCorner);
-            dampingFilterRight.setCutoff (dampingCorner);
-        }
-        if (! sizeSettled)
-            smoothSize = smoothed (smoothSize, SZ);
-        if (! decaySettled)
-            smoothDecay = smoothed (smoothDecay, DEC);
-        size[n] = smoothSize;
-        decay[n] = smoothDecay;
-        diffusion[n] = std::clamp (smoothDecay + 0.15f, 0.25f, 0.5f);
-        counterAfter[n] = counter;
-        inL[n] = xL[n];
-        inR[n] = xR[n];
+        const bool unchanged = designedFor (inputFilterLeft, inputCorner) && designedFor (inputFilterRight, inputCorner)
+                               && designedFor (dampingFilterLeft, dampingCorner) && designedFor (dampingFilterRight, dampingCorner);
+        if (! unchanged && n > 0)
+            break;
+        counter = 1;
+        inputFilterLeft.setCutoff (inputCorner);
+        inputFilterRight.setCutoff (inputCorner);
+        dampingFilterLeft.setCutoff (dampingCorner);
+        dampingFilterRight.setCutoff (dampingCorner);
+        ++n;
     }
     count = n;
+
+    // A follower that a step leaves where it is stays there: the step depends on nothing else.
+    float smoothSize = smoothedSize, smoothDecay = smoothedDecay;
+    if (smoothed (smoothSize, SZ) == smoothSize)
+        std::fill (size, size + count, smoothSize);
+    else
+        for (int j = 0; j < count; ++j)
+            size[j] = smoothSize = smoothed (smoothSize, SZ);
+    if (smoothed (smoothDecay, DEC) == smoothDecay)
+    {
+        std::fill (decay, decay + count, smoothDecay);
+        std::fill (diffusion, diffusion + count, std::clamp (smoothDecay + 0.15f, 0.25f, 0.5f));
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            decay[j] = smoothDecay = smoothed (smoothDecay, DEC);
+            diffusion[j] = std::clamp (smoothDecay + 0.15f, 0.25f, 0.5f);
+        }
+    }
+    std::copy (xL, xL + count, inL);
+    std::copy (xR, xR + count, inR);
 
     int startPositions[12];
     for (int k = 0; k < 4; ++k)
@@ -603,7 +620,7 @@ int PlateReverbCore::processChunk (const float* xL, const float* xR, float* wetL
         predelayIndex = stepped (startPredelay, predelayLength, j + 1);
         smoothedSize = size[j];
         smoothedDecay = decay[j];
-        controlCounter = counterAfter[j];
+        controlCounter = countedOn (startCounter, controlInterval, j + 1);
         decayDiffusion = diffusion[j];
         tankAllPass[1].coefficient = tankAllPass[3].coefficient = diffusion[j];
         clearState();
@@ -615,7 +632,7 @@ int PlateReverbCore::processChunk (const float* xL, const float* xR, float* wetL
     const int last = count - 1;
     smoothedSize = size[last];
     smoothedDecay = decay[last];
-    controlCounter = counterAfter[last];
+    controlCounter = countedOn (startCounter, controlInterval, count);
     decayDiffusion = diffusion[last];
     tankAllPass[1].coefficient = tankAllPass[3].coefficient = diffusion[last];
     feedbackToRight = nextToRight[last];

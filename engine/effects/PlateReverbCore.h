@@ -130,6 +130,6 @@ private:
     void clearState() noexcept;
     // Up to kChunk samples of processBlock; returns how many it took (at least one).
     int processChunk (const float* xL, const float* xR, float* wetL, float* wetR, int count) noexcept;
-    static constexpr int kChunk = 64;
+    static constexpr int kChunk = 128;
     bool prepared = false;
 };
