@@ -185,7 +185,27 @@ void CQUOXAtomizer::runSteadyBlock (float* left, float* right, int numSamples, f
         float* toR = inR + inputWriteIndex;
         float* fromL = outL + outputReadIndex;
         float* fromR = outR + outputReadIndex;
-        for (int j = 0; j < run; ++j)
+        // Four samples at a time, then the rest one by one; the same operations either way.
+        int j = 0;
+        {
+            const QUOXSimd zero (0.0f), keep (1.0f - g), wet (g);
+            // x - x is 0 for a finite x and NaN otherwise.
+            const auto finiteOrZero = [zero] (QUOXSimd x) { return QUOXSimd::select (QUOXSimd::equal (x - x, zero), x, zero); };
+            for (; j + 4 <= run; j += 4)
+            {
+                const QUOXSimd a = QUOXSimd::loadUnaligned (x0 + j);
+                const QUOXSimd b = QUOXSimd::loadUnaligned (x1 + j);
+                finiteOrZero (a).storeUnaligned (toL + j);
+                finiteOrZero (b).storeUnaligned (toR + j);
+                const QUOXSimd yL = keep * a + wet * QUOXSimd::loadUnaligned (fromL + j);
+                const QUOXSimd yR = keep * b + wet * QUOXSimd::loadUnaligned (fromR + j);
+                zero.storeUnaligned (fromL + j);
+                zero.storeUnaligned (fromR + j);
+                finiteOrZero (yL).storeUnaligned (x0 + j);
+                finiteOrZero (yR).storeUnaligned (x1 + j);
+            }
+        }
+        for (; j < run; ++j)
         {
             // A non-finite input would spread over a whole frame; it enters the frames as silence.
             toL[j] = std::isfinite (x0[j]) ? x0[j] : 0.0f;
@@ -197,7 +217,7 @@ void CQUOXAtomizer::runSteadyBlock (float* left, float* right, int numSamples, f
             x0[j] = std::isfinite (yL) ? yL : 0.0f;
             x1[j] = std::isfinite (yR) ? yR : 0.0f;
         }
-        for (int j = 1; j < run; ++j)
+        for (int step = 1; step < run; ++step)
             stepLFO (false);
         stepLFO (true);
 

@@ -87,22 +87,41 @@ void STFT::transform (const std::complex<float>* in, std::complex<float>* out, b
     float* data = reinterpret_cast<float*> (out);
     const float* wReal = stageReal.data();
     const float* wImag = inverse ? stageImagInverse.data() : stageImagForward.data();
+    const auto butterflies = [] (float* top, int half, QUOXSimd wr, QUOXSimd wi) noexcept {
+        float* bottom = top + 2 * half;
+        const QUOXSimd x = QUOXSimd::loadUnaligned (bottom);
+        const QUOXSimd b = x * wr + x.swapPairs() * wi;
+        const QUOXSimd a = QUOXSimd::loadUnaligned (top);
+        (a + b).storeUnaligned (top);
+        (a - b).storeUnaligned (bottom);
+    };
+    // Sizes 4 and 8 have one and two pairs of butterflies per group: their twiddles are held and
+    // the groups run as one flat loop.
     for (int size = 4; size <= n; size <<= 1)
     {
         const int half = size / 2;
-        for (int start = 0; start < n; start += size)
+        if (size == 4)
         {
-            for (int k = 0; k < half; k += 2)
+            const QUOXSimd wr = QUOXSimd::loadUnaligned (wReal), wi = QUOXSimd::loadUnaligned (wImag);
+            for (int start = 0; start < n; start += 4)
+                butterflies (data + 2 * start, 2, wr, wi);
+        }
+        else if (size == 8)
+        {
+            const QUOXSimd wr0 = QUOXSimd::loadUnaligned (wReal), wi0 = QUOXSimd::loadUnaligned (wImag);
+            const QUOXSimd wr1 = QUOXSimd::loadUnaligned (wReal + 4), wi1 = QUOXSimd::loadUnaligned (wImag + 4);
+            for (int start = 0; start < n; start += 8)
             {
-                float* top = data + 2 * (start + k);
-                float* bottom = top + 2 * half;
-                const QUOXSimd x = QUOXSimd::loadUnaligned (bottom);
-                const QUOXSimd b = x * QUOXSimd::loadUnaligned (wReal + 2 * k)
-                                   + x.swapPairs() * QUOXSimd::loadUnaligned (wImag + 2 * k);
-                const QUOXSimd a = QUOXSimd::loadUnaligned (top);
-                (a + b).storeUnaligned (top);
-                (a - b).storeUnaligned (bottom);
+                butterflies (data + 2 * start, 4, wr0, wi0);
+                butterflies (data + 2 * start + 4, 4, wr1, wi1);
             }
+        }
+        else
+        {
+            for (int start = 0; start < n; start += size)
+                for (int k = 0; k < half; k += 2)
+                    butterflies (data + 2 * (start + k), half, QUOXSimd::loadUnaligned (wReal + 2 * k),
+                                 QUOXSimd::loadUnaligned (wImag + 2 * k));
         }
         wReal += size;
         wImag += size;
