@@ -87,44 +87,82 @@ void STFT::transform (const std::complex<float>* in, std::complex<float>* out, b
     float* data = reinterpret_cast<float*> (out);
     const float* wReal = stageReal.data();
     const float* wImag = inverse ? stageImagInverse.data() : stageImagForward.data();
-    const auto butterflies = [] (float* top, int half, QUOXSimd wr, QUOXSimd wi) noexcept {
-        float* bottom = top + 2 * half;
-        const QUOXSimd x = QUOXSimd::loadUnaligned (bottom);
-        const QUOXSimd b = x * wr + x.swapPairs() * wi;
-        const QUOXSimd a = QUOXSimd::loadUnaligned (top);
-        (a + b).storeUnaligned (top);
-        (a - b).storeUnaligned (bottom);
+    // One pair of butterflies on values held in registers: a, b become a + b w, a - b w.
+    const auto butterfly = [] (QUOXSimd& a, QUOXSimd& b, QUOXSimd wr, QUOXSimd wi) noexcept {
+        const QUOXSimd t = b * wr + b.swapPairs() * wi;
+        b = a - t;
+        a = a + t;
     };
+    const auto butterflies = [&butterfly] (float* top, int half, QUOXSimd wr, QUOXSimd wi) noexcept {
+        float* bottom = top + 2 * half;
+        QUOXSimd a = QUOXSimd::loadUnaligned (top), b = QUOXSimd::loadUnaligned (bottom);
+        butterfly (a, b, wr, wi);
+        a.storeUnaligned (top);
+        b.storeUnaligned (bottom);
+    };
+
     // Sizes 4 and 8 have one and two pairs of butterflies per group: their twiddles are held and
     // the groups run as one flat loop.
-    for (int size = 4; size <= n; size <<= 1)
     {
-        const int half = size / 2;
-        if (size == 4)
+        const QUOXSimd wr = QUOXSimd::loadUnaligned (wReal), wi = QUOXSimd::loadUnaligned (wImag);
+        for (int start = 0; start < n; start += 4)
+            butterflies (data + 2 * start, 2, wr, wi);
+        wReal += 4;
+        wImag += 4;
+    }
+    {
+        const QUOXSimd wr0 = QUOXSimd::loadUnaligned (wReal), wi0 = QUOXSimd::loadUnaligned (wImag);
+        const QUOXSimd wr1 = QUOXSimd::loadUnaligned (wReal + 4), wi1 = QUOXSimd::loadUnaligned (wImag + 4);
+        for (int start = 0; start < n; start += 8)
         {
-            const QUOXSimd wr = QUOXSimd::loadUnaligned (wReal), wi = QUOXSimd::loadUnaligned (wImag);
-            for (int start = 0; start < n; start += 4)
-                butterflies (data + 2 * start, 2, wr, wi);
+            butterflies (data + 2 * start, 4, wr0, wi0);
+            butterflies (data + 2 * start + 4, 4, wr1, wi1);
         }
-        else if (size == 8)
+        wReal += 8;
+        wImag += 8;
+    }
+
+    // From size 16 on, two stages at a time where two are left: the four values a stage of size s
+    // and the next of size 2 s share are loaded once, go through both, and are stored once; each
+    // butterfly is the one the stages would take one after the other.
+    int size = 16;
+    for (; 2 * size <= n; size *= 4)
+    {
+        const int quarter = size / 2; // the first stage's half; the second's half is size
+        for (int start = 0; start < n; start += 2 * size)
         {
-            const QUOXSimd wr0 = QUOXSimd::loadUnaligned (wReal), wi0 = QUOXSimd::loadUnaligned (wImag);
-            const QUOXSimd wr1 = QUOXSimd::loadUnaligned (wReal + 4), wi1 = QUOXSimd::loadUnaligned (wImag + 4);
-            for (int start = 0; start < n; start += 8)
+            for (int k = 0; k < quarter; k += 2)
             {
-                butterflies (data + 2 * start, 4, wr0, wi0);
-                butterflies (data + 2 * start + 4, 4, wr1, wi1);
+                float* p0 = data + 2 * (start + k);
+                float* p1 = p0 + 2 * quarter;
+                float* p2 = p0 + 2 * size;
+                float* p3 = p2 + 2 * quarter;
+                QUOXSimd a = QUOXSimd::loadUnaligned (p0), b = QUOXSimd::loadUnaligned (p1);
+                QUOXSimd c = QUOXSimd::loadUnaligned (p2), d = QUOXSimd::loadUnaligned (p3);
+                const QUOXSimd wr = QUOXSimd::loadUnaligned (wReal + 2 * k), wi = QUOXSimd::loadUnaligned (wImag + 2 * k);
+                butterfly (a, b, wr, wi);
+                butterfly (c, d, wr, wi);
+                const float* nextReal = wReal + size;
+                const float* nextImag = wImag + size;
+                butterfly (a, c, QUOXSimd::loadUnaligned (nextReal + 2 * k), QUOXSimd::loadUnaligned (nextImag + 2 * k));
+                butterfly (b, d, QUOXSimd::loadUnaligned (nextReal + 2 * (k + quarter)),
+                           QUOXSimd::loadUnaligned (nextImag + 2 * (k + quarter)));
+                a.storeUnaligned (p0);
+                b.storeUnaligned (p1);
+                c.storeUnaligned (p2);
+                d.storeUnaligned (p3);
             }
         }
-        else
-        {
-            for (int start = 0; start < n; start += size)
-                for (int k = 0; k < half; k += 2)
-                    butterflies (data + 2 * (start + k), half, QUOXSimd::loadUnaligned (wReal + 2 * k),
-                                 QUOXSimd::loadUnaligned (wImag + 2 * k));
-        }
-        wReal += size;
-        wImag += size;
+        wReal += 3 * size;
+        wImag += 3 * size;
+    }
+    if (size <= n)
+    {
+        const int half = size / 2;
+        for (int start = 0; start < n; start += size)
+            for (int k = 0; k < half; k += 2)
+                butterflies (data + 2 * (start + k), half, QUOXSimd::loadUnaligned (wReal + 2 * k),
+                             QUOXSimd::loadUnaligned (wImag + 2 * k));
     }
 
     if (inverse && scaled)
