@@ -278,35 +278,26 @@ struct SteadyLine
         owner.m_nWriteIndex = write;
     }
 
-    // The two stored samples the read interpolates between; false when either trips the guard.
-    bool fetch (float& y0, float& y1) const noexcept
+    // Samples from here on before a position wraps (the read position's predecessor included).
+    int room() const noexcept { return read == 0 ? 1 : std::min (length - read, length - write); }
+    void advance (int steps) noexcept
     {
-        y0 = data[read];
-        y1 = data[read == 0 ? length - 1 : read - 1];
-        return ! (quoxIsBlownUp (y0) || quoxIsBlownUp (y1));
+        read = read + steps >= length ? read + steps - length : read + steps;
+        write = write + steps >= length ? write + steps - length : write + steps;
     }
-    float interpolate (float y0, float y1) const noexcept
+    // The all-pass stage into the sample's slot.
+    float store (float input, float delayed, float g, float& slot) const noexcept
     {
-        return (float) ((double) y0 + ((double) y1 - (double) y0) * fraction);
-    }
-    // The all-pass stage and the step of both positions.
-    float store (float input, float delayed, float g) noexcept
-    {
-        float y = input;
         if (direct)
         {
-            data[write] = input;
+            slot = input;
+            return input;
         }
-        else
-        {
-            const float v = input + g * delayed;
-            y = delayed - g * v;
-            if (y != 0.0f && std::abs (y) < kSmallestNormal)
-                y = 0.0f;
-            data[write] = v;
-        }
-        read = read + 1 >= length ? 0 : read + 1;
-        write = write + 1 >= length ? 0 : write + 1;
+        const float v = input + g * delayed;
+        float y = delayed - g * v;
+        if (y != 0.0f && std::abs (y) < kSmallestNormal)
+            y = 0.0f;
+        slot = v;
         return y;
     }
 
@@ -332,23 +323,44 @@ int CQUOXStereoDelay::runSteadySamples (float* left, float* right, int numSample
     const float g = m_fAllPassCoefficient;
     const float x = (float) m_iSoftFadeCounter / (float) kSoftFadeLength * m_fCurrentWet / 100.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    const QUOXSimdPair fraction (lineL.fraction, lineR.fraction);
+    // Pieces in which no position of either line wraps; within one the positions are offsets.
+    for (int i = 0; i < numSamples;)
     {
-        float y0L, y1L, y0R, y1R;
-        const bool fineL = lineL.fetch (y0L, y1L);
-        const bool fineR = lineR.fetch (y0R, y1R);
-        if (! (fineL && fineR))
-            return i; // the line clears itself on its own read
-        const float dL = lineL.interpolate (y0L, y1L);
-        const float dR = lineR.interpolate (y0R, y1R);
-        const float fL = filteredL[i];
-        const float fR = filteredR[i];
-        const float wL = (crossInput ? fR : fL) + fb * (crossFeedback ? dR : dL);
-        const float wR = (crossInput ? fL : fR) + fb * (crossFeedback ? dL : dR);
-        const float yL = lineL.store (wL, dL, g);
-        const float yR = lineR.store (wR, dR, g);
-        left[i] = left[i] + x * yL;
-        right[i] = right[i] + x * yR;
+        const int span = std::min ({ numSamples - i, lineL.room(), lineR.room() });
+        const float* nowL = lineL.data + lineL.read;
+        const float* nowR = lineR.data + lineR.read;
+        const float* beforeL = lineL.read == 0 ? lineL.data + lineL.length - 1 : nowL - 1;
+        const float* beforeR = lineR.read == 0 ? lineR.data + lineR.length - 1 : nowR - 1;
+        float* toL = lineL.data + lineL.write;
+        float* toR = lineR.data + lineR.write;
+        for (int j = 0; j < span; ++j)
+        {
+            const float y0L = nowL[j], y1L = beforeL[j], y0R = nowR[j], y1R = beforeR[j];
+            if (quoxIsBlownUp (y0L) | quoxIsBlownUp (y1L) | quoxIsBlownUp (y0R) | quoxIsBlownUp (y1R)) [[unlikely]]
+            {
+                // The line clears itself on its own read, in the sample-by-sample path.
+                lineL.advance (j);
+                lineR.advance (j);
+                return i + j;
+            }
+            // Both lines' reads interpolated side by side in double precision.
+            const QUOXSimdPair y0 = QUOXSimdPair::fromFloats (y0L, y0R);
+            const QUOXSimdPair delayed = y0 + (QUOXSimdPair::fromFloats (y1L, y1R) - y0) * fraction;
+            const float dL = delayed.floatLane0();
+            const float dR = delayed.floatLane1();
+            const float fL = filteredL[i + j];
+            const float fR = filteredR[i + j];
+            const float wL = (crossInput ? fR : fL) + fb * (crossFeedback ? dR : dL);
+            const float wR = (crossInput ? fL : fR) + fb * (crossFeedback ? dL : dR);
+            const float yL = lineL.store (wL, dL, g, toL[j]);
+            const float yR = lineR.store (wR, dR, g, toR[j]);
+            left[i + j] = left[i + j] + x * yL;
+            right[i + j] = right[i + j] + x * yR;
+        }
+        lineL.advance (span);
+        lineR.advance (span);
+        i += span;
     }
     return numSamples;
 }
