@@ -346,7 +346,8 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     }
 
     // A block in which nothing moves (no matrix slot aims at the reverb, no ramp runs, fully on):
-    // the values are read once and only the networks run per sample, as the loop below would.
+    // the values are read once and only the networks run (the plate over the whole block), giving
+    // the samples the loop below would.
     bool settled = cutsAtRest;
     for (int k = 0; k < 8 && settled; ++k)
     {

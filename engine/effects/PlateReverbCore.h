@@ -5,8 +5,8 @@
 
 // The reverb's "Plate" network: a predelay, four input diffusers and a figure-of-eight tank of two
 // cross-coupled halves (all-pass, long delay, damping low-pass, all-pass, long delay), with the
-// stereo output read from taps spread over the tank. One stereo sample at a time on the audio
-// thread; the reverb applies dry/wet, size, fade and gain itself.
+// stereo output read from taps spread over the tank. One stereo sample at a time, or a block of
+// them, on the audio thread; the reverb applies dry/wet, size, fade and gain itself.
 //
 // Line lengths follow the sample rate, so the buffers are sized by setup() (called from the
 // reverb's prepare), never at construction and never on the audio thread. Before the first setup
