@@ -34,6 +34,12 @@ public:
     // blow-up guard clears the line; the read it belonged to counts as 0.
     double readDelay() noexcept;
 
+    // True when the line runs no crossfade, will start none at its next read, and its positions
+    // and delay in samples are where a read leaves them: every read then gives the interpolated
+    // sample at one fixed distance behind the write position, and an owner may read the buffer
+    // itself while it advances both positions together (until a stored sample trips the guard).
+    bool readsSteadily() const noexcept;
+
     std::unique_ptr<juce::AudioBuffer<float>> m_pBuffer;
     double m_dDelay_ms = 0.0;        // current delay time
     double m_dDelayInSamples = 0.0;  // delay of the reading position m_nReadIndex

@@ -23,7 +23,7 @@ public:
     void initCompatibilityParameters5() override {}
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void updateTiming() override;
-    void processSpectrum() override;
+    void processHalfSpectrum (float* real, float* imag) noexcept override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).
@@ -57,6 +57,11 @@ private:
     void setUpLFO (int wave, float frequency) noexcept;
     // Empties both rings and restarts the frame positions, keeping the sizes.
     void clearFrames() noexcept;
+    // The LFO's next sample where its value is needed (a frame is due, or the block ends and the
+    // value is left standing); elsewhere only its phase moves, as the full step would move it.
+    void stepLFO (bool valueNeeded) noexcept;
+    // A block in which no value moves and the effect is fully on, run by the frame.
+    void runSteadyBlock (float* left, float* right, int numSamples, float dryWet) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXAtomizer)
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXReverb.h"
 
 #include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/StereoCutFilters.h"
 #include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -339,15 +340,14 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         }
         else
         {
-            for (int i = 0; i < numSamples; ++i)
-                m_filtered[0][(size_t) i] = (float) runBiQuad (m_plateHighcutLeft, (float) runBiQuad (m_plateLowcutLeft, left[i]));
-            for (int i = 0; i < numSamples; ++i)
-                m_filtered[1][(size_t) i] = (float) runBiQuad (m_plateHighcutRight, (float) runBiQuad (m_plateLowcutRight, right[i]));
+            runStereoCutsAhead (m_plateLowcutLeft, m_plateLowcutRight, m_plateHighcutLeft, m_plateHighcutRight, left, right,
+                                m_filtered[0].data(), m_filtered[1].data(), numSamples);
         }
     }
 
     // A block in which nothing moves (no matrix slot aims at the reverb, no ramp runs, fully on):
-    // the values are read once and only the networks run per sample, as the loop below would.
+    // the values are read once and only the networks run (the plate over the whole block), giving
+    // the samples the loop below would.
     bool settled = cutsAtRest;
     for (int k = 0; k < 8 && settled; ++k)
     {
@@ -359,17 +359,17 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         const float fade = (float) m_iSoftFadeCounter * 0.0005f;
         const double wetGain = (double) fade * m_dryWetRamp.getCurrentValue() * 0.01 * m_sizeRamp.getCurrentValue() * 0.01;
         const float gain = m_gainRamp.getCurrentValue() * 0.01f;
+        float* wetL = m_filtered[0].data();
+        float* wetR = m_filtered[1].data();
+        if (room)
+            for (int i = 0; i < numSamples; ++i)
+                roomSample (wetL[i], wetL[i], wetR[i]);
+        else
+            m_plate.processBlock (wetL, wetR, wetL, wetR, numSamples);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float dryL = left[i];
-            const float dryR = right[i];
-            float wetL, wetR;
-            if (room)
-                roomSample (m_filtered[0][(size_t) i], wetL, wetR);
-            else
-                m_plate.processSample (m_filtered[0][(size_t) i], m_filtered[1][(size_t) i], wetL, wetR);
-            left[i] = (float) (wetGain * wetL + dryL) * gain;
-            right[i] = (float) (wetGain * wetR + dryR) * gain;
+            left[i] = (float) (wetGain * wetL[i] + left[i]) * gain;
+            right[i] = (float) (wetGain * wetR[i] + right[i]) * gain;
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXStereoDelay.h"
 
 #include "engine/effects/QUOXEffectSignal.h"
+#include "engine/effects/StereoCutFilters.h"
 #include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -260,6 +261,110 @@ float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
     return y;
 }
 
+namespace
+{
+// One line's positions and buffer in locals for the steady loop.
+struct SteadyLine
+{
+    explicit SteadyLine (CDelayLine& line) noexcept
+        : owner (line), data (line.m_pBuffer->getWritePointer (0)), length (line.getBufferLength()),
+          read (line.m_nReadIndex), write (line.m_nWriteIndex),
+          fraction (line.m_dDelayInSamples - std::trunc (line.m_dDelayInSamples)), direct (read == write)
+    {
+    }
+    ~SteadyLine()
+    {
+        owner.m_nReadIndex = read;
+        owner.m_nWriteIndex = write;
+    }
+
+    // Samples from here on before a position wraps (the read position's predecessor included).
+    int room() const noexcept { return read == 0 ? 1 : std::min (length - read, length - write); }
+    void advance (int steps) noexcept
+    {
+        read = read + steps >= length ? read + steps - length : read + steps;
+        write = write + steps >= length ? write + steps - length : write + steps;
+    }
+    // The all-pass stage into the sample's slot.
+    float store (float input, float delayed, float g, float& slot) const noexcept
+    {
+        if (direct)
+        {
+            slot = input;
+            return input;
+        }
+        const float v = input + g * delayed;
+        float y = delayed - g * v;
+        if (y != 0.0f && std::abs (y) < kSmallestNormal)
+            y = 0.0f;
+        slot = v;
+        return y;
+    }
+
+    CDelayLine& owner;
+    float* const data;
+    const int length;
+    int read, write;
+    const double fraction;
+    const bool direct;
+};
+} // namespace
+
+int CQUOXStereoDelay::runSteadySamples (float* left, float* right, int numSamples) noexcept
+{
+    SteadyLine lineL (m_leftLine), lineR (m_rightLine);
+    const float* filteredL = m_filtered[0].data();
+    const float* filteredR = m_filtered[1].data();
+    const int mode = (int) m_uDelayMode->load (std::memory_order_relaxed);
+    // "Cross" swaps the inputs; "PingPong" and "Cross" feed each line from the other.
+    const bool crossInput = mode == 1;
+    const bool crossFeedback = mode != 2;
+    const float fb = m_fCurrentFeedback * 0.01f;
+    const float g = m_fAllPassCoefficient;
+    const float x = (float) m_iSoftFadeCounter / (float) kSoftFadeLength * m_fCurrentWet / 100.0f;
+
+    const QUOXSimdPair fraction (lineL.fraction, lineR.fraction);
+    // Pieces in which no position of either line wraps; within one the positions are offsets.
+    for (int i = 0; i < numSamples;)
+    {
+        const int span = std::min ({ numSamples - i, lineL.room(), lineR.room() });
+        const float* nowL = lineL.data + lineL.read;
+        const float* nowR = lineR.data + lineR.read;
+        const float* beforeL = lineL.read == 0 ? lineL.data + lineL.length - 1 : nowL - 1;
+        const float* beforeR = lineR.read == 0 ? lineR.data + lineR.length - 1 : nowR - 1;
+        float* toL = lineL.data + lineL.write;
+        float* toR = lineR.data + lineR.write;
+        for (int j = 0; j < span; ++j)
+        {
+            const float y0L = nowL[j], y1L = beforeL[j], y0R = nowR[j], y1R = beforeR[j];
+            if (quoxIsBlownUp (y0L) | quoxIsBlownUp (y1L) | quoxIsBlownUp (y0R) | quoxIsBlownUp (y1R)) [[unlikely]]
+            {
+                // The line clears itself on its own read, in the sample-by-sample path.
+                lineL.advance (j);
+                lineR.advance (j);
+                return i + j;
+            }
+            // Both lines' reads interpolated side by side in double precision.
+            const QUOXSimdPair y0 = QUOXSimdPair::fromFloats (y0L, y0R);
+            const QUOXSimdPair delayed = y0 + (QUOXSimdPair::fromFloats (y1L, y1R) - y0) * fraction;
+            const float dL = delayed.floatLane0();
+            const float dR = delayed.floatLane1();
+            const float fL = filteredL[i + j];
+            const float fR = filteredR[i + j];
+            const float wL = (crossInput ? fR : fL) + fb * (crossFeedback ? dR : dL);
+            const float wR = (crossInput ? fL : fR) + fb * (crossFeedback ? dL : dR);
+            const float yL = lineL.store (wL, dL, g, toL[j]);
+            const float yR = lineR.store (wR, dR, g, toR[j]);
+            left[i + j] = left[i + j] + x * yL;
+            right[i + j] = right[i + j] + x * yR;
+        }
+        lineL.advance (span);
+        lineR.advance (span);
+        i += span;
+    }
+    return numSamples;
+}
+
 void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples)
 {
     if (m_bIsOff.load() && m_bShallBeOff.load())
@@ -293,13 +398,29 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
                             && numSamples <= (int) m_filtered[0].size();
     if (cutsAtRest)
     {
-        for (int i = 0; i < numSamples; ++i)
-            m_filtered[0][(size_t) i] = (float) runBiQuad (m_highcutLeft, (float) runBiQuad (m_lowcutLeft, left[i]));
-        for (int i = 0; i < numSamples; ++i)
-            m_filtered[1][(size_t) i] = (float) runBiQuad (m_highcutRight, (float) runBiQuad (m_lowcutRight, right[i]));
+        runStereoCutsAhead (m_lowcutLeft, m_lowcutRight, m_highcutLeft, m_highcutRight, left, right, m_filtered[0].data(),
+                            m_filtered[1].data(), numSamples);
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // Nothing moves in this block: the values are taken once and the lines run with their
+    // positions in locals, as the loop below would run them.
+    float steadyFeedback = 0.0f, steadyWet = 0.0f, steadyGain = 0.0f;
+    const bool steady = cutsAtRest && ! m_timeRamp.isSmoothing()
+                        && settledForBlock (m_feedbackRamp, m_settings, m_fDelayFeedback, kDestinationFeedback, steadyFeedback)
+                        && settledForBlock (m_wetRamp, m_settings, m_fDelayWet, kDestinationWet, steadyWet)
+                        && settledForBlock (m_gainRamp, m_settings, m_fDelayGain, kDestinationGain, steadyGain)
+                        && m_leftLine.readsSteadily() && m_rightLine.readsSteadily() && beginSteadyBlock (*this);
+    int first = 0;
+    if (steady)
+    {
+        m_fCurrentTime = m_timeRamp.getTargetValue();
+        m_fCurrentFeedback = steadyFeedback;
+        m_fCurrentWet = steadyWet;
+        gain = steadyGain;
+        first = runSteadySamples (left, right, numSamples);
+    }
+
+    for (int i = first; i < numSamples; ++i)
     {
         softFadeStep();
         position.sampleNo = m_bOversampling ? i / 4 : i;

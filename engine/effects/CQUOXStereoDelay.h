@@ -77,6 +77,11 @@ private:
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     float processLine (CDelayLineAPF& line, float input) noexcept;
+    // A block in which nothing moves (values at rest, both lines reading steadily, fully on), from
+    // the filtered input: runs the lines with their positions in locals. Returns the number of
+    // samples done: all of them, or the sample at which a stored sample trips a line's guard,
+    // from which the sample-by-sample path carries on.
+    int runSteadySamples (float* left, float* right, int numSamples) noexcept;
     // The band-limited input of one block, when the cuts run ahead (sized by prepare).
     std::vector<float> m_filtered[2];
     FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;

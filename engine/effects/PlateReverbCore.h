@@ -5,8 +5,8 @@
 
 // The reverb's "Plate" network: a predelay, four input diffusers and a figure-of-eight tank of two
 // cross-coupled halves (all-pass, long delay, damping low-pass, all-pass, long delay), with the
-// stereo output read from taps spread over the tank. One stereo sample at a time on the audio
-// thread; the reverb applies dry/wet, size, fade and gain itself.
+// stereo output read from taps spread over the tank. One stereo sample at a time, or a block of
+// them, on the audio thread; the reverb applies dry/wet, size, fade and gain itself.
 //
 // Line lengths follow the sample rate, so the buffers are sized by setup() (called from the
 // reverb's prepare), never at construction and never on the audio thread. Before the first setup
@@ -89,6 +89,11 @@ public:
     // Audio thread: one stereo sample of band-limited input in, the wet signal out.
     void processSample (float xL, float xR, float& wetL, float& wetR) noexcept;
 
+    // Audio thread: a run of samples, each as processSample gives it (the arrays may be the same).
+    // The network runs stage by stage over chunks of samples shorter than the tank's feedback
+    // delay, so that every stage's loop stands on its own instead of waiting on the others.
+    void processBlock (const float* xL, const float* xR, float* wetL, float* wetR, int numSamples) noexcept;
+
     bool isPrepared() const noexcept { return prepared; }
 
     // Control block.
@@ -123,5 +128,8 @@ private:
     // all-pass coefficients) once, instead of on every sample.
     void updateDerivedControls() noexcept;
     void clearState() noexcept;
+    // Up to kChunk samples of processBlock; returns how many it took (at least one).
+    int processChunk (const float* xL, const float* xR, float* wetL, float* wetR, int count) noexcept;
+    static constexpr int kChunk = 128;
     bool prepared = false;
 };

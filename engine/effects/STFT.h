@@ -32,6 +32,22 @@ public:
     // with a non-finite value is dropped (nothing added), so it cannot reach the output.
     void processFrame (int channel) noexcept;
 
+    // Both channels of one hop in a single transform: the left frame is the real part and the
+    // right frame the imaginary part of one complex frame. Each channel's half spectrum (bins 0 ..
+    // n / 2) is split out of it, shaped by processHalfSpectrum, and the two are packed again for
+    // one inverse transform whose real part is the left output and imaginary part the right. The
+    // result equals two processFrame calls up to float rounding (relative to the louder channel).
+    // Should either channel come back non-finite, the hop is run again channel by channel, so a
+    // frame is dropped exactly as processFrame drops it.
+    void processFramePair() noexcept;
+
+    // One channel's half spectrum for the paired path, as separate real and imaginary parts of
+    // bins 0 .. n / 2 (both arrays padded to a multiple of four). It is replaced by the half of a
+    // conjugate-symmetric spectrum whose inverse is the real part processSpectrum would give; the
+    // imaginary parts of bins 0 and n / 2 are not used. By default the polar round trip of
+    // processSpectrum.
+    virtual void processHalfSpectrum (float* real, float* imag) noexcept;
+
     // timeFrame -> spectrumFrame, unscaled.
     void forwardTransform() noexcept;
     // spectrumFrame -> timeFrame, scaled by 1 / n.
@@ -52,7 +68,18 @@ public:
     int hopCounter = 0;
 
 private:
-    void transform (const std::complex<float>* in, std::complex<float>* out, bool inverse) noexcept;
+    void transform (const std::complex<float>* in, std::complex<float>* out, bool inverse, bool scaled = true) noexcept;
+    // The windowed input of one channel, oldest sample first; into the real or imaginary parts.
+    void windowInto (int channel, float* interleaved) const noexcept;
+    // Overlap-adds every second float of the inverse frame (the real or the imaginary part),
+    // times the scale, into the channel's output ring.
+    void overlapAdd (int channel, const float* interleaved, float scale) noexcept;
+    static bool allFinite (const float* interleaved, int count) noexcept;
+    static bool allFiniteFloats (const float* data, int count) noexcept;
+
+    // The split half spectra of the paired path: left real, left imaginary, right real, right
+    // imaginary, each n / 2 + 1 bins padded to a multiple of four.
+    std::vector<float> halfSpectra[4];
 
     std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / n), k < n / 2
     std::vector<int> bitReversed;

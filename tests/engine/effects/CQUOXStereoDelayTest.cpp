@@ -1,4 +1,5 @@
 #include "EffectTestRig.h"
+#include "SteadyAgainstPerSample.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,25 @@ TEST (CQUOXStereoDelay, AMatrixSlotOnTheBusOneDestinationMovesEveryBusesDelay)
     fxtest::runEffect (delay, l, r, kBlock);
     // After the 20 ms gain ramp: twice the dry level (tolerance: float rounding of the ramp).
     EXPECT_NEAR (l.back(), 0.5f, 1.0e-4f);
+}
+
+TEST (CQUOXStereoDelay, SettledBlocksGiveTheSamplesOfThePerSamplePath)
+{
+    // Each mode; Straight at full feedback with a loud input, whose lines trip their guard in
+    // the middle of blocks (the settled loop hands the rest of such a block to the per-sample
+    // path, where the line clears itself); and an input so quiet that the cuts' outputs keep
+    // crossing the level below which they are set to 0.
+    struct Case
+    {
+        std::vector<std::pair<const char*, float>> settings;
+        float level;
+    };
+    const std::vector<Case> cases = {
+        { { { "m_fDelayWet", 100.0f }, { "m_fDelayTime", 30.0f } }, 1.0f },
+        { { { "m_fDelayWet", 70.0f }, { "m_uDelayMode", 1.0f }, { "m_fDelayFeedback", 70.0f }, { "m_fDelayGain", 150.0f } }, 1.0f },
+        { { { "m_fDelayWet", 100.0f }, { "m_uDelayMode", 2.0f }, { "m_fDelayFeedback", 100.0f }, { "m_fDelayTime", 7.0f } }, 4.0f },
+        { { { "m_fDelayWet", 100.0f }, { "m_fDelayLowcut", 2000.0f } }, 3.0e-8f },
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+        EXPECT_EQ (fxtest::steadyPathDifferences (11, cases[c].settings, cases[c].level), 0u) << "case " << c;
 }

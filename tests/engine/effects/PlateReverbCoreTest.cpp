@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -40,4 +41,74 @@ TEST (PlateReverbCore, FoldedFilterFollowsTheFourPassesWithinRounding)
             // is still 100 dB below the signal.
             EXPECT_LT (worst, 1.0e-5) << "rate " << rate << ", corner " << corner;
         }
+}
+
+namespace
+{
+PlateReverbCore preparedPlate (float rate, float damping, float predelay_ms, float reverbTime_ms, float size)
+{
+    PlateReverbCore plate;
+    plate.fs = rate;
+    plate.controlInterval = (int) (rate * 0.001f);
+    plate.setup();
+    plate.B = 1.0f;
+    plate.C = 1.0f;
+    plate.setControls (damping, predelay_ms, reverbTime_ms, size);
+    return plate;
+}
+} // namespace
+
+// The block path runs the network stage by stage over chunks; it must give every sample as the
+// sample-by-sample path does, bit for bit: at rates whose lines are far shorter or longer than a
+// chunk, with a predelay of a few samples, with settings changed between blocks (new filter
+// corners take effect at a control step inside a block), and when a state that has gone wild
+// clears the network in the middle of a chunk.
+TEST (PlateReverbCore, BlocksGiveTheSamplesOfTheSampleBySamplePath)
+{
+    struct Case
+    {
+        float rate, predelay_ms;
+        int blockSize;
+        bool poison;
+    };
+    for (const Case c : { Case { 48000.0f, 30.0f, 512, false }, Case { 8000.0f, 0.0f, 100, false },
+                          Case { 44100.0f, 0.1f, 37, true }, Case { 192000.0f, 900.0f, 64, true },
+                          Case { 2000.0f, 2.0f, 17, false } })
+    {
+        auto bySample = preparedPlate (c.rate, 30.0f, c.predelay_ms, 3000.0f, 70.0f);
+        auto byBlock = preparedPlate (c.rate, 30.0f, c.predelay_ms, 3000.0f, 70.0f);
+        std::mt19937 noise (11);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        size_t differing = 0, cleared = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 13)
+                for (auto* plate : { &bySample, &byBlock })
+                    plate->setControls (80.0f, c.predelay_ms, 5000.0f, 100.0f);
+            if (c.poison && block % 7 == 3)
+                for (auto* plate : { &bySample, &byBlock })
+                    plate->tankDelay[1].buffer[(size_t) (plate->tankDelay[1].position + 5 + block) % plate->tankDelay[1].buffer.size()] = 50.0f;
+            std::vector<float> inL ((size_t) c.blockSize), inR (inL.size()), expectedL (inL.size()), expectedR (inL.size());
+            for (size_t i = 0; i < inL.size(); ++i)
+            {
+                inL[i] = sample (noise);
+                inR[i] = 0.5f * sample (noise);
+            }
+            for (size_t i = 0; i < inL.size(); ++i)
+                bySample.processSample (inL[i], inR[i], expectedL[i], expectedR[i]);
+            byBlock.processBlock (inL.data(), inR.data(), inL.data(), inR.data(), c.blockSize);
+            for (size_t i = 0; i < inL.size(); ++i)
+                differing += (inL[i] != expectedL[i] ? 1u : 0u) + (inR[i] != expectedR[i] ? 1u : 0u);
+            cleared += std::all_of (bySample.tankDelay[1].buffer.begin(), bySample.tankDelay[1].buffer.end(),
+                                    [] (float v) { return v == 0.0f; }) ? 1u : 0u;
+        }
+        EXPECT_EQ (differing, 0u) << "rate " << c.rate << ", block " << c.blockSize;
+        EXPECT_EQ (byBlock.smoothedSize, bySample.smoothedSize);
+        EXPECT_EQ (byBlock.controlCounter, bySample.controlCounter);
+        EXPECT_EQ (byBlock.predelayIndex, bySample.predelayIndex);
+        if (c.poison)
+        {
+            EXPECT_GT (cleared, 0u) << "the poisoned tank was cleared at least once";
+        }
+    }
 }
