@@ -398,18 +398,18 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             stuffInputs (groups[g].inputR, sources[1], length, factor);
         }
 
+        // Group g's lane outputs land at g x osLength, so that all voices are decimated in one pass.
         for (int g = 0; g < numGroups; g += 2)
         {
-            const bool pair = g + 1 < numGroups;
-            if (pair)
-                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, laneOutL, laneOutR, osLength);
+            QUOXSimd* l = laneOutL + g * osLength;
+            QUOXSimd* r = laneOutR + g * osLength;
+            if (g + 1 < numGroups)
+                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, l, r, osLength);
             else
-                chainRoutine (groups[g], sumL, sumR, laneOutL, laneOutR, osLength);
-            if (displayMode)
-                continue;
-            writeVoiceOutputs (render, numRendered, g, pair ? 2 : 1, laneOutL, laneOutR, factor, slot, absoluteStart,
-                               length);
+                chainRoutine (groups[g], sumL, sumR, l, r, osLength);
         }
+        if (! displayMode)
+            writeVoiceOutputs (render, numRendered, numGroups, laneOutL, laneOutR, factor, slot, absoluteStart, length);
     }
 
     if (! warmUp)
@@ -474,20 +474,19 @@ void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources,
         stuffLanes<1> (lanes, sources, length);
 }
 
-void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
-                                         const QUOXSimd* outL, const QUOXSimd* outR, int factor, int slot,
-                                         int blockOffset, int length) noexcept
+void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int numGroups, const QUOXSimd* outL,
+                                         const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept
 {
     const int osLength = length * factor;
-    const int lanesUsed = std::min (4 * numGroups, numRendered - firstGroup * 4);
+    const int lanesUsed = std::min (4 * numGroups, numRendered);
     if (factor == 2)
     {
-        FilterLaneDecimator::VoiceState* states[8] {};
-        float* dstL[8] {};
-        float* dstR[8] {};
+        FilterLaneDecimator::VoiceState* states[kNumVoices] {};
+        float* dstL[kNumVoices] {};
+        float* dstR[kNumVoices] {};
         for (int lane = 0; lane < lanesUsed; ++lane)
         {
-            VoiceRender& vr = render[firstGroup * 4 + lane];
+            VoiceRender& vr = render[lane];
             states[lane] = &voiceDecimator[slot][vr.voiceIndex & 15];
             dstL[lane] = vr.buffer[0] + callStart + blockOffset;
             dstR[lane] = vr.buffer[1] + callStart + blockOffset;
@@ -499,7 +498,7 @@ void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, i
     const float scale = factor == 4 ? 4.0f : 1.0f;
     for (int lane = 0; lane < lanesUsed; ++lane)
     {
-        VoiceRender& vr = render[firstGroup * 4 + lane];
+        VoiceRender& vr = render[lane];
         const QUOXSimd* l = outL + (lane >> 2) * osLength;
         const QUOXSimd* r = outR + (lane >> 2) * osLength;
         float* dstL = vr.buffer[0] + callStart + blockOffset;

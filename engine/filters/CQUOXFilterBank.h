@@ -60,7 +60,7 @@ private:
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
     static void stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept;
-    void writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups, const QUOXSimd* outL,
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int numGroups, const QUOXSimd* outL,
                             const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                          const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
@@ -74,8 +74,8 @@ private:
     FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
 
     // Working storage of one call, reserved here so the audio thread never allocates.
-    alignas (16) QUOXSimd laneOutL[2 * kMaxOversampledLength];
-    alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutL[kGroupsPerSlot * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutR[kGroupsPerSlot * kMaxOversampledLength];
     float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
     float scratch[2][kMaxOversampledLength] {};
     float silence[kSubBlockLength] {}; // the input of lanes without a voice
