@@ -371,23 +371,16 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 
     if (chainRoutine != nullptr && numRendered > 0)
     {
-        for (int n = 0; n < numRendered; ++n)
-        {
-            VoiceRender& vr = render[n];
-            FilterVoiceGroup& group = groups[n >> 2];
-            const int lane = n & 3;
-            if (vr.bufferIsClear != nullptr)
-                *vr.bufferIsClear = false;
-            vr.vcf->loadStateIntoLane (&group, lane, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(), setup.hasUnit3(),
-                                       values.laneGain, values.linearDrive, values.feedback, osLength);
-        }
-
         const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
         {
-            for (int lane = std::max (numRendered - g * 4, 0); lane < 4; ++lane)
-                for (auto& unit : groups[g].unit)
-                    unit.laneActive[lane] = 0;
+            CQUOXVcf* vcfs[4];
+            groupFilters (render, numRendered, g, vcfs);
+            for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
+                if (render[n].bufferIsClear != nullptr)
+                    *render[n].bufferIsClear = false;
+            CQUOXVcf::loadGroupState (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
+                                      setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)
@@ -432,8 +425,18 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     }
 
     if (chainRoutine != nullptr)
-        for (int n = 0; n < numRendered; ++n)
-            render[n].vcf->saveStateFromLane (setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+        for (int g = 0; g < (numRendered + 3) >> 2; ++g)
+        {
+            CQUOXVcf* vcfs[4];
+            groupFilters (render, numRendered, g, vcfs);
+            CQUOXVcf::saveGroupState (vcfs, setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+        }
+}
+
+void CQUOXFilterBank::groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+        vcfs[lane] = group * 4 + lane < numRendered ? render[group * 4 + lane].vcf : nullptr;
 }
 
 namespace

@@ -59,6 +59,8 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    // The filters of group `group`'s four lanes (null where no voice is rendered).
+    static void groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept;
     static void stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept;
     void writeVoiceOutputs (VoiceRender* render, int numRendered, int numGroups, const QUOXSimd* outL,
                             const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
