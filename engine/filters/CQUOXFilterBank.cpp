@@ -308,7 +308,15 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     }
                     if (setup.unit1Type == FilterUnit::quadBandReject)
                         f = std::min (f, 21000.0f);
-                    const float pitch = std::log (f / reference) * 17.31234f;
+                    // The logarithm only when the voice's cutoff moved: it mostly stands still.
+                    const float ratio = f / reference;
+                    const int cacheIndex = displayMode ? kNumVoices : entry;
+                    if (ratio != pitchRatio[slot][cacheIndex])
+                    {
+                        pitchRatio[slot][cacheIndex] = ratio;
+                        pitchOfRatio[slot][cacheIndex] = std::log (ratio) * 17.31234f;
+                    }
+                    const float pitch = pitchOfRatio[slot][cacheIndex];
                     vcf->coefficientMaker[0].makeCoefficients (setup.unit1Type, setup.unit1Subtype, pitch, 0.01f * r, s);
                     break;
                 }

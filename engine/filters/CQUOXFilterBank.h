@@ -75,6 +75,11 @@ private:
     // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
     FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
 
+    // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last
+    // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
+    float pitchRatio[kNumSlots][kNumVoices + 1] {};
+    float pitchOfRatio[kNumSlots][kNumVoices + 1] {};
+
     // Working storage of one call, reserved here so the audio thread never allocates.
     alignas (16) QUOXSimd laneOutL[kGroupsPerSlot * kMaxOversampledLength];
     alignas (16) QUOXSimd laneOutR[kGroupsPerSlot * kMaxOversampledLength];
