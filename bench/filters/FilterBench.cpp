@@ -3,6 +3,7 @@
 
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/filters/CQUOXVcf.h"
+#include "engine/filters/FilterLaneDecimator.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/parameters/QUOXConstants.h"
@@ -154,3 +155,42 @@ void BM_ThreeLaneFilters16Voices (benchmark::State& state)
 BENCHMARK (BM_FilterSlot16Voices)
     ->ArgsProduct ({ { 0, 1, 6, 8, 9, 10, 2, 17, 25, 43, 47, 49, 55, 58, 59, 60 }, { 0, 6 } });
 BENCHMARK (BM_ThreeLaneFilters16Voices);
+
+namespace
+{
+// The voices' 2x-to-base-rate decimator alone: 16 voices, one sub-block of 32 base-rate samples
+// per call; argument 1 takes the eight-lane path where the processor has it, 0 the four-lane one.
+void BM_FilterLaneDecimator16Voices (benchmark::State& state)
+{
+    constexpr int kOversampled = 64, kGroups = kVoices / 4;
+    std::vector<QUOXSimd> inL ((size_t) (kGroups * kOversampled)), inR ((size_t) (kGroups * kOversampled));
+    for (size_t i = 0; i < inL.size(); ++i)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            inL[i].laneRef (lane) = 0.3f * std::sin (0.05f * (float) i + (float) lane);
+            inR[i].laneRef (lane) = 0.3f * std::cos (0.07f * (float) i + (float) lane);
+        }
+    std::array<FilterLaneDecimator::VoiceState, kVoices> voiceStates {};
+    std::array<std::array<float, kOversampled / 2>, kVoices> outL {}, outR {};
+    FilterLaneDecimator::VoiceState* states[kVoices];
+    float* dstL[kVoices];
+    float* dstR[kVoices];
+    for (size_t v = 0; v < (size_t) kVoices; ++v)
+    {
+        states[v] = &voiceStates[v];
+        dstL[v] = outL[v].data();
+        dstR[v] = outR[v].data();
+    }
+    const bool wide = state.range (0) != 0;
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        FilterLaneDecimator::process (states, inL.data(), inR.data(), kOversampled, dstL, dstR, kGroups, wide);
+        benchmark::DoNotOptimize (outL[0][0]);
+    }
+    state.SetLabel (wide && FilterLaneDecimator::widePathAvailable() ? "eight lanes" : "four lanes");
+    report (state, (int64_t) kVoices * kOversampled / 2);
+}
+} // namespace
+
+BENCHMARK (BM_FilterLaneDecimator16Voices)->Arg (0)->Arg (1);

@@ -308,7 +308,15 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     }
                     if (setup.unit1Type == FilterUnit::quadBandReject)
                         f = std::min (f, 21000.0f);
-                    const float pitch = std::log (f / reference) * 17.31234f;
+                    // The logarithm only when the voice's cutoff moved: it mostly stands still.
+                    const float ratio = f / reference;
+                    const int cacheIndex = displayMode ? kNumVoices : entry;
+                    if (ratio != pitchRatio[slot][cacheIndex])
+                    {
+                        pitchRatio[slot][cacheIndex] = ratio;
+                        pitchOfRatio[slot][cacheIndex] = std::log (ratio) * 17.31234f;
+                    }
+                    const float pitch = pitchOfRatio[slot][cacheIndex];
                     vcf->coefficientMaker[0].makeCoefficients (setup.unit1Type, setup.unit1Subtype, pitch, 0.01f * r, s);
                     break;
                 }
@@ -371,23 +379,16 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
 
     if (chainRoutine != nullptr && numRendered > 0)
     {
-        for (int n = 0; n < numRendered; ++n)
-        {
-            VoiceRender& vr = render[n];
-            FilterVoiceGroup& group = groups[n >> 2];
-            const int lane = n & 3;
-            if (vr.bufferIsClear != nullptr)
-                *vr.bufferIsClear = false;
-            vr.vcf->loadStateIntoLane (&group, lane, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(), setup.hasUnit3(),
-                                       values.laneGain, values.linearDrive, values.feedback, osLength);
-        }
-
         const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
         {
-            for (int lane = std::max (numRendered - g * 4, 0); lane < 4; ++lane)
-                for (auto& unit : groups[g].unit)
-                    unit.laneActive[lane] = 0;
+            CQUOXVcf* vcfs[4];
+            groupFilters (render, numRendered, g, vcfs);
+            for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
+                if (render[n].bufferIsClear != nullptr)
+                    *render[n].bufferIsClear = false;
+            CQUOXVcf::loadGroupState (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
+                                      setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)
@@ -398,18 +399,18 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             stuffInputs (groups[g].inputR, sources[1], length, factor);
         }
 
+        // Group g's lane outputs land at g x osLength, so that all voices are decimated in one pass.
         for (int g = 0; g < numGroups; g += 2)
         {
-            const bool pair = g + 1 < numGroups;
-            if (pair)
-                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, laneOutL, laneOutR, osLength);
+            QUOXSimd* l = laneOutL + g * osLength;
+            QUOXSimd* r = laneOutR + g * osLength;
+            if (g + 1 < numGroups)
+                chainPairRoutine (groups[g], groups[g + 1], sumL, sumR, l, r, osLength);
             else
-                chainRoutine (groups[g], sumL, sumR, laneOutL, laneOutR, osLength);
-            if (displayMode)
-                continue;
-            writeVoiceOutputs (render, numRendered, g, pair ? 2 : 1, laneOutL, laneOutR, factor, slot, absoluteStart,
-                               length);
+                chainRoutine (groups[g], sumL, sumR, l, r, osLength);
         }
+        if (! displayMode)
+            writeVoiceOutputs (render, numRendered, numGroups, laneOutL, laneOutR, factor, slot, absoluteStart, length);
     }
 
     if (! warmUp)
@@ -432,8 +433,18 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     }
 
     if (chainRoutine != nullptr)
-        for (int n = 0; n < numRendered; ++n)
-            render[n].vcf->saveStateFromLane (setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+        for (int g = 0; g < (numRendered + 3) >> 2; ++g)
+        {
+            CQUOXVcf* vcfs[4];
+            groupFilters (render, numRendered, g, vcfs);
+            CQUOXVcf::saveGroupState (vcfs, setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+        }
+}
+
+void CQUOXFilterBank::groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+        vcfs[lane] = group * 4 + lane < numRendered ? render[group * 4 + lane].vcf : nullptr;
 }
 
 namespace
@@ -474,20 +485,19 @@ void CQUOXFilterBank::stuffInputs (QUOXSimd* lanes, const float* const* sources,
         stuffLanes<1> (lanes, sources, length);
 }
 
-void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups,
-                                         const QUOXSimd* outL, const QUOXSimd* outR, int factor, int slot,
-                                         int blockOffset, int length) noexcept
+void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, int numGroups, const QUOXSimd* outL,
+                                         const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept
 {
     const int osLength = length * factor;
-    const int lanesUsed = std::min (4 * numGroups, numRendered - firstGroup * 4);
+    const int lanesUsed = std::min (4 * numGroups, numRendered);
     if (factor == 2)
     {
-        FilterLaneDecimator::VoiceState* states[8] {};
-        float* dstL[8] {};
-        float* dstR[8] {};
+        FilterLaneDecimator::VoiceState* states[kNumVoices] {};
+        float* dstL[kNumVoices] {};
+        float* dstR[kNumVoices] {};
         for (int lane = 0; lane < lanesUsed; ++lane)
         {
-            VoiceRender& vr = render[firstGroup * 4 + lane];
+            VoiceRender& vr = render[lane];
             states[lane] = &voiceDecimator[slot][vr.voiceIndex & 15];
             dstL[lane] = vr.buffer[0] + callStart + blockOffset;
             dstR[lane] = vr.buffer[1] + callStart + blockOffset;
@@ -499,7 +509,7 @@ void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, i
     const float scale = factor == 4 ? 4.0f : 1.0f;
     for (int lane = 0; lane < lanesUsed; ++lane)
     {
-        VoiceRender& vr = render[firstGroup * 4 + lane];
+        VoiceRender& vr = render[lane];
         const QUOXSimd* l = outL + (lane >> 2) * osLength;
         const QUOXSimd* r = outR + (lane >> 2) * osLength;
         float* dstL = vr.buffer[0] + callStart + blockOffset;

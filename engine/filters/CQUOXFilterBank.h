@@ -59,8 +59,10 @@ private:
                            const FilterTypeSetup& setup) noexcept;
     void renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                       int slot, const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
+    // The filters of group `group`'s four lanes (null where no voice is rendered).
+    static void groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept;
     static void stuffInputs (QUOXSimd* lanes, const float* const* sources, int length, int factor) noexcept;
-    void writeVoiceOutputs (VoiceRender* render, int numRendered, int firstGroup, int numGroups, const QUOXSimd* outL,
+    void writeVoiceOutputs (VoiceRender* render, int numRendered, int numGroups, const QUOXSimd* outL,
                             const QUOXSimd* outR, int factor, int slot, int blockOffset, int length) noexcept;
     void renderPerVoice (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render, int numRendered,
                          const BlockView& output, int blockOffset, int length, bool displayMode, bool warmUp) noexcept;
@@ -73,9 +75,14 @@ private:
     // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
     FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
 
+    // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last
+    // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
+    float pitchRatio[kNumSlots][kNumVoices + 1] {};
+    float pitchOfRatio[kNumSlots][kNumVoices + 1] {};
+
     // Working storage of one call, reserved here so the audio thread never allocates.
-    alignas (16) QUOXSimd laneOutL[2 * kMaxOversampledLength];
-    alignas (16) QUOXSimd laneOutR[2 * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutL[kGroupsPerSlot * kMaxOversampledLength];
+    alignas (16) QUOXSimd laneOutR[kGroupsPerSlot * kMaxOversampledLength];
     float sumL[kMaxOversampledLength] {}, sumR[kMaxOversampledLength] {};
     float scratch[2][kMaxOversampledLength] {};
     float silence[kSubBlockLength] {}; // the input of lanes without a voice

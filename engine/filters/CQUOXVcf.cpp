@@ -19,6 +19,24 @@ void skipSmoother (CQUOXVcf::Smoother& smoother, int n) noexcept
     if (n > 0)
         smoother.skip (n);
 }
+// Unit 1, with a saturating ladder's output tap (lane 0's write index serves the whole group),
+// then units 2 and 3 where the type has them.
+template <class LoadUnit>
+void loadUnitsOfType (FilterVoiceGroup* group, LoadUnit& loadUnit, int unit1Type, int unit1Subtype, bool unit2Present,
+                      bool unit3Present) noexcept
+{
+    loadUnit (0);
+    if (unit1Type == 9)
+    {
+        const int tap = (unit1Subtype >= 11 && unit1Subtype <= 13) ? unit1Subtype - 10 : 0;
+        group->unit[0].combWriteIndex[0] = tap;
+        group->unit[1].combWriteIndex[0] = tap;
+    }
+    if (unit2Present)
+        loadUnit (1);
+    if (unit3Present)
+        loadUnit (2);
+}
 } // namespace
 
 CQUOXVcf::CQUOXVcf()
@@ -164,29 +182,19 @@ void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Ty
     for (auto& unit : group->unit)
         unit.laneActive[lane] = -1;
 
-    if (firstLoad)
-    {
-        lastGain = gain;
-        lastDrive = drive;
-        lastFeedback = feedback;
-        firstLoad = false;
-    }
-
+    const RampStarts from = takeRampStarts (gain, drive, feedback);
     const float invLength = 1.0f / (float) std::max (length, 1);
-    group->rampValue[0].laneRef (lane) = lastGain;
-    group->rampDelta[0].laneRef (lane) = (gain - lastGain) * invLength;
-    group->rampValue[4].laneRef (lane) = lastDrive;
-    group->rampDelta[4].laneRef (lane) = (drive - lastDrive) * invLength;
-    group->rampValue[1].laneRef (lane) = lastFeedback;
-    group->rampDelta[1].laneRef (lane) = (feedback - lastFeedback) * invLength;
+    group->rampValue[0].laneRef (lane) = from.gain;
+    group->rampDelta[0].laneRef (lane) = (gain - from.gain) * invLength;
+    group->rampValue[4].laneRef (lane) = from.drive;
+    group->rampDelta[4].laneRef (lane) = (drive - from.drive) * invLength;
+    group->rampValue[1].laneRef (lane) = from.feedback;
+    group->rampDelta[1].laneRef (lane) = (feedback - from.feedback) * invLength;
     for (int r = 2; r <= 3; ++r)
     {
         group->rampValue[r].laneRef (lane) = 1.0f;
         group->rampDelta[r].laneRef (lane) = 0.0f;
     }
-    lastGain = gain;
-    lastDrive = drive;
-    lastFeedback = feedback;
 
     group->mixLL.laneRef (lane) = 1.0f;
     group->mixRR.laneRef (lane) = 1.0f;
@@ -216,17 +224,185 @@ void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Ty
         }
     };
 
-    loadUnit (0);
-    if (unit1Type == 9)
+    loadUnitsOfType (group, loadUnit, unit1Type, unit1Subtype, unit2Present, unit3Present);
+}
+
+CQUOXVcf::RampStarts CQUOXVcf::takeRampStarts (float gain, float drive, float feedback) noexcept
+{
+    if (firstLoad)
     {
-        const int tap = (unit1Subtype >= 11 && unit1Subtype <= 13) ? unit1Subtype - 10 : 0;
-        group->unit[0].combWriteIndex[0] = tap;
-        group->unit[1].combWriteIndex[0] = tap;
+        lastGain = gain;
+        lastDrive = drive;
+        lastFeedback = feedback;
+        firstLoad = false;
     }
-    if (unit2Present)
-        loadUnit (1);
-    if (unit3Present)
-        loadUnit (2);
+    const RampStarts from { lastGain, lastDrive, lastFeedback };
+    lastGain = gain;
+    lastDrive = drive;
+    lastFeedback = feedback;
+    return from;
+}
+
+namespace
+{
+alignas (16) const float zeroRow[8] {};
+
+// Four lanes' rows of Count floats (a null row reads zeros) into Count vectors: vector k holds
+// float k of every lane.
+template <int Count> void gatherLanes (const float* const* rows, QUOXSimd* out) noexcept
+{
+    const float* r[4];
+    for (int lane = 0; lane < 4; ++lane)
+        r[lane] = rows[lane] != nullptr ? rows[lane] : zeroRow;
+    for (int k = 0; k + 4 <= Count; k += 4)
+    {
+        QUOXSimd a = QUOXSimd::loadUnaligned (r[0] + k), b = QUOXSimd::loadUnaligned (r[1] + k);
+        QUOXSimd c = QUOXSimd::loadUnaligned (r[2] + k), d = QUOXSimd::loadUnaligned (r[3] + k);
+        QUOXSimd::transpose4 (a, b, c, d);
+        out[k] = a;
+        out[k + 1] = b;
+        out[k + 2] = c;
+        out[k + 3] = d;
+    }
+    for (int k = Count & ~3; k < Count; ++k)
+        out[k] = QUOXSimd (r[0][k], r[1][k], r[2][k], r[3][k]);
+}
+
+// The other way: float k of every lane back to its row; null rows are left out.
+template <int Count> void scatterLanes (const QUOXSimd* in, float* const* rows) noexcept
+{
+    for (int k = 0; k + 4 <= Count; k += 4)
+    {
+        QUOXSimd a = in[k], b = in[k + 1], c = in[k + 2], d = in[k + 3];
+        QUOXSimd::transpose4 (a, b, c, d);
+        const QUOXSimd lanes[4] = { a, b, c, d };
+        for (int lane = 0; lane < 4; ++lane)
+            if (rows[lane] != nullptr)
+                lanes[lane].storeUnaligned (rows[lane] + k);
+    }
+    for (int k = Count & ~3; k < Count; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+            if (rows[lane] != nullptr)
+                rows[lane][k] = in[k].lane (lane);
+}
+} // namespace
+
+void CQUOXVcf::loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
+                               bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
+                               int length) noexcept
+{
+    alignas (16) float starts[3][4] {}, lastL[4] {}, lastR[4] {};
+    alignas (16) int32_t active[4] {};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        CQUOXVcf* v = vcfs[lane];
+        if (v == nullptr)
+            continue;
+        v->boundGroup = group;
+        v->boundLane = lane;
+        const RampStarts from = v->takeRampStarts (gain, drive, feedback);
+        starts[0][lane] = from.gain;
+        starts[1][lane] = from.drive;
+        starts[2][lane] = from.feedback;
+        lastL[lane] = v->savedLastOutputL;
+        lastR[lane] = v->savedLastOutputR;
+        active[lane] = -1;
+    }
+    for (auto& unit : group->unit)
+        for (int lane = 0; lane < 4; ++lane)
+            unit.laneActive[lane] = active[lane];
+
+    // An empty lane's ramps neither move nor feed back.
+    const QUOXSimd inUse = QUOXSimd::loadMask (active);
+    const QUOXSimd invLength (1.0f / (float) std::max (length, 1));
+    const int rampIndex[3] = { 0, 4, 1 };
+    const float target[3] = { gain, drive, feedback };
+    for (int r = 0; r < 3; ++r)
+    {
+        const QUOXSimd from = QUOXSimd::load (starts[r]);
+        group->rampValue[rampIndex[r]] = from;
+        group->rampDelta[rampIndex[r]] = ((QUOXSimd (target[r]) - from) * invLength) & inUse;
+    }
+    for (int r = 2; r <= 3; ++r)
+    {
+        group->rampValue[r] = QUOXSimd (1.0f);
+        group->rampDelta[r] = QUOXSimd();
+    }
+    group->mixLL = group->mixRR = QUOXSimd (1.0f);
+    group->mixLR = group->mixRL = QUOXSimd();
+    group->mixLLDelta = group->mixLRDelta = group->mixRLDelta = group->mixRRDelta = QUOXSimd();
+    group->lastOutputL = QUOXSimd::load (lastL);
+    group->lastOutputR = QUOXSimd::load (lastR);
+
+    auto loadUnit = [group, vcfs] (int unit) {
+        const float* rows[4];
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].current : nullptr;
+        // Both channels of a unit share its coefficients.
+        FilterUnitLaneState& left = group->unit[unit * 2];
+        gatherLanes<8> (rows, left.coef);
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].delta : nullptr;
+        gatherLanes<8> (rows, left.delta);
+        for (int k = 0; k < 8; ++k)
+        {
+            group->unit[unit * 2 + 1].coef[k] = left.coef[k];
+            group->unit[unit * 2 + 1].delta[k] = left.delta[k];
+        }
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const int index = unit * 2 + channel;
+            FilterUnitLaneState& state = group->unit[index];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                CQUOXVcf* v = vcfs[lane];
+                rows[lane] = v != nullptr ? v->savedUnitState[index].reg : nullptr;
+                state.combLine[lane] = v != nullptr ? v->combLine[index] : nullptr;
+                state.combWriteIndex[lane] = v != nullptr ? v->savedUnitState[index].combWriteIndex : 0;
+            }
+            gatherLanes<5> (rows, state.reg);
+        }
+    };
+    loadUnitsOfType (group, loadUnit, unit1Type, unit1Subtype, unit2Present, unit3Present);
+}
+
+void CQUOXVcf::saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept
+{
+    FilterVoiceGroup* group = nullptr;
+    for (int lane = 0; lane < 4 && group == nullptr; ++lane)
+        if (vcfs[lane] != nullptr)
+            group = vcfs[lane]->boundGroup;
+    if (group == nullptr)
+        return;
+    numUnits = std::clamp (numUnits, 1, (int) kNumUnits);
+    float* rows[4];
+    for (int index = 0; index < 2 * numUnits; ++index)
+    {
+        FilterUnitLaneState& state = group->unit[index];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            CQUOXVcf* v = vcfs[lane];
+            rows[lane] = v != nullptr ? v->savedUnitState[index].reg : nullptr;
+            if (v != nullptr)
+                v->savedUnitState[index].combWriteIndex = state.combWriteIndex[lane];
+        }
+        scatterLanes<5> (state.reg, rows);
+    }
+    for (int unit = 0; unit < numUnits; ++unit)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].current : nullptr;
+        scatterLanes<8> (group->unit[unit * 2].coef, rows);
+    }
+    alignas (16) float lastL[4], lastR[4];
+    group->lastOutputL.store (lastL);
+    group->lastOutputR.store (lastR);
+    for (int lane = 0; lane < 4; ++lane)
+        if (vcfs[lane] != nullptr)
+        {
+            vcfs[lane]->savedLastOutputL = lastL[lane];
+            vcfs[lane]->savedLastOutputR = lastR[lane];
+        }
 }
 
 void CQUOXVcf::saveStateFromLane (int numUnits) noexcept

@@ -53,6 +53,14 @@ public:
     // other units' saved state is left as it is, since the group holds none of this voice's.
     void saveStateFromLane (int numUnits = kNumUnits) noexcept;
 
+    // The same for the four lanes of a group at once, four floats at a time where a lane at a time
+    // would move them one by one: vcfs[lane] goes to lane `lane`. A null entry is an empty lane,
+    // which is marked inactive and gets zeros (no stale glide or feedback of an earlier voice).
+    static void loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
+                                bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
+                                int length) noexcept;
+    static void saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept;
+
     void updateTwoPoleCoefficients() noexcept;
     void processTwoPoleStereoSample (double inL, double inR, double& outL, double& outR) noexcept;
 
@@ -92,6 +100,13 @@ public:
     bool firstLoad = true;
 
 private:
+    struct RampStarts
+    {
+        float gain, drive, feedback;
+    };
+    // Where this sub-block's ramps start (the last sub-block's values, or the new ones on the
+    // first load, without a glide); the new values become the next sub-block's starts.
+    RampStarts takeRampStarts (float gain, float drive, float feedback) noexcept;
     void resetSmoothers() noexcept;
     void resetCombLines (double lineRate) noexcept;
     double baseSampleRate() const noexcept;

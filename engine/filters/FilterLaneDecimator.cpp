@@ -3,12 +3,26 @@
 #include "engine/dsp/CDecimator.h"
 
 #include <cstddef>
+#include <cstdlib>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_FILTER_DECIMATOR_AVX 1
+#endif
 
 namespace
 {
+constexpr int kStages = FilterLaneDecimator::kNumStages;
+constexpr int kChunk = 32;        // outputs per pass: one sub-block of the bank
+constexpr int kRow = 8;           // floats per row: the four lanes of a pair's first group, then its second's
+constexpr int kChainsPerPair = 4; // [channel][branch A (odd inputs), B (even inputs)]
+constexpr int kMaxChains = FilterLaneDecimator::kMaxGroups / 2 * kChainsPerPair;
+constexpr int kRows = kChunk + 1; // row 0 holds the stage's previous input, rows 1 to n the chunk
+constexpr int kChainFloats = kRows * kRow;
+
 struct Coefficients
 {
-    QUOXSimd a[FilterLaneDecimator::kNumStages], b[FilterLaneDecimator::kNumStages];
+    float a[kStages], b[kStages];
 };
 
 // Taken from a CDecimator, so the two can never drift apart.
@@ -17,39 +31,38 @@ const Coefficients& coefficients() noexcept
     static const Coefficients c = [] {
         Coefficients r;
         const CDecimator reference;
-        for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
+        for (int j = 0; j < kStages; ++j)
         {
-            r.a[j] = QUOXSimd (reference.stageCoefficient[j].lane (0));
-            r.b[j] = QUOXSimd (reference.stageCoefficient[j].lane (1));
+            r.a[j] = reference.stageCoefficient[j].lane (0);
+            r.b[j] = reference.stageCoefficient[j].lane (1);
         }
         return r;
     }();
     return c;
 }
 
-// One branch of one channel for four lanes: six first-order all-pass stages at the base rate.
-struct Branch
+// Every chain's previous input and output per stage, chain q = pair x 4 + [channel][branch].
+struct ChainState
 {
-    QUOXSimd x1[FilterLaneDecimator::kNumStages], y1[FilterLaneDecimator::kNumStages];
-
-    void clearLanes (QUOXSimd keep) noexcept
-    {
-        for (int j = 0; j < FilterLaneDecimator::kNumStages; ++j)
-        {
-            x1[j] = x1[j] & keep;
-            y1[j] = y1[j] & keep;
-        }
-    }
+    alignas (32) float x1[kStages][kMaxChains][kRow];
+    alignas (32) float y1[kStages][kMaxChains][kRow];
 };
+
+// The four floats of group g's lanes in a row, and its pair's first chain.
+inline int halfOffset (int g) noexcept { return (g & 1) * 4; }
+inline int firstChain (int g) noexcept { return (g >> 1) * kChainsPerPair; }
+
 // A voice's x1 (and y1) are 24 floats in the order [channel][branch][stage], and the four chains of
 // a group are [channel][branch] too: float f of the voices' records is stage f % 6 of chain f / 6.
 // Four voices' records are moved four floats at a time through a transposition. Load: records to
-// the chains (a voice without a state reads zeros); save: the chains back to the records.
-template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* states, Branch* chains) noexcept
+// the chains of group g (a voice without a state reads zeros); save: the chains back to the records.
+template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* states, ChainState& chains, int g) noexcept
 {
-    constexpr int kFloats = 4 * FilterLaneDecimator::kNumStages;
+    constexpr int kFloats = 4 * kStages;
     alignas (16) static const float silence[kFloats] {};
     float sink[kFloats];
+    const int q = firstChain (g), h = halfOffset (g);
+#pragma GCC unroll 2
     for (int which = 0; which < 2; ++which)
     {
         float* records[4];
@@ -58,10 +71,11 @@ template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* st
             FilterLaneDecimator::VoiceState* v = states[lane];
             records[lane] = v == nullptr ? (Load ? const_cast<float*> (silence) : sink) : &(which == 0 ? v->x1 : v->y1)[0][0][0];
         }
-        auto vectorAt = [chains, which] (int f) -> QUOXSimd& {
-            Branch& b = chains[f / FilterLaneDecimator::kNumStages];
-            return (which == 0 ? b.x1 : b.y1)[f % FilterLaneDecimator::kNumStages];
+        auto at = [&chains, which, q, h] (int f) -> float* {
+            return (which == 0 ? chains.x1 : chains.y1)[f % kStages][q + f / kStages] + h;
         };
+        // Unrolled, so that the positions are constants.
+#pragma GCC unroll 6
         for (int f = 0; f < kFloats; f += 4)
         {
             if constexpr (Load)
@@ -69,14 +83,15 @@ template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* st
                 QUOXSimd a = QUOXSimd::loadUnaligned (records[0] + f), b = QUOXSimd::loadUnaligned (records[1] + f);
                 QUOXSimd c = QUOXSimd::loadUnaligned (records[2] + f), d = QUOXSimd::loadUnaligned (records[3] + f);
                 QUOXSimd::transpose4 (a, b, c, d);
-                vectorAt (f) = a;
-                vectorAt (f + 1) = b;
-                vectorAt (f + 2) = c;
-                vectorAt (f + 3) = d;
+                a.store (at (f));
+                b.store (at (f + 1));
+                c.store (at (f + 2));
+                d.store (at (f + 3));
             }
             else
             {
-                QUOXSimd a = vectorAt (f), b = vectorAt (f + 1), c = vectorAt (f + 2), d = vectorAt (f + 3);
+                QUOXSimd a = QUOXSimd::load (at (f)), b = QUOXSimd::load (at (f + 1));
+                QUOXSimd c = QUOXSimd::load (at (f + 2)), d = QUOXSimd::load (at (f + 3));
                 QUOXSimd::transpose4 (a, b, c, d);
                 a.storeUnaligned (records[0] + f);
                 b.storeUnaligned (records[1] + f);
@@ -86,99 +101,318 @@ template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* st
         }
     }
 }
+
+// One step of one all-pass stage, y = x[m - 1] + a (x[m] - y[m - 1]) as CDecimator computes it:
+// s points at the chain's input row m - 1.
+inline QUOXSimd stepFour (const float* s, QUOXSimd y, QUOXSimd a) noexcept
+{
+    return QUOXSimd::load (s) + a * (QUOXSimd::load (s + kRow) - y);
+}
+
+// One stage over n samples of the four chains of one pair of groups, four lanes at a time; Halves
+// is how many of the pair's groups are in use. The chains' recurrences are independent of each
+// other, so they overlap instead of each waiting out its own latency; each has a variable of its
+// own, since an array of them would be kept in memory and every step would wait on a store. The
+// last stage writes no rows: it adds the branches into the outputs, out[channel][m], and turns
+// check[channel] NaN where an output is not finite (x times 0 is 0 only for finite x).
+template <int Halves, bool Last>
+void stageFour (const float* src, float* dst, float* y1, int n, QUOXSimd aA, QUOXSimd aB, float* out, float* check) noexcept
+{
+    constexpr int c1 = kChainFloats, c2 = 2 * kChainFloats, c3 = 3 * kChainFloats, h = Halves == 2 ? 4 : 0;
+    constexpr int kOut = kChunk * kRow; // from one channel's outputs to the next
+    QUOXSimd y0 = QUOXSimd::load (y1), y1a = QUOXSimd::load (y1 + kRow);
+    QUOXSimd y2 = QUOXSimd::load (y1 + 2 * kRow), y3 = QUOXSimd::load (y1 + 3 * kRow);
+    QUOXSimd y4 = QUOXSimd::load (y1 + h), y5 = QUOXSimd::load (y1 + kRow + h);
+    QUOXSimd y6 = QUOXSimd::load (y1 + 2 * kRow + h), y7 = QUOXSimd::load (y1 + 3 * kRow + h);
+    const QUOXSimd half (0.5f), zero;
+    QUOXSimd check0, check1, check2, check3;
+    for (int m = 0; m < n; ++m)
+    {
+        const float* s = src + m * kRow;
+        float* d = dst + (m + 1) * kRow;
+        y0 = stepFour (s, y0, aA);
+        y1a = stepFour (s + c1, y1a, aB);
+        y2 = stepFour (s + c2, y2, aA);
+        y3 = stepFour (s + c3, y3, aB);
+        if constexpr (Halves == 2)
+        {
+            y4 = stepFour (s + 4, y4, aA);
+            y5 = stepFour (s + c1 + 4, y5, aB);
+            y6 = stepFour (s + c2 + 4, y6, aA);
+            y7 = stepFour (s + c3 + 4, y7, aB);
+        }
+        if constexpr (Last)
+        {
+            float* o = out + m * kRow;
+            const QUOXSimd l = half * (y0 + y1a), r = half * (y2 + y3);
+            l.store (o);
+            r.store (o + kOut);
+            check0 += l * zero;
+            check1 += r * zero;
+            if constexpr (Halves == 2)
+            {
+                const QUOXSimd l2 = half * (y4 + y5), r2 = half * (y6 + y7);
+                l2.store (o + 4);
+                r2.store (o + kOut + 4);
+                check2 += l2 * zero;
+                check3 += r2 * zero;
+            }
+        }
+        else
+        {
+            y0.store (d);
+            y1a.store (d + c1);
+            y2.store (d + c2);
+            y3.store (d + c3);
+            if constexpr (Halves == 2)
+            {
+                y4.store (d + 4);
+                y5.store (d + c1 + 4);
+                y6.store (d + c2 + 4);
+                y7.store (d + c3 + 4);
+            }
+        }
+    }
+    y0.store (y1);
+    y1a.store (y1 + kRow);
+    y2.store (y1 + 2 * kRow);
+    y3.store (y1 + 3 * kRow);
+    if constexpr (Halves == 2)
+    {
+        y4.store (y1 + 4);
+        y5.store (y1 + kRow + 4);
+        y6.store (y1 + 2 * kRow + 4);
+        y7.store (y1 + 3 * kRow + 4);
+    }
+    if constexpr (Last)
+    {
+        check0.store (check);
+        check1.store (check + kRow);
+        check2.store (check + 4);
+        check3.store (check + kRow + 4);
+    }
+}
+
+#if QUOX_FILTER_DECIMATOR_AVX
+// The same stage eight lanes at a time, for all NP pairs at once. The build targets the SSE2
+// baseline, so this is compiled for AVX on its own and chosen at run time. A subtract, a multiply
+// and an add in the four-lane path's order (no fused multiply-add): each lane rounds as there.
+__attribute__ ((target ("avx"), always_inline)) inline __m256 stepEight (const float* s, __m256 y, __m256 a) noexcept
+{
+    return _mm256_add_ps (_mm256_load_ps (s), _mm256_mul_ps (a, _mm256_sub_ps (_mm256_load_ps (s + kRow), y)));
+}
+
+// The last stage's outputs of one pair and channel from its two branches, and their check.
+__attribute__ ((target ("avx"), always_inline)) inline __m256 outputEight (float* o, __m256 yA, __m256 yB,
+                                                                          __m256 check) noexcept
+{
+    const __m256 y = _mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (yA, yB));
+    _mm256_store_ps (o, y);
+    return _mm256_add_ps (check, _mm256_mul_ps (y, _mm256_setzero_ps()));
+}
+
+template <int NP, bool Last>
+__attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, float* y1, int n, float a, float b,
+                                                  float* out, float* check) noexcept
+{
+    constexpr int c1 = kChainFloats, c2 = 2 * kChainFloats, c3 = 3 * kChainFloats, c4 = 4 * kChainFloats;
+    constexpr int c5 = 5 * kChainFloats, c6 = 6 * kChainFloats, c7 = 7 * kChainFloats;
+    constexpr int kSecond = NP == 2 ? 4 : 0; // the second pair's chains, or the first's again
+    constexpr int kOut = kChunk * kRow;
+    const __m256 aA = _mm256_set1_ps (a), aB = _mm256_set1_ps (b);
+    __m256 y0 = _mm256_load_ps (y1), y1a = _mm256_load_ps (y1 + kRow);
+    __m256 y2 = _mm256_load_ps (y1 + 2 * kRow), y3 = _mm256_load_ps (y1 + 3 * kRow);
+    __m256 y4 = _mm256_load_ps (y1 + kSecond * kRow), y5 = _mm256_load_ps (y1 + (kSecond + 1) * kRow);
+    __m256 y6 = _mm256_load_ps (y1 + (kSecond + 2) * kRow), y7 = _mm256_load_ps (y1 + (kSecond + 3) * kRow);
+    __m256 check0 = _mm256_setzero_ps(), check1 = check0, check2 = check0, check3 = check0;
+    for (int m = 0; m < n; ++m)
+    {
+        const float* s = src + m * kRow;
+        float* d = dst + (m + 1) * kRow;
+        y0 = stepEight (s, y0, aA);
+        y1a = stepEight (s + c1, y1a, aB);
+        y2 = stepEight (s + c2, y2, aA);
+        y3 = stepEight (s + c3, y3, aB);
+        if constexpr (NP == 2)
+        {
+            y4 = stepEight (s + c4, y4, aA);
+            y5 = stepEight (s + c5, y5, aB);
+            y6 = stepEight (s + c6, y6, aA);
+            y7 = stepEight (s + c7, y7, aB);
+        }
+        if constexpr (Last)
+        {
+            float* o = out + m * kRow;
+            check0 = outputEight (o, y0, y1a, check0);
+            check1 = outputEight (o + kOut, y2, y3, check1);
+            if constexpr (NP == 2)
+            {
+                check2 = outputEight (o + 2 * kOut, y4, y5, check2);
+                check3 = outputEight (o + 3 * kOut, y6, y7, check3);
+            }
+        }
+        else
+        {
+            _mm256_store_ps (d, y0);
+            _mm256_store_ps (d + c1, y1a);
+            _mm256_store_ps (d + c2, y2);
+            _mm256_store_ps (d + c3, y3);
+            if constexpr (NP == 2)
+            {
+                _mm256_store_ps (d + c4, y4);
+                _mm256_store_ps (d + c5, y5);
+                _mm256_store_ps (d + c6, y6);
+                _mm256_store_ps (d + c7, y7);
+            }
+        }
+    }
+    _mm256_store_ps (y1, y0);
+    _mm256_store_ps (y1 + kRow, y1a);
+    _mm256_store_ps (y1 + 2 * kRow, y2);
+    _mm256_store_ps (y1 + 3 * kRow, y3);
+    if constexpr (NP == 2)
+    {
+        _mm256_store_ps (y1 + 4 * kRow, y4);
+        _mm256_store_ps (y1 + 5 * kRow, y5);
+        _mm256_store_ps (y1 + 6 * kRow, y6);
+        _mm256_store_ps (y1 + 7 * kRow, y7);
+    }
+    if constexpr (Last)
+    {
+        _mm256_store_ps (check, check0);
+        _mm256_store_ps (check + kRow, check1);
+        if constexpr (NP == 2)
+        {
+            _mm256_store_ps (check + 2 * kRow, check2);
+            _mm256_store_ps (check + 3 * kRow, check3);
+        }
+    }
+}
+
+// Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
+bool detectAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") && std::getenv ("QUOX_FILTER_SSE_ONLY") == nullptr;
+}
+
+const bool hasAvx = detectAvx();
+#endif
 } // namespace
+
+bool FilterLaneDecimator::widePathAvailable() noexcept
+{
+#if QUOX_FILTER_DECIMATOR_AVX
+    return hasAvx;
+#else
+    return false;
+#endif
+}
 
 template <int NG>
 void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                                         float* const* outL, float* const* outR) noexcept
+                                         float* const* outL, float* const* outR, bool wide) noexcept
 {
-    constexpr int kChains = 4 * NG; // [group][channel][branch A (odd inputs), B (even inputs)]
-    constexpr int kChunk = 64;
-    constexpr std::size_t kChainCount = (std::size_t) kChains, kChunkSize = (std::size_t) kChunk;
+    constexpr int NP = (NG + 1) / 2;
+    constexpr bool oddLast = (NG & 1) != 0;
     const Coefficients& c = coefficients();
+    // An odd last group shares its pair with a silent one, so that every row the eight-lane path
+    // reads is defined; the four-lane path leaves that half out.
+    const int numGroups = wide ? 2 * NP : NG;
+    VoiceState* const none[4] {};
+    ChainState chains;
+    for (int g = 0; g < numGroups; ++g)
+        moveStates<true> (g < NG ? states + 4 * g : none, chains, g);
+    auto rowFloats = [wide] (int q) { return ! wide && oddLast && q >= (NP - 1) * kChainsPerPair ? 4 : kRow; };
 
-    Branch branch[kChainCount];
-    for (int g = 0; g < NG; ++g)
-        moveStates<true> (states + 4 * g, branch + 4 * g);
-
-    const QUOXSimd half (0.5f), zero;
     const int numOutputs = count / 2;
-    // Two work areas, each stage's input and output in turn. Element 0 of a chain holds the stage's
-    // previous input, elements 1 to n the chunk, so that no previous input has to wait in a register:
-    // only the outputs' recurrence does, and all chains' outputs fit in registers together.
-    // Raw floats: a vector array would be zeroed on every call for nothing.
-    alignas (16) float work[2][kChainCount][kChunkSize + 1][4];
-    alignas (16) float result[(std::size_t) NG][2][kChunkSize][4];
-    float discard[kChunkSize];
-    auto get = [] (const float (*chain)[4], int m) { return QUOXSimd::load (chain[m]); };
+    // Two work areas, each stage's input and output in turn; [pair][channel][output][row] for the
+    // outputs, [pair][channel][row] for their checks. Raw floats: a vector array would be zeroed on
+    // every call for nothing.
+    alignas (32) float work[2][(std::size_t) (NP * kChainsPerPair)][kRows][kRow];
+    alignas (32) float result[(std::size_t) NP][2][kChunk][kRow];
+    alignas (32) float check[(std::size_t) NP][2][kRow];
+    float discard[kChunk];
+    const QUOXSimd zero;
     for (int start = 0; start < numOutputs; start += kChunk)
     {
         const int n = numOutputs - start < kChunk ? numOutputs - start : kChunk;
-        for (int g = 0; g < NG; ++g)
+        for (int g = 0; g < numGroups; ++g)
             for (int ch = 0; ch < 2; ++ch)
             {
-                const QUOXSimd* in = (ch == 0 ? inL : inR) + g * count + 2 * start;
-                float (*odd)[4] = work[0][g * 4 + ch * 2];
-                float (*even)[4] = work[0][g * 4 + ch * 2 + 1];
-                for (int m = 0; m < n; ++m)
+                float (*odd)[kRow] = work[0][firstChain (g) + ch * 2];
+                float (*even)[kRow] = work[0][firstChain (g) + ch * 2 + 1];
+                const int h = halfOffset (g);
+                if (g >= NG)
+                    for (int m = 0; m < n; ++m)
+                    {
+                        zero.store (odd[m + 1] + h);
+                        zero.store (even[m + 1] + h);
+                    }
+                else
                 {
-                    in[2 * m + 1].store (odd[m + 1]);
-                    in[2 * m].store (even[m + 1]);
+                    const QUOXSimd* in = (ch == 0 ? inL : inR) + g * count + 2 * start;
+                    for (int m = 0; m < n; ++m)
+                    {
+                        in[2 * m + 1].store (odd[m + 1] + h);
+                        in[2 * m].store (even[m + 1] + h);
+                    }
                 }
             }
-        // Stage by stage over the chunk: the chains' recurrences are independent of each other,
-        // so they overlap instead of each waiting out its own latency.
-        for (int j = 0; j < kNumStages; ++j)
+        for (int j = 0; j < kStages; ++j)
         {
-            float (*src)[kChunkSize + 1][4] = work[j & 1];
-            float (*dst)[kChunkSize + 1][4] = work[(j + 1) & 1];
-            QUOXSimd y1[kChainCount];
-            for (int chain = 0; chain < kChains; ++chain)
+            float* src = &work[j & 1][0][0][0];
+            float* dst = &work[(j + 1) & 1][0][0][0];
+            for (int q = 0; q < NP * kChainsPerPair; ++q)
+                for (int h = 0; h < rowFloats (q); h += 4)
+                    QUOXSimd::load (chains.x1[j][q] + h).store (src + q * kChainFloats + h);
+            const bool last = j == kStages - 1;
+#if QUOX_FILTER_DECIMATOR_AVX
+            if (wide)
             {
-                branch[chain].x1[j].store (src[chain][0]);
-                y1[chain] = branch[chain].y1[j];
+                if (last)
+                    stageEight<NP, true> (src, dst, chains.y1[j][0], n, c.a[j], c.b[j], result[0][0][0], check[0][0]);
+                else
+                    stageEight<NP, false> (src, dst, chains.y1[j][0], n, c.a[j], c.b[j], nullptr, nullptr);
             }
-            const QUOXSimd aA = c.a[j], aB = c.b[j];
-            for (int m = 0; m < n; ++m)
-            {
-#pragma GCC unroll 8
-                for (int chain = 0; chain < kChains; ++chain)
+            else
+#endif
+                for (int p = 0; p < NP; ++p)
                 {
-                    const QUOXSimd x = get (src[chain], m + 1);
-                    const QUOXSimd y = get (src[chain], m) + ((chain & 1) != 0 ? aB : aA) * (x - y1[chain]);
-                    y1[chain] = y;
-                    y.store (dst[chain][m + 1]);
+                    const int offset = p * kChainsPerPair * kChainFloats;
+                    const QUOXSimd aA (c.a[j]), aB (c.b[j]);
+                    float* y1 = chains.y1[j][p * kChainsPerPair];
+                    if (oddLast && p == NP - 1)
+                    {
+                        if (last)
+                            stageFour<1, true> (src + offset, dst + offset, y1, n, aA, aB, result[p][0][0], check[p][0]);
+                        else
+                            stageFour<1, false> (src + offset, dst + offset, y1, n, aA, aB, nullptr, nullptr);
+                    }
+                    else if (last)
+                        stageFour<2, true> (src + offset, dst + offset, y1, n, aA, aB, result[p][0][0], check[p][0]);
+                    else
+                        stageFour<2, false> (src + offset, dst + offset, y1, n, aA, aB, nullptr, nullptr);
                 }
-            }
-            for (int chain = 0; chain < kChains; ++chain)
-            {
-                branch[chain].x1[j] = get (src[chain], n);
-                branch[chain].y1[j] = y1[chain];
-            }
+            for (int q = 0; q < NP * kChainsPerPair; ++q)
+                for (int h = 0; h < rowFloats (q); h += 4)
+                    QUOXSimd::load (src + q * kChainFloats + n * kRow + h).store (chains.x1[j][q] + h);
         }
-        float (*last)[kChunkSize + 1][4] = work[kNumStages & 1];
+
         for (int g = 0; g < NG; ++g)
         {
-            // Any lane that is not finite turns the check NaN: x times 0 is 0 only for finite x.
-            QUOXSimd check;
-            for (int m = 0; m < n; ++m)
-            {
-                const QUOXSimd yL = half * (get (last[g * 4], m + 1) + get (last[g * 4 + 1], m + 1));
-                const QUOXSimd yR = half * (get (last[g * 4 + 2], m + 1) + get (last[g * 4 + 3], m + 1));
-                yL.store (result[g][0][m]);
-                yR.store (result[g][1][m]);
-                check += (yL + yR) * zero;
-            }
-            if (! check.allFinite())
+            const int p = g >> 1, h = halfOffset (g);
+            auto row = [&result, p, h] (int ch, int m) -> float* { return result[p][ch][m] + h; };
+            if (! (QUOXSimd::load (check[p][0] + h) + QUOXSimd::load (check[p][1] + h)).allFinite())
             {
                 // As CDecimator: from its first output that is not finite on, a lane's state is
-                // cleared and it writes 0. The stages above ran ahead, so its later outputs of this
+                // cleared and it writes 0. The stages ran ahead, so its later outputs of this
                 // chunk are silenced as well.
                 QUOXSimd keep = QUOXSimd::equal (zero, zero);
                 for (int m = 0; m < n; ++m)
                 {
-                    QUOXSimd yL = get (result[g][0], m) & keep;
-                    QUOXSimd yR = get (result[g][1], m) & keep;
+                    QUOXSimd yL = QUOXSimd::load (row (0, m)) & keep;
+                    QUOXSimd yR = QUOXSimd::load (row (1, m)) & keep;
                     if (! (yL.allFinite() && yR.allFinite()))
                     {
                         keep = keep & QUOXSimd::lessThan (QUOXSimd::abs (yL), QUOXSimd (3.0e38f))
@@ -186,23 +420,27 @@ void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSi
                         yL = yL & keep;
                         yR = yR & keep;
                     }
-                    yL.store (result[g][0][m]);
-                    yR.store (result[g][1][m]);
+                    yL.store (row (0, m));
+                    yR.store (row (1, m));
                 }
-                for (int chain = g * 4; chain < g * 4 + 4; ++chain)
-                    branch[chain].clearLanes (keep);
+                for (int j = 0; j < kStages; ++j)
+                    for (int chain = firstChain (g); chain < firstChain (g) + kChainsPerPair; ++chain)
+                    {
+                        (QUOXSimd::load (chains.x1[j][chain] + h) & keep).store (chains.x1[j][chain] + h);
+                        (QUOXSimd::load (chains.y1[j][chain] + h) & keep).store (chains.y1[j][chain] + h);
+                    }
             }
             for (int ch = 0; ch < 2; ++ch)
             {
                 float* dst[4];
                 for (int lane = 0; lane < 4; ++lane)
                     dst[lane] = states[g * 4 + lane] == nullptr ? discard : (ch == 0 ? outL : outR)[g * 4 + lane] + start;
-                const float (*y)[4] = result[g][ch];
                 int m = 0;
                 for (; m + 4 <= n; m += 4)
                 {
                     // Four outputs of the four voices become four outputs per voice.
-                    QUOXSimd a = get (y, m), b = get (y, m + 1), cc = get (y, m + 2), d = get (y, m + 3);
+                    QUOXSimd a = QUOXSimd::load (row (ch, m)), b = QUOXSimd::load (row (ch, m + 1));
+                    QUOXSimd cc = QUOXSimd::load (row (ch, m + 2)), d = QUOXSimd::load (row (ch, m + 3));
                     QUOXSimd::transpose4 (a, b, cc, d);
                     a.storeUnaligned (dst[0] + m);
                     b.storeUnaligned (dst[1] + m);
@@ -211,20 +449,24 @@ void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSi
                 }
                 for (; m < n; ++m)
                     for (int lane = 0; lane < 4; ++lane)
-                        dst[lane][m] = y[m][lane];
+                        dst[lane][m] = row (ch, m)[lane];
             }
         }
     }
 
     for (int g = 0; g < NG; ++g)
-        moveStates<false> (states + 4 * g, branch + 4 * g);
+        moveStates<false> (states + 4 * g, chains, g);
 }
 
 void FilterLaneDecimator::process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                                   float* const* outL, float* const* outR, int numGroups) noexcept
+                                   float* const* outL, float* const* outR, int numGroups, bool allowWide) noexcept
 {
-    if (numGroups == 2)
-        processGroups<2> (states, inL, inR, count, outL, outR);
-    else
-        processGroups<1> (states, inL, inR, count, outL, outR);
+    const bool wide = allowWide && widePathAvailable();
+    switch (numGroups)
+    {
+        case 4: processGroups<4> (states, inL, inR, count, outL, outR, wide); break;
+        case 3: processGroups<3> (states, inL, inR, count, outL, outR, wide); break;
+        case 2: processGroups<2> (states, inL, inR, count, outL, outR, wide); break;
+        default: processGroups<1> (states, inL, inR, count, outL, outR, wide); break;
+    }
 }

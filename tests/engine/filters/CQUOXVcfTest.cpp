@@ -70,3 +70,99 @@ TEST (CQUOXVcfTest, TwoPoleCoefficientsRecomputeOnlyOnChange)
     vcf->processTwoPoleStereoSample (NAN, 0.25, l, r);
     EXPECT_TRUE (std::isfinite (l) && std::isfinite (r)) << "a NaN input is caught, not passed on";
 }
+
+// Loading a group four lanes at a time gives each voice's lane what loading it alone gives, for
+// every unit, coefficient, register and ramp; the lanes without a voice are inactive and neither
+// glide nor feed back; saving the group gives each voice its lane back.
+TEST (CQUOXVcfTest, GroupLoadAndSaveMatchLoadingEachLaneAlone)
+{
+    constexpr int kLanesUsed[] = { 0, 2, 3 };
+    std::unique_ptr<CQUOXVcf> alone[4], together[4];
+    for (int lane : kLanesUsed)
+        for (auto* set : { &alone, &together })
+        {
+            auto& v = (*set)[lane];
+            v = std::make_unique<CQUOXVcf>();
+            v->prepareToPlay (nullptr, lane, 0);
+            v->reset();
+            for (int unit = 0; unit < 3; ++unit)
+                for (int k = 0; k < 8; ++k)
+                {
+                    v->coefficientMaker[unit].current[k] = (float) (100 * unit + 10 * k + lane);
+                    v->coefficientMaker[unit].delta[k] = 0.001f * (float) (k + lane + 1);
+                }
+            for (int index = 0; index < 6; ++index)
+            {
+                for (int r = 0; r < 5; ++r)
+                    v->savedUnitState[index].reg[r] = (float) (1000 * index + 100 * r + lane);
+                v->savedUnitState[index].combWriteIndex = 7 * index + lane;
+            }
+            v->savedLastOutputL = 0.25f * (float) lane;
+            v->savedLastOutputR = -0.5f * (float) lane;
+            // A first load to leave ramp starts behind, so that the second one glides.
+            auto scratch = std::make_unique<FilterVoiceGroup>();
+            v->loadStateIntoLane (scratch.get(), lane, 1, 1, true, true, 0.3f + 0.1f * (float) lane, 1.0f, 0.0f, 64);
+        }
+    auto single = std::make_unique<FilterVoiceGroup>();
+    auto group = std::make_unique<FilterVoiceGroup>();
+    CQUOXVcf* lanes[4] {};
+    for (int lane : kLanesUsed)
+    {
+        alone[lane]->loadStateIntoLane (single.get(), lane, 1, 1, true, true, 0.8f, 2.0f, 0.05f, 64);
+        lanes[lane] = together[lane].get();
+    }
+    CQUOXVcf::loadGroupState (group.get(), lanes, 1, 1, true, true, 0.8f, 2.0f, 0.05f, 64);
+
+    for (int lane : kLanesUsed)
+    {
+        for (int r = 0; r < 5; ++r)
+        {
+            EXPECT_EQ (group->rampValue[r].lane (lane), single->rampValue[r].lane (lane)) << "ramp " << r;
+            EXPECT_EQ (group->rampDelta[r].lane (lane), single->rampDelta[r].lane (lane)) << "ramp " << r;
+        }
+        EXPECT_EQ (group->lastOutputL.lane (lane), single->lastOutputL.lane (lane));
+        EXPECT_EQ (group->lastOutputR.lane (lane), single->lastOutputR.lane (lane));
+        for (int index = 0; index < 6; ++index)
+        {
+            const auto& a = group->unit[index];
+            const auto& b = single->unit[index];
+            for (int k = 0; k < 8; ++k)
+            {
+                ASSERT_EQ (a.coef[k].lane (lane), b.coef[k].lane (lane)) << "unit state " << index << " coefficient " << k;
+                ASSERT_EQ (a.delta[k].lane (lane), b.delta[k].lane (lane)) << "unit state " << index << " delta " << k;
+            }
+            for (int r = 0; r < 5; ++r)
+                ASSERT_EQ (a.reg[r].lane (lane), b.reg[r].lane (lane)) << "unit state " << index << " register " << r;
+            EXPECT_EQ (a.combLine[lane], together[lane]->combLine[index]);
+            EXPECT_EQ (b.combLine[lane], alone[lane]->combLine[index]);
+            EXPECT_EQ (a.combWriteIndex[lane], b.combWriteIndex[lane]);
+            EXPECT_EQ (a.laneActive[lane], -1);
+        }
+    }
+    EXPECT_EQ (group->unit[0].laneActive[1], 0);
+    EXPECT_EQ (group->unit[0].combLine[1], nullptr);
+    for (int r : { 0, 1, 4 })
+        EXPECT_EQ (group->rampDelta[r].lane (1), 0.0f) << "an empty lane's ramp " << r << " stands still";
+
+    // The chains moved on: every register and coefficient of the used lanes changes before the save.
+    for (auto& unit : group->unit)
+    {
+        for (auto& r : unit.reg)
+            r = r * QUOXSimd (0.5f) + QUOXSimd (3.0f);
+        for (auto& c : unit.coef)
+            c = c + QUOXSimd (0.125f);
+    }
+    group->lastOutputL = QUOXSimd (0.1f, 0.2f, 0.3f, 0.4f);
+    CQUOXVcf::saveGroupState (lanes, 3);
+    for (int lane : kLanesUsed)
+    {
+        const CQUOXVcf& v = *together[lane];
+        for (int index = 0; index < 6; ++index)
+            for (int r = 0; r < 5; ++r)
+                ASSERT_EQ (v.savedUnitState[index].reg[r], group->unit[index].reg[r].lane (lane)) << index << " " << r;
+        for (int unit = 0; unit < 3; ++unit)
+            for (int k = 0; k < 8; ++k)
+                ASSERT_EQ (v.coefficientMaker[unit].current[k], group->unit[unit * 2].coef[k].lane (lane));
+        EXPECT_EQ (v.savedLastOutputL, group->lastOutputL.lane (lane));
+    }
+}

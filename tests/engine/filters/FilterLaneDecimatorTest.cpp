@@ -54,3 +54,74 @@ TEST (FilterLaneDecimatorTest, MatchesOneHalfBandDecimatorPerVoice)
         }
     }
 }
+
+// One to four groups in one call, in blocks of uneven (even) lengths, some lanes without a state:
+// the eight-lane path (where the processor has it) and the four-lane path give the same samples
+// bit for bit, and every voice gets what its own CDecimator gives. A NaN in voice 6 is caught in
+// that voice alone.
+TEST (FilterLaneDecimatorTest, BothPathsMatchForEveryGroupCount)
+{
+    constexpr int kMaxVoices = 4 * FilterLaneDecimator::kMaxGroups;
+    constexpr int kLengths[] = { 64, 22, 128, 2, 40, 128 };
+    for (int groups = 1; groups <= FilterLaneDecimator::kMaxGroups; ++groups)
+    {
+        const int voices = 4 * groups;
+        CDecimator reference[kMaxVoices];
+        FilterLaneDecimator::VoiceState wideStates[kMaxVoices], fourStates[kMaxVoices];
+        // Lane 1 of every group has no state: it is skipped and must not disturb its neighbours.
+        auto hasState = [] (int v) { return (v & 3) != 1; };
+        int n0 = 0;
+        for (const int length : kLengths)
+        {
+            std::vector<QUOXSimd> inL ((size_t) (groups * length)), inR ((size_t) (groups * length));
+            std::vector<std::vector<float>> refL ((size_t) voices), refR ((size_t) voices);
+            for (int v = 0; v < voices; ++v)
+                for (int i = 0; i < length; ++i)
+                {
+                    const int n = n0 + i;
+                    float l = 0.6f * std::sin (0.05f * (float) (n * (v + 1))) + (n == 7 + v ? 1.0f : 0.0f);
+                    const float r = 0.4f * std::cos (0.11f * (float) (n + 3 * v));
+                    if (v == 6 && n == 150)
+                        l = INFINITY;
+                    inL[(size_t) ((v >> 2) * length + i)].laneRef (v & 3) = l;
+                    inR[(size_t) ((v >> 2) * length + i)].laneRef (v & 3) = r;
+                    refL[(size_t) v].push_back (l);
+                    refR[(size_t) v].push_back (r);
+                }
+            float wideL[kMaxVoices][64], wideR[kMaxVoices][64], fourL[kMaxVoices][64], fourR[kMaxVoices][64];
+            FilterLaneDecimator::VoiceState* ws[kMaxVoices] {};
+            FilterLaneDecimator::VoiceState* fs[kMaxVoices] {};
+            float* pw[2][kMaxVoices];
+            float* pf[2][kMaxVoices];
+            for (int v = 0; v < voices; ++v)
+            {
+                ws[v] = hasState (v) ? &wideStates[v] : nullptr;
+                fs[v] = hasState (v) ? &fourStates[v] : nullptr;
+                pw[0][v] = wideL[v];
+                pw[1][v] = wideR[v];
+                pf[0][v] = fourL[v];
+                pf[1][v] = fourR[v];
+            }
+            FilterLaneDecimator::process (ws, inL.data(), inR.data(), length, pw[0], pw[1], groups, true);
+            FilterLaneDecimator::process (fs, inL.data(), inR.data(), length, pf[0], pf[1], groups, false);
+            for (int v = 0; v < voices; ++v)
+            {
+                if (! hasState (v))
+                    continue;
+                float rL[64], rR[64];
+                reference[v].processTwoChannels (refL[(size_t) v].data(), refR[(size_t) v].data(), length, rL, rR);
+                for (int m = 0; m < length / 2; ++m)
+                {
+                    ASSERT_EQ (wideL[v][m], fourL[v][m]) << groups << " groups, voice " << v << " output " << n0 / 2 + m;
+                    ASSERT_EQ (wideR[v][m], fourR[v][m]) << groups << " groups, voice " << v << " output " << n0 / 2 + m;
+                    ASSERT_TRUE (std::isfinite (fourL[v][m]) && std::isfinite (fourR[v][m]));
+                    if (v == 6 && n0 + length > 150)
+                        continue;
+                    ASSERT_EQ (fourL[v][m], rL[m]) << groups << " groups, voice " << v << " output " << n0 / 2 + m;
+                    ASSERT_EQ (fourR[v][m], rR[m]);
+                }
+            }
+            n0 += length;
+        }
+    }
+}
