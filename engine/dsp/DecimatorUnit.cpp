@@ -1,10 +1,10 @@
 #include "engine/dsp/DecimatorUnit.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXDecimatorTaps.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -116,21 +116,13 @@ __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const 
                                           QUOXSimd (_mm256_castps256_ps128 (second)), QUOXSimd (_mm256_extractf128_ps (second, 1)));
     }
 }
-
-// Asked once, on first use; the CPU model is read first.
-bool detectAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") && std::getenv ("QUOX_DECIMATOR_SSE_ONLY") == nullptr;
-}
 #endif
 } // namespace
 
 bool DecimatorUnit::hasEightLaneKernel() noexcept
 {
 #if QUOX_DECIMATOR_AVX
-    static const bool hasAvx = detectAvx();
-    return hasAvx;
+    return quoxcpu::runsAvx();
 #else
     return false;
 #endif
