@@ -8,7 +8,9 @@
 // program loads, so the audio thread only ever reads the kept answer.
 //
 // QUOX_SSE_ONLY in the environment (any value) makes both say no, which keeps every four-lane
-// path, to compare the two or to measure the four-lane path alone.
+// path, to compare the two or to measure the four-lane path alone. Both say no as well where the
+// build is not GCC or Clang for x86-64: the files that hold the eight-lane kernels compile them
+// under that same condition, so a yes always has a kernel behind it.
 namespace quoxcpu
 {
 bool runsAvx() noexcept;

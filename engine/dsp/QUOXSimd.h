@@ -127,6 +127,8 @@ public:
     static QUOXSimd greaterThan (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpgt_ps (a.v, b.v)); }
     static QUOXSimd greaterOrEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpge_ps (a.v, b.v)); }
     static QUOXSimd equal (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpeq_ps (a.v, b.v)); }
+    // True where a != b, and so wherever either lane is NaN.
+    static QUOXSimd notEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpneq_ps (a.v, b.v)); }
 
     // About 12 bits of precision: enough for gain normalisation inside saturating kernels; use
     // reciprocal() where a division result is fed back.

@@ -86,11 +86,7 @@ int runInPlace (Function function, float* x, int n) noexcept
 
 bool DetectorWideMath::available() noexcept
 {
-#if QUOX_DETECTOR_AVX2
     return quoxcpu::runsAvx2();
-#else
-    return false;
-#endif
 }
 
 int DetectorWideMath::logInPlace (float* x, int n) noexcept

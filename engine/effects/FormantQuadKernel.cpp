@@ -76,11 +76,7 @@ __attribute__ ((target ("avx2"))) int runQuad (const FormantVowelSections::Vowel
 
 bool FormantQuadKernel::available() noexcept
 {
-#if QUOX_FORMANT_AVX2
     return quoxcpu::runsAvx2();
-#else
-    return false;
-#endif
 }
 
 int FormantQuadKernel::run (const FormantVowelSections::Vowel& one, const FormantVowelSections::Vowel& two,

@@ -43,6 +43,8 @@ TEST (QUOXSimd, LaneWiseOperationsMatchScalarArithmetic)
           [] (float x, float y) { return x >= y ? y : x; } },
         { "select==", [] (QUOXSimd x, QUOXSimd y) { return QUOXSimd::select (QUOXSimd::equal (x, y), QUOXSimd (1.0f), QUOXSimd()); },
           [] (float x, float y) { return x == y ? 1.0f : 0.0f; } },
+        { "select!=", [] (QUOXSimd x, QUOXSimd y) { return QUOXSimd::select (QUOXSimd::notEqual (x, y), QUOXSimd (1.0f), QUOXSimd()); },
+          [] (float x, float y) { return x != y ? 1.0f : 0.0f; } },
         { "neg/abs", [] (QUOXSimd x, QUOXSimd y) { return -x + QUOXSimd::abs (y); }, [] (float x, float y) { return -x + std::abs (y); } },
     };
     for (const auto& c : cases)
@@ -229,6 +231,8 @@ TEST (QUOXSimd, LaneMaskHoldsTheSignBitOfEachLane)
     EXPECT_TRUE (QUOXSimd::equal (a, a).allLanes());
     EXPECT_FALSE (QUOXSimd::equal (a, QUOXSimd (1.5f, -2.0f, 0.25f, nan)).allLanes());
     EXPECT_FALSE (QUOXSimd().allLanes());
+    // A NaN is unequal to everything, itself included.
+    EXPECT_EQ (QUOXSimd::notEqual (QUOXSimd (nan, 1.0f, 0.0f, -0.0f), QUOXSimd (nan, 1.0f, 0.0f, 0.0f)).laneMask(), 0x1);
 }
 
 // The narrow loads fill the lanes they name and zero the rest; the lane store writes one float.
