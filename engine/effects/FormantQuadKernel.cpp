@@ -2,7 +2,6 @@
 
 #include "engine/dsp/QUOXCpuFeatures.h"
 
-
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
  #define QUOX_FORMANT_AVX2 1
