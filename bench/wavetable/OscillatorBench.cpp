@@ -1,7 +1,7 @@
 // What the wavetable voice renderer costs: ns per unison-oscillator-sample for a plain table read
 // with linear interpolation (the steady state of a held note), with the voice's phase fill (fixed or
 // per-sample pitch), and while the morph moves (four renders and the cross-fade), at 48 kHz in
-// blocks of 512. QUOX_WAVETABLE_SSE_ONLY=1 in the environment measures the four-lane path alone.
+// blocks of 512. QUOX_SSE_ONLY=1 in the environment measures the four-lane path alone.
 
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/wavetable/CQUOXOscillator.h"

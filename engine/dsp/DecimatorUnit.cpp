@@ -1,10 +1,10 @@
 #include "engine/dsp/DecimatorUnit.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXDecimatorTaps.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -48,7 +48,7 @@ int lastNonZero (const float* x, int count) noexcept
     int i = count;
     for (; i >= 4; i -= 4)
     {
-        const int mask = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (x + i - 4), _mm_setzero_ps()));
+        const int mask = QUOXSimd::notEqual (QUOXSimd::loadUnaligned (x + i - 4), QUOXSimd()).laneMask();
         if (mask != 0)
             return i - 4 + (mask >= 8 ? 3 : mask >= 4 ? 2 : mask >= 2 ? 1 : 0);
     }
@@ -67,6 +67,18 @@ void storeInRing (float* history, int slot, const float* source, int count) noex
         std::copy (source, source + first, copy + slot);
         std::copy (source + first, source + count, copy);
     }
+}
+
+// Output j of a group is the sum of accumulator j, put in lane j (the other lanes are left as
+// they are); four at once in one transpose.
+template <int count>
+inline void putSums (const QUOXSimd* acc, QUOXSimd& result) noexcept
+{
+    if constexpr (count == 4)
+        result = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
+    else
+        for (int j = 0; j < count; ++j)
+            result.laneRef (j) = acc[j].sum();
 }
 
 #if QUOX_DECIMATOR_AVX
@@ -116,24 +128,12 @@ __attribute__ ((target ("avx"))) void sumEightOutputs (const float* taps, const 
                                           QUOXSimd (_mm256_castps256_ps128 (second)), QUOXSimd (_mm256_extractf128_ps (second, 1)));
     }
 }
-
-// Asked once, on first use; the CPU model is read first.
-bool detectAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") && std::getenv ("QUOX_DECIMATOR_SSE_ONLY") == nullptr;
-}
 #endif
 } // namespace
 
 bool DecimatorUnit::hasEightLaneKernel() noexcept
 {
-#if QUOX_DECIMATOR_AVX
-    static const bool hasAvx = detectAvx();
-    return hasAvx;
-#else
-    return false;
-#endif
+    return quoxcpu::runsAvx();
 }
 
 DecimatorUnit::DecimatorUnit()
@@ -187,11 +187,7 @@ void DecimatorUnit::filterGroup (const Staging& staging, int numInputs, int m, Q
             for (int j = 0; j < count; ++j)
                 acc[j] += (QUOXSimd::load (older + k + 4 * j) + QUOXSimd::load (newer + k - 4 * j)) * h;
         }
-        if constexpr (count == 4)
-            results[c] = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
-        else
-            for (int j = 0; j < count; ++j)
-                results[c].laneRef (j) = acc[j].sum();
+        putSums<count> (acc, results[c]);
     }
 }
 
@@ -222,11 +218,7 @@ void DecimatorUnit::filterGroupBlockReversed (const Staging& staging, int m, QUO
             for (int j = 0; j < count; ++j)
                 acc[j] += (QUOXSimd::load (older + k + 4 * j) + QUOXSimd::load (newer - k + 4 * j)) * h;
         }
-        if constexpr (count == 4)
-            results[c] = QUOXSimd::sumsOf (acc[0], acc[1], acc[2], acc[3]);
-        else
-            for (int j = 0; j < count; ++j)
-                results[c].laneRef (j) = acc[j].sum();
+        putSums<count> (acc, results[c]);
     }
 }
 

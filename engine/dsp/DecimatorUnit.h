@@ -48,8 +48,8 @@ public:
     // called where the processor has it.
     bool eightLanes = hasEightLaneKernel();
 
-    // Asked once: whether the processor runs the eight-lane kernel. QUOX_DECIMATOR_SSE_ONLY in the
-    // environment says no, to compare the two.
+    // Whether the processor runs the eight-lane kernel (asked once, see quoxcpu::runsAvx;
+    // QUOX_SSE_ONLY in the environment says no, to compare the two).
     static bool hasEightLaneKernel() noexcept;
 
 private:

@@ -12,6 +12,8 @@
 // lane by lane against a scalar version of the same code.
 //
 // Comparisons return masks (all bits of a lane set for true), which feed select().
+class QUOXSimdPair;
+
 class QUOXSimd
 {
 public:
@@ -29,6 +31,61 @@ public:
     static QUOXSimd loadUnaligned (const float* p) noexcept { return QUOXSimd (_mm_loadu_ps (p)); }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    // {p[0], 0, 0, 0} and {p[0], p[1], 0, 0}: one sample, or a stereo pair (left, right) kept as
+    // interleaved floats, read straight into the low lanes. p needs no alignment.
+    static QUOXSimd loadLane (const float* p) noexcept { return QUOXSimd (_mm_load_ss (p)); }
+    static QUOXSimd loadPair (const float* p) noexcept
+    {
+        return QUOXSimd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+    }
+
+    // Lane index (0..3) alone written to *p, without the store-and-reload of lane().
+    template <int index>
+    void storeLane (float* p) const noexcept
+    {
+        static_assert (index >= 0 && index < kLanes);
+        if constexpr (index == 0)
+            _mm_store_ss (p, v);
+        else
+            _mm_store_ss (p, _mm_shuffle_ps (v, v, index));
+    }
+
+    // Two samples of two channels in one vector: {left[0], right[0], left[1], right[1]}, the layout
+    // of stereo pairs; and the reverse, lanes 0 and 2 to left[0..1], lanes 1 and 3 to right[0..1].
+    // Neither pointer needs alignment.
+    static QUOXSimd loadChannelPairs (const float* left, const float* right) noexcept
+    {
+        return interleaveLow (loadPair (left), loadPair (right));
+    }
+    void storeChannelPairs (float* left, float* right) const noexcept
+    {
+        const __m128 byChannel = _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 1, 2, 0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left), byChannel);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right), byChannel);
+    }
+
+    // {a0, b0, a1, b1} and {a2, b2, a3, b3}: the lanes of two vectors taken in turns.
+    static QUOXSimd interleaveLow (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_unpacklo_ps (a.v, b.v)); }
+    static QUOXSimd interleaveHigh (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_unpackhi_ps (a.v, b.v)); }
+
+    // Four left and four right samples as eight stereo pairs (left, right, left, right...) at p,
+    // and back. p must be 16-byte aligned.
+    static void interleave (QUOXSimd left, QUOXSimd right, float* p) noexcept
+    {
+        interleaveLow (left, right).store (p);
+        interleaveHigh (left, right).store (p + 4);
+    }
+    static void deinterleave (const float* p, QUOXSimd& left, QUOXSimd& right) noexcept
+    {
+        const __m128 a = _mm_load_ps (p), b = _mm_load_ps (p + 4);
+        left = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+        right = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+
+    // Four floats from two pairs of doubles, each lane rounded to single precision as (float) x
+    // rounds: low gives lanes 0 and 1, high lanes 2 and 3.
+    static QUOXSimd fromPairs (QUOXSimdPair low, QUOXSimdPair high) noexcept;
 
     // One lane in place, for code that fills or reads records lane by lane: a scalar access to the
     // vector's memory, without the store-and-reload of lane() or of a rebuilt vector.
@@ -70,6 +127,8 @@ public:
     static QUOXSimd greaterThan (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpgt_ps (a.v, b.v)); }
     static QUOXSimd greaterOrEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpge_ps (a.v, b.v)); }
     static QUOXSimd equal (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpeq_ps (a.v, b.v)); }
+    // True where a != b, and so wherever either lane is NaN.
+    static QUOXSimd notEqual (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_cmpneq_ps (a.v, b.v)); }
 
     // About 12 bits of precision: enough for gain normalisation inside saturating kernels; use
     // reciprocal() where a division result is fed back.
@@ -113,8 +172,13 @@ public:
         return _mm_movemask_ps (_mm_cmpeq_ps (_mm_sub_ps (v, v), _mm_setzero_ps())) == 0xF;
     }
 
-    // True when any lane of a mask is set.
-    bool anyLane() const noexcept { return _mm_movemask_ps (v) != 0; }
+    // The sign bit of each lane as one bit of the result (bit i for lane i): for a mask, which
+    // lanes are true. A lane of -0.0 or of a NaN with its sign set counts as set.
+    int laneMask() const noexcept { return _mm_movemask_ps (v); }
+
+    // True when any lane, or when every lane, of a mask is set.
+    bool anyLane() const noexcept { return laneMask() != 0; }
+    bool allLanes() const noexcept { return laneMask() == 0xF; }
 
     // Four 32-bit masks (all bits set or clear) reinterpreted as a vector, for select() and &.
     // p must be 16-byte aligned.
@@ -122,6 +186,12 @@ public:
     {
         return QUOXSimd (_mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (p))));
     }
+
+    // Each lane rounded toward zero, as (float) (int32_t) x rounds it: exact wherever |x| < 2^31
+    // (from 2^23 on every float is whole already and comes back unchanged). A zero result is +0,
+    // even for -0.5. Lanes of 2^31 and beyond, and NaN, give -2^31: callers that may meet them
+    // select the lane itself there.
+    QUOXSimd truncated() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvttps_epi32 (v))); }
 
     // Rounds each lane to the nearest integer (ties to even), as floats and as ints.
     QUOXSimd roundNearest() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvtps_epi32 (v))); }
@@ -152,30 +222,26 @@ public:
     static QUOXSimd exp (QUOXSimd x) noexcept
     {
         // The bounds come first: min and max give their second operand for a NaN, which keeps it.
-        __m128 t = _mm_min_ps (_mm_set1_ps (88.7228f), _mm_max_ps (_mm_set1_ps (-87.3365f), x.v));
-        // n = floor (t log2 e + 1/2)
-        __m128 fx = _mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f));
+        const __m128 t = _mm_min_ps (_mm_set1_ps (88.7228f), _mm_max_ps (_mm_set1_ps (-87.3365f), x.v));
+        const __m128 fx = expRoundingPoint (t);
+        // n = floor (fx): the truncation, one less where it rounded a negative fx up.
         __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (fx));
         whole = _mm_sub_ps (whole, _mm_and_ps (_mm_cmpgt_ps (whole, fx), _mm_set1_ps (1.0f)));
-        // The rest, t - n ln 2, with ln 2 in two parts for precision.
-        t = _mm_sub_ps (t, _mm_mul_ps (whole, _mm_set1_ps (0.693359375f)));
-        t = _mm_sub_ps (t, _mm_mul_ps (whole, _mm_set1_ps (-2.12194440e-4f)));
-        const __m128 t2 = _mm_mul_ps (t, t);
-        __m128 y = _mm_set1_ps (1.9875691500e-4f);
-        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (1.3981999507e-3f));
-        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (8.3334519073e-3f));
-        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (4.1665795894e-2f));
-        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (1.6666665459e-1f));
-        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (5.0000001201e-1f));
-        y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, t2), t), _mm_set1_ps (1.0f));
-        // Times 2^n, built in the exponent bits; n lies in -126..128 after the clamp, and 2^128
-        // is made as 2^127 x 2.
+        const __m128 y = expOfRemainder (t, whole);
+        // n lies in -126..128 after the bounds, and 2^128 is made as 2^127 x 2.
         const __m128i n = _mm_cvttps_epi32 (whole);
         const __m128i high = _mm_srai_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1)), 1);
-        const __m128i low = _mm_sub_epi32 (n, high);
-        const __m128 scaleHigh = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (high, _mm_set1_epi32 (127)), 23));
-        const __m128 scaleLow = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (low, _mm_set1_epi32 (127)), 23));
-        return QUOXSimd (_mm_mul_ps (_mm_mul_ps (y, scaleHigh), scaleLow));
+        return QUOXSimd (_mm_mul_ps (_mm_mul_ps (y, powerOfTwo (high)), powerOfTwo (_mm_sub_epi32 (n, high))));
+    }
+
+    // e^x for 0 <= x <= 88, bit for bit what exp gives there, in fewer steps: such a lane needs
+    // neither the bounds, nor the floor's correction (the rounding point is positive, so the
+    // truncation is the floor), nor the power of two in two halves (n is at most 127). Lanes
+    // outside that range, and NaN, give meaningless values.
+    static QUOXSimd expOfNonNegative (QUOXSimd x) noexcept
+    {
+        const __m128i n = _mm_cvttps_epi32 (expRoundingPoint (x.v));
+        return QUOXSimd (_mm_mul_ps (expOfRemainder (x.v, _mm_cvtepi32_ps (n)), powerOfTwo (n)));
     }
 
     // ln x lane by lane for positive finite x, within a few units in the last place of the
@@ -213,6 +279,35 @@ public:
     __m128 raw() const noexcept { return v; }
 
 private:
+    // The steps exp and expOfNonNegative share, written once so that the two agree bit for bit.
+    // t log2 e + 1/2, whose floor is the power of two n split off t.
+    static __m128 expRoundingPoint (__m128 t) noexcept
+    {
+        return _mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f));
+    }
+
+    // e^(t - n ln 2) for the floor n held as a float in whole: the rest taken off with ln 2 in two
+    // parts for precision, then the degree-6 polynomial.
+    static __m128 expOfRemainder (__m128 t, __m128 whole) noexcept
+    {
+        t = _mm_sub_ps (t, _mm_mul_ps (whole, _mm_set1_ps (0.693359375f)));
+        t = _mm_sub_ps (t, _mm_mul_ps (whole, _mm_set1_ps (-2.12194440e-4f)));
+        const __m128 t2 = _mm_mul_ps (t, t);
+        __m128 y = _mm_set1_ps (1.9875691500e-4f);
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (1.3981999507e-3f));
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (8.3334519073e-3f));
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (4.1665795894e-2f));
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (1.6666665459e-1f));
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (5.0000001201e-1f));
+        return _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, t2), t), _mm_set1_ps (1.0f));
+    }
+
+    // 2^n lane by lane, built in the exponent bits, for n in -126..127.
+    static __m128 powerOfTwo (__m128i n) noexcept
+    {
+        return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+    }
+
     __m128 v;
 };
 
@@ -231,6 +326,18 @@ public:
     {
         return QUOXSimdPair (_mm_cvtps_pd (_mm_setr_ps (lane0, lane1, 0.0f, 0.0f)));
     }
+    // Lanes 0 and 1, or lanes 2 and 3, of four floats, widened exactly.
+    static QUOXSimdPair fromLowLanes (QUOXSimd x) noexcept { return QUOXSimdPair (_mm_cvtps_pd (x.raw())); }
+    static QUOXSimdPair fromHighLanes (QUOXSimd x) noexcept
+    {
+        return QUOXSimdPair (_mm_cvtps_pd (_mm_movehl_ps (x.raw(), x.raw())));
+    }
+
+    // A stereo pair kept as two interleaved floats at p (p[0] left, p[1] right; no alignment
+    // needed), widened as fromFloats widens; and the pair rounded to single precision as
+    // floatLane0 and floatLane1 round it, stored the same way.
+    static QUOXSimdPair loadFloats (const float* p) noexcept { return fromLowLanes (QUOXSimd::loadPair (p)); }
+    void storeFloats (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v)); }
     // Each lane rounded to single precision and widened again: (double) (float) x lane by lane.
     QUOXSimdPair roundedToFloat() const noexcept { return QUOXSimdPair (_mm_cvtps_pd (_mm_cvtpd_ps (v))); }
     float floatLane0() const noexcept { return (float) lane0(); }
@@ -266,3 +373,8 @@ public:
 private:
     __m128d v;
 };
+
+inline QUOXSimd QUOXSimd::fromPairs (QUOXSimdPair low, QUOXSimdPair high) noexcept
+{
+    return QUOXSimd (_mm_movelh_ps (_mm_cvtpd_ps (low.raw()), _mm_cvtpd_ps (high.raw())));
+}

@@ -94,8 +94,7 @@ QUOXSimd CQUOXBitcrush::quantiseLanes (QUOXSimd x, QUOXSimd n, QUOXSimd inverse)
     // already (and NaN stays NaN).
     const QUOXSimd v = (x + QUOXSimd (1.0f)) * n;
     const QUOXSimd t = v + QUOXSimd::select (QUOXSimd::greaterThan (v, QUOXSimd()), QUOXSimd (0.5f), QUOXSimd (-0.5f));
-    const QUOXSimd truncated (_mm_cvtepi32_ps (_mm_cvttps_epi32 (t.raw())));
-    const QUOXSimd whole = QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd::abs (t), QUOXSimd (8388608.0f)), truncated, t);
+    const QUOXSimd whole = QUOXSimd::select (QUOXSimd::lessThan (QUOXSimd::abs (t), QUOXSimd (8388608.0f)), t.truncated(), t);
     return whole * inverse - QUOXSimd (1.0f);
 }
 
@@ -119,21 +118,16 @@ int32_t CQUOXBitcrush::holdLengthFor (int sampleRate, float bitRate) noexcept
 
 namespace
 {
-// Sample pairs {left, right} as the low half of a vector, and two of them as one vector.
-inline QUOXSimd loadPair (const float* p) noexcept
+// One sample of both channels as {left, right, 0, 0}.
+inline QUOXSimd loadSample (const float* left, const float* right) noexcept
 {
-    return QUOXSimd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
-}
-
-inline QUOXSimd loadChannelPairs (const float* left, const float* right) noexcept
-{
-    return QUOXSimd (_mm_unpacklo_ps (loadPair (left).raw(), loadPair (right).raw()));
+    return QUOXSimd::interleaveLow (QUOXSimd::loadLane (left), QUOXSimd::loadLane (right));
 }
 
 // Lanes that are not strictly inside -10 .. 10 (NaN included), as a bit mask.
 inline int runawayLanes (QUOXSimd mixed) noexcept
 {
-    return _mm_movemask_ps (QUOXSimd::lessThan (QUOXSimd::abs (mixed), QUOXSimd (10.0f)).raw()) ^ 0xF;
+    return QUOXSimd::lessThan (QUOXSimd::abs (mixed), QUOXSimd (10.0f)).laneMask() ^ 0xF;
 }
 } // namespace
 
@@ -166,8 +160,8 @@ int CQUOXBitcrush::runSteady (float* left, float* right, int n, float mix, float
             return true;
         }
         const QUOXSimd out = outputGain * mixed;
-        _mm_store_ss (left + i, out.raw());
-        _mm_store_ss (right + i, _mm_shuffle_ps (out.raw(), out.raw(), 1));
+        out.storeLane<0> (left + i);
+        out.storeLane<1> (right + i);
         return false;
     };
 
@@ -182,9 +176,8 @@ int CQUOXBitcrush::runSteady (float* left, float* right, int n, float mix, float
             float* r = right + done;
             for (int j = 0; j < count; ++j)
             {
-                const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
-                const QUOXSimdPair filtered = lowcut.run (QUOXSimdPair (_mm_cvtps_pd (in.raw())));
-                _mm_storel_pi (reinterpret_cast<__m64*> (highPassed + 2 * j), _mm_cvtpd_ps (filtered.raw()));
+                const QUOXSimd in = loadSample (l + j, r + j);
+                lowcut.run (QUOXSimdPair::fromLowLanes (in)).storeFloats (highPassed + 2 * j);
             }
 
             int j = 0;
@@ -194,13 +187,13 @@ int CQUOXBitcrush::runSteady (float* left, float* right, int n, float mix, float
                 {
                     if (counter == 0)
                     {
-                        held = crush (loadPair (highPassed + 2 * j));
+                        held = crush (QUOXSimd::loadPair (highPassed + 2 * j));
                         length = holdLength;
                         if (jitter > 0.0f)
                             length += (int32_t) (m_random.nextInt64() % span);
                     }
                     counter = counter >= length ? 0 : counter + 1;
-                    const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
+                    const QUOXSimd in = loadSample (l + j, r + j);
                     tripped = finishOne (done + j, in, held);
                 }
             }
@@ -209,22 +202,19 @@ int CQUOXBitcrush::runSteady (float* left, float* right, int n, float mix, float
                 // Two samples of both channels per vector: {left j, right j, left j + 1, right j + 1}.
                 for (; j + 2 <= count; j += 2)
                 {
-                    const QUOXSimd in = loadChannelPairs (l + j, r + j);
+                    const QUOXSimd in = QUOXSimd::loadChannelPairs (l + j, r + j);
                     const QUOXSimd mixed = dry * in + wet * crush (QUOXSimd::load (highPassed + 2 * j));
                     if (runawayLanes (mixed) != 0) [[unlikely]]
                         break;
-                    const QUOXSimd out = outputGain * mixed;
-                    const __m128 byChannel = _mm_shuffle_ps (out.raw(), out.raw(), _MM_SHUFFLE (3, 1, 2, 0));
-                    _mm_storel_pi (reinterpret_cast<__m64*> (l + j), byChannel);
-                    _mm_storeh_pi (reinterpret_cast<__m64*> (r + j), byChannel);
+                    (outputGain * mixed).storeChannelPairs (l + j, r + j);
                 }
                 // The rest of the piece, and a pair with a runaway sample, one sample at a time.
                 for (; j < count && ! tripped; ++j)
                 {
-                    const QUOXSimd in (_mm_unpacklo_ps (_mm_load_ss (l + j), _mm_load_ss (r + j)));
-                    tripped = finishOne (done + j, in, crush (loadPair (highPassed + 2 * j)));
+                    const QUOXSimd in = loadSample (l + j, r + j);
+                    tripped = finishOne (done + j, in, crush (QUOXSimd::loadPair (highPassed + 2 * j)));
                 }
-                held = crush (loadPair (highPassed + 2 * (j - 1)));
+                held = crush (QUOXSimd::loadPair (highPassed + 2 * (j - 1)));
                 length = holdLength;
             }
             done += j;

@@ -124,17 +124,14 @@ private:
     // (float) (d x (double) x) in each lane.
     static QUOXSimd drivenFour (QUOXSimd x, QUOXSimdPair d) noexcept
     {
-        const __m128 raw = x.raw();
-        const __m128d low = _mm_mul_pd (_mm_cvtps_pd (raw), d.raw());
-        const __m128d high = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (raw, raw)), d.raw());
-        return QUOXSimd (_mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
+        return QUOXSimd::fromPairs (QUOXSimdPair::fromLowLanes (x) * d, QUOXSimdPair::fromHighLanes (x) * d);
     }
 
     // True when every lane is strictly inside -10 .. 10 (quoxOutputRunaway in no lane).
     static bool inRange (QUOXSimd x) noexcept
     {
         const QUOXSimd inside = QUOXSimd::greaterThan (x, QUOXSimd (-10.0f)) & QUOXSimd::lessThan (x, QUOXSimd (10.0f));
-        return _mm_movemask_ps (inside.raw()) == 0xF;
+        return inside.allLanes();
     }
 
     // One line's state, held in locals for the loop.
@@ -177,7 +174,7 @@ private:
             const QUOXSimd v = mix.feedback * y + driven;
             value = v & QUOXSimd::equal (v - v, QUOXSimd());
             out = mix.dry * driven + mix.wet * y;
-            return (_mm_movemask_ps (sane.raw()) == 0xF) & inRange (out);
+            return sane.allLanes() & inRange (out);
         }
 
         void writeFour (QUOXSimd values) noexcept

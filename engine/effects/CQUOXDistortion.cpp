@@ -201,48 +201,24 @@ bool CQUOXDistortion::runPieceUnlimited (float* left, float* right, int count, c
     for (int q = 0; q < quads; ++q)
     {
         const int i = q * QUOXSimd::kLanes;
-        stereopairs::interleave (loadQuad (left, i, count) * preGain * percent, loadQuad (right, i, count) * preGain * percent,
-                                 pairs + 2 * i);
+        QUOXSimd::interleave (loadQuad (left, i, count) * preGain * percent, loadQuad (right, i, count) * preGain * percent,
+                              pairs + 2 * i);
     }
     UnlimitedStereoBiQuad pre (m_preShelfL, m_preShelfR), lowcut (m_lowcutL, m_lowcutR), post (m_postShelfL, m_postShelfR);
     SectionWatch watch;
     for (int i = 0; i < count; ++i)
-        stereopairs::store (lowcut.run (pre.run (stereopairs::load (pairs + 2 * i), watch).roundedToFloat(), watch), pairs + 2 * i);
+        lowcut.run (pre.run (QUOXSimdPair::loadFloats (pairs + 2 * i), watch).roundedToFloat(), watch).storeFloats (pairs + 2 * i);
     // The drive's cap as std::min caps (the values are never NaN here), then the shaper.
     const QUOXSimd drive (v.drive), one (1.0f), k (1.0f + v.fuzz);
     for (int i = 0; i < 2 * quads * QUOXSimd::kLanes; i += QUOXSimd::kLanes)
         distortionshaper::shapeSteady (QUOXSimd::min (drive * QUOXSimd::load (pairs + i), one), k).store (pairs + i);
     for (int i = 0; i < count; ++i)
-        stereopairs::store (post.run (stereopairs::load (pairs + 2 * i), watch), pairs + 2 * i);
+        post.run (QUOXSimdPair::loadFloats (pairs + 2 * i), watch).storeFloats (pairs + 2 * i);
     if (! (watch.regular() && pre.historyFinite() && lowcut.historyFinite() && post.historyFinite()))
         return false;
 
-    alignas (16) float mixedL[kPiece];
-    alignas (16) float mixedR[kPiece];
-    const QUOXSimd mix (v.mix), dry (1.0f - v.mix), low (-10.0f), high (10.0f);
-    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
-    for (int q = 0; q < quads; ++q)
-    {
-        const int i = q * QUOXSimd::kLanes;
-        QUOXSimd wL, wR;
-        stereopairs::deinterleave (pairs + 2 * i, wL, wR);
-        const QUOXSimd mL = mix * wL + dry * loadQuad (left, i, count);
-        const QUOXSimd mR = mix * wR + dry * loadQuad (right, i, count);
-        // The lanes past count mix zeros and are never written.
-        sane = sane & QUOXSimd::greaterThan (mL, low) & QUOXSimd::lessThan (mL, high) & QUOXSimd::greaterThan (mR, low)
-               & QUOXSimd::lessThan (mR, high);
-        mL.store (mixedL + i);
-        mR.store (mixedR + i);
-    }
-    if (! allLanesSet (sane))
+    if (! mixPieceGuarded<kPiece> (pairs, left, right, count, v.mix, v.gain))
         return false; // the guard trips in this piece: the limited run finds where
-
-    const QUOXSimd gain (v.gain);
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
-    {
-        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
-        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
-    }
     pre.store (m_preShelfL, m_preShelfR);
     lowcut.store (m_lowcutL, m_lowcutR);
     post.store (m_postShelfL, m_postShelfR);

@@ -146,13 +146,12 @@ namespace
 // finite samples a regular piece carries; a NaN sample always trips the guard through the dry part).
 // The sine's table position fmod (256 m + 512, 1024), brought into 0..1024, for positions below
 // 2^23 in magnitude. The whole periods are taken off with a truncation, exactly as fmod takes
-// them off (both results are exact); it works on the raw register because QUOXSimd has no
-// truncating conversion, and belongs there.
+// them off (both results are exact).
 inline QUOXSimd periodPosition (QUOXSimd m) noexcept
 {
     const QUOXSimd q = QUOXSimd (256.0f) * m + QUOXSimd (512.0f);
     const float size = (float) WaveshaperCurveTables::kSize;
-    const QUOXSimd periods (_mm_cvtepi32_ps (_mm_cvttps_epi32 ((q * QUOXSimd (1.0f / size)).raw())));
+    const QUOXSimd periods = (q * QUOXSimd (1.0f / size)).truncated();
     const QUOXSimd p = q - periods * QUOXSimd (size);
     return QUOXSimd::select (QUOXSimd::lessThan (p, QUOXSimd()), p + QUOXSimd (size), p);
 }
@@ -179,8 +178,9 @@ QUOX_EFFECT_STEP inline QUOXSimd shapeQuad (QUOXSimd m, [[maybe_unused]] const f
         const QUOXSimd p = sine ? periodPosition (m) : QUOXSimd::min (QUOXSimd::max (QUOXSimd (32.0f) * m + QUOXSimd (512.0f), QUOXSimd (-1.0e6f)), QUOXSimd (1.0e6f));
         // A NaN (and for the sine a position beyond 2^23, where a float has no fraction left)
         // takes the one-sample curve.
-        if (! allLanesSet (sine ? QUOXSimd::lessThan (QUOXSimd::abs (QUOXSimd (256.0f) * m + QUOXSimd (512.0f)), QUOXSimd (8388608.0f))
-                                : QUOXSimd::equal (m, m)))
+        if (! (sine ? QUOXSimd::lessThan (QUOXSimd::abs (QUOXSimd (256.0f) * m + QUOXSimd (512.0f)), QUOXSimd (8388608.0f))
+                    : QUOXSimd::equal (m, m))
+                  .allLanes())
         {
             for (int lane = 0; lane < QUOXSimd::kLanes; ++lane)
                 m.laneRef (lane) = CQUOXWaveshaper::shape (Type, m.laneRef (lane));
@@ -211,7 +211,7 @@ void equaliseUnlimited (UnlimitedStereoBiQuad& low, UnlimitedStereoBiQuad& high,
     UnlimitedStereoBiQuad l = low, h = high;
     SectionWatch w = watch;
     for (int i = 0; i < count; ++i)
-        stereopairs::store (h.run (l.run (stereopairs::load (pairs + 2 * i), w).roundedToFloat(), w), pairs + 2 * i);
+        h.run (l.run (QUOXSimdPair::loadFloats (pairs + 2 * i), w).roundedToFloat(), w).storeFloats (pairs + 2 * i);
     low = l;
     high = h;
     watch = w;
@@ -242,8 +242,8 @@ bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, c
     for (int q = 0; q < quads; ++q)
     {
         const int i = q * QUOXSimd::kLanes;
-        stereopairs::interleave (loadQuad (left, i, count) * preGain / hundred, loadQuad (right, i, count) * preGain / hundred,
-                                 pairs + 2 * i);
+        QUOXSimd::interleave (loadQuad (left, i, count) * preGain / hundred, loadQuad (right, i, count) * preGain / hundred,
+                              pairs + 2 * i);
     }
     UnlimitedStereoBiQuad low (lowCutFilters[0], lowCutFilters[1]), high (highCutFilters[0], highCutFilters[1]);
     SectionWatch watch;
@@ -258,32 +258,8 @@ bool CQUOXWaveshaper::runPieceUnlimited (float* left, float* right, int count, c
     if (equalised && ! (watch.regular() && low.historyFinite() && high.historyFinite()))
         return false;
 
-    alignas (16) float mixedL[kPiece];
-    alignas (16) float mixedR[kPiece];
-    const QUOXSimd wet (v.wet), dry (1.0f - v.wet), lowest (-10.0f), highest (10.0f);
-    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
-    for (int q = 0; q < quads; ++q)
-    {
-        const int i = q * QUOXSimd::kLanes;
-        QUOXSimd yL, yR;
-        stereopairs::deinterleave (pairs + 2 * i, yL, yR);
-        const QUOXSimd zL = dry * loadQuad (left, i, count) + wet * yL;
-        const QUOXSimd zR = dry * loadQuad (right, i, count) + wet * yR;
-        // The lanes past count mix zeros and are never written.
-        sane = sane & QUOXSimd::greaterThan (zL, lowest) & QUOXSimd::lessThan (zL, highest)
-               & QUOXSimd::greaterThan (zR, lowest) & QUOXSimd::lessThan (zR, highest);
-        zL.store (mixedL + i);
-        zR.store (mixedR + i);
-    }
-    if (! allLanesSet (sane))
-        return false; // the guard trips in this piece: the sample-by-sample steps find where
-
-    const QUOXSimd gain (v.gain);
-    for (int i = 0; i < count; i += QUOXSimd::kLanes)
-    {
-        storeQuad (gain * QUOXSimd::load (mixedL + i), left, i, count);
-        storeQuad (gain * QUOXSimd::load (mixedR + i), right, i, count);
-    }
+    if (! mixPieceGuarded<kPiece> (pairs, left, right, count, v.wet, v.gain))
+        return false;
     if (equalised)
     {
         low.store (lowCutFilters[0], lowCutFilters[1]);

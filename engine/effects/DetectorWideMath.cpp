@@ -1,6 +1,7 @@
 #include "engine/effects/DetectorWideMath.h"
 
-#include <cstdlib>
+#include "engine/dsp/QUOXCpuFeatures.h"
+
 #include <initializer_list>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -11,14 +12,6 @@
 namespace
 {
 #if QUOX_DETECTOR_AVX2
-bool detectAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && std::getenv ("QUOX_DETECTOR_SSE_ONLY") == nullptr;
-}
-
-const bool hasAvx2 = detectAvx2();
-
 // The polynomials and range reductions of QUOXSimd::exp and QUOXSimd::log, step for step.
 __attribute__ ((target ("avx2"))) inline __m256 exp8 (__m256 x) noexcept
 {
@@ -81,7 +74,7 @@ enum class Function
 int runInPlace (Function function, float* x, int n) noexcept
 {
 #if QUOX_DETECTOR_AVX2
-    if (hasAvx2)
+    if (quoxcpu::runsAvx2())
         return function == Function::kLog ? inPlace<log8> (x, n) : inPlace<exp8> (x, n);
 #endif
     (void) function;
@@ -93,11 +86,7 @@ int runInPlace (Function function, float* x, int n) noexcept
 
 bool DetectorWideMath::available() noexcept
 {
-#if QUOX_DETECTOR_AVX2
-    return hasAvx2;
-#else
-    return false;
-#endif
+    return quoxcpu::runsAvx2();
 }
 
 int DetectorWideMath::logInPlace (float* x, int n) noexcept

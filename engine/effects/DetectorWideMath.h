@@ -7,8 +7,8 @@
 // caller finishes what is left over four lanes at a time.
 namespace DetectorWideMath
 {
-// True when the eight-lane forms run here. QUOX_DETECTOR_SSE_ONLY in the environment keeps the
-// four-lane path, to compare the two.
+// True when the eight-lane forms run here (see quoxcpu::runsAvx2: QUOX_SSE_ONLY in the environment
+// keeps the four-lane path, to compare the two).
 bool available() noexcept;
 
 // x[i] = ln x[i] (positive finite x; other lanes give meaningless values, as in QUOXSimd::log) for

@@ -1,6 +1,6 @@
 #include "engine/effects/FormantQuadKernel.h"
 
-#include <cstdlib>
+#include "engine/dsp/QUOXCpuFeatures.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -12,14 +12,6 @@ namespace
 constexpr int kNumSections = FormantVowelSections::kNumSections;
 
 #if QUOX_FORMANT_AVX2
-bool detectAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && std::getenv ("QUOX_FORMANT_PAIRS_ONLY") == nullptr;
-}
-
-const bool hasAvx2 = detectAvx2();
-
 __attribute__ ((target ("avx2"))) inline __m256d lanes (double first, double second) noexcept
 {
     return _mm256_setr_pd (first, first, second, second);
@@ -83,11 +75,7 @@ __attribute__ ((target ("avx2"))) int runQuad (const FormantVowelSections::Vowel
 
 bool FormantQuadKernel::available() noexcept
 {
-#if QUOX_FORMANT_AVX2
-    return hasAvx2;
-#else
-    return false;
-#endif
+    return quoxcpu::runsAvx2();
 }
 
 int FormantQuadKernel::run (const FormantVowelSections::Vowel& one, const FormantVowelSections::Vowel& two,
@@ -96,7 +84,7 @@ int FormantQuadKernel::run (const FormantVowelSections::Vowel& one, const Forman
 {
     tripped = false;
 #if QUOX_FORMANT_AVX2
-    if (hasAvx2)
+    if (quoxcpu::runsAvx2())
         return runQuad (one, two, memories, left, right, n, mix, tripped);
 #endif
     (void) one;

@@ -9,8 +9,8 @@
 // path, so the same samples bit for bit.
 namespace FormantQuadKernel
 {
-// True when this path runs here. QUOX_FORMANT_PAIRS_ONLY in the environment keeps the two-lane
-// path, to compare the two.
+// True when this path runs here (see quoxcpu::runsAvx2: QUOX_SSE_ONLY in the environment keeps the
+// two-lane path, to compare the two).
 bool available() noexcept;
 
 // Runs samples 0 .. n - 1 of left and right in place with the filters' memories (in the effect's

@@ -3,6 +3,8 @@
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/dsp/QUOXSimd.h"
 
+#include <cstddef>
+
 // The oversampled shapers run their filters on thousands of samples per block, and the per-sample
 // limits of a section (outputs below 1e-8 to 0, the output held to -2..2, a non-finite step
 // clearing the history) cost as much as the filter arithmetic itself while they almost never act.
@@ -79,12 +81,6 @@ private:
     QUOXSimdPair x1, x2, y1, y2;
 };
 
-// True when every lane of a comparison mask is set.
-inline bool allLanesSet (QUOXSimd mask) noexcept
-{
-    return ! QUOXSimd::select (mask, QUOXSimd(), QUOXSimd (-1.0f)).anyLane();
-}
-
 // Four samples of one channel from a buffer holding count samples from start on: the lanes past
 // the end are 0.
 inline QUOXSimd loadQuad (const float* samples, int start, int count) noexcept
@@ -109,35 +105,39 @@ inline void storeQuad (QUOXSimd value, float* samples, int start, int count) noe
         samples[i] = value.laneRef (i - start);
 }
 
-// Stereo pairs kept as interleaved floats (left, right, left, right...), the layout in which a
-// pair of sections reads and writes a sample with one conversion. These work on the raw registers
-// because QUOXSimd and QUOXSimdPair offer no interleaving; they belong in QUOXSimd.h.
-namespace stereopairs
+// The last pass of an unlimited piece of count samples (at most maxCount): the shaped stereo pairs
+// (interleaved, as QUOXSimd::interleave writes them) mixed with the dry samples as
+// wet x shaped + (1 - wet) x dry, then the output guard. When every mixed sample lies strictly
+// inside -10 .. 10 (so none is NaN), gain x the mix is written to left and right and the result is
+// true; otherwise nothing is written (the guard trips in this piece: the sample-by-sample steps
+// find where).
+template <std::size_t maxCount>
+inline bool mixPieceGuarded (const float* pairs, float* left, float* right, int count, float wet, float gain) noexcept
 {
-// The pair at p (p[0] left, p[1] right), widened as QUOXSimdPair::fromFloats widens.
-inline QUOXSimdPair load (const float* p) noexcept
-{
-    return QUOXSimdPair (_mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))));
-}
+    alignas (16) float mixedL[maxCount];
+    alignas (16) float mixedR[maxCount];
+    const QUOXSimd shapedShare (wet), dryShare (1.0f - wet), lowest (-10.0f), highest (10.0f);
+    QUOXSimd sane = QUOXSimd::equal (QUOXSimd(), QUOXSimd());
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        QUOXSimd shapedL, shapedR;
+        QUOXSimd::deinterleave (pairs + 2 * i, shapedL, shapedR);
+        const QUOXSimd mL = dryShare * loadQuad (left, i, count) + shapedShare * shapedL;
+        const QUOXSimd mR = dryShare * loadQuad (right, i, count) + shapedShare * shapedR;
+        // The lanes past count mix zeros and are never written.
+        sane = sane & QUOXSimd::greaterThan (mL, lowest) & QUOXSimd::lessThan (mL, highest)
+               & QUOXSimd::greaterThan (mR, lowest) & QUOXSimd::lessThan (mR, highest);
+        mL.store (mixedL + i);
+        mR.store (mixedR + i);
+    }
+    if (! sane.allLanes())
+        return false;
 
-// The pair rounded to single precision as floatLane0 and floatLane1 round it, stored at p.
-inline void store (QUOXSimdPair pair, float* p) noexcept
-{
-    _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (pair.raw()));
+    const QUOXSimd g (gain);
+    for (int i = 0; i < count; i += QUOXSimd::kLanes)
+    {
+        storeQuad (g * QUOXSimd::load (mixedL + i), left, i, count);
+        storeQuad (g * QUOXSimd::load (mixedR + i), right, i, count);
+    }
+    return true;
 }
-
-// Four left and four right samples as eight interleaved ones at p (16-byte aligned).
-inline void interleave (QUOXSimd left, QUOXSimd right, float* p) noexcept
-{
-    _mm_store_ps (p, _mm_unpacklo_ps (left.raw(), right.raw()));
-    _mm_store_ps (p + 4, _mm_unpackhi_ps (left.raw(), right.raw()));
-}
-
-// The reverse: eight interleaved samples at p (16-byte aligned) as four left and four right.
-inline void deinterleave (const float* p, QUOXSimd& left, QUOXSimd& right) noexcept
-{
-    const __m128 a = _mm_load_ps (p), b = _mm_load_ps (p + 4);
-    left = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
-    right = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
-}
-} // namespace stereopairs

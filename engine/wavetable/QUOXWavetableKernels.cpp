@@ -1,11 +1,11 @@
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXSimd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -88,25 +88,16 @@ __attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, 
     }
     return i;
 }
-
-// Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
-// QUOX_WAVETABLE_SSE_ONLY in the environment keeps the four-lane path, to compare the two.
-bool detectAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && std::getenv ("QUOX_WAVETABLE_SSE_ONLY") == nullptr;
-}
-
-const bool hasAvx2 = detectAvx2();
 #endif
 
-// The eight-lane path where the processor has it, then four lanes and single samples for the rest;
-// right may be null.
+// The eight-lane path where the processor has it (QUOX_SSE_ONLY in the environment keeps the
+// four-lane path, to compare the two), then four lanes and single samples for the rest; right may
+// be null.
 void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
 {
     int i = 0;
 #if QUOX_WAVETABLE_AVX2
-    if (hasAvx2)
+    if (quoxcpu::runsAvx2())
         i = addInterpolatedEight (cycle, phase, n, gain, left, right);
 #endif
     const QUOXSimd g (gain);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -40,6 +43,8 @@ TEST (QUOXSimd, LaneWiseOperationsMatchScalarArithmetic)
           [] (float x, float y) { return x >= y ? y : x; } },
         { "select==", [] (QUOXSimd x, QUOXSimd y) { return QUOXSimd::select (QUOXSimd::equal (x, y), QUOXSimd (1.0f), QUOXSimd()); },
           [] (float x, float y) { return x == y ? 1.0f : 0.0f; } },
+        { "select!=", [] (QUOXSimd x, QUOXSimd y) { return QUOXSimd::select (QUOXSimd::notEqual (x, y), QUOXSimd (1.0f), QUOXSimd()); },
+          [] (float x, float y) { return x != y ? 1.0f : 0.0f; } },
         { "neg/abs", [] (QUOXSimd x, QUOXSimd y) { return -x + QUOXSimd::abs (y); }, [] (float x, float y) { return -x + std::abs (y); } },
     };
     for (const auto& c : cases)
@@ -133,5 +138,195 @@ TEST (QUOXSimd, FiniteTestCatchesNaNAndInfinityInAnyLane)
     }
     EXPECT_TRUE (QUOXSimd::lessThan (a, b).anyLane());
     EXPECT_FALSE (QUOXSimd::lessThan (a, a).anyLane());
+}
+
+uint32_t bitsOf (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Truncation toward zero as the comment promises: (float) (int32_t) x below 2^31 in magnitude
+// (exact, whole floats from 2^23 on unchanged, a zero result always +0), -2^31 beyond and for NaN.
+TEST (QUOXSimd, TruncationRoundsTowardZeroAndSaysWhereItStops)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float twoTo23 = 8388608.0f, twoTo31 = 2147483648.0f;
+    const struct
+    {
+        float x, expected;
+    } cases[] = {
+        { 2.75f, 2.0f },
+        { -2.75f, -2.0f },
+        { -0.5f, 0.0f },
+        { 0.99999994f, 0.0f },
+        { -1.0f, -1.0f },
+        { 8388607.5f, 8388607.0f },
+        { -8388607.5f, -8388607.0f },
+        { twoTo23, twoTo23 },
+        { -twoTo23, -twoTo23 },
+        { twoTo23 + 2.0f, twoTo23 + 2.0f },
+        { 1.0e9f, 1.0e9f },
+        { -twoTo31, -twoTo31 },
+        { twoTo31, -twoTo31 },
+        { 1.0e20f, -twoTo31 },
+        { nan, -twoTo31 },
+    };
+    for (const auto& c : cases)
+    {
+        const QUOXSimd r = QUOXSimd (c.x, -c.x, c.x, 0.0f).truncated();
+        EXPECT_EQ (bitsOf (r.lane (0)), bitsOf (c.expected)) << c.x;
+        EXPECT_EQ (bitsOf (r.lane (2)), bitsOf (c.expected)) << c.x;
+        if (std::abs (c.x) < twoTo31)
+        {
+            EXPECT_EQ (r.lane (1), std::trunc (-c.x)) << c.x;
+        }
+        EXPECT_EQ (bitsOf (r.lane (3)), bitsOf (0.0f));
+    }
+}
+
+// The shortened exponential is the full one, bit for bit, on all of 0..88: a fine sweep, and the
+// points either side of each place where the split-off power of two steps up (x log2 e + 1/2 whole),
+// where a wrong floor would show.
+TEST (QUOXSimd, ExpOfNonNegativeIsExpBitForBitUpTo88)
+{
+    std::vector<float> xs;
+    for (int i = 0; i <= 88 * 4096; ++i)
+        xs.push_back ((float) i / 4096.0f);
+    for (int n = 1; n <= 127; ++n)
+    {
+        float x = (float) (((double) n - 0.5) * 0.6931471805599453);
+        for (int step = 0; step < 3; ++step)
+            x = std::nextafter (x, 0.0f);
+        for (int step = 0; step < 7 && x <= 88.0f; ++step, x = std::nextafter (x, 100.0f))
+            xs.push_back (x);
+    }
+    xs.push_back (std::numeric_limits<float>::denorm_min());
+    while (xs.size() % 4 != 0)
+        xs.push_back (88.0f);
+    int mismatches = 0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        const QUOXSimd x = QUOXSimd::loadUnaligned (xs.data() + i);
+        const QUOXSimd fast = QUOXSimd::expOfNonNegative (x), full = QUOXSimd::exp (x);
+        for (int lane = 0; lane < 4; ++lane)
+            if (bitsOf (fast.lane (lane)) != bitsOf (full.lane (lane)) && ++mismatches <= 5)
+                ADD_FAILURE() << "x = " << xs[i + (size_t) lane] << ": " << fast.lane (lane) << " vs " << full.lane (lane);
+    }
+    EXPECT_EQ (mismatches, 0);
+    // And the full one is e^x there, within the precision it states (1 unit in the last place,
+    // checked as a relative error of 2^-22 at a few points).
+    for (float x : { 0.0f, 1.0f, 10.5f, 88.0f })
+        EXPECT_NEAR (QUOXSimd::expOfNonNegative (QUOXSimd (x)).lane (0) / std::exp ((double) x), 1.0, 2.4e-7) << x;
+}
+
+TEST (QUOXSimd, LaneMaskHoldsTheSignBitOfEachLane)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (QUOXSimd::lessThan (a, b).laneMask(), 0x2); // only lane 1: -2 < 4
+    EXPECT_EQ (QUOXSimd::greaterOrEqual (a, b).laneMask(), 0xD);
+    EXPECT_EQ (QUOXSimd (-0.0f, 1.0f, -3.0f, 0.0f).laneMask(), 0x5);
+    EXPECT_EQ (QUOXSimd (std::copysign (nan, -1.0f), std::copysign (nan, 1.0f), 1.0f, -1.0f).laneMask(), 0x9);
+    EXPECT_TRUE (QUOXSimd::equal (a, a).allLanes());
+    EXPECT_FALSE (QUOXSimd::equal (a, QUOXSimd (1.5f, -2.0f, 0.25f, nan)).allLanes());
+    EXPECT_FALSE (QUOXSimd().allLanes());
+    // A NaN is unequal to everything, itself included.
+    EXPECT_EQ (QUOXSimd::notEqual (QUOXSimd (nan, 1.0f, 0.0f, -0.0f), QUOXSimd (nan, 1.0f, 0.0f, 0.0f)).laneMask(), 0x1);
+}
+
+// The narrow loads fill the lanes they name and zero the rest; the lane store writes one float.
+// Offsets of one float make every access unaligned.
+TEST (QUOXSimd, NarrowLoadsAndLaneStoresTouchOnlyTheirFloats)
+{
+    alignas (16) float buffer[8] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f };
+    const QUOXSimd one = QUOXSimd::loadLane (buffer + 1);
+    const QUOXSimd pair = QUOXSimd::loadPair (buffer + 1);
+    const float expectedOne[4] = { 2.0f, 0.0f, 0.0f, 0.0f }, expectedPair[4] = { 2.0f, 3.0f, 0.0f, 0.0f };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (one.lane (i), expectedOne[i]) << i;
+        EXPECT_EQ (pair.lane (i), expectedPair[i]) << i;
+    }
+
+    float out[3] = { -1.0f, -1.0f, -1.0f };
+    a.storeLane<0> (out + 1);
+    EXPECT_EQ (out[1], la[0]);
+    a.storeLane<3> (out + 1);
+    EXPECT_EQ (out[1], la[3]);
+    a.storeLane<1> (out + 1);
+    EXPECT_EQ (out[1], la[1]);
+    EXPECT_EQ (out[0], -1.0f);
+    EXPECT_EQ (out[2], -1.0f);
+}
+
+TEST (QUOXSimd, StereoPairsInterleaveAndComeApartAgain)
+{
+    const QUOXSimd lo = QUOXSimd::interleaveLow (a, b), hi = QUOXSimd::interleaveHigh (a, b);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (lo.lane (2 * i), la[i]);
+        EXPECT_EQ (lo.lane (2 * i + 1), lb[i]);
+        EXPECT_EQ (hi.lane (2 * i), la[2 + i]);
+        EXPECT_EQ (hi.lane (2 * i + 1), lb[2 + i]);
+    }
+
+    alignas (16) float pairs[8];
+    QUOXSimd::interleave (a, b, pairs);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (pairs[2 * i], la[i]);
+        EXPECT_EQ (pairs[2 * i + 1], lb[i]);
+    }
+    QUOXSimd left, right;
+    QUOXSimd::deinterleave (pairs, left, right);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (left.lane (i), la[i]);
+        EXPECT_EQ (right.lane (i), lb[i]);
+    }
+
+    // Two samples of two channels, at unaligned places, and back; nothing beside them is written.
+    float l[4] = { 0.0f, 1.0f, 2.0f, 0.0f }, r[4] = { 0.0f, -1.0f, -2.0f, 0.0f };
+    const QUOXSimd both = QUOXSimd::loadChannelPairs (l + 1, r + 1);
+    const float expected[4] = { 1.0f, -1.0f, 2.0f, -2.0f };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (both.lane (i), expected[i]) << i;
+    (both * QUOXSimd (3.0f)).storeChannelPairs (l + 1, r + 1);
+    EXPECT_EQ (l[1], 3.0f);
+    EXPECT_EQ (l[2], 6.0f);
+    EXPECT_EQ (r[1], -3.0f);
+    EXPECT_EQ (r[2], -6.0f);
+    EXPECT_EQ (l[0] + l[3] + r[0] + r[3], 0.0f);
+}
+
+// Conversions between four floats and two pairs of doubles: widening is exact, narrowing rounds
+// each lane as (float) x rounds it.
+TEST (QUOXSimdPair, ConvertsToAndFromFloatsLaneByLane)
+{
+    const QUOXSimd x (0.1f, -3.3f, 1.0e-30f, 7.0f);
+    const QUOXSimdPair low = QUOXSimdPair::fromLowLanes (x), high = QUOXSimdPair::fromHighLanes (x);
+    EXPECT_EQ (low.lane0(), (double) x.lane (0));
+    EXPECT_EQ (low.lane1(), (double) x.lane (1));
+    EXPECT_EQ (high.lane0(), (double) x.lane (2));
+    EXPECT_EQ (high.lane1(), (double) x.lane (3));
+
+    const QUOXSimdPair p (1.0 / 3.0, -2.0 / 3.0), q (1.0e-40, 1.0e300);
+    const QUOXSimd narrowed = QUOXSimd::fromPairs (p, q);
+    EXPECT_EQ (narrowed.lane (0), (float) (1.0 / 3.0));
+    EXPECT_EQ (narrowed.lane (1), (float) (-2.0 / 3.0));
+    EXPECT_EQ (narrowed.lane (2), (float) 1.0e-40);
+    EXPECT_EQ (narrowed.lane (3), std::numeric_limits<float>::infinity());
+
+    float stored[4] = { 9.0f, 9.0f, 9.0f, 9.0f };
+    p.storeFloats (stored + 1);
+    EXPECT_EQ (stored[1], p.floatLane0());
+    EXPECT_EQ (stored[2], p.floatLane1());
+    EXPECT_EQ (stored[0], 9.0f);
+    EXPECT_EQ (stored[3], 9.0f);
+    const QUOXSimdPair back = QUOXSimdPair::loadFloats (stored + 1);
+    const QUOXSimdPair expected = QUOXSimdPair::fromFloats (stored[1], stored[2]);
+    EXPECT_EQ (back.lane0(), expected.lane0());
+    EXPECT_EQ (back.lane1(), expected.lane1());
 }
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// Which of the wider instruction sets the processor runs. The build targets SSE2; the eight-lane
+// kernels (compiled for AVX or AVX2 on their own, in the files that use them) run only where these
+// say yes, and every one of them gives bit for bit what its four-lane path gives.
+//
+// Each answer is asked of the processor once and kept; the first questions are asked while the
+// program loads, so the audio thread only ever reads the kept answer.
+//
+// QUOX_SSE_ONLY in the environment (any value) makes both say no, which keeps every four-lane
+// path, to compare the two or to measure the four-lane path alone. Both say no as well where the
+// build is not GCC or Clang for x86-64: the files that hold the eight-lane kernels compile them
+// under that same condition, so a yes always has a kernel behind it.
+namespace quoxcpu
+{
+bool runsAvx() noexcept;
+bool runsAvx2() noexcept;
+} // namespace quoxcpu
