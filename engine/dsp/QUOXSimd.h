@@ -78,10 +78,15 @@ public:
     }
     static void deinterleave (const float* p, QUOXSimd& left, QUOXSimd& right) noexcept
     {
-        const __m128 a = _mm_load_ps (p), b = _mm_load_ps (p + 4);
-        left = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
-        right = QUOXSimd (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+        const QUOXSimd a = load (p), b = load (p + 4);
+        left = evenLanes (a, b);
+        right = oddLanes (a, b);
     }
+
+    // {a0, a2, b0, b2} and {a1, a3, b1, b3}: the even and the odd lanes of eight values, the
+    // inverse of interleaveLow and interleaveHigh.
+    static QUOXSimd evenLanes (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0))); }
+    static QUOXSimd oddLanes (QUOXSimd a, QUOXSimd b) noexcept { return QUOXSimd (_mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1))); }
 
     // Four floats from two pairs of doubles, each lane rounded to single precision as (float) x
     // rounds: low gives lanes 0 and 1, high lanes 2 and 3.
@@ -147,6 +152,12 @@ public:
 
     // {lane1, lane0, lane3, lane2}: moves the partner of each interleaved pair next to it.
     QUOXSimd swapPairs() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))); }
+
+    // {lane2, lane3, lane0, lane1}: two interleaved pairs swapped as wholes.
+    QUOXSimd swapHalves() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2))); }
+
+    // The correctly rounded square root of each lane (NaN for negative lanes).
+    QUOXSimd sqrt() const noexcept { return QUOXSimd (_mm_sqrt_ps (v)); }
 
     // {lane3, lane2, lane1, lane0}: four samples in the opposite order.
     QUOXSimd reversed() const noexcept { return QUOXSimd (_mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3))); }
@@ -361,6 +372,11 @@ public:
         return QUOXSimdPair (_mm_or_pd (_mm_and_pd (mask.v, ifTrue.v), _mm_andnot_pd (mask.v, ifFalse.v)));
     }
     static QUOXSimdPair lessThan (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_cmplt_pd (a.v, b.v)); }
+    static QUOXSimdPair lessOrEqual (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_cmple_pd (a.v, b.v)); }
+    static QUOXSimdPair greaterOrEqual (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_cmpge_pd (a.v, b.v)); }
+
+    // True when both lanes of a mask are set.
+    bool allLanes() const noexcept { return _mm_movemask_pd (v) == 0x3; }
 
     // True when both lanes are finite (x - x is 0 only for finite x).
     bool allFinite() const noexcept

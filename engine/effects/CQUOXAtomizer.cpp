@@ -132,7 +132,7 @@ void CQUOXAtomizer::processHalfSpectrum (float* real, float* imag) noexcept
     {
         const QUOXSimd re = QUOXSimd::loadUnaligned (real + i);
         const QUOXSimd im = QUOXSimd::loadUnaligned (imag + i);
-        const QUOXSimd magnitude (_mm_sqrt_ps ((re * re + im * im).raw()));
+        const QUOXSimd magnitude = (re * re + im * im).sqrt();
         const QUOXSimd sounding = QUOXSimd::greaterThan (magnitude, zero);
         const QUOXSimd c = QUOXSimd::select (sounding, re / magnitude, one);
         const QUOXSimd s = QUOXSimd::select (sounding, im / magnitude, zero);

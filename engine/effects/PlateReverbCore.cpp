@@ -591,7 +591,7 @@ int PlateReverbCore::processChunk (const float* xL, const float* xR, float* wetL
         const auto bad = [&] (const float* values) {
             const QUOXSimd v = QUOXSimd::loadUnaligned (values + clean);
             const QUOXSimd inside = QUOXSimd::greaterThan (v, lowest) & QUOXSimd::lessOrEqual (v, highest);
-            return _mm_movemask_ps (inside.raw()) != 0xF;
+            return ! inside.allLanes();
         };
         while (clean + 4 <= count
                && ! (bad (oL) || bad (oR) || bad (q) || bad (tankL) || bad (tankR) || bad (nextToLeft) || bad (nextToRight)))

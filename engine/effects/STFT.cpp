@@ -288,21 +288,18 @@ void STFT::processFramePair() noexcept
     // Bins 1 .. 4 g four at a time: the mirrored bins n - k .. n - k - 3 are loaded as they lie
     // and turned round pair by pair. Then the rest, and bin 0, one by one.
     const int grouped = 1 + 4 * ((half - 1) / 4);
-    const auto swapHalves = [] (QUOXSimd v) { return QUOXSimd (_mm_shuffle_ps (v.raw(), v.raw(), _MM_SHUFFLE (1, 0, 3, 2))); };
-    const auto evenLanes = [] (QUOXSimd a, QUOXSimd b) { return QUOXSimd (_mm_shuffle_ps (a.raw(), b.raw(), _MM_SHUFFLE (2, 0, 2, 0))); };
-    const auto oddLanes = [] (QUOXSimd a, QUOXSimd b) { return QUOXSimd (_mm_shuffle_ps (a.raw(), b.raw(), _MM_SHUFFLE (3, 1, 3, 1))); };
     const QUOXSimd halfOf (0.5f);
     for (int k = 1; k < grouped; k += 4)
     {
         const QUOXSimd z0 = QUOXSimd::loadUnaligned (z + 2 * k), z1 = QUOXSimd::loadUnaligned (z + 2 * k + 4);
-        const QUOXSimd w0 = swapHalves (QUOXSimd::loadUnaligned (z + 2 * (n - k - 1)));
-        const QUOXSimd w1 = swapHalves (QUOXSimd::loadUnaligned (z + 2 * (n - k - 3)));
+        const QUOXSimd w0 = QUOXSimd::loadUnaligned (z + 2 * (n - k - 1)).swapHalves();
+        const QUOXSimd w1 = QUOXSimd::loadUnaligned (z + 2 * (n - k - 3)).swapHalves();
         const QUOXSimd sum0 = z0 + w0, sum1 = z1 + w1, difference0 = z0 - w0, difference1 = z1 - w1;
         const QUOXSimd back0 = w0 - z0, back1 = w1 - z1;
-        (halfOf * evenLanes (sum0, sum1)).storeUnaligned (leftReal + k);
-        (halfOf * oddLanes (difference0, difference1)).storeUnaligned (leftImag + k);
-        (halfOf * oddLanes (sum0, sum1)).storeUnaligned (rightReal + k);
-        (halfOf * evenLanes (back0, back1)).storeUnaligned (rightImag + k);
+        (halfOf * QUOXSimd::evenLanes (sum0, sum1)).storeUnaligned (leftReal + k);
+        (halfOf * QUOXSimd::oddLanes (difference0, difference1)).storeUnaligned (leftImag + k);
+        (halfOf * QUOXSimd::oddLanes (sum0, sum1)).storeUnaligned (rightReal + k);
+        (halfOf * QUOXSimd::evenLanes (back0, back1)).storeUnaligned (rightImag + k);
     }
     for (int k = 0; k <= half; k = k == 0 ? grouped : k + 1)
     {
@@ -328,11 +325,11 @@ void STFT::processFramePair() noexcept
     {
         const QUOXSimd a = QUOXSimd::loadUnaligned (leftReal + k), b = QUOXSimd::loadUnaligned (leftImag + k);
         const QUOXSimd c = QUOXSimd::loadUnaligned (rightReal + k), d = QUOXSimd::loadUnaligned (rightImag + k);
-        const __m128 low = (a - d).raw(), high = (b + c).raw(), mirroredLow = (a + d).raw(), mirroredHigh = (c - b).raw();
-        QUOXSimd (_mm_unpacklo_ps (low, high)).storeUnaligned (y + 2 * k);
-        QUOXSimd (_mm_unpackhi_ps (low, high)).storeUnaligned (y + 2 * k + 4);
-        swapHalves (QUOXSimd (_mm_unpacklo_ps (mirroredLow, mirroredHigh))).storeUnaligned (y + 2 * (n - k - 1));
-        swapHalves (QUOXSimd (_mm_unpackhi_ps (mirroredLow, mirroredHigh))).storeUnaligned (y + 2 * (n - k - 3));
+        const QUOXSimd low = a - d, high = b + c, mirroredLow = a + d, mirroredHigh = c - b;
+        QUOXSimd::interleaveLow (low, high).storeUnaligned (y + 2 * k);
+        QUOXSimd::interleaveHigh (low, high).storeUnaligned (y + 2 * k + 4);
+        QUOXSimd::interleaveLow (mirroredLow, mirroredHigh).swapHalves().storeUnaligned (y + 2 * (n - k - 1));
+        QUOXSimd::interleaveHigh (mirroredLow, mirroredHigh).swapHalves().storeUnaligned (y + 2 * (n - k - 3));
     }
     for (int k = grouped; k < half; ++k)
     {

@@ -36,9 +36,10 @@ public:
     {
         QUOXSimdPair y = a0 * x + a1 * history[0] + a2 * history[1] - b1 * history[2] - b2 * history[3];
         // A NaN fails both comparisons, an infinity the second.
-        const __m128d magnitude = QUOXSimdPair::abs (y).raw();
-        const __m128d usual = _mm_and_pd (_mm_cmpge_pd (magnitude, _mm_set1_pd (1.0e-8)), _mm_cmple_pd (magnitude, _mm_set1_pd (2.0)));
-        if (_mm_movemask_pd (usual) != 0x3 || ! x.allFinite()) [[unlikely]]
+        const QUOXSimdPair magnitude = QUOXSimdPair::abs (y);
+        const QUOXSimdPair usual = QUOXSimdPair::greaterOrEqual (magnitude, QUOXSimdPair (1.0e-8))
+                                   & QUOXSimdPair::lessOrEqual (magnitude, QUOXSimdPair (2.0));
+        if (! usual.allLanes() || ! x.allFinite()) [[unlikely]]
         {
             if (! (y.allFinite() && x.allFinite()))
                 return runApart (x);

@@ -1,9 +1,9 @@
 #include "engine/filters/FilterLaneDecimator.h"
 
 #include "engine/dsp/CDecimator.h"
+#include "engine/dsp/QUOXCpuFeatures.h"
 
 #include <cstddef>
-#include <cstdlib>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -288,22 +288,13 @@ __attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, 
         }
     }
 }
-
-// Asked once, when the library is loaded; the CPU model must be read first in a static initialiser.
-bool detectAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") && std::getenv ("QUOX_FILTER_SSE_ONLY") == nullptr;
-}
-
-const bool hasAvx = detectAvx();
 #endif
 } // namespace
 
 bool FilterLaneDecimator::widePathAvailable() noexcept
 {
 #if QUOX_FILTER_DECIMATOR_AVX
-    return hasAvx;
+    return quoxcpu::runsAvx();
 #else
     return false;
 #endif

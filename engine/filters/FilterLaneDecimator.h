@@ -11,7 +11,7 @@
 //
 // Where the processor has AVX, two groups share one eight-lane vector; it multiplies, adds and
 // subtracts in the same order as the four-lane path, so both give the same samples bit for bit.
-// QUOX_FILTER_SSE_ONLY in the environment keeps the four-lane path, to compare the two.
+// QUOX_SSE_ONLY in the environment keeps the four-lane path, to compare the two.
 class FilterLaneDecimator
 {
 public:

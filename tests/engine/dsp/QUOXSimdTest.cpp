@@ -330,3 +330,43 @@ TEST (QUOXSimdPair, ConvertsToAndFromFloatsLaneByLane)
     EXPECT_EQ (back.lane1(), expected.lane1());
 }
 } // namespace
+
+// The lane moves the spectral transform's packing is built from, and the square root.
+TEST (QUOXSimd, LaneMovesAndSquareRootPutEachLaneWhereItsCommentSays)
+{
+    const QUOXSimd swapped = a.swapHalves();
+    const QUOXSimd even = QUOXSimd::evenLanes (a, b), odd = QUOXSimd::oddLanes (a, b);
+    const float expectedSwap[4] = { la[2], la[3], la[0], la[1] };
+    const float expectedEven[4] = { la[0], la[2], lb[0], lb[2] };
+    const float expectedOdd[4] = { la[1], la[3], lb[1], lb[3] };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (swapped.lane (i), expectedSwap[i]) << i;
+        EXPECT_EQ (even.lane (i), expectedEven[i]) << i;
+        EXPECT_EQ (odd.lane (i), expectedOdd[i]) << i;
+    }
+    // Even and odd lanes undo the interleaving.
+    const QUOXSimd lo = QUOXSimd::interleaveLow (a, b), hi = QUOXSimd::interleaveHigh (a, b);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (QUOXSimd::evenLanes (lo, hi).lane (i), la[i]);
+        EXPECT_EQ (QUOXSimd::oddLanes (lo, hi).lane (i), lb[i]);
+    }
+
+    const QUOXSimd roots = QUOXSimd (0.0f, 2.0f, 1.0e-30f, -1.0f).sqrt();
+    EXPECT_EQ (roots.lane (0), 0.0f);
+    EXPECT_EQ (roots.lane (1), std::sqrt (2.0f));
+    EXPECT_EQ (roots.lane (2), std::sqrt (1.0e-30f));
+    EXPECT_TRUE (std::isnan (roots.lane (3)));
+}
+
+TEST (QUOXSimdPair, RangeComparisonsAndAllLanes)
+{
+    const QUOXSimdPair x (1.0e-8, 2.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE ((QUOXSimdPair::greaterOrEqual (x, QUOXSimdPair (1.0e-8)) & QUOXSimdPair::lessOrEqual (x, QUOXSimdPair (2.0))).allLanes());
+    EXPECT_FALSE (QUOXSimdPair::lessOrEqual (QUOXSimdPair (1.0, 2.5), QUOXSimdPair (2.0)).allLanes());
+    EXPECT_FALSE (QUOXSimdPair::greaterOrEqual (QUOXSimdPair (nan, 3.0), QUOXSimdPair (0.0)).allLanes()) << "NaN fails every comparison";
+    EXPECT_FALSE (QUOXSimdPair::lessOrEqual (QUOXSimdPair (0.0, nan), QUOXSimdPair (1.0)).allLanes());
+    EXPECT_TRUE (QUOXSimdPair::lessThan (QUOXSimdPair (-1.0, 0.5), QUOXSimdPair (1.0)).allLanes());
+}
