@@ -312,16 +312,40 @@ inline bool writeGuardedPair (float& left, float& right, float mixedL, float mix
     return false;
 }
 
+// The histories of a left and a right section as pairs (lane 0 left, lane 1 right), for the loops
+// that run both sections side by side, and written back.
+struct StereoBiQuadHistory
+{
+    StereoBiQuadHistory (const CQUOXBiQuad& l, const CQUOXBiQuad& r) noexcept
+        : x1 (l.m_f_Xz_1, r.m_f_Xz_1), x2 (l.m_f_Xz_2, r.m_f_Xz_2), y1 (l.m_f_Yz_1, r.m_f_Yz_1), y2 (l.m_f_Yz_2, r.m_f_Yz_2)
+    {
+    }
+
+    void store (CQUOXBiQuad& l, CQUOXBiQuad& r) const noexcept
+    {
+        l.m_f_Xz_1 = x1.lane0();
+        r.m_f_Xz_1 = x1.lane1();
+        l.m_f_Xz_2 = x2.lane0();
+        r.m_f_Xz_2 = x2.lane1();
+        l.m_f_Yz_1 = y1.lane0();
+        r.m_f_Yz_1 = y1.lane1();
+        l.m_f_Yz_2 = y2.lane0();
+        r.m_f_Yz_2 = y2.lane1();
+    }
+
+    QUOXSimdPair x1, x2, y1, y2;
+};
+
 // The left and right section of one stereo filter (the same coefficients, two histories) run side
 // by side, each lane with the rules of runBiQuad and bit for bit its result. The coefficients and
 // the history are held in the object for a sample loop; store() writes the history back.
-class StereoBiQuad
+class StereoBiQuad : private StereoBiQuadHistory
 {
 public:
     StereoBiQuad (CQUOXBiQuad& l, CQUOXBiQuad& r) noexcept
-        : left (l), right (r), a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1), b2 (l.m_f_b2)
+        : StereoBiQuadHistory (l, r), left (l), right (r), a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1),
+          b2 (l.m_f_b2)
     {
-        load();
     }
 
     // True when the two sections share their coefficients, as the pair assumes.
@@ -347,26 +371,10 @@ public:
         return y;
     }
 
-    void store() noexcept
-    {
-        left.m_f_Xz_1 = x1.lane0();
-        right.m_f_Xz_1 = x1.lane1();
-        left.m_f_Xz_2 = x2.lane0();
-        right.m_f_Xz_2 = x2.lane1();
-        left.m_f_Yz_1 = y1.lane0();
-        right.m_f_Yz_1 = y1.lane1();
-        left.m_f_Yz_2 = y2.lane0();
-        right.m_f_Yz_2 = y2.lane1();
-    }
+    void store() noexcept { StereoBiQuadHistory::store (left, right); }
 
 private:
-    void load() noexcept
-    {
-        x1 = QUOXSimdPair (left.m_f_Xz_1, right.m_f_Xz_1);
-        x2 = QUOXSimdPair (left.m_f_Xz_2, right.m_f_Xz_2);
-        y1 = QUOXSimdPair (left.m_f_Yz_1, right.m_f_Yz_1);
-        y2 = QUOXSimdPair (left.m_f_Yz_2, right.m_f_Yz_2);
-    }
+    void load() noexcept { static_cast<StereoBiQuadHistory&> (*this) = StereoBiQuadHistory (left, right); }
 
     // A non-finite lane: each section takes its own step (one of them clears its history).
     QUOXSimdPair runApart (QUOXSimdPair x) noexcept
@@ -381,5 +389,4 @@ private:
     CQUOXBiQuad& left;
     CQUOXBiQuad& right;
     QUOXSimdPair a0, a1, a2, b1, b2;
-    QUOXSimdPair x1, x2, y1, y2;
 };

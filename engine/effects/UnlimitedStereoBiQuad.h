@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/effects/QUOXEffectSignal.h"
 
 #include <cstddef>
 
@@ -41,12 +42,11 @@ private:
     QUOXSimdPair largest, tiny;
 };
 
-class UnlimitedStereoBiQuad
+class UnlimitedStereoBiQuad : private StereoBiQuadHistory
 {
 public:
     UnlimitedStereoBiQuad (const CQUOXBiQuad& l, const CQUOXBiQuad& r) noexcept
-        : a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1), b2 (l.m_f_b2),
-          x1 (l.m_f_Xz_1, r.m_f_Xz_1), x2 (l.m_f_Xz_2, r.m_f_Xz_2), y1 (l.m_f_Yz_1, r.m_f_Yz_1), y2 (l.m_f_Yz_2, r.m_f_Yz_2)
+        : StereoBiQuadHistory (l, r), a0 (l.m_f_a0), a1 (l.m_f_a1), a2 (l.m_f_a2), b1 (l.m_f_b1), b2 (l.m_f_b2)
     {
     }
 
@@ -64,21 +64,10 @@ public:
     // A non-finite output stays in the output history to the end of the run.
     bool historyFinite() const noexcept { return y1.allFinite() && y2.allFinite() && x1.allFinite() && x2.allFinite(); }
 
-    void store (CQUOXBiQuad& l, CQUOXBiQuad& r) const noexcept
-    {
-        l.m_f_Xz_1 = x1.lane0();
-        r.m_f_Xz_1 = x1.lane1();
-        l.m_f_Xz_2 = x2.lane0();
-        r.m_f_Xz_2 = x2.lane1();
-        l.m_f_Yz_1 = y1.lane0();
-        r.m_f_Yz_1 = y1.lane1();
-        l.m_f_Yz_2 = y2.lane0();
-        r.m_f_Yz_2 = y2.lane1();
-    }
+    using StereoBiQuadHistory::store;
 
 private:
     QUOXSimdPair a0, a1, a2, b1, b2;
-    QUOXSimdPair x1, x2, y1, y2;
 };
 
 // Four samples of one channel from a buffer holding count samples from start on: the lanes past
