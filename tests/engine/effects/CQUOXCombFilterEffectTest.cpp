@@ -1,5 +1,4 @@
 #include "EffectTestSignals.h"
-#include "SteadyPathRun.h"
 
 namespace
 {

@@ -50,16 +50,16 @@ TEST (CQUOXReverb, BothModesLeaveADecayingTailThatStaysFiniteAtEveryRate)
             const auto what = (mode == 0.0f ? std::string ("Room at ") : std::string ("Plate at ")) + std::to_string (rate);
 
             ASSERT_TRUE (fxtest::allFinite (l) && fxtest::allFinite (rr)) << what;
-            const double early = fxtest::rms (l, r.at (0.03), r.at (0.3));
-            const double middle = fxtest::rms (l, r.at (1.0), r.at (1.3));
-            const double late = fxtest::rms (l, r.at (7.0), r.at (8.0));
+            const double early = fxtest::rmsBetween (l, r.at (0.03), r.at (0.3));
+            const double middle = fxtest::rmsBetween (l, r.at (1.0), r.at (1.3));
+            const double late = fxtest::rmsBetween (l, r.at (7.0), r.at (8.0));
             // A tail is there (the wet part of an impulse is far above -80 dB), it decays (a
             // 2 s reverberation time takes the level down by tens of dB within a second), and it
             // dies out instead of ringing on.
             EXPECT_GT (early, 1.0e-4) << what;
             EXPECT_LT (middle, early * 0.5) << what;
             EXPECT_LT (late, early * 1.0e-3) << what;
-            EXPECT_GT (fxtest::rms (rr, r.at (0.03), r.at (0.3)), 1.0e-4) << what << " (right)";
+            EXPECT_GT (fxtest::rmsBetween (rr, r.at (0.03), r.at (0.3)), 1.0e-4) << what << " (right)";
         }
 }
 
@@ -74,7 +74,7 @@ TEST (CQUOXReverb, TheReverberationTimeLengthensTheTail)
             ReverbRig r (48000, mode, { { "m_fReverbFeedback", time } });
             std::vector<float> l, rr;
             r.impulseResponse (2.0, l, rr);
-            tail[k++] = fxtest::rms (l, r.at (1.0), r.at (1.5)) / fxtest::rms (l, r.at (0.1), r.at (0.4));
+            tail[k++] = fxtest::rmsBetween (l, r.at (1.0), r.at (1.5)) / fxtest::rmsBetween (l, r.at (0.1), r.at (0.4));
         }
         // Tolerance: a factor 10 (20 dB) between 0.5 s and 3 s of reverberation time one second
         // after the impulse, far less than the ~100 dB the room's combs differ by there.
@@ -130,5 +130,5 @@ TEST (CQUOXReverb, ModeChangeTakesEffectAtTheNextBlockWithoutClearingTheOtherNet
     r.rig.set ("m_uReverbMode", 1.0f);
     std::vector<float> l3 (4800), r3 (4800);
     fxtest::runEffect (r.reverb(), l3, r3, kBlock);
-    EXPECT_GT (fxtest::rms (l3, 0, l3.size()), 1.0e-5) << "the plate resumes its tail";
+    EXPECT_GT (fxtest::rmsBetween (l3, 0, l3.size()), 1.0e-5) << "the plate resumes its tail";
 }

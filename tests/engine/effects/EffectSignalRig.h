@@ -1,49 +1,26 @@
 #pragma once
 
-// A processor whose bus-1 effects the effect tests drive directly: set parameters by id (through
-// the host path, so the effect's listener sees them), prepare at a rate, switch on, and run signals
-// in blocks.
+// The effect rig as the swept and modulation effect tests use it: an effect prepared at a rate the
+// way its bus does (at 4 x rate when oversampled), switched on by running silence through the
+// fade-in, signals run in cycled block sizes, and the measures and guard checks those tests share.
 
-#include "engine/effects/CQUOXFXBus.h"
-#include "processor/QUOXAudioProcessor.h"
-
-#include "../dsp/DspTestSignals.h"
+#include "EffectTestRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace effecttest
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using fxtest::both;
+using fxtest::Stereo;
 
-inline Stereo both (const std::vector<float>& x) { return { x, x }; }
-
-class Rig
+class Rig : public fxtest::EffectRig
 {
 public:
-    Rig() : processor (std::make_unique<QUOXAudioProcessor>()) {}
-
-    CQUOXFXBus& bus() { return *processor->engine.fxBuses[0]; }
-    CQUOXSettings& settings() { return processor->engine.m_settingsObject; }
-
-    // Sets a parameter to a plain value through the host path (listeners run on this thread).
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor->parameterState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float get (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
-
     // What the bus does for an effect before its first block; the effect then runs at rate
     // (4 x rate when oversampled).
     static void prepare (CQUOXEffect& effect, int rate, bool oversample = false, int blockSize = 512)
@@ -64,24 +41,9 @@ public:
     static Stereo run (CQUOXEffect& effect, const Stereo& input, std::vector<int> blockSizes = { 512 })
     {
         Stereo output = input;
-        const size_t total = input.left.size();
-        juce::MidiBuffer midi;
-        size_t start = 0, which = 0;
-        while (start < total)
-        {
-            const size_t size = std::min ((size_t) blockSizes[which++ % blockSizes.size()], total - start);
-            juce::AudioBuffer<float> buffer (2, (int) size);
-            std::copy_n (output.left.begin() + (long) start, size, buffer.getWritePointer (0));
-            std::copy_n (output.right.begin() + (long) start, size, buffer.getWritePointer (1));
-            effect.processBlock (buffer, midi, (int) size);
-            std::copy_n (buffer.getReadPointer (0), size, output.left.begin() + (long) start);
-            std::copy_n (buffer.getReadPointer (1), size, output.right.begin() + (long) start);
-            start += size;
-        }
+        fxtest::runEffect (effect, output.left, output.right, blockSizes);
         return output;
     }
-
-    std::unique_ptr<QUOXAudioProcessor> processor;
 };
 
 inline std::vector<float> impulse (size_t length, size_t at = 0, float height = 1.0f)

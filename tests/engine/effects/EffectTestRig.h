@@ -1,12 +1,17 @@
 #pragma once
 
-// A whole processor with its three effect buses, for tests that drive the bus and its effects
-// through their parameters as the host and the editor do.
+// The one rig for the effect tests: a whole processor (whose engine builds the three buses and
+// creates every parameter), parameters set by id through the host path, the buses or a single
+// effect prepared at a rate, an effect switched on, and stereo signals run through it in blocks.
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "processor/QUOXAudioProcessor.h"
+
+#include "../dsp/DspTestSignals.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -21,17 +26,19 @@ public:
 
     CQUOXSettings& settings() { return processor->engine.m_settingsObject; }
     CQUOXParamState& params() { return *settings().m_paramState; }
-    CQUOXFXBus& bus (int index) { return *processor->engine.fxBuses[(size_t) index]; }
+    CQUOXFXBus& bus (int index = 0) { return *processor->engine.fxBuses[(size_t) index]; }
 
-    // Sets a host parameter by id in its own units, as automation would (listeners run).
+    // Sets a host parameter by id in its own units, as automation would (listeners run on this thread).
     void set (const juce::String& id, float value)
     {
         auto* parameter = processor->parameterState.getParameter (id);
-        jassert (parameter != nullptr);
-        if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    float get (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
+
+    // Prepares all three buses at the engine rate, as the processor does.
     void prepare (int rate, int blockSize)
     {
         settings().m_iSampleRate = rate;
@@ -39,21 +46,60 @@ public:
             bus (b).prepareToPlay (blockSize, (double) rate);
     }
 
+    // The bus's prepare for one effect: the engine rate, the oversampling switch, the effect's prepare.
+    void prepare (CQUOXEffect& effect, int hostRate, bool oversample, int blockSize = 512)
+    {
+        settings().m_iSampleRate = hostRate;
+        effect.setOversampling (hostRate, oversample);
+        effect.prepareToPlay ((double) hostRate, blockSize);
+    }
+
+    // Switched on through its parameter, with the fade-in already over, so a test sees the
+    // effect's own response from the first sample.
+    static void switchFullyOn (CQUOXEffect& effect, EffectRig& rig)
+    {
+        rig.set (effect.m_onOffParameterID, 1.0f);
+        effect.m_bIsOff = false;
+        effect.m_iSoftFadeCounter = CQUOXEffect::kSoftFadeLength;
+    }
+
     std::unique_ptr<QUOXAudioProcessor> processor;
 };
 
-// Runs an effect over a stereo signal in blocks, in place.
-inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vector<float>& right, int blockSize)
+// Runs an effect over a stereo signal in place, in blocks of the given sizes (cycled). With
+// sampleBySample set, every block that starts with the fade-in complete is marked as just ending
+// it: the fade stays at its full length, but the block takes the sample-by-sample path instead of
+// the steady loop, and the two must give the same samples.
+inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vector<float>& right,
+                       const std::vector<int>& blockSizes, bool sampleBySample = false)
 {
     juce::MidiBuffer midi;
-    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+    size_t start = 0, which = 0;
+    while (start < left.size())
     {
-        const int n = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
+        const int n = (int) std::min<size_t> ((size_t) blockSizes[which++ % blockSizes.size()], left.size() - start);
         float* channels[2] = { left.data() + start, right.data() + start };
         juce::AudioBuffer<float> view (channels, 2, n);
+        if (sampleBySample && effect.m_iSoftFadeCounter == CQUOXEffect::kSoftFadeLength && ! effect.m_bShallBeOff.load())
+            effect.m_bIsOff.store (true);
         effect.processBlock (view, midi, n);
+        start += (size_t) n;
     }
 }
+
+inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vector<float>& right, int blockSize,
+                       bool sampleBySample = false)
+{
+    runEffect (effect, left, right, std::vector<int> { blockSize }, sampleBySample);
+}
+
+// A pair of channels, for the tests that run and measure stereo signals.
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+inline Stereo both (const std::vector<float>& x) { return { x, x }; }
 
 // Switches an effect on and runs silence through it until its fade-in has completed.
 inline void switchOnFully (EffectRig& rig, const juce::String& onOffID, CQUOXEffect& effect, int blockSize)
@@ -63,14 +109,9 @@ inline void switchOnFully (EffectRig& rig, const juce::String& onOffID, CQUOXEff
     runEffect (effect, l, r, blockSize);
 }
 
-inline bool allFinite (const std::vector<float>& x)
-{
-    for (float v : x)
-        if (! std::isfinite (v))
-            return false;
-    return true;
-}
+using dsptest::allFinite;
 
+// The largest magnitude in x[start .. end).
 inline double peak (const std::vector<float>& x, size_t start, size_t end)
 {
     double m = 0.0;
@@ -79,7 +120,8 @@ inline double peak (const std::vector<float>& x, size_t start, size_t end)
     return m;
 }
 
-inline double rms (const std::vector<float>& x, size_t start, size_t end)
+// The rms level of x[start .. end) (dsptest::rms takes a count instead of an end).
+inline double rmsBetween (const std::vector<float>& x, size_t start, size_t end)
 {
     double sum = 0.0;
     for (size_t i = start; i < end; ++i)

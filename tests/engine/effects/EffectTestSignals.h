@@ -1,82 +1,30 @@
 #pragma once
 
-// A rig for the bus effects' signal tests: a processor (whose engine builds the three buses and
-// creates every parameter), parameter setting through the host path, preparing an effect the way
-// its bus does, and running stereo signals through it in blocks.
+// Stereo signals for the bus effects' signal tests, on top of the effect rig: a pair of channels
+// run through an effect on a copy (as it runs, or forced sample by sample), and the tones,
+// impulses and single-bin measures the tests make and read them with.
 
-#include "engine/dsp/DspTestSignals.h"
-#include "engine/effects/CQUOXFXBus.h"
-#include "processor/QUOXAudioProcessor.h"
-
-#include <gtest/gtest.h>
+#include "EffectTestRig.h"
 
 #include <complex>
-#include <memory>
 #include <vector>
 
 namespace fxtest
 {
 using namespace dsptest;
 
-struct Stereo
-{
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-inline Stereo both (const std::vector<float>& x) { return { x, x }; }
-
-class EffectRig
-{
-public:
-    EffectRig() : processor (std::make_unique<QUOXAudioProcessor>()) {}
-
-    CQUOXFXBus& bus (int index = 0) { return *processor->engine.fxBuses[(size_t) index]; }
-    CQUOXSettings& settings() { return processor->engine.m_settingsObject; }
-
-    // Sets a parameter as a host would; its listeners run on this thread.
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor->parameterState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // The bus's prepare for one effect: the engine rate, the oversampling switch, the effect's prepare.
-    void prepare (CQUOXEffect& effect, int hostRate, bool oversample, int blockSize = 512)
-    {
-        settings().m_iSampleRate = hostRate;
-        effect.setOversampling (hostRate, oversample);
-        effect.prepareToPlay ((double) hostRate, blockSize);
-    }
-
-    // Switched on through its parameter, with the fade-in already over, so a test sees the
-    // effect's own response from the first sample.
-    static void switchFullyOn (CQUOXEffect& effect, EffectRig& rig)
-    {
-        rig.set (effect.m_onOffParameterID, 1.0f);
-        effect.m_bIsOff = false;
-        effect.m_iSoftFadeCounter = CQUOXEffect::kSoftFadeLength;
-    }
-
-    std::unique_ptr<QUOXAudioProcessor> processor;
-};
-
 // Runs the signal through the effect in blocks of blockSize samples, in place on a copy.
 inline Stereo run (CQUOXEffect& effect, Stereo signal, int blockSize = 512)
 {
-    const int total = (int) signal.left.size();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, total - start);
-        buffer.copyFrom (0, 0, signal.left.data() + start, n);
-        buffer.copyFrom (1, 0, signal.right.data() + start, n);
-        effect.processBlock (buffer, midi, n);
-        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, signal.left.begin() + start);
-        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + n, signal.right.begin() + start);
-    }
+    runEffect (effect, signal.left, signal.right, blockSize);
+    return signal;
+}
+
+// Runs an effect that is fully on over the signal in blocks, either as it runs (a block in which
+// no value moves takes the effect's steady loop) or forced sample by sample (see runEffect).
+inline Stereo runSteadyOrSampleBySample (CQUOXEffect& effect, Stereo signal, int blockSize, bool sampleBySample)
+{
+    runEffect (effect, signal.left, signal.right, blockSize, sampleBySample);
     return signal;
 }
 

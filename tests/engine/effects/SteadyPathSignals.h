@@ -4,7 +4,7 @@
 // left out: a signal that makes every limit act (outputs beyond 2, tails that fall through 1e-8
 // to silence, a runaway sample for the guard), and a way to run a block sample by sample instead.
 
-#include "engine/parameters/CQUOXEffect.h"
+#include "EffectTestRig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,7 @@ namespace steadypath
 // The sections of the signal, in samples at the effect's rate.
 constexpr size_t kLoudStart = 12000, kSilenceStart = 20000, kSilenceEnd = 70000, kRunaway = 74000, kLength = 80000;
 
-struct Signal
-{
-    std::vector<float> left, right;
-};
+using Signal = fxtest::Stereo;
 
 // A tone with noise at 0.5; a loud stretch at 4 (a pre-gain of 200 drives the filters far past
 // 2); a long silence, in which the tails become small enough to cross 1e-8 (the 50 Hz high-pass
@@ -48,16 +45,7 @@ inline Signal hardSignal()
 // changing what the block computes.
 inline void run (CQUOXEffect& effect, Signal& s, bool samplePath)
 {
-    juce::MidiBuffer midi;
-    for (size_t start = 0; start < s.left.size(); start += 512)
-    {
-        const int n = (int) std::min<size_t> (512, s.left.size() - start);
-        float* channels[2] = { s.left.data() + start, s.right.data() + start };
-        juce::AudioBuffer<float> view (channels, 2, n);
-        if (samplePath && effect.m_iSoftFadeCounter == CQUOXEffect::kSoftFadeLength && ! effect.m_bShallBeOff.load())
-            effect.m_bIsOff.store (true);
-        effect.processBlock (view, midi, n);
-    }
+    fxtest::runEffect (effect, s.left, s.right, 512, samplePath);
 }
 
 // The samples in which the two runs differ (an exact zero of either sign counts as equal).
