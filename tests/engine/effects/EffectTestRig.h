@@ -69,9 +69,10 @@ public:
 // Runs an effect over a stereo signal in place, in blocks of the given sizes (cycled). With
 // sampleBySample set, every block that starts with the fade-in complete is marked as just ending
 // it: the fade stays at its full length, but the block takes the sample-by-sample path instead of
-// the steady loop, and the two must give the same samples.
+// the steady loop, and the two must give the same samples. With expectFadeComplete set as well,
+// a block of such a run that starts with the fade-in not complete fails the test.
 inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vector<float>& right,
-                       const std::vector<int>& blockSizes, bool sampleBySample = false)
+                       const std::vector<int>& blockSizes, bool sampleBySample = false, bool expectFadeComplete = false)
 {
     juce::MidiBuffer midi;
     size_t start = 0, which = 0;
@@ -80,6 +81,10 @@ inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vecto
         const int n = (int) std::min<size_t> ((size_t) blockSizes[which++ % blockSizes.size()], left.size() - start);
         float* channels[2] = { left.data() + start, right.data() + start };
         juce::AudioBuffer<float> view (channels, 2, n);
+        if (sampleBySample && expectFadeComplete)
+        {
+            EXPECT_EQ (effect.m_iSoftFadeCounter, CQUOXEffect::kSoftFadeLength);
+        }
         if (sampleBySample && effect.m_iSoftFadeCounter == CQUOXEffect::kSoftFadeLength && ! effect.m_bShallBeOff.load())
             effect.m_bIsOff.store (true);
         effect.processBlock (view, midi, n);
@@ -88,9 +93,9 @@ inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vecto
 }
 
 inline void runEffect (CQUOXEffect& effect, std::vector<float>& left, std::vector<float>& right, int blockSize,
-                       bool sampleBySample = false)
+                       bool sampleBySample = false, bool expectFadeComplete = false)
 {
-    runEffect (effect, left, right, std::vector<int> { blockSize }, sampleBySample);
+    runEffect (effect, left, right, std::vector<int> { blockSize }, sampleBySample, expectFadeComplete);
 }
 
 // A pair of channels, for the tests that run and measure stereo signals.

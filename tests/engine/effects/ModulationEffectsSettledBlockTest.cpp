@@ -6,7 +6,7 @@
 // the start of every block (the fade then stands at its full length from the first sample on, so
 // only the path differs).
 
-#include "EffectTestRig.h"
+#include "SteadyAgainstPerSample.h"
 
 #include <gtest/gtest.h>
 
@@ -35,42 +35,18 @@ void PrintTo (const SettledCase& c, std::ostream* os)
 std::vector<float> runCase (const SettledCase& c, bool forcePerSample)
 {
     fxtest::EffectRig rig;
-    rig.prepare (48000, 512);
-    auto& bus = rig.bus (0);
-    auto& effect = *bus.fxSlots[(size_t) c.effectNumber].effect;
-    for (const auto& value : c.values)
-        rig.set (value.first, value.second);
-    fxtest::switchOnFully (rig, effect.m_onOffParameterID, effect, 512);
-    if (forcePerSample && c.throughMatrix)
-        for (auto& flag : rig.settings().m_bDestinationModulated)
-            flag.store (true);
+    auto& effect = fxtest::slotEffect (rig, c.effectNumber, c.values);
+    fxtest::switchOnForComparison (rig, effect, forcePerSample && c.throughMatrix);
 
-    std::vector<float> left (9 * 512 + 77), right (left.size());
-    uint32_t seed = 3;
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        left[i] = 0.6f * std::sin (0.013f * (float) i) + 0.2f * ((float) (seed >> 8) / 16777216.0f - 0.5f);
-        right[i] = 0.5f * std::sin (0.021f * (float) i + 1.0f);
-    }
+    auto signal = fxtest::settledInput (9 * 512 + 77);
     if (c.poisoned)
     {
-        left[700] = std::numeric_limits<float>::quiet_NaN();
-        right[3000] = 40.0f;
+        signal.left[700] = std::numeric_limits<float>::quiet_NaN();
+        signal.right[3000] = 40.0f;
     }
-    juce::MidiBuffer midi;
-    const auto block = (size_t) c.blockSize;
-    for (size_t start = 0; start < left.size(); start += block)
-    {
-        const int n = (int) std::min (block, left.size() - start);
-        float* channels[2] = { left.data() + start, right.data() + start };
-        juce::AudioBuffer<float> view (channels, 2, n);
-        if (forcePerSample && ! c.throughMatrix && effect.m_iSoftFadeCounter == CQUOXEffect::kSoftFadeLength)
-            effect.m_bIsOff.store (true);
-        effect.processBlock (view, midi, n);
-    }
-    left.insert (left.end(), right.begin(), right.end());
-    return left;
+    fxtest::runEffect (effect, signal.left, signal.right, c.blockSize, forcePerSample && ! c.throughMatrix);
+    signal.left.insert (signal.left.end(), signal.right.begin(), signal.right.end());
+    return signal.left;
 }
 
 class ModulationEffectsSettledBlock : public ::testing::TestWithParam<SettledCase>

@@ -5,7 +5,7 @@
 // effect as just finishing its fade-in at the start of every block (the fade then stands at its
 // full length from the first sample on, so only the path differs).
 
-#include "EffectTestRig.h"
+#include "SteadyAgainstPerSample.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +23,19 @@ struct SettledCase
 std::vector<float> runCase (const SettledCase& c, bool forcePerSample)
 {
     fxtest::EffectRig rig;
-    rig.prepare (48000, 512);
-    auto& bus = rig.bus (0);
-    auto& effect = *bus.fxSlots[(size_t) c.effectNumber].effect;
+    fxtest::SettingList settings;
     if (c.wetParameter != nullptr)
-        rig.set (c.wetParameter, 100.0f);
+        settings.push_back ({ c.wetParameter, 100.0f });
     if (c.extraParameter != nullptr)
-        rig.set (c.extraParameter, c.extraValue);
-    bus.bitcrush.m_random.setSeed (7);
-    fxtest::switchOnFully (rig, effect.m_onOffParameterID, effect, 512);
-    if (forcePerSample && c.throughMatrix)
-        for (auto& flag : rig.settings().m_bDestinationModulated)
-            flag.store (true);
+        settings.push_back ({ c.extraParameter, c.extraValue });
+    auto& effect = fxtest::slotEffect (rig, c.effectNumber, settings);
+    rig.bus (0).bitcrush.m_random.setSeed (7);
+    fxtest::switchOnForComparison (rig, effect, forcePerSample && c.throughMatrix);
 
-    std::vector<float> left (4 * 512 + 77), right (left.size());
-    uint32_t seed = 3;
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        left[i] = 0.6f * std::sin (0.013f * (float) i) + 0.2f * ((float) (seed >> 8) / 16777216.0f - 0.5f);
-        right[i] = 0.5f * std::sin (0.021f * (float) i + 1.0f);
-    }
-    juce::MidiBuffer midi;
-    for (size_t start = 0; start < left.size(); start += 512)
-    {
-        const int n = (int) std::min<size_t> (512, left.size() - start);
-        float* channels[2] = { left.data() + start, right.data() + start };
-        juce::AudioBuffer<float> view (channels, 2, n);
-        if (forcePerSample && ! c.throughMatrix)
-        {
-            EXPECT_EQ (effect.m_iSoftFadeCounter, CQUOXEffect::kSoftFadeLength);
-            effect.m_bIsOff.store (true);
-        }
-        effect.processBlock (view, midi, n);
-    }
-    left.insert (left.end(), right.begin(), right.end());
-    return left;
+    auto signal = fxtest::settledInput (4 * 512 + 77);
+    fxtest::runEffect (effect, signal.left, signal.right, 512, forcePerSample && ! c.throughMatrix, true);
+    signal.left.insert (signal.left.end(), signal.right.begin(), signal.right.end());
+    return signal.left;
 }
 
 class SettledBlockTest : public ::testing::TestWithParam<SettledCase>
