@@ -121,11 +121,6 @@ protected:
         return effect;
     }
 };
-
-bool allFinite (const Stereo& s)
-{
-    return dsptest::allFinite (s.left) && dsptest::allFinite (s.right);
-}
 } // namespace
 
 TEST_P (BusEffectSafety, ExtremeSettingsGiveFiniteBoundedOutput)

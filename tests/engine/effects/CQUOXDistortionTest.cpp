@@ -1,5 +1,5 @@
 #include "EffectTestSignals.h"
-#include "SteadyPathSignals.h"
+#include "SteadyAgainstPerSample.h"
 
 #include "engine/effects/DistortionShaperQuad.h"
 

@@ -1,5 +1,5 @@
 #include "EffectSignalRig.h"
-#include "SteadyPathSignals.h"
+#include "SteadyAgainstPerSample.h"
 
 #include "engine/dsp/DecimatorUnit.h"
 

@@ -15,6 +15,7 @@
 
 namespace effecttest
 {
+using fxtest::allFinite;
 using fxtest::both;
 using fxtest::Stereo;
 
@@ -74,7 +75,6 @@ inline double magnitude (const std::vector<float>& x, size_t start, size_t count
     return std::abs (dft (x, start, count, hz, rate));
 }
 
-inline bool allFinite (const Stereo& s) { return dsptest::allFinite (s.left) && dsptest::allFinite (s.right); }
 
 inline float peak (const Stereo& s)
 {

@@ -116,6 +116,8 @@ inline void switchOnFully (EffectRig& rig, const juce::String& onOffID, CQUOXEff
 
 using dsptest::allFinite;
 
+inline bool allFinite (const Stereo& s) { return dsptest::allFinite (s.left) && dsptest::allFinite (s.right); }
+
 // The largest magnitude in x[start .. end).
 inline double peak (const std::vector<float>& x, size_t start, size_t end)
 {

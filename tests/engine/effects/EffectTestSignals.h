@@ -50,11 +50,5 @@ inline double amplitudeAt (const std::vector<float>& x, size_t start, size_t cou
     return 2.0 * std::abs (sum) / (double) count;
 }
 
-inline double peakAbs (const std::vector<float>& x, size_t start, size_t count)
-{
-    double peak = 0.0;
-    for (size_t i = start; i < start + count && i < x.size(); ++i)
-        peak = std::max (peak, (double) std::abs (x[i]));
-    return peak;
-}
+inline double peakAbs (const std::vector<float>& x, size_t start, size_t count) { return peak (x, start, start + count); }
 } // namespace fxtest

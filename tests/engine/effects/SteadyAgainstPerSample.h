@@ -5,13 +5,65 @@
 // the same settings and input: as it runs, and forced sample by sample, either by marking every
 // matrix destination as modulated while no slot is in use (which sends each value through the
 // matrix and back, exactly) or by marking each block as just ending the fade-in (see runEffect).
+// For the oversampled shapers, whose steady blocks first try each piece with the filters' limits
+// left out, steadypath holds a signal that makes every limit act (outputs beyond 2, tails that
+// fall through 1e-8 to silence, a runaway sample for the guard).
 
 #include "EffectTestRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace steadypath
+{
+// The sections of the signal, in samples at the effect's rate.
+constexpr size_t kLoudStart = 12000, kSilenceStart = 20000, kSilenceEnd = 70000, kRunaway = 74000, kLength = 80000;
+
+using Signal = fxtest::Stereo;
+
+// A tone with noise at 0.5; a loud stretch at 4 (a pre-gain of 200 drives the filters far past
+// 2); a long silence, in which the tails become small enough to cross 1e-8 (the 50 Hz high-pass
+// at 192 kHz keeps ringing at about 1e-6, and every zero crossing falls below 1e-8); the tone
+// again with one sample of 40 on the left.
+inline Signal hardSignal()
+{
+    Signal s { std::vector<float> (kLength), std::vector<float> (kLength) };
+    uint32_t seed = 11;
+    for (size_t i = 0; i < kLength; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float) (seed >> 8) / 16777216.0f - 0.5f;
+        float level = i >= kLoudStart && i < kSilenceStart ? 4.0f : 0.5f;
+        if (i >= kSilenceStart && i < kSilenceEnd)
+            level = 0.0f;
+        s.left[i] = level * (0.7f * std::sin (0.1f * (float) i) + 0.3f * noise);
+        s.right[i] = level * std::sin (0.023f * (float) i + 1.0f);
+    }
+    s.left[kRunaway] = 40.0f;
+    return s;
+}
+
+// Runs the signal in place in blocks of 512. With samplePath set, every block that would be steady
+// starts as the last sample of a fade-in, which sends it down the sample-by-sample path without
+// changing what the block computes.
+inline void run (CQUOXEffect& effect, Signal& s, bool samplePath)
+{
+    fxtest::runEffect (effect, s.left, s.right, 512, samplePath);
+}
+
+// The samples in which the two runs differ (an exact zero of either sign counts as equal).
+inline size_t differing (const Signal& a, const Signal& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        count += (a.left[i] != b.left[i] ? 1u : 0u) + (a.right[i] != b.right[i] ? 1u : 0u);
+    return count;
+}
+
+} // namespace steadypath
 
 namespace fxtest
 {
@@ -78,9 +130,6 @@ inline size_t steadyPathDifferences (int effectNumber, const SettingList& settin
 {
     const auto steady = runSteadyOrPerSample (effectNumber, settings, inputLevel, length, false);
     const auto perSample = runSteadyOrPerSample (effectNumber, settings, inputLevel, length, true);
-    size_t differing = 0;
-    for (size_t i = 0; i < length; ++i)
-        differing += (steady.left[i] != perSample.left[i] ? 1u : 0u) + (steady.right[i] != perSample.right[i] ? 1u : 0u);
-    return differing;
+    return steadypath::differing (steady, perSample);
 }
 } // namespace fxtest
