@@ -113,12 +113,7 @@ protected:
 
     CQUOXEffect& preparedEffect (EffectRig& rig, const Settings& settings)
     {
-        auto& effect = c().effect (rig.bus());
-        for (const auto& [id, value] : settings)
-            rig.set (id, value);
-        rig.prepare (effect, GetParam().hostRate, c().oversampled);
-        EffectRig::switchFullyOn (effect, rig);
-        return effect;
+        return preparedFullyOn (rig, c().effect (rig.bus()), settings, GetParam().hostRate, c().oversampled);
     }
 };
 } // namespace

@@ -13,11 +13,7 @@ CQUOXAtomizer& preparedAtomizer (EffectRig& rig, std::initializer_list<std::pair
 {
     auto& atomizer = rig.bus().atomizer;
     rig.set ("m_fAtomizerLFOFreq", 0.0f);
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (atomizer, kRate, false);
-    EffectRig::switchFullyOn (atomizer, rig);
-    return atomizer;
+    return preparedFullyOn (rig, atomizer, settings, kRate, false);
 }
 
 double bandGainDB (CQUOXAtomizer& atomizer, double hz)

@@ -9,12 +9,7 @@ constexpr int kEffectRate = 4 * kHostRate; // the bus runs the bitcrush four tim
 
 CQUOXBitcrush& preparedBitcrush (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings)
 {
-    auto& bitcrush = rig.bus().bitcrush;
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (bitcrush, kHostRate, true);
-    EffectRig::switchFullyOn (bitcrush, rig);
-    return bitcrush;
+    return preparedFullyOn (rig, rig.bus().bitcrush, settings, kHostRate, true);
 }
 
 // Lengths of the runs of equal output samples, without the first and the last (cut by the ends).

@@ -7,12 +7,7 @@ using namespace fxtest;
 CQUOXChorus& preparedChorus (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings,
                              int rate = 48000)
 {
-    auto& chorus = rig.bus().chorus;
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (chorus, rate, false);
-    EffectRig::switchFullyOn (chorus, rig);
-    return chorus;
+    return preparedFullyOn (rig, rig.bus().chorus, settings, rate, false);
 }
 } // namespace
 

@@ -8,12 +8,7 @@ using namespace fxtest;
 CQUOXCombFilterEffect& preparedComb (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings,
                                      int hostRate)
 {
-    auto& comb = rig.bus().combFilter;
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (comb, hostRate, true);
-    EffectRig::switchFullyOn (comb, rig);
-    return comb;
+    return preparedFullyOn (rig, rig.bus().combFilter, settings, hostRate, true);
 }
 
 // The echo near sample `at`: the sum of the two samples the interpolated delay spreads it over.

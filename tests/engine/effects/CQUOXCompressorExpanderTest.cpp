@@ -7,12 +7,7 @@ using namespace fxtest;
 CQUOXCompressorExpander& preparedLimiter (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings,
                                           int rate)
 {
-    auto& limiter = rig.bus().limiterGate;
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (limiter, rate, false);
-    EffectRig::switchFullyOn (limiter, rig);
-    return limiter;
+    return preparedFullyOn (rig, rig.bus().limiterGate, settings, rate, false);
 }
 
 // A square wave: its level is the same on every sample, so a detector without smoothing sees one

@@ -13,12 +13,7 @@ using namespace fxtest;
 CQUOXDistortion& preparedDistortion (EffectRig& rig, std::initializer_list<std::pair<const char*, float>> settings,
                                      int hostRate = 48000)
 {
-    auto& distortion = rig.bus().distortion;
-    for (const auto& [id, value] : settings)
-        rig.set (id, value);
-    rig.prepare (distortion, hostRate, true);
-    EffectRig::switchFullyOn (distortion, rig);
-    return distortion;
+    return preparedFullyOn (rig, rig.bus().distortion, settings, hostRate, true);
 }
 } // namespace
 

@@ -13,6 +13,18 @@ namespace fxtest
 {
 using namespace dsptest;
 
+// The effect set from the settings (id and value pairs, in order), prepared at the host rate the
+// way its bus does, and switched fully on.
+template <typename Effect, typename Settings>
+Effect& preparedFullyOn (EffectRig& rig, Effect& effect, const Settings& settings, int hostRate, bool oversample)
+{
+    for (const auto& [id, value] : settings)
+        rig.set (id, value);
+    rig.prepare (effect, hostRate, oversample);
+    EffectRig::switchFullyOn (effect, rig);
+    return effect;
+}
+
 // Runs the signal through the effect in blocks of blockSize samples, in place on a copy.
 inline Stereo run (CQUOXEffect& effect, Stereo signal, int blockSize = 512)
 {
