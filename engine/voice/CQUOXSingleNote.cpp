@@ -232,24 +232,7 @@ void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
         else
             start = fromNote < 0 ? 0.0f
                                  : juce::jmin (osc.baseFrequency * std::exp2 ((float) fromNote / 12.0f - 5.75f), (float) osc.sampleRate - 1.0f);
-        if (immediate)
-        {
-            g.setCurrentAndTargetValue (g.target);
-            continue;
-        }
-        const float previousTarget = g.target;
-        g.setCurrentAndTargetValue (start);
-        if (start != previousTarget)
-        {
-            if (g.length > 0)
-            {
-                g.target = previousTarget;
-                g.stepsLeft = g.length;
-                g.step = (previousTarget - start) / (float) g.length;
-            }
-            else
-                g.setCurrentAndTargetValue (previousTarget);
-        }
+        glideRamp (g, start);
     }
 
     auto* sample = poly->synthesiser.sounds.empty() ? nullptr : poly->synthesiser.sounds.front()->playingSound();
