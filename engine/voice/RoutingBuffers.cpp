@@ -9,46 +9,54 @@ void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
     b.setSize (channels, samples, false, true, false);
     b.clear();
 }
+
+// Every buffer of the set with its channel count, and whether the per-block resize clears it:
+// modulator and LFO buffers are overwritten by their writers over every sample they use.
+template <typename Visit>
+void forEachBuffer (RoutingBuffers& r, Visit&& visit)
+{
+    for (auto& array : r.perVoiceMSEGBuffers)
+        for (auto& b : array)
+            visit (b, 1, true);
+    for (auto& array : r.perVoiceLFOBuffers)
+        for (auto& b : array)
+            visit (b, 1, false);
+    for (auto& array : r.perVoiceOscBuffers)
+        for (auto& b : array)
+            visit (b, 2, true);
+    for (auto* array : { &r.perVoiceNoiseBuffers, &r.perVoiceSamplerBuffers })
+        for (auto& b : *array)
+            visit (b, 2, true);
+    for (auto* array : { &r.perVoiceNoteBuffers, &r.perVoiceVelocityBuffers })
+        for (auto& b : *array)
+            visit (b, 1, true);
+    for (auto& array : r.perVoiceFilterBuffers)
+        for (auto& b : array)
+            visit (b, 2, true);
+    for (auto& b : r.oscBuffers)
+        visit (b, 2, true);
+    for (auto& b : r.filterBuffers)
+        visit (b, 2, true);
+    for (auto& b : r.fxBusBuffers)
+        visit (b, 2, true);
+    for (auto* b : { &r.masterBuffer, &r.noiseBuffer, &r.samplerBuffer })
+        visit (*b, 2, true);
+    for (auto& b : r.lfoBuffers)
+        visit (b, 1, false);
+    for (auto& b : r.stepSeqBuffers)
+        visit (b, 1, false);
+    for (auto& b : r.customModulatorBuffers)
+        visit (b, 1, false);
+    for (auto* b : { &r.inputWaveBuffer, &r.inputEnvelopeBuffer })
+        visit (*b, 1, false);
+}
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * kMaxBlockSamples, 0)
 {
     const juce::ScopedWriteLock lock (bufferLock);
-    for (auto& array : perVoiceMSEGBuffers)
-        for (auto& b : array)
-            allocate (b, 1, kInitialSamples);
-    for (auto& array : perVoiceLFOBuffers)
-        for (auto& b : array)
-            allocate (b, 1, kInitialSamples);
-    for (auto& array : perVoiceOscBuffers)
-        for (auto& b : array)
-            allocate (b, 2, kInitialSamples);
-    for (auto* array : { &perVoiceNoiseBuffers, &perVoiceSamplerBuffers })
-        for (auto& b : *array)
-            allocate (b, 2, kInitialSamples);
-    for (auto* array : { &perVoiceNoteBuffers, &perVoiceVelocityBuffers })
-        for (auto& b : *array)
-            allocate (b, 1, kInitialSamples);
-    for (auto& array : perVoiceFilterBuffers)
-        for (auto& b : array)
-            allocate (b, 2, kInitialSamples);
-    for (auto& b : oscBuffers)
-        allocate (b, 2, kInitialSamples);
-    for (auto& b : filterBuffers)
-        allocate (b, 2, kInitialSamples);
-    for (auto& b : fxBusBuffers)
-        allocate (b, 2, kInitialSamples);
-    for (auto* b : { &masterBuffer, &noiseBuffer, &samplerBuffer })
-        allocate (*b, 2, kInitialSamples);
-    for (auto& b : lfoBuffers)
-        allocate (b, 1, kInitialSamples);
-    for (auto& b : stepSeqBuffers)
-        allocate (b, 1, kInitialSamples);
-    for (auto& b : customModulatorBuffers)
-        allocate (b, 1, kInitialSamples);
-    allocate (inputWaveBuffer, 1, kInitialSamples);
-    allocate (inputEnvelopeBuffer, 1, kInitialSamples);
+    forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
 }
 
 void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
@@ -108,44 +116,9 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             clearBuffer (b, samples);
     };
 
-    for (int m = 0; m < 5; ++m)
-        for (int v = 0; v < kNumVoices; ++v)
-        {
-            prepare (perVoiceMSEGBuffers[(size_t) m][(size_t) v], 1, true);
-            if (samples > 0)
+    forEachBuffer (*this, prepare);
+    if (samples > 0)
+        for (int m = 0; m < 5; ++m)
+            for (int v = 0; v < kNumVoices; ++v)
                 std::fill_n (msegActive (m, v), (size_t) samples, (uint8_t) 0);
-        }
-    // Modulator and LFO buffers are overwritten by their writers over every sample they use.
-    for (auto& array : perVoiceLFOBuffers)
-        for (auto& b : array)
-            prepare (b, 1, false);
-    for (auto& array : perVoiceOscBuffers)
-        for (auto& b : array)
-            prepare (b, 2, true);
-    for (int v = 0; v < kNumVoices; ++v)
-    {
-        prepare (perVoiceSamplerBuffers[(size_t) v], 2, true);
-        prepare (perVoiceNoiseBuffers[(size_t) v], 2, true);
-        prepare (perVoiceNoteBuffers[(size_t) v], 1, true);
-        prepare (perVoiceVelocityBuffers[(size_t) v], 1, true);
-    }
-    for (auto& array : perVoiceFilterBuffers)
-        for (auto& b : array)
-            prepare (b, 2, true);
-    for (auto& b : oscBuffers)
-        prepare (b, 2, true);
-    for (auto& b : filterBuffers)
-        prepare (b, 2, true);
-    for (auto& b : fxBusBuffers)
-        prepare (b, 2, true);
-    for (auto* b : { &masterBuffer, &noiseBuffer, &samplerBuffer })
-        prepare (*b, 2, true);
-    for (auto& b : lfoBuffers)
-        prepare (b, 1, false);
-    for (auto& b : stepSeqBuffers)
-        prepare (b, 1, false);
-    for (auto& b : customModulatorBuffers)
-        prepare (b, 1, false);
-    prepare (inputWaveBuffer, 1, false);
-    prepare (inputEnvelopeBuffer, 1, false);
 }
