@@ -41,6 +41,28 @@ struct CountingScope
     }
     ~CountingScope() { counting = false; }
 };
+
+// What one rendered block allocated and freed.
+struct BlockCounts
+{
+    int allocated = 0, freed = 0;
+    int total() const noexcept { return allocated + freed; }
+    BlockCounts& operator+= (BlockCounts other) noexcept
+    {
+        allocated += other.allocated;
+        freed += other.freed;
+        return *this;
+    }
+};
+
+// Clears the buffer and renders one block with the allocations and frees inside it counted.
+BlockCounts renderCounted (QUOXAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    CountingScope scope;
+    processor.processBlock (buffer, midi);
+    return { allocations, deallocations };
+}
 } // namespace
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -85,17 +107,13 @@ TEST (AudioThreadAllocation, SteadyStateBlocksAllocateNothing)
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         midi.ensureSize (256);
-        int allocated = 0, freed = 0;
+        BlockCounts counts;
         for (int block = 0; block < 32; ++block)
         {
-            buffer.clear();
-            CountingScope scope;
-            processor.processBlock (buffer, midi);
-            allocated += allocations;
-            freed += deallocations;
+            counts += renderCounted (processor, buffer, midi);
         }
-        EXPECT_EQ (allocated, 0) << name;
-        EXPECT_EQ (freed, 0) << name;
+        EXPECT_EQ (counts.allocated, 0) << name;
+        EXPECT_EQ (counts.freed, 0) << name;
     }
 }
 
@@ -114,20 +132,16 @@ TEST (AudioThreadAllocation, NotesAndSampleHandOverAllocateNothing)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize (256);
-    int allocated = 0, freed = 0;
+    BlockCounts counts;
     for (int block = 0; block < 16; ++block)
     {
         midi.clear();
         midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block, (juce::uint8) 90), 100);
         midi.addEvent (juce::MidiMessage::noteOff (1, 39 + block, (juce::uint8) 0), 300);
-        buffer.clear();
-        CountingScope scope;
-        processor.processBlock (buffer, midi);
-        allocated += allocations;
-        freed += deallocations;
+        counts += renderCounted (processor, buffer, midi);
     }
-    EXPECT_EQ (allocated, 0);
-    EXPECT_EQ (freed, 0) << "the replaced sound is freed later, off the audio thread";
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0) << "the replaced sound is freed later, off the audio thread";
     EXPECT_NE (sound.playingSound(), nullptr);
 }
 
@@ -150,10 +164,7 @@ TEST (AudioThreadAllocation, ArpeggiatorAllocatesNothingOnceRunning)
     for (int block = 0; block < 32; ++block)
     {
         midi.clear();
-        buffer.clear();
-        CountingScope scope;
-        processor.processBlock (buffer, midi);
-        allocated += allocations + deallocations;
+        allocated += renderCounted (processor, buffer, midi).total();
     }
     EXPECT_EQ (allocated, 0);
     EXPECT_GT (processor.engine.poly.numNotesPlaying(), 0) << "the arpeggiator keeps playing the held key";
@@ -189,19 +200,15 @@ TEST (AudioThreadAllocation, ModulatedBanksAndAnEditedTableFadeAllocateNothing)
     juce::MidiBuffer midi;
     midi.ensureSize (256);
     auto edited = twoPositions (3);
-    int allocated = 0, freed = 0;
+    BlockCounts counts;
     for (int block = 0; block < 48; ++block)
     {
         if (block == 16)
             bankA.setChangedWaveTable (edited); // editor side, outside the counted block
-        buffer.clear();
-        CountingScope scope;
-        processor.processBlock (buffer, midi);
-        allocated += allocations;
-        freed += deallocations;
+        counts += renderCounted (processor, buffer, midi);
     }
-    EXPECT_EQ (allocated, 0);
-    EXPECT_EQ (freed, 0) << "the replaced table goes back to the bank, freed off the audio thread";
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0) << "the replaced table goes back to the bank, freed off the audio thread";
     EXPECT_EQ (bankA.getCurrentWaveTable(), edited);
     EXPECT_EQ (processor.engine.poly.singleNotes[0]->bankWaveTable[0], edited);
 }
@@ -231,7 +238,7 @@ TEST (AudioThreadAllocation, TransformAmountSweepWhileNotesPlayAllocatesNothing)
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (256);
-        int allocated = 0, freed = 0;
+        BlockCounts counts;
         float peak = 0.0f;
         for (int block = 0; block < 400; ++block)
         {
@@ -242,17 +249,11 @@ TEST (AudioThreadAllocation, TransformAmountSweepWhileNotesPlayAllocatesNothing)
                 processor.setParameterText ("m_fWTFXVal_OscA", juce::String (amount), false);
                 processor.setParameterText ("m_fWTFXVal_OscB", juce::String (100.0f - amount), false);
             }
-            buffer.clear();
-            {
-                CountingScope scope;
-                processor.processBlock (buffer, midi);
-                allocated += allocations;
-                freed += deallocations;
-            }
+            counts += renderCounted (processor, buffer, midi);
             peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
         }
-        EXPECT_EQ (allocated, 0) << sweep.name;
-        EXPECT_EQ (freed, 0) << sweep.name;
+        EXPECT_EQ (counts.allocated, 0) << sweep.name;
+        EXPECT_EQ (counts.freed, 0) << sweep.name;
         EXPECT_GT (peak, 0.01f) << sweep.name << ": the chord must sound through the sweep";
         // The sweep went through the cache, which stayed inside what was reserved for it.
         auto table = processor.engine.poly.oscillatorBanks[0]->getCurrentWaveTable();
@@ -284,10 +285,7 @@ TEST (AudioThreadAllocation, TransformOnAPositionDuplicatedInAnEditedCopyAllocat
         int counted = 0;
         for (int block = 0; block < blocks; ++block)
         {
-            buffer.clear();
-            CountingScope scope;
-            processor.processBlock (buffer, midi);
-            counted += allocations + deallocations;
+            counted += renderCounted (processor, buffer, midi).total();
         }
         return counted;
     };
@@ -318,12 +316,7 @@ TEST (AudioThreadAllocation, EditorsCopyTakenBeforeItIsHandedOverAllocatesNothin
         float peak = 0.0f;
         for (int block = 0; block < 16; ++block)
         {
-            buffer.clear();
-            {
-                CountingScope scope;
-                processor.processBlock (buffer, midi);
-                counted += allocations + deallocations;
-            }
+            counted += renderCounted (processor, buffer, midi).total();
             peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
         }
         EXPECT_EQ (counted, 0) << "copy with tables: " << copyTables;
