@@ -403,8 +403,13 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
         && (s.m_paramState->m_bARPOnOff->load() == 0.0f || poly.numArpHeld() == 0)
         && silentMilliseconds.load() > 2000)
     {
+        // The hand-overs go on in silence: an edited table is played by the next note and is
+        // what a save writes, however long the instrument has been quiet.
         for (auto& bank : poly.oscillatorBanks)
+        {
             bank->fadeRunning.store (false);
+            bank->acceptChangedWaveTable();
+        }
         silence();
         finishBlock();
         fadeOutSamplesLeft = 0;
@@ -496,6 +501,21 @@ void CQUOXXperience::finishBlock()
     m_settingsObject.takeOverEditedPatterns();
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
+}
+
+void CQUOXXperience::takeOverWhileIdle()
+{
+    // No block runs: a bank whose voices are all quiet has no fade to finish, so its edited table
+    // becomes current now. A bank still sounding keeps its fade for the next block.
+    for (auto& bank : poly.oscillatorBanks)
+    {
+        if (bank == nullptr)
+            continue;
+        if (! bank->isAnyVoicePlaying())
+            bank->fadeRunning.store (false);
+        bank->acceptChangedWaveTable();
+    }
+    finishBlock();
 }
 
 CQUOXXperience::~CQUOXXperience() = default;

@@ -43,6 +43,10 @@ public:
 
     // End-of-block hand-overs (also run while the host bypasses the instrument).
     void finishBlock();
+    // The hand-overs of a block, for when no block runs at all (no audio device, a host that
+    // suspends idle plug-ins). Only with the audio thread kept out: under the processor's
+    // callback lock, while the engine is not suspended.
+    void takeOverWhileIdle();
 
     // The ring the output scope reads; replaced only by prepare, never freed while the engine lives.
     OutputRingBuffer* getOutputRingBuffer() const noexcept { return outputRingBuffer.load (std::memory_order_acquire); }
