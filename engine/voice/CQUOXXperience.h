@@ -81,6 +81,11 @@ private:
     // re-timed at a later block.
     void retimeSyncedStepPatterns();
     std::atomic<bool> stepRetimePending[3] {};
+    // Audio thread: MSEG m's copies at the current tempo; the edited one only when its editor
+    // does not hold it, else it is marked and re-timed by a later block.
+    void retimeMSEG (int m, bool includeAudioCopy);
+    void retimePendingMSEGs();
+    std::atomic<bool> msegRetimePending[5] {};
     // The listener's MSEG rows; false when the id is not one of them.
     bool handleMSEGChange (const juce::String& parameterID, float newValue);
     void computeModulatorFlags();
