@@ -152,6 +152,11 @@ void CQUOXOscillatorBank::appendRecordedCycle (CQUOXWaveTable& table)
 
 void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables)
 {
+    // One step against the audio thread's take-over, which moves the changed table to pending
+    // under this lock when no edit is counted: the editor either gets the changed table before it
+    // can be taken (its raised count then keeps it) or, once it is taken, a fresh copy. It never
+    // gets a table the audio thread is about to play.
+    const juce::ScopedLock lock (bankLock);
     auto changed = std::atomic_load (&changedWaveTable);
     if (forceNewCopy || changed == nullptr)
     {
@@ -171,6 +176,22 @@ void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable
     {
         out = changed;
     }
+}
+
+std::shared_ptr<CQUOXWaveTable> CQUOXOscillatorBank::takeWaveTableForEditing (bool forceNewCopy, bool copyTables)
+{
+    const juce::ScopedLock lock (bankLock);
+    ++editCounter;
+    std::shared_ptr<CQUOXWaveTable> table;
+    getWaveTableForEditing (table, forceNewCopy, copyTables);
+    return table;
+}
+
+void CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table)
+{
+    if (table != nullptr)
+        setChangedWaveTable (std::move (table));
+    --editCounter;
 }
 
 void CQUOXOscillatorBank::restoreUndoWaveTable()

@@ -42,7 +42,13 @@ public:
     // Both prepare the table for the audio thread on the calling thread first: positions a copy
     // left unregenerated are regenerated, copies waiting for a build are built, render buffers sized.
     void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table);
+    // Under bankLock, so that it is one step with the audio thread's take-over; the caller has
+    // raised editCounter before and lowers it after handing the table in.
     void getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables);
+    // The same with the count raised inside that step; every take is ended by handInEditedWaveTable
+    // (null: the edit was dropped), which hands the table in and lowers the count.
+    std::shared_ptr<CQUOXWaveTable> takeWaveTableForEditing (bool forceNewCopy, bool copyTables);
+    void handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table);
     void restoreUndoWaveTable();
     // The undo step (normally run by the bank's own 1000 ms timer).
     void timerCallback() override;

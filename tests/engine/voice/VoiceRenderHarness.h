@@ -77,15 +77,12 @@ inline void engineBlock (QUOXAudioProcessor& p, double bpm, int n = 256)
 inline std::shared_ptr<CQUOXWaveTable> editBankToSine (QUOXAudioProcessor& p, int bank, int harmonic)
 {
     auto& b = p.getOscillatorBank (bank);
-    std::shared_ptr<CQUOXWaveTable> table;
-    ++b.editCounter;
-    b.getWaveTableForEditing (table, true, false);
+    auto table = b.takeWaveTableForEditing (true, false);
     std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
     for (int i = 0; i < CQUOXWaveTable::kCycleLength; ++i)
         cycle[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * harmonic * i / CQUOXWaveTable::kCycleLength);
     table->setNaiveTable (0, cycle, true, 0);
-    b.setChangedWaveTable (table);
-    --b.editCounter;
+    b.handInEditedWaveTable (table);
     return table;
 }
 
