@@ -142,6 +142,7 @@ public:
     std::atomic<bool> processBlockCalled { false };
     std::atomic<bool> wasBypassed { false };
     std::atomic<bool> cachedEditorScheduled { false };
+    // Odd while a load applies a patch, +2 per applied load; see QUOXPatchLoaderGuard.
     std::atomic<int> patchLoadCounter { 0 };
     std::atomic<bool> presetBrowserNeedsRefresh { false };
     std::atomic<bool> presetRescanRequested { false };

@@ -108,16 +108,22 @@ void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> t
     setChangedWaveTable (std::move (table), true);
 }
 
-void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare)
+bool CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare,
+                                               const std::function<bool()>& stillApplies)
 {
     if (prepare && table != nullptr)
         prepareTableForAudio (*table);
     const juce::ScopedLock lock (bankLock);
+    // Asked under the lock that a patch load takes to install its tables: a load either comes
+    // after this hand-in (and replaces it) or is seen here.
+    if (stillApplies && ! stillApplies())
+        return false;
     if (table != nullptr && recording.load())
         appendRecordedCycle (*table);
     std::atomic_store (&changedWaveTable, std::move (table));
     raiseViewFlags();
     undoPending.exchange (true);
+    return true;
 }
 
 // Recording appends the recorded position to every table the editor hands over. It is done here, on
@@ -187,11 +193,11 @@ std::shared_ptr<CQUOXWaveTable> CQUOXOscillatorBank::takeWaveTableForEditing (bo
     return table;
 }
 
-void CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table)
+bool CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table, const std::function<bool()>& stillApplies)
 {
-    if (table != nullptr)
-        setChangedWaveTable (std::move (table));
+    const bool handedIn = table != nullptr && setChangedWaveTable (std::move (table), true, stillApplies);
     --editCounter;
+    return handedIn;
 }
 
 void CQUOXOscillatorBank::restoreUndoWaveTable()
