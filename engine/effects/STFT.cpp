@@ -251,6 +251,23 @@ bool STFT::allFinite (const float* interleaved, int count) noexcept
     return sum == 0.0f;
 }
 
+float STFT::peakOf (const float* interleaved, int count) noexcept
+{
+    float peak = 0.0f;
+    for (int k = 0; k < count; ++k)
+        peak = std::max (peak, std::abs (interleaved[2 * k]));
+    return peak;
+}
+
+float STFT::boundedScale (float scale, float inputPeak, float outputPeak) const noexcept
+{
+    const float limit = kFrameHeadroom * std::max (1.0f, maximumBinGain()) * inputPeak;
+    const float peak = outputPeak * std::abs (scale);
+    if (peak <= limit)
+        return scale;
+    return scale * (limit / peak);
+}
+
 bool STFT::allFiniteFloats (const float* data, int count) noexcept
 {
     // As allFinite, four lanes and two sums at a time (count a multiple of eight).
@@ -277,6 +294,7 @@ void STFT::processFramePair() noexcept
     float* time = reinterpret_cast<float*> (timeFrame.data());
     windowInto (0, time);
     windowInto (1, time + 1);
+    const float inputPeakLeft = peakOf (time, n), inputPeakRight = peakOf (time + 1, n);
     transform (timeFrame.data(), spectrumFrame.data(), false);
 
     // Z = L + i R: L[k] = (Z[k] + conj Z[n - k]) / 2, R[k] = (Z[k] - conj Z[n - k]) / 2i.
@@ -349,8 +367,8 @@ void STFT::processFramePair() noexcept
     }
     // 1 / n is a power of two: folding it into the window scale changes no rounding.
     const float scale = windowScale * (1.0f / (float) n);
-    overlapAdd (0, time, scale);
-    overlapAdd (1, time + 1, scale);
+    overlapAdd (0, time, boundedScale (scale, inputPeakLeft, peakOf (time, n)));
+    overlapAdd (1, time + 1, boundedScale (scale, inputPeakRight, peakOf (time + 1, n)));
 }
 
 void STFT::processFrame (int channel) noexcept
@@ -363,10 +381,11 @@ void STFT::processFrame (int channel) noexcept
     windowInto (channel, time);
     for (int k = 0; k < n; ++k)
         time[2 * k + 1] = 0.0f;
+    const float inputPeak = peakOf (time, n);
 
     processSpectrum();
 
     if (! allFinite (time, n))
         return;
-    overlapAdd (channel, time, windowScale);
+    overlapAdd (channel, time, boundedScale (windowScale, inputPeak, peakOf (time, n)));
 }
