@@ -84,8 +84,9 @@ private:
     // times the scale, into the channel's output ring.
     void overlapAdd (int channel, const float* interleaved, float scale) noexcept;
     static bool allFinite (const float* interleaved, int count) noexcept;
-    // The largest magnitude of every second float (one channel of an interleaved frame).
-    static float peakOf (const float* interleaved, int count) noexcept;
+    // The largest magnitudes of the even and of the odd floats of `count` interleaved pairs (the
+    // two channels of a paired frame, or a frame's real and imaginary parts).
+    static void peaksOf (const float* interleaved, int count, float& evenPeak, float& oddPeak) noexcept;
     // The overlap-add scale of a channel's frame: `scale`, lowered so that the frame's peak
     // (`outputPeak` before scaling) stays within the bound over its windowed input's peak.
     float boundedScale (float scale, float inputPeak, float outputPeak) const noexcept;
