@@ -109,6 +109,21 @@ void CQUOXAtomizer::updateTiming()
     retimeEffectLFO (m_lfoRate, m_settings, m_bAtomizerSynch, m_fAtomizerLFOFreq, m_uAtomizerTimeBeats);
 }
 
+float CQUOXAtomizer::maximumBinGain() const noexcept
+{
+    // The tilt at the band's top bin, times the most the emphasis and the dephase mix can give a
+    // bin's parts (1 within their ranges; modulation is held to them, this is the guard).
+    const int n = frameSize;
+    const float f = (0.5f * m_fLFOValue + 0.5f) * (0.5f * (float) n + 1.0f) * 0.01f;
+    const int highBin = juce::jlimit (0, n / 2, (int) (f * m_fHighcut));
+    const float tilt = 1.0f + std::abs (2.0f * 0.2f * m_fHarmonics / (float) juce::jmax (1, n)) * (float) highBin;
+    const float q = 0.01f * m_fDephase;
+    const float mix = std::abs (1.0f - q) + std::abs (q);
+    const float emphasis = std::max (1.0f, std::abs (1.0f - 0.01f * m_fEmphasis));
+    const float gain = tilt * mix * emphasis;
+    return std::isfinite (gain) ? gain : 1.0f;
+}
+
 void CQUOXAtomizer::processHalfSpectrum (float* real, float* imag) noexcept
 {
     const int n = frameSize;

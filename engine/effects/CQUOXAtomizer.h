@@ -24,6 +24,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void updateTiming() override;
     void processHalfSpectrum (float* real, float* imag) noexcept override;
+    float maximumBinGain() const noexcept override;
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi, int numSamples) override;
 
     // The parameter tables, one per creation phase (rows in creation order).

@@ -62,7 +62,14 @@ void CQUOXBitcrush::init (CQUOXSettings* settings)
     createEffectParameters (*this, kInitParameters);
     resetHoldAndFilters();
     restartFadeInIfOn();
-    m_random.setSeed ((juce::int64) juce::Time::currentTimeMillis() / 1000);
+    seedJitter();
+}
+
+void CQUOXBitcrush::seedJitter()
+{
+    // A fixed seed per bus, taken again at every prepare: a render repeats sample for sample, and
+    // the three buses still jitter apart.
+    m_random.setSeed ((juce::int64) 0x2545f491 + (juce::int64) m_iBusNr * 7919);
 }
 
 void CQUOXBitcrush::prepareToPlay (double, int samplesPerBlock)
@@ -70,6 +77,7 @@ void CQUOXBitcrush::prepareToPlay (double, int samplesPerBlock)
     m_iExpectedSamplesPerBlock = samplesPerBlock;
     resetHoldAndFilters();
     restartFadeInIfOn();
+    seedJitter();
     const int ramp = smootherRampSamples (m_iSampleRate, 0.02);
     resetSmoother (m_dryWet, ramp, rawValue (m_fBitcrushDryWet));
     resetSmoother (m_lowcut, ramp, rawValue (m_fBitcrushLowcut));

@@ -57,6 +57,7 @@ public:
     static int32_t holdLengthFor (int sampleRate, float bitRate) noexcept;
 
 private:
+    void seedJitter();
     // The loop of a steady block (values read once, the fade at its full length) from sample 0
     // until the guard trips or the block ends; returns the index after the last sample run.
     // Without holding, every sample passes (no hold running, no hold length, no jitter).

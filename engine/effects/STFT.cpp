@@ -251,6 +251,33 @@ bool STFT::allFinite (const float* interleaved, int count) noexcept
     return sum == 0.0f;
 }
 
+void STFT::peaksOf (const float* interleaved, int count, float& evenPeak, float& oddPeak) noexcept
+{
+    // Four lanes (two of each channel) and two sums of them at a time, so the maxima do not wait
+    // on each other (count a multiple of four).
+    QUOXSimd first (0.0f), second (0.0f);
+    for (int k = 0; k < 2 * count; k += 8)
+    {
+        first = QUOXSimd::max (first, QUOXSimd::abs (QUOXSimd::loadUnaligned (interleaved + k)));
+        second = QUOXSimd::max (second, QUOXSimd::abs (QUOXSimd::loadUnaligned (interleaved + k + 4)));
+    }
+    float lanes[4];
+    QUOXSimd::max (first, second).storeUnaligned (lanes);
+    evenPeak = std::max (lanes[0], lanes[2]);
+    oddPeak = std::max (lanes[1], lanes[3]);
+}
+
+float STFT::boundedScale (float scale, float inputPeak, float outputPeak) const noexcept
+{
+    const float limit = kFrameHeadroom * std::max (1.0f, maximumBinGain()) * inputPeak;
+    const float peak = outputPeak * std::abs (scale);
+    // Also a limit that is not a number leaves the frame as it is (a non-finite frame is dropped
+    // before it gets here).
+    if (! (peak > limit))
+        return scale;
+    return scale * (limit / peak);
+}
+
 bool STFT::allFiniteFloats (const float* data, int count) noexcept
 {
     // As allFinite, four lanes and two sums at a time (count a multiple of eight).
@@ -277,6 +304,8 @@ void STFT::processFramePair() noexcept
     float* time = reinterpret_cast<float*> (timeFrame.data());
     windowInto (0, time);
     windowInto (1, time + 1);
+    float inputPeakLeft = 0.0f, inputPeakRight = 0.0f;
+    peaksOf (time, n, inputPeakLeft, inputPeakRight);
     transform (timeFrame.data(), spectrumFrame.data(), false);
 
     // Z = L + i R: L[k] = (Z[k] + conj Z[n - k]) / 2, R[k] = (Z[k] - conj Z[n - k]) / 2i.
@@ -349,8 +378,10 @@ void STFT::processFramePair() noexcept
     }
     // 1 / n is a power of two: folding it into the window scale changes no rounding.
     const float scale = windowScale * (1.0f / (float) n);
-    overlapAdd (0, time, scale);
-    overlapAdd (1, time + 1, scale);
+    float outputPeakLeft = 0.0f, outputPeakRight = 0.0f;
+    peaksOf (time, n, outputPeakLeft, outputPeakRight);
+    overlapAdd (0, time, boundedScale (scale, inputPeakLeft, outputPeakLeft));
+    overlapAdd (1, time + 1, boundedScale (scale, inputPeakRight, outputPeakRight));
 }
 
 void STFT::processFrame (int channel) noexcept
@@ -363,10 +394,14 @@ void STFT::processFrame (int channel) noexcept
     windowInto (channel, time);
     for (int k = 0; k < n; ++k)
         time[2 * k + 1] = 0.0f;
+    float inputPeak = 0.0f, unused = 0.0f;
+    peaksOf (time, n, inputPeak, unused);
 
     processSpectrum();
 
     if (! allFinite (time, n))
         return;
-    overlapAdd (channel, time, windowScale);
+    float outputPeak = 0.0f;
+    peaksOf (time, n, outputPeak, unused);
+    overlapAdd (channel, time, boundedScale (windowScale, inputPeak, outputPeak));
 }

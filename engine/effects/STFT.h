@@ -48,6 +48,15 @@ public:
     // processSpectrum.
     virtual void processHalfSpectrum (float* real, float* imag) noexcept;
 
+    // The largest factor by which the spectrum shaping can raise a bin's magnitude: 1 for the
+    // polar round trip. A frame is never let out above kFrameHeadroom times this factor times the
+    // peak of its windowed input. A shaping that lines up the phases (the atomizer's dephase)
+    // keeps each bin's magnitude but can pile a whole frame of noise into one pulse thirty or
+    // forty dB above its input; a frame that only filters stays far below the bound and passes
+    // unchanged.
+    virtual float maximumBinGain() const noexcept { return 1.0f; }
+    static constexpr float kFrameHeadroom = 2.0f;
+
     // timeFrame -> spectrumFrame, unscaled.
     void forwardTransform() noexcept;
     // spectrumFrame -> timeFrame, scaled by 1 / n.
@@ -75,6 +84,12 @@ private:
     // times the scale, into the channel's output ring.
     void overlapAdd (int channel, const float* interleaved, float scale) noexcept;
     static bool allFinite (const float* interleaved, int count) noexcept;
+    // The largest magnitudes of the even and of the odd floats of `count` interleaved pairs (the
+    // two channels of a paired frame, or a frame's real and imaginary parts).
+    static void peaksOf (const float* interleaved, int count, float& evenPeak, float& oddPeak) noexcept;
+    // The overlap-add scale of a channel's frame: `scale`, lowered so that the frame's peak
+    // (`outputPeak` before scaling) stays within the bound over its windowed input's peak.
+    float boundedScale (float scale, float inputPeak, float outputPeak) const noexcept;
     static bool allFiniteFloats (const float* data, int count) noexcept;
 
     // The split half spectra of the paired path: left real, left imaginary, right real, right

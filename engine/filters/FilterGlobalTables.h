@@ -8,6 +8,8 @@ struct FilterGlobalTables
     static constexpr int kWaveshaperSize = 1024;
     static constexpr int kSincPhases = 256;
     static constexpr int kSincTaps = 12;
+    // The sample delay of a row's centre: half its taps.
+    static constexpr int kSincCentre = kSincTaps / 2;
 
     // (e^(x+0.5) - e^(-1.2(x+0.5))) / (e^(-(x+0.5)) + e^(x+0.5)) - 0.48771031731465747, x = (i - 512) / 32.
     float waveshaperAsymmetric[kWaveshaperSize];

@@ -232,7 +232,12 @@ struct Comb
             const int w = s.combWriteIndex[lane] & (kCombLineLength - 1);
             const int d = pos[lane] >> 8;
             const int phase = 255 - (pos[lane] & 255);
-            const int start = (w - d + 2042) & (kCombLineLength - 1);
+            // The delay coefficient is one period less the interpolator's 6-sample centre, so the
+            // read starts 12 samples behind the delay: the taps' centre then sits one whole period
+            // back. (A start only 6 behind would take the centre off twice and ring sharp, more so
+            // at low rates and high cutoffs.) The longest delay, 2036, reads back to the oldest
+            // sample of the line.
+            const int start = (w - d - 2 * FilterGlobalTables::kSincCentre) & (kCombLineLength - 1);
             const float* taps = sinc[phase];
             float m = 0.0f;
             for (int k = 0; k < FilterGlobalTables::kSincTaps; ++k)

@@ -647,26 +647,25 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         }
         ++poly->voicesRendered;
         auto& osc = oscillators[b];
-        const float c = modulated (P.*oscCents[b], centsDestination[b], startSample);
-        if (firstBlock)
-            centsRamp[b].jump (c);
-        else
-            centsRamp[b].setTarget (c);
-        osc.cents = centsRamp[b].next();
-        centsRamp[b].skip (numSamples - 1);
-        if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
-            unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample));
         osc.globalPitchBend = globalBend;
         osc.pitchBend = bendFactor;
-        osc.frequencyModulation = pitchModulated ? pitchModRamp.current : 0.0f;
-
-        const int n = bankOscCount[b];
-        for (int slot = 0; slot < n; ++slot)
-            osc.updatePhaseIncrement (slot);
-        // Slot 0's update stepped a running glide by one sample; the rest of the sub-block follows.
+        BankPitchUpdate pitch;
+        pitch.pitchModulated = pitchModulated;
+        pitch.gliding = gliding;
+        pitch.modulationRamp = pitchModRamp;
+        updateBankPitch (b, startSample, 0, 0, pitch);
+        // A pitch that moves within the sub-block (a glide, a ramp, the matrix) is followed every
+        // 10 N - 9 samples; a steady one holds for the sub-block.
+        const bool moving = pitchModulated || (gliding && osc.glide.stepsLeft > 0) || centsRamp[b].stepsLeft > 0
+                            || pitch.modulationRamp.stepsLeft > 0
+                            || settings->m_bDestinationModulated[(size_t) centsDestination[b]].load()
+                            || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load();
+        renderBankOscillators (buffers, b, startSample, numSamples, moving ? &pitch : nullptr);
+        // The glide and cents ramps step on to the end of the sub-block (a glide steps only while
+        // a portamento is set: slot 0's increment update steps it then).
+        centsRamp[b].skip (numSamples - pitch.cursor);
         if (gliding)
-            osc.glide.skip (numSamples - 1);
-        renderBankOscillators (buffers, b, startSample, numSamples);
+            osc.glide.skip (numSamples - pitch.cursor);
 
         // Spread, gain and pan right away: the bank below may take this one as its FM source.
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];

@@ -167,7 +167,23 @@ private:
     // Old tables whose hand-back to the bank waited for room in its release queue.
     std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
 
-    void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
+    // A bank's pitch within one sub-block: how far its glide and cents ramps have stepped, and the
+    // sub-block's own copy of the voice's pitch-modulation ramp.
+    struct BankPitchUpdate
+    {
+        bool pitchModulated = false;
+        bool gliding = false;
+        QUOXLinearRamp modulationRamp;
+        int cursor = 0;
+        int modulationCursor = 0;
+    };
+    // Cents, detune, pitch modulation and glide of the bank from sample `from` of the sub-block on,
+    // the matrix read at sample `at`; every unison slot's increment is recomputed. The first call
+    // of a sub-block has from = at = 0.
+    void updateBankPitch (int bank, int startSample, int from, int at, BankPitchUpdate& pitch);
+    // Renders the bank's sub-block; with `pitch` given (a moving pitch) the increments follow it
+    // every 10 N - 9 samples.
+    void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);
     void updateBankPhaseAndMorph (int bank, int sample);
     // Joins a soft change of the bank (or, for a bank that is not rendered, takes the new table at once).
     void followBankTable (int bank, bool rendering);

@@ -53,6 +53,45 @@ void CQUOXSingleNote::updateBankPhaseAndMorph (int b, int sample)
         phaseRamp[b].setTarget (phase);
 }
 
+void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at, BankPitchUpdate& pitch)
+{
+    auto& P = params();
+    auto& osc = oscillators[b];
+    const bool subBlockStart = pitch.cursor == 0;
+    // The ramps stand at the sample before `from`; this update's step is the one of `from`.
+    centsRamp[b].skip (from - pitch.cursor);
+    if (pitch.gliding)
+        osc.glide.skip (from - pitch.cursor);
+    const float c = modulated (P.*oscCents[b], centsDestination[b], startSample + at);
+    if (firstBlock && subBlockStart)
+        centsRamp[b].jump (c);
+    else
+        centsRamp[b].setTarget (c);
+    osc.cents = centsRamp[b].next();
+    if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+        unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample + at));
+    if (pitch.pitchModulated)
+    {
+        // The voice set the ramp's target at the sub-block's start; later updates read it anew.
+        if (! subBlockStart)
+        {
+            pitch.modulationRamp.skip (from - pitch.modulationCursor);
+            pitch.modulationCursor = from;
+            const ModMatrixPosition position { voiceNumber, startSample + at };
+            bool stillModulated = false;
+            const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &stillModulated);
+            pitch.modulationRamp.setTarget (stillModulated ? p * 0.01f : 0.0f);
+        }
+        osc.frequencyModulation = pitch.modulationRamp.current;
+    }
+    else
+        osc.frequencyModulation = 0.0f;
+    // Slot 0's update steps a running glide by one sample.
+    for (int slot = 0; slot < bankOscCount[b]; ++slot)
+        osc.updatePhaseIncrement (slot);
+    pitch.cursor = from + 1;
+}
+
 //==============================================================================
 bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table)
 {
@@ -159,7 +198,7 @@ void CQUOXSingleNote::followBankTable (int b, bool rendering)
 }
 
 //==============================================================================
-void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int startSample, int numSamples)
+void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int startSample, int numSamples, BankPitchUpdate* pitch)
 {
     auto& P = params();
     auto& osc = oscillators[b];
@@ -210,6 +249,28 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     const float* modulator = nullptr;
     if (fm && bankOscCount[b + 1] > 0)
         modulator = buffers.perVoiceOscBuffers[(size_t) (b + 1)][(size_t) v].getReadPointer (0, startSample);
+    // The slow-rate updates (pitch here, the position below) come every K samples, K = 10 N - 9.
+    const int K = 10 * n - 9;
+    const bool perSampleIncrements = modulator != nullptr || pitch != nullptr;
+    if (perSampleIncrements)
+    {
+        // Each slot's increment, held between the pitch updates: an update at sample s (when the
+        // counter reaches K) sets the increments from sample s + 1 on. One at the last sample is
+        // left to the next sub-block's start.
+        auto holdIncrements = [&] (int from, int to) {
+            for (int k = 0; k < n; ++k)
+                juce::FloatVectorOperations::fill (osc.incrementBufferData[k] + at + from, osc.phaseIncrement[k], to - from);
+        };
+        int from = 0;
+        if (pitch != nullptr)
+            for (int s = juce::jmax (0, K - bankModCounter[b] - 1); s + 1 < numSamples; s += K)
+            {
+                holdIncrements (from, s + 1);
+                updateBankPitch (b, startSample, s + 1, s, *pitch);
+                from = s + 1;
+            }
+        holdIncrements (from, numSamples);
+    }
     if (modulator != nullptr)
     {
         // Per-sample increments: each slot's own plus the modulation in cycles per sample.
@@ -224,17 +285,14 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             fmInc[i] = d * kFmHzPerDepth * modulator[i] * perHz;
         }
         for (int k = 0; k < n; ++k)
-        {
-            float* inc = osc.incrementBufferData[k] + at;
-            juce::FloatVectorOperations::fill (inc, osc.phaseIncrement[k], numSamples);
-            juce::FloatVectorOperations::add (inc, fmInc, numSamples);
-        }
-        osc.integratePhaseBuffers (n, at, numSamples);
+            juce::FloatVectorOperations::add (osc.incrementBufferData[k] + at, fmInc, numSamples);
     }
+    if (perSampleIncrements)
+        osc.integratePhaseBuffers (n, at, numSamples);
     // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
     // phase offset moves the read positions.
     int numBoundaries = 0;
-    if (modulator == nullptr)
+    if (! perSampleIncrements)
     {
         // A steady increment wraps at the samples i where phase + (i + 1) x increment reaches
         // the next whole cycle: one division per sub-block instead of a test per sample.
@@ -371,7 +429,6 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
 
     // The position ramp moves one step per sample; its target follows the matrix every 10 N - 9
     // samples and at every counted cycle boundary.
-    const int K = 10 * n - 9;
     int rampCursor = 0;
     auto advanceTo = [&] (int sample) {
         const int steps = sample + 1 - rampCursor;

@@ -280,6 +280,8 @@ void CQUOXSingleNote::renderSampler (RoutingBuffers& buffers, int startSample, i
                         e.window = juce::jlimit (0.0f, 1.0f, (float) ((b + w - e.position) / w));
                     else if (e.position < a)
                         e.window = juce::jlimit (0.0f, 1.0f, (float) ((w - a + e.position) / w));
+                    else
+                        e.window = 1.0f; // past the start fade: its last value depended on the speed
                     left *= e.window;
                     right *= e.window;
                 }

@@ -443,6 +443,11 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
 
     for (auto& bank : poly.oscillatorBanks)
         bank->acceptChangedWaveTable();
+    // Edits handed in between blocks (a set parameter, a restored patch, the first block after a
+    // prepare) hold from this block's first sample, not from the next block on.
+    m_settingsObject.takeOverEditedPatterns();
+    if (! poly.synthesiser.sounds.empty())
+        poly.synthesiser.sounds.front()->takeOverPending();
 
     // A block above the prepared size grows the buffers here (once), so nothing writes past them.
     s.m_routingBuffers.resize (n, true);

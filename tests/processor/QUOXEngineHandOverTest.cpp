@@ -189,3 +189,45 @@ TEST (QUOXEngineHandOver, AnMPEPatchGivesTheEngineItsFlagAndBendRange)
     EXPECT_TRUE (target.engine.m_settingsObject.m_bPresetMPE.load());
     EXPECT_EQ (target.engine.m_settingsObject.m_iMPEBendRange.load(), 48);
 }
+
+TEST (QUOXEngineHandOver, SamplerNoteAtTheFirstSampleAfterAStateRestoreSounds)
+{
+    // A looped sample on the sampler alone, routed to the master, saved as host state.
+    QUOXAudioProcessor source;
+    source.setSamplerSound (makeSample (2, 4800));
+    source.setParameterText ("m_bSamplerOnOff", "On", false);
+    source.setParameterText ("m_bSamplerLoop", "On", false);
+    source.setParameterText ("m_bOscOnOff_OscA", "Off", false);
+    source.setParameterText ("m_uSamplerRouting1", "Master", false);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    for (const bool preparedBefore : { false, true })
+    {
+        QUOXAudioProcessor target;
+        target.setRateAndBufferSizeDetails (48000.0, 256);
+        if (preparedBefore)
+        {
+            target.prepareToPlay (48000.0, 256);
+            renderBlocks (target, 4, 256);
+        }
+        target.setStateInformation (state.getData(), (int) state.getSize());
+        target.prepareToPlay (48000.0, 256);
+
+        // Block by block from the first: the note at its first sample is heard in the first blocks.
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+        std::vector<double> levels;
+        for (int block = 0; block < 8; ++block)
+        {
+            buffer.clear();
+            target.processBlock (buffer, midi);
+            midi.clear();
+            levels.push_back (buffer.getRMSLevel (0, 0, 256));
+        }
+        // The prepare's 2000-sample fade-in starts from 0: the second block is well under way.
+        for (int block = 1; block < 8; ++block)
+            EXPECT_GT (levels[(size_t) block], 1.0e-3) << (preparedBefore ? "prepared before, " : "fresh, ") << "block " << block;
+    }
+}

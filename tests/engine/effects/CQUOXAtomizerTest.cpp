@@ -206,51 +206,92 @@ TEST (CQUOXAtomizer, FrameShapingMatchesTheFullSpectrumFormulaInDoublePrecision)
     // The frames shape only the lower half spectrum and mirror it; the full-spectrum form gives
     // bin n - k the sine part q - (1 - q) s instead of the conjugate's. Its inverse's real part is
     // the same: here worked out by a plain double-precision transform of the whole spectrum.
-    // Float rounding of the 1024-point frames stays below -100 dB of the frame's peak.
-    EffectRig rig;
-    auto& atomizer = preparedAtomizer (rig, { { "m_fAtomizerLowcut", 2 },
-                                              { "m_fAtomizerHighcut", 60 },
-                                              { "m_fAtomizerHarmonics", 80 },
-                                              { "m_fAtomizerEmphasis", 50 },
-                                              { "m_fAtomizerDephase", 40 } });
-    run (atomizer, both (std::vector<float> (2048, 0.0f)));
-    const int n = atomizer.frameSize;
-    std::vector<float> input (chord (n));
-    runBothWays (atomizer, input, input);
+    // Float rounding of the 1024-point frames stays below -100 dB of the frame's peak. Settings
+    // that shape the sound as it is meant to come out as the formula gives them: the bound on a
+    // frame's peak leaves them alone.
+    struct Case
+    {
+        float lowcut, highcut, harmonics, emphasis, dephase;
+    };
+    const Case cases[] = {
+        { 2, 60, 80, 50, 40 },
+        { 0, 100, 0, 0, 0 },
+        { 0, 100, 100, 0, 0 },
+        { 10, 30, 0, 100, 0 },
+        { 0, 80, 50, 30, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        EffectRig rig;
+        auto& atomizer = preparedAtomizer (rig, { { "m_fAtomizerLowcut", c.lowcut },
+                                                  { "m_fAtomizerHighcut", c.highcut },
+                                                  { "m_fAtomizerHarmonics", c.harmonics },
+                                                  { "m_fAtomizerEmphasis", c.emphasis },
+                                                  { "m_fAtomizerDephase", c.dephase } });
+        run (atomizer, both (std::vector<float> (2048, 0.0f)));
+        const int n = atomizer.frameSize;
+        std::vector<float> input (chord (n));
+        runBothWays (atomizer, input, input);
 
-    std::vector<std::complex<double>> frame ((size_t) n), spectrum ((size_t) n);
-    for (int t = 0; t < n; ++t)
-        frame[(size_t) t] = (double) input[(size_t) ((300 + t) % n)] * (double) atomizer.window[(size_t) t];
-    const double twoPi = 2.0 * 3.141592653589793;
-    for (int k = 0; k < n; ++k)
+        std::vector<std::complex<double>> frame ((size_t) n), spectrum ((size_t) n);
         for (int t = 0; t < n; ++t)
-            spectrum[(size_t) k] += frame[(size_t) t] * std::polar (1.0, -twoPi * (double) k * t / n);
-
-    const double f = (0.5 * atomizer.m_fLFOValue + 0.5) * (0.5 * n + 1.0) * 0.01;
-    const int lowBin = (int) (f * atomizer.m_fLowcut), highBin = (int) (f * atomizer.m_fHighcut);
-    const double tilt = 0.4 * atomizer.m_fHarmonics / n, e = 1.0 - 0.01 * atomizer.m_fEmphasis, q = 0.01 * atomizer.m_fDephase;
-    std::vector<std::complex<double>> shaped ((size_t) n);
-    for (int k = lowBin; k <= std::min (highBin, n / 2); ++k)
-    {
-        const double magnitude = std::abs (spectrum[(size_t) k]);
-        const double c = magnitude > 0.0 ? spectrum[(size_t) k].real() / magnitude : 1.0;
-        const double s = magnitude > 0.0 ? spectrum[(size_t) k].imag() / magnitude : 0.0;
-        const double a = magnitude * (1.0 + tilt * k);
-        shaped[(size_t) k] = { a * ((1.0 - q) * c + q), a * e * ((1.0 - q) * s + q) };
-        if (k > 0 && k < n / 2)
-            shaped[(size_t) (n - k)] = { a * ((1.0 - q) * c + q), a * e * (q - (1.0 - q) * s) };
-    }
-    double worst = 0.0, peak = 0.0;
-    for (int t = 0; t < n; ++t)
-    {
-        std::complex<double> sum;
+            frame[(size_t) t] = (double) input[(size_t) ((300 + t) % n)] * (double) atomizer.window[(size_t) t];
+        const double twoPi = 2.0 * 3.141592653589793;
         for (int k = 0; k < n; ++k)
-            sum += shaped[(size_t) k] * std::polar (1.0, twoPi * (double) k * t / n);
-        const double expected = atomizer.windowScale * sum.real() / n;
-        const double got = atomizer.outputRing.getSample (0, (700 + t) % n);
-        worst = std::max (worst, std::abs (got - expected));
-        peak = std::max (peak, std::abs (expected));
+            for (int t = 0; t < n; ++t)
+                spectrum[(size_t) k] += frame[(size_t) t] * std::polar (1.0, -twoPi * (double) k * t / n);
+
+        const double f = (0.5 * atomizer.m_fLFOValue + 0.5) * (0.5 * n + 1.0) * 0.01;
+        const int lowBin = (int) (f * atomizer.m_fLowcut), highBin = (int) (f * atomizer.m_fHighcut);
+        const double tilt = 0.4 * atomizer.m_fHarmonics / n, e = 1.0 - 0.01 * atomizer.m_fEmphasis, q = 0.01 * atomizer.m_fDephase;
+        std::vector<std::complex<double>> shaped ((size_t) n);
+        for (int k = lowBin; k <= std::min (highBin, n / 2); ++k)
+        {
+            const double magnitude = std::abs (spectrum[(size_t) k]);
+            const double cosine = magnitude > 0.0 ? spectrum[(size_t) k].real() / magnitude : 1.0;
+            const double sine = magnitude > 0.0 ? spectrum[(size_t) k].imag() / magnitude : 0.0;
+            const double a = magnitude * (1.0 + tilt * k);
+            shaped[(size_t) k] = { a * ((1.0 - q) * cosine + q), a * e * ((1.0 - q) * sine + q) };
+            if (k > 0 && k < n / 2)
+                shaped[(size_t) (n - k)] = { a * ((1.0 - q) * cosine + q), a * e * (q - (1.0 - q) * sine) };
+        }
+        double worst = 0.0, peak = 0.0;
+        for (int t = 0; t < n; ++t)
+        {
+            std::complex<double> sum;
+            for (int k = 0; k < n; ++k)
+                sum += shaped[(size_t) k] * std::polar (1.0, twoPi * (double) k * t / n);
+            const double expected = atomizer.windowScale * sum.real() / n;
+            const double got = atomizer.outputRing.getSample (0, (700 + t) % n);
+            worst = std::max (worst, std::abs (got - expected));
+            peak = std::max (peak, std::abs (expected));
+        }
+        ASSERT_GT (peak, 0.01);
+        EXPECT_LT (worst, 1.0e-5 * peak) << "dephase " << c.dephase << ", harmonics " << c.harmonics;
     }
-    ASSERT_GT (peak, 0.01);
-    EXPECT_LT (worst, 1.0e-5 * peak);
+}
+
+TEST (CQUOXAtomizer, FullDephaseKeepsNoiseNearItsInputLevel)
+{
+    // Full dephase lines every bin's phase up: unbounded, a frame of noise would come out as one
+    // pulse some 30 dB above it. The output's peak stays within the frame bound (6 dB, and the
+    // harmonics' tilt at the top bin) over the input's; without the tilt its level stays below
+    // the input's.
+    for (float harmonics : { 0.0f, 100.0f })
+    {
+        EffectRig rig;
+        auto& atomizer = preparedAtomizer (rig, { { "m_fAtomizerDephase", 100 }, { "m_fAtomizerHarmonics", harmonics } });
+        std::vector<float> in (48000);
+        dsptest::Noise noise;
+        for (auto& v : in)
+            v = 0.5f * noise.next();
+        const auto out = run (atomizer, both (in));
+        const double inPeak = peakAbs (in, 0, in.size()), outPeak = peakAbs (out.left, 0, out.left.size());
+        ASSERT_TRUE (allFinite (out.left));
+        ASSERT_GT (outPeak, 1.0e-3) << "the processed part still sounds";
+        EXPECT_LT (toDB (outPeak / inPeak), 6.5 + toDB (1.0 + 0.2 * harmonics)) << "harmonics " << harmonics; // dB
+        const double inLevel = rmsBetween (in, kFrame, in.size()), outLevel = rmsBetween (out.left, 2 * kFrame, out.left.size());
+        if (harmonics == 0.0f)
+            EXPECT_LT (toDB (outLevel / inLevel), 3.0); // dB
+    }
 }

@@ -191,3 +191,21 @@ TEST (CQUOXBitcrush, SteadyBlocksEqualTheSampleBySamplePathExactly)
         EXPECT_EQ (steady.left[4001], 0.0f) << "the guard tripped";
     }
 }
+
+TEST (CQUOXBitcrush, JitteredRendersRepeatSampleForSample)
+{
+    const std::initializer_list<std::pair<const char*, float>> settings = { { "m_fBitcrushDryWet", 100 }, { "m_fBitcrushBitdepth", 32 },
+                                                                            { "m_fBitcrushLowcut", 5 }, { "m_fBitcrushBitrate", 0 },
+                                                                            { "m_fBitcrushJitter", 80 } };
+    EffectRig first, second;
+    auto& a = preparedBitcrush (first, settings);
+    const auto firstRender = heldNoise (a).left;
+    const auto secondRender = heldNoise (preparedBitcrush (second, settings)).left;
+    ASSERT_GT (runLengths (firstRender).size(), 20u);
+    EXPECT_EQ (firstRender, secondRender) << "two instances jitter alike";
+
+    // A second prepare (a host's prepare before a bounce) starts the same jitter again.
+    first.prepare (a, kHostRate, true);
+    EffectRig::switchFullyOn (a, first);
+    EXPECT_EQ (heldNoise (a).left, firstRender);
+}

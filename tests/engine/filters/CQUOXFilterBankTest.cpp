@@ -201,6 +201,43 @@ TEST_F (FilterBankResponse, CombTypesRingAtTheirCutoff)
     }
 }
 
+// The DQF comb's resonance lies at its cutoff at every sample rate: the peak of its transfer
+// function (the spectrum of its whole response to one click, which has died away within the
+// window) between 0.8 and 1.25 times the cutoff, within 1 %.
+TEST_F (FilterBankResponse, DqfCombResonatesAtItsCutoffAtEveryRate)
+{
+    for (int rate : { 44100, 48000, 96000 })
+        for (double cutoff : { 1000.0, 4000.0 })
+        {
+            const int settle = 4096, window = 16384, length = settle + window;
+            FilterRig rig (*processor, rate, length);
+            SlotSettings s;
+            s.type = 9; // DQF COMB
+            s.cutoff = (float) cutoff;
+            s.resonance = 90.0f;
+            s.scale = 100.0f; // no feedback around the chain: the comb rings alone
+            rig.set (s);
+            rig.buffer[0][0][(size_t) settle] = rig.buffer[0][1][(size_t) settle] = 0.1f;
+            rig.render (1, 0, length);
+            const auto& y = rig.buffer[0][0];
+            auto magnitude = [&] (double f) {
+                double re = 0.0, im = 0.0;
+                for (int i = 0; i < window; ++i)
+                {
+                    const double w = 2.0 * kPi * f * i / rate;
+                    re += y[(size_t) (settle + i)] * std::cos (w);
+                    im -= y[(size_t) (settle + i)] * std::sin (w);
+                }
+                return re * re + im * im;
+            };
+            double best = cutoff, bestMagnitude = -1.0;
+            for (double f = 0.8 * cutoff; f < 1.25 * cutoff; f += 0.001 * cutoff)
+                if (const double m = magnitude (f); m > bestMagnitude)
+                    bestMagnitude = m, best = f;
+            EXPECT_NEAR (best / cutoff, 1.0, 0.01) << rate << " Hz, cutoff " << cutoff << ": " << best << " Hz";
+        }
+}
+
 TEST_F (FilterBankResponse, KrgHighPassRejectsLowsAndPassesHighs)
 {
     for (int type : { 60, 61 })

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <functional>
 
 using namespace VoiceRenderHarness;
 
@@ -323,4 +324,56 @@ TEST (CQUOXSingleNoteBankRender, EndedVoiceHandsItsTableToTheBankWhileAnotherThr
     const long queued = editorHeld.use_count();
     a.releaseRetiredTables();
     EXPECT_LT (editorHeld.use_count(), queued) << "the voice dropped its reference itself";
+}
+
+TEST (CQUOXSingleNoteBankRender, PitchModulationOfAOneOscillatorBankFollowsEverySample)
+{
+    // With one unison slot the pitch is updated every 10 x 1 - 9 = 1 sample: an LFO on the pitch
+    // rendered in host blocks of 512 sounds as it does in blocks of 32 (a pitch taken once per
+    // block would step at every block and drift apart in phase within a few blocks).
+    auto renderIn = [] (int block) {
+        auto p = sineVoiceProcessor (block, { 1 });
+        p->setParameterText ("m_fLFOFreq_LFO1", "7", false);
+        p->setParameterText ("m_uModMatSrce1", "LFO1", false);
+        p->setParameterText ("m_uModMatDest1", "Pitch", false);
+        p->setParameterText ("m_fModMatVal1", "20", false);
+        return render (*p, { on (0, 60) }, 24000, block).left;
+    };
+    const auto coarse = renderIn (512), fine = renderIn (32);
+    std::vector<float> difference (coarse.size());
+    for (size_t i = 0; i < coarse.size(); ++i)
+        difference[i] = coarse[i] - fine[i];
+    const double level = rms (fine, 4800, fine.size());
+    ASSERT_GT (level, 0.01);
+    EXPECT_LT (20.0 * std::log10 (rms (difference, 4800, fine.size()) / level), -50.0); // dB below the note
+}
+
+TEST (CQUOXSingleNoteBankRender, FastGlideOfAOneOscillatorBankShortensEveryCycle)
+{
+    // A 40 ms glide over two octaves in host blocks of 512: followed every sample, each cycle of
+    // the sine is shorter than the one before; a glide taken once per block would hold the pitch
+    // for the cycles inside a block and jump at the next.
+    auto p = sineVoiceProcessor (512, { 1 });
+    p->setParameterText ("m_uPolyMode", "Mono", false);
+    p->setParameterText ("m_bLegatoMode", "On", false);
+    p->setParameterText ("m_fPortamento", "40", false);
+    const auto out = render (*p, { on (0, 48), on (9600, 72) }, 24000).left;
+    // Rising zero crossings, placed between samples by linear interpolation.
+    std::vector<double> crossings;
+    for (size_t i = 9600; i + 1 < out.size(); ++i)
+        if (out[i] < 0.0f && out[i + 1] >= 0.0f)
+            crossings.push_back ((double) i + (double) out[i] / (double) (out[i] - out[i + 1]));
+    std::vector<double> periods;
+    for (size_t k = 1; k < crossings.size(); ++k)
+        periods.push_back (crossings[k] - crossings[k - 1]);
+    const double low = kRate / (kNote60 / 2.0), high = kRate / (kNote60 * 2.0); // 367 and 92 samples
+    size_t gliding = 0;
+    for (size_t k = 1; k < periods.size(); ++k)
+        if (periods[k - 1] < low - 2.0 && periods[k] > high + 2.0)
+        {
+            ++gliding;
+            EXPECT_LT (periods[k], periods[k - 1] - 0.5) << "cycle " << k << " of the glide";
+        }
+    EXPECT_GT (gliding, 4u) << "the glide spans several cycles";
+    EXPECT_NEAR (periods.back(), high, 0.5) << "it ends on note 72";
 }

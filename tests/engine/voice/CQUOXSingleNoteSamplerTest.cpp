@@ -167,3 +167,23 @@ TEST (CQUOXSingleNoteSampler, RootKeyChangeRetunesAtTheNextBlock)
     EXPECT_NE (root, 60);
     EXPECT_NEAR (firstActive (*p).samplerRatio, std::exp2 ((72 - root) / 12.0), 1.0e-4);
 }
+
+TEST (CQUOXSingleNoteSampler, LevelHoldsAtEveryPlaybackSpeed)
+{
+    // A sine whose period at the source is 100 x ratio samples: played at that ratio it is a
+    // 480 Hz tone, so only the section fades could make its level depend on the speed.
+    auto levelAt = [] (int ratio) {
+        const int length = 200000;
+        auto s = makeSample (length, 48000.0 * ratio, 60);
+        for (int i = 0; i < length; ++i)
+            s->data.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / (100.0 * ratio)));
+        s->editedData.makeCopyOf (s->data);
+        auto p = samplerProcessor (std::move (s));
+        const auto out = render (*p, { on (0, 60) }, 8192);
+        return 20.0 * std::log10 (rms (out.left, 4000, 8000)); // 40 whole periods, after the attack
+    };
+    const double reference = levelAt (1);
+    ASSERT_GT (reference, -40.0);
+    for (int ratio = 2; ratio <= 21; ++ratio)
+        EXPECT_NEAR (levelAt (ratio), reference, 0.1) << "ratio " << ratio; // dB
+}
