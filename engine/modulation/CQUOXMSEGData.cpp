@@ -827,7 +827,20 @@ void CQUOXMSEGData::readFromValueTree (const juce::ValueTree& tree, bool isMSEG,
         }
 
         refreshFlagIndexes();
+        // Normalising recomputes each phase time as its share of the total, which moves a stored
+        // time in its last digits. A time that the shape bears out stays exactly as it was read, so
+        // that a patch read and written again is the same text; one that the shape contradicts (a
+        // damaged or hand-edited patch) takes the recomputed value.
+        const double readTimes[3] = { m_fAttackTimeExternalSet, m_fDecayTimeExternalSet, m_fReleaseTimeExternalSet };
         normalizeControlPoints();
+        const auto keepRead = [] (double read, double& external, double& working)
+        {
+            if (external != read && std::abs (external - read) <= 1.0e-9 * std::max (1.0, std::abs (read)))
+                external = working = read;
+        };
+        keepRead (readTimes[0], m_fAttackTimeExternalSet, attackTime);
+        keepRead (readTimes[1], m_fDecayTimeExternalSet, decayTime);
+        keepRead (readTimes[2], m_fReleaseTimeExternalSet, releaseTime);
         timesChanged = 1;
     }
     else
