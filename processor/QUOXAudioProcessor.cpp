@@ -256,7 +256,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             if (! std::isfinite (data[i]))
                 data[i] = 0.0f;
     }
-    vuMeterSource.measureBlock (buffer, numSamples, (int64_t) juce::Time::currentTimeMillis());
+    vuMeterSource.measureBlock (buffer, numSamples);
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);
 
