@@ -82,3 +82,19 @@ TEST (QUOXStateByteIdentity, FourBanksSampleAndEditedEnvelopes)
     renderBlocks (processor, 4, 256);
     expectByteIdenticalRoundTrip (processor);
 }
+
+// A processor that restored a state and played a while saves what it plays now; that state, read
+// into another processor, is saved again unchanged.
+TEST (QUOXStateByteIdentity, AStateSavedAfterPlayingReadsBackUnchanged)
+{
+    QUOXAudioProcessor source;
+    changeEverything (source, 37);
+    editEnvelopes (source);
+    const auto first = saveState (source);
+
+    QUOXAudioProcessor player;
+    player.setStateInformation (first.getData(), (int) first.getSize());
+    player.prepareToPlay (48000.0, 256);
+    renderBlocks (player, 8, 256);
+    expectByteIdenticalRoundTrip (player);
+}
