@@ -384,11 +384,15 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 {
-    auto state = [this] {
+    // Only the root and its attributes are taken from the parameter state: the parameters are
+    // written from their values below. The state's own copy would first write the values back into
+    // its tree through the undo manager, which belongs to the message thread, while hosts save
+    // from theirs.
+    juce::ValueTree state (parameterState.state.getType());
+    {
         const juce::ScopedLock lock (parameterStateSwapLock);
-        return parameterState.copyState();
-    }();
-    state.removeAllChildren (nullptr);
+        state.copyPropertiesFrom (parameterState.state, nullptr);
+    }
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);

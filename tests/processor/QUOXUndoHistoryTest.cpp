@@ -89,3 +89,19 @@ TEST (QUOXUndoHistory, APostedFreshStartDoesNothingOnceTheProcessorIsGone)
     processor.reset();
     QUOXMessagePump::runFor (50);
 }
+
+TEST (QUOXUndoHistory, AHostSavingOnItsThreadLeavesTheHistoryAlone)
+{
+    QUOXAudioProcessor processor;
+    makeUndoableEdit (processor);
+    // Automation the parameter state has not written into its tree yet.
+    processor.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock state;
+    std::thread host ([&] { processor.getStateInformation (state); });
+    host.join();
+    EXPECT_EQ (processor.undoManager.getNumActionsInCurrentTransaction(), 1);
+
+    QUOXAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (restored.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.3f);
+}
