@@ -66,21 +66,15 @@ QUOXAudioProcessor::QUOXAudioProcessor()
             writeSettingsToFile();
     }
 
-    {
-        const juce::ScopedLock lock (presetLock);
-        presetData.rescanPresets (presetRootFolder);
-    }
-    // The scan reads the stored favourites, stars and banks; from now on it does so by itself.
-    presetData.onReadSettings = [this] { readSettingsFromFile(); };
+    presetData.rescanPresets (presetRootFolder);
+    // The scan takes the stored favourites, stars and banks back; from now on it does so by itself,
+    // and nothing else: the other settings are the editor's and stay as they are in memory.
+    presetData.onReadSettings = [this] { readPresetSettingsFromFile(); };
 
-    undoManager.clearUndoHistory();
-    undoManager.beginNewTransaction ("");
+    resetUndoHistory();
 
     initCompleted = true;
-    {
-        const juce::ScopedLock lock (presetLock);
-        presetData.currentPreset = *presetData.presets[0];
-    }
+    editCurrentPreset ([this] (QUOXPresetElement& current) { current = *presetData.presets[0]; });
     uiUpdateFlags[0] = true;
     presetBrowserNeedsRefresh = true;
 
@@ -263,7 +257,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             if (! std::isfinite (data[i]))
                 data[i] = 0.0f;
     }
-    vuMeterSource.measureBlock (buffer, numSamples, (int64_t) juce::Time::currentTimeMillis());
+    vuMeterSource.measureBlock (buffer, numSamples);
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);
 
@@ -326,11 +320,8 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
 {
     if (index < 0 || index >= getNumPrograms())
         return;
-    {
-        const juce::ScopedLock lock (presetLock);
-        if (index != 0 && index == presetData.currentPreset.number)
-            return;
-    }
+    if (index != 0 && index == getCurrentPreset().number)
+        return;
     if (stateRestored.load()
         && juce::Time::getMillisecondCounter() - lastStateRestoreMs.load() < kProgramGuardAfterRestoreMs)
         return;
@@ -343,22 +334,19 @@ void QUOXAudioProcessor::setCurrentProgram (int index)
 const juce::String QUOXAudioProcessor::getProgramName (int index)
 {
     if (index == kLoadedPresetProgram)
-    {
-        const juce::ScopedLock lock (presetLock);
-        return presetData.currentPreset.name;
-    }
+        return getCurrentPreset().name;
     return presetData.getProgramName (index);
 }
 
 void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
     {
-        const juce::ScopedLock lock (presetLock);
+        const juce::ScopedLock lock (presetData.listLock);
         if (index < 0 || index >= presetData.presets.size())
             return;
         presetData.presets[index]->name = newName;
-        presetData.currentPreset.name = newName;
     }
+    editCurrentPreset ([&newName] (QUOXPresetElement& current) { current.name = newName; });
     uiUpdateFlags[0] = true;
     presetBrowserNeedsRefresh = true;
 }
@@ -390,11 +378,7 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! QUOXPatchFormat::isAcceptedVersion (version))
         return;
 
-    QUOXPresetElement current;
-    {
-        const juce::ScopedLock lock (presetLock);
-        current = presetData.currentPreset;
-    }
+    const auto current = getCurrentPreset();
     QUOXPresetElement out;
     loadPatchXML (*root, false, current, current.number, ! version.equalsIgnoreCase (QUOXPatchFormat::kVersionV200), true, &out);
 }
@@ -402,8 +386,15 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 {
-    auto state = parameterState.copyState();
-    state.removeAllChildren (nullptr);
+    // Only the root and its attributes are taken from the parameter state: the parameters are
+    // written from their values below. The state's own copy would first write the values back into
+    // its tree through the undo manager, which belongs to the message thread, while hosts save
+    // from theirs.
+    juce::ValueTree state (parameterState.state.getType());
+    {
+        const juce::ScopedLock lock (parameterStateSwapLock);
+        state.copyPropertiesFrom (parameterState.state, nullptr);
+    }
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -415,12 +406,7 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
         state.appendChild (param, nullptr);
     }
 
-    QUOXPresetElement current;
-    {
-        const juce::ScopedLock lock (presetLock);
-        current = presetData.currentPreset;
-    }
-    QUOXPatchFormat::writeHeader (state, current);
+    QUOXPatchFormat::writeHeader (state, getCurrentPreset());
 
     juce::ValueTree chunk (QUOXPatchFormat::kChunkData);
     for (int n = 0; n < (int) engine.poly.oscillatorBanks.size(); ++n)
@@ -543,13 +529,10 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
 {
     if (programIndex > kHighestProgramIndex || programIndex < 0)
         return;
-    QUOXPresetElement target, current;
+    QUOXPresetElement target;
     if (! presetData.copyPreset (programIndex, target))
         return;
-    {
-        const juce::ScopedLock lock (presetLock);
-        current = presetData.currentPreset;
-    }
+    const auto current = getCurrentPreset();
 
     currentProgram = programIndex;
     // The voices release and the output ramps down while the loader gets ready; the loader fades
@@ -577,10 +560,9 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
         QUOXPresetElement out = current;
         if (! loadPatchFile (text, false, current, programIndex, &out))
         {
-            {
-                const juce::ScopedLock lock (presetLock);
-                presetData.rescanPresets (presetRootFolder);
-            }
+            // Off the message thread (the program-change worker, a host's thread) the rescan
+            // follows on the timer, never while an open browser paints the index.
+            rescanPresets();
             setCurrentProgram (0);
         }
     }
@@ -645,6 +627,8 @@ void QUOXAudioProcessor::timerCallback()
     if (midiCCMap.takeLearntFlag())
         writeSettingsToFileAsync();
     takeOverHandOversWhenIdle();
+    if (presetRescanPending.exchange (false))
+        rescanPresets();
 }
 
 bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
@@ -672,6 +656,59 @@ void QUOXAudioProcessor::setWavetableFrequencyMode (int mode)
         bank->rebuildForFrequencyMode();
 }
 
+//==============================================================================
+void QUOXAudioProcessor::rescanPresets()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        presetRescanPending = true;
+        return;
+    }
+    presetData.rescanPresets (presetRootFolder);
+}
+
+QUOXPresetElement QUOXAudioProcessor::getCurrentPreset() const
+{
+    const juce::ScopedLock lock (presetLock);
+    return presetData.currentPreset;
+}
+
+void QUOXAudioProcessor::editCurrentPreset (const std::function<void (QUOXPresetElement&)>& edit)
+{
+    const juce::ScopedLock lock (presetLock);
+    edit (presetData.currentPreset);
+}
+
+void QUOXAudioProcessor::resetUndoHistory()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        undoManager.clearUndoHistory();
+        undoManager.beginNewTransaction();
+        return;
+    }
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->resetUndoHistory();
+    });
+}
+
+void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState)
+{
+    // Re-linking writes back into the tree, through the undo manager, every value that differs from
+    // what its parameter then holds: the parameters take their values first and the tree exactly
+    // those, so that nothing is written back from this thread.
+    QUOXPatchFormat::applyParamValues (newState, parameterState);
+    {
+        const juce::ScopedLock lock (parameterStateSwapLock);
+        // The parameter state follows its tree: the assignment re-links every parameter to its child
+        // of the new tree, under the parameter state's own lock.
+        parameterState.state = newState;
+    }
+    resetUndoHistory();
+}
+
 void QUOXAudioProcessor::setErrorState (int number)
 {
     errorState = number;
@@ -684,16 +721,33 @@ juce::StringArray QUOXAudioProcessor::getParameterIDs() const
     return QUOXMidiCCMap::getParameterIDs (*this);
 }
 
-bool QUOXAudioProcessor::readSettingsFromFile()
+void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
 {
-    QUOXSettingsFile settings;
-    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    const auto status = settings.read (file, getParameterIDs());
-    if (status == QUOXSettingsFile::ReadStatus::notParseable)
-        setErrorState (13);
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return false;
+    settings.presetRootFolder = presetRootFolder;
+    settings.wavetableRootFolder = wavetableRootFolder;
+    settings.wavRootFolder = wavRootFolder;
+    // A size never stored yet is the design size.
+    settings.pluginWidth = pluginHeight > 0 ? pluginWidth : pluginDefaultWidth;
+    settings.pluginHeight = pluginHeight > 0 ? pluginHeight : pluginDefaultHeight;
+    settings.skinIndex = skinIndex;
+    settings.uiFontSize = uiFontSize;
+    settings.wavetableFrequencyMode = engine.m_settingsObject.m_iWavetableFrequencyMode.load();
+    settings.disableOpenGLGFX = disableOpenGLGFX;
+    settings.mpeMode = mpeMode;
+    settings.pitchBendRange = engine.m_settingsObject.m_iBendRange.load();
+    settings.presetBrowserSortColumn = presetBrowserSortColumn;
+    settings.presetBrowserSortForward = presetBrowserSortForward;
+    settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
+    settings.wtEditorDrawMode = wtEditorDrawMode;
+    settings.wtEditorGridMode = wtEditorGridMode;
+    settings.wtEditorBinMode = wtEditorBinMode;
+    settings.wtEditorBinEditMode = wtEditorBinEditMode;
+    settings.midiCCMapping = midiCCMap.getAll();
+    presetData.storeData (settings);
+}
 
+void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
+{
     presetRootFolder = settings.presetRootFolder;
     wavetableRootFolder = settings.wavetableRootFolder;
     wavRootFolder = settings.wavRootFolder;
@@ -709,7 +763,48 @@ bool QUOXAudioProcessor::readSettingsFromFile()
     engine.m_settingsObject.m_iMPEMode = mpeMode;
     if (settings.pitchBendRangeRead)
         engine.m_settingsObject.m_iBendRange = settings.pitchBendRange;
+    presetBrowserSortColumn = settings.presetBrowserSortColumn;
+    presetBrowserSortForward = settings.presetBrowserSortForward;
+    togglePerspectiveDisplay = settings.togglePerspectiveDisplay;
+    wtEditorDrawMode = settings.wtEditorDrawMode;
+    wtEditorGridMode = settings.wtEditorGridMode;
+    wtEditorBinMode = settings.wtEditorBinMode;
+    wtEditorBinEditMode = settings.wtEditorBinEditMode;
     midiCCMap.setAll (settings.midiCCMapping);
+    presetData.applyStoredData (settings);
+}
+
+bool QUOXAudioProcessor::readSettingsFromFile()
+{
+    // A delayed write still pending holds newer values than the file: it is made first.
+    if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
+        writeSettingsToFile();
+
+    // Every value starts as it stands, so a key the file lacks leaves its setting unchanged.
+    QUOXSettingsFile settings;
+    copySettingsInto (settings);
+    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
+    const auto status = settings.read (file, getParameterIDs());
+    if (status == QUOXSettingsFile::ReadStatus::notParseable)
+        setErrorState (QUOXSettingsFile::errorStateFor (status));
+    if (status != QUOXSettingsFile::ReadStatus::ok)
+        return false;
+    takeSettingsFrom (settings);
+    return true;
+}
+
+bool QUOXAudioProcessor::readPresetSettingsFromFile()
+{
+    if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
+        writeSettingsToFile();
+
+    QUOXSettingsFile settings;
+    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
+    const auto status = settings.read (file, {});
+    if (status == QUOXSettingsFile::ReadStatus::notParseable)
+        setErrorState (QUOXSettingsFile::errorStateFor (status));
+    if (status != QUOXSettingsFile::ReadStatus::ok)
+        return false;
     presetData.applyStoredData (settings);
     return true;
 }
@@ -717,24 +812,11 @@ bool QUOXAudioProcessor::readSettingsFromFile()
 bool QUOXAudioProcessor::writeSettingsToFile()
 {
     QUOXSettingsFile settings;
-    settings.presetRootFolder = presetRootFolder;
-    settings.wavetableRootFolder = wavetableRootFolder;
-    settings.wavRootFolder = wavRootFolder;
-    settings.pluginWidth = pluginWidth;
-    settings.pluginHeight = pluginHeight;
-    settings.skinIndex = skinIndex;
-    settings.uiFontSize = uiFontSize;
-    settings.wavetableFrequencyMode = engine.m_settingsObject.m_iWavetableFrequencyMode.load();
-    settings.disableOpenGLGFX = disableOpenGLGFX;
-    settings.mpeMode = mpeMode;
-    settings.pitchBendRange = engine.m_settingsObject.m_iBendRange.load();
-    settings.midiCCMapping = midiCCMap.getAll();
-    presetData.storeData (settings);
-
+    copySettingsInto (settings);
     juce::String errorText;
     if (! settings.write (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), getParameterIDs(), errorText))
     {
-        setErrorState (12);
+        setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
     return true;
@@ -742,10 +824,14 @@ bool QUOXAudioProcessor::writeSettingsToFile()
 
 void QUOXAudioProcessor::writeSettingsToFileAsync()
 {
+    ++pendingSettingsWrites;
     std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
     juce::Timer::callAfterDelay (50, [anchor] {
         if (const auto alive = anchor.lock())
+        {
+            --(*alive)->pendingSettingsWrites;
             (*alive)->writeSettingsToFile();
+        }
     });
 }
 

@@ -14,11 +14,13 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 class CQUOXParamState;
+class QUOXSettingsFile;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
                            private juce::Timer
@@ -107,10 +109,30 @@ public:
     // Under the callback lock: clears the four banks' soft-fade flags and raises the suspend flag.
     void suspendEngine();
 
-    // Settings file in the data folder.
+    // Settings file in the data folder. A read while a delayed write is still pending writes first,
+    // so that what the user changed meanwhile is never replaced by the file's older values.
     bool readSettingsFromFile();
     bool writeSettingsToFile();
     void writeSettingsToFileAsync();
+    // Only the favourites, stars and program-change banks of the settings file: what a preset scan
+    // takes back from it.
+    bool readPresetSettingsFromFile();
+
+    // Rebuilds the preset index from the preset folder, on the message thread only: there at once,
+    // asked from any other thread on the processor's next timer tick.
+    void rescanPresets();
+
+    // The loaded preset's record, which loader threads set: a copy taken under presetLock, and a
+    // change applied under it. Nothing reads or writes presetData.currentPreset otherwise.
+    QUOXPresetElement getCurrentPreset() const;
+    void editCurrentPreset (const std::function<void (QUOXPresetElement&)>& edit);
+
+    // The undo manager is the message thread's: a load on another thread posts its fresh start
+    // there, a load on the message thread makes it at once.
+    void resetUndoHistory();
+    // What the parameter state's replaceState does, save that the undo history is left to
+    // resetUndoHistory; and what createPatchXML copies is never a state half swapped in.
+    void replaceParameterState (juce::ValueTree newState);
 
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
@@ -122,8 +144,7 @@ public:
     std::shared_ptr<CQUOXParamState> m_paramState;
     CQUOXXperience engine;
 
-    // The preset index; presetLock guards currentPreset (read and set by loads on other threads)
-    // and the rescans that loads start.
+    // The preset index; presetLock guards its currentPreset (see getCurrentPreset).
     QUOXPresetData presetData;
     juce::CriticalSection presetLock;
     std::atomic<int> currentProgram { 0 };
@@ -133,6 +154,17 @@ public:
     int skinIndex = 3;
     int uiFontSize = 0;
     int mpeMode = 0;
+    // Editor settings kept in the settings file: the perspective view of each bank's wavetable
+    // display, the wavetable editor's draw, grid, bin and bin-edit modes (item indexes of its mode
+    // lists), and the preset table's sort column and direction of each skin (index = skin index;
+    // the file holds those of the current skin).
+    std::array<bool, 4> togglePerspectiveDisplay {};
+    int wtEditorDrawMode = 0;
+    int wtEditorGridMode = 0;
+    int wtEditorBinMode = 0;
+    int wtEditorBinEditMode = 0;
+    std::array<int, 4> presetBrowserSortColumn { { -1, -1, -1, -1 } };
+    std::array<bool, 4> presetBrowserSortForward { { true, true, true, true } };
     const int pluginDefaultWidth = 1420, pluginDefaultHeight = 820;
     const double pluginSizeRatio = 1.7317073170731707;
 
@@ -179,6 +211,15 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
 
     juce::StringArray getParameterIDs() const;
+    // The settings values as they stand in memory, and taking over what a read found.
+    void copySettingsInto (QUOXSettingsFile& settings) const;
+    void takeSettingsFrom (const QUOXSettingsFile& settings);
+    // Delayed settings writes posted and not yet run.
+    std::atomic<int> pendingSettingsWrites { 0 };
+    // A preset rescan asked for off the message thread, served by the timer.
+    std::atomic<bool> presetRescanPending { false };
+    // Held while the parameter state is swapped or copied.
+    juce::CriticalSection parameterStateSwapLock;
     void handleController (int controller, int value);
 
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn

@@ -99,6 +99,5 @@ void QUOXInitPatch::apply (QUOXAudioProcessor& processor)
     for (auto& bus : processor.engine.fxBuses)
         bus->resetFxSequence();
 
-    processor.undoManager.clearUndoHistory();
-    processor.undoManager.beginNewTransaction ("");
+    processor.resetUndoHistory();
 }

@@ -99,25 +99,43 @@ void QUOXPatchFormat::convertParamsToValues (juce::ValueTree& root, juce::AudioP
     }
 }
 
-void QUOXPatchFormat::sanitiseParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
+namespace
+{
+// Calls visit (child, parameter) for every PARAM child with a "value" whose id names a parameter.
+template <typename Visit>
+void forEachParamValue (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state, Visit visit)
 {
     for (int i = 0; i < root.getNumChildren(); ++i)
     {
         auto child = root.getChild (i);
-        if (! child.hasType (kParamType) || ! child.hasProperty (kValue))
+        if (! child.hasType (QUOXPatchFormat::kParamType) || ! child.hasProperty (kValue))
             continue;
-        auto* parameter = state.getParameter (child.getProperty (kId).toString());
-        if (parameter == nullptr)
-            continue;
+        if (auto* parameter = state.getParameter (child.getProperty (kId).toString()))
+            visit (child, *parameter);
+    }
+}
+} // namespace
+
+void QUOXPatchFormat::sanitiseParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
+{
+    forEachParamValue (root, state, [] (juce::ValueTree& child, juce::RangedAudioParameter& parameter) {
         double value = 0.0;
         if (! readNumber (child.getProperty (kValue), value))
         {
             child.removeProperty (kValue, nullptr);
-            continue;
+            return;
         }
-        const auto& range = parameter->getNormalisableRange();
+        const auto& range = parameter.getNormalisableRange();
         child.setProperty (kValue, juce::jlimit ((double) range.start, (double) range.end, value), nullptr);
-    }
+    });
+}
+
+void QUOXPatchFormat::applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
+{
+    forEachParamValue (root, state, [] (juce::ValueTree& child, juce::RangedAudioParameter& parameter) {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) (double) child.getProperty (kValue)));
+        child.setProperty (kValue, parameter.convertFrom0to1 (parameter.getValue()), nullptr);
+    });
 }
 
 void QUOXPatchFormat::writeHeader (juce::ValueTree& root, const QUOXPresetElement& preset)

@@ -44,6 +44,9 @@ public:
     // outside text (words, "nan", "inf", far out of range) can reach a parameter; a value that is
     // no number is removed (the parameter takes its default).
     static void sanitiseParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
+    // Sets every parameter from its PARAM "value" and writes back the value the parameter then
+    // holds, so that the parameter state, given this tree, finds nothing to write back.
+    static void applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
 
     // The twelve header attributes, "PatchVersion" first (places already held are kept).
     static void writeHeader (juce::ValueTree& root, const QUOXPresetElement& preset);

@@ -284,7 +284,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
             tree.removeChild (chunk, nullptr);
             juce::ValueTree state (QUOXPatchFormat::kRootType);
             state.copyPropertiesAndChildrenFrom (tree, nullptr);
-            processor.parameterState.replaceState (state);
+            processor.replaceParameterState (state);
 
             // Current at once: the audio thread is held and no voice plays the bank's old table.
             for (int n = 0; n < kNumBanks; ++n)
@@ -296,22 +296,20 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     }
 
     // Completion.
-    {
-        const juce::ScopedLock lock (processor.presetLock);
+    processor.editCurrentPreset ([&] (QUOXPresetElement& current) {
         QUOXPresetElement loaded = element;
         processor.presetData.copyPreset (index, loaded);
         if (! initPatch)
             QUOXPatchFormat::readHeader (tree, loaded);
-        processor.presetData.currentPreset = loaded;
+        current = loaded;
         processor.currentProgram = loaded.number;
         // A patch made for MPE plays its member channels with its own bend range.
         processor.engine.m_settingsObject.m_bPresetMPE = loaded.mpePreset;
         processor.engine.m_settingsObject.m_iMPEBendRange = loaded.mpeBendRange;
-    }
+    });
     processor.uiUpdateFlags[0] = true;
     processor.presetBrowserNeedsRefresh = true;
-    processor.undoManager.clearUndoHistory();
-    processor.undoManager.beginNewTransaction();
+    processor.resetUndoHistory();
     for (auto& bank : processor.engine.poly.oscillatorBanks)
     {
         bank->freqViewChanged = true;

@@ -53,6 +53,8 @@ public:
 
     juce::OwnedArray<QUOXPresetElement> presets;
     juce::OwnedArray<QUOXPresetElement> searchResult;
+    // The loaded preset. Loader threads set it: it is read and changed only under the owner's lock
+    // (QUOXAudioProcessor::getCurrentPreset and editCurrentPreset).
     QUOXPresetElement currentPreset;
     juce::StringArray categories, authors, tags;
     std::array<int, kNumFavoriteGroups> favoritesCount {};

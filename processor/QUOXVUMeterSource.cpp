@@ -1,10 +1,32 @@
 #include "processor/QUOXVUMeterSource.h"
 
+#include <chrono>
 #include <cmath>
 
-void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int64_t nowMs)
+int64_t QUOXVUMeterSource::nowMs() noexcept
 {
-    lastMeasurement = nowMs;
+    return (int64_t) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double QUOXVUMeterSource::ChannelLevel::getRMSSum() const noexcept
+{
+    double sum = 0.0;
+    for (const auto& entry : rmsHistory)
+        sum += entry.load (std::memory_order_relaxed);
+    return juce::jlimit (0.0, (double) kRMSHistory, sum);
+}
+
+void QUOXVUMeterSource::pushRMS (ChannelLevel& level, double squaredRMS) noexcept
+{
+    // Reduced on every use, so an interleaved push never leaves the window.
+    const int position = (int) ((unsigned) level.rmsIndex.load (std::memory_order_relaxed) % (unsigned) kRMSHistory);
+    level.rmsHistory[(size_t) position].store (squaredRMS, std::memory_order_relaxed);
+    level.rmsIndex.store ((position + 1) % kRMSHistory, std::memory_order_relaxed);
+}
+
+void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int64_t timeMs)
+{
+    lastMeasurement = timeMs;
     const int count = juce::jmin (buffer.getNumChannels(), kMaxChannels);
     const int previous = numChannels.load (std::memory_order_relaxed);
     for (int c = previous; c < count; ++c)
@@ -16,9 +38,9 @@ void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, in
         fresh.clip = false;
         fresh.reduction = 1.0f;
         fresh.holdUntil = 0;
-        std::fill (std::begin (fresh.rmsHistory), std::end (fresh.rmsHistory), 0.0);
-        fresh.rmsSum = 0.0;
-        fresh.rmsIndex = 0;
+        for (auto& entry : fresh.rmsHistory)
+            entry.store (0.0, std::memory_order_relaxed);
+        fresh.rmsIndex.store (0, std::memory_order_relaxed);
     }
     numChannels.store (count, std::memory_order_release);
 
@@ -45,21 +67,44 @@ void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, in
         if (peak >= level.peak.load())
         {
             level.peak = juce::jmin (peak, 1.0f);
-            level.holdUntil = nowMs + kHoldTimeMs;
+            level.holdUntil = timeMs + kHoldTimeMs;
         }
-        else if (level.holdUntil.load() < nowMs)
+        else if (level.holdUntil.load() < timeMs)
         {
             level.peak = juce::jmin (peak, 1.0f);
         }
-        const double v = (double) juce::jmin (rms, 1.0f) * (double) juce::jmin (rms, 1.0f);
-        level.rmsSum = level.rmsSum.load() + v - level.rmsHistory[level.rmsIndex];
-        level.rmsHistory[level.rmsIndex] = v;
-        level.rmsIndex = (level.rmsIndex + 1) % kRMSHistory;
+        const double limited = (double) juce::jmin (rms, 1.0f);
+        pushRMS (level, limited * limited);
     }
+}
+
+bool QUOXVUMeterSource::decayIfIdle (int64_t timeMs)
+{
+    auto last = lastMeasurement.load();
+    if (timeMs - last <= kIdleDecayAfterMs)
+        return false;
+    // A block measured meanwhile wins: there is nothing to decay then.
+    if (! lastMeasurement.compare_exchange_strong (last, timeMs))
+        return false;
+    const int count = getNumChannels();
+    for (int c = 0; c < count; ++c)
+    {
+        auto& level = channels[(size_t) c];
+        if (level.peak.load() <= 0.0f)
+        {
+            level.peak = 0.0f;
+            level.holdUntil = timeMs + kHoldTimeMs;
+        }
+        else if (level.holdUntil.load() < timeMs)
+        {
+            level.peak = 0.0f;
+        }
+        pushRMS (level, 0.0);
+    }
+    return true;
 }
 
 float QUOXVUMeterSource::getRMSLevel (int channel) const
 {
-    const double mean = juce::jmax (0.0, getChannel (channel).rmsSum.load() / kRMSHistory);
-    return (float) std::sqrt (mean);
+    return (float) std::sqrt (getChannel (channel).getRMSSum() / kRMSHistory);
 }

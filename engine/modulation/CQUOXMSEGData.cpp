@@ -827,7 +827,24 @@ void CQUOXMSEGData::readFromValueTree (const juce::ValueTree& tree, bool isMSEG,
         }
 
         refreshFlagIndexes();
+        // Normalising recomputes each phase time as its share of the total, which moves a stored
+        // time in its last digits, and takes the sustain level from its point in single precision.
+        // A value that the shape bears out stays exactly as it was read, so that a patch read and
+        // written again is the same text; one that the shape contradicts (a damaged or hand-edited
+        // patch) takes the recomputed value.
+        const double readTimes[3] = { m_fAttackTimeExternalSet, m_fDecayTimeExternalSet, m_fReleaseTimeExternalSet };
+        const double readSustain = m_fSustainLevelExternalSet;
         normalizeControlPoints();
+        const auto keepRead = [] (double read, double& external, double& working, double tolerance)
+        {
+            if (external != read && std::abs (external - read) <= tolerance * std::max (1.0, std::abs (read)))
+                external = working = read;
+        };
+        keepRead (readTimes[0], m_fAttackTimeExternalSet, attackTime, 1.0e-9);
+        keepRead (readTimes[1], m_fDecayTimeExternalSet, decayTime, 1.0e-9);
+        keepRead (readTimes[2], m_fReleaseTimeExternalSet, releaseTime, 1.0e-9);
+        // Single precision holds a level in 0 to 1 to within 6e-8.
+        keepRead (readSustain, m_fSustainLevelExternalSet, sustainLevel, 1.0e-7);
         timesChanged = 1;
     }
     else

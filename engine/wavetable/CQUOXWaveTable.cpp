@@ -848,9 +848,14 @@ bool CQUOXWaveTable::readFromValueTree (const juce::ValueTree& tree, int frequen
 
     for (int j = 0; j < count; ++j)
     {
-        if (positions[(size_t) j].wtPos != j)
+        auto& p = positions[(size_t) j];
+        if (p.wtPos != j)
             return false;
-        setNaiveTable (j, positions[(size_t) j].naiveTable, false, frequencyMode);
+        // A position that never had a cycle stays one: the next save writes it without samples,
+        // as it was read.
+        const bool initial = p.isInitial;
+        setNaiveTable (j, p.naiveTable, false, frequencyMode);
+        p.isInitial = initial;
     }
 
     if (positions.empty() || (int) positions.size() != count)

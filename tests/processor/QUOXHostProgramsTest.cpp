@@ -15,19 +15,17 @@ void makePresetFolder (QUOXAudioProcessor& processor, const QUOXTestFolder& fold
     QUOXAudioProcessor writer;
     for (int i = 0; i < 3; ++i)
     {
-        {
-            const juce::ScopedLock lock (writer.presetLock);
-            writer.presetData.currentPreset.name = names[i];
-            writer.presetData.currentPreset.category = "PD";
-        }
+        writer.editCurrentPreset ([name = names[i]] (QUOXPresetElement& preset) {
+            preset.name = name;
+            preset.category = "PD";
+        });
         writer.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.2f * (float) (i + 1));
         ASSERT_TRUE (writer.savePatchXMLFile (folder.child ("presets/" + juce::String (i) + names[i] + ".qmp")));
     }
     processor.presetRootFolder = folder.child ("presets").getFullPathName();
     // The folder is a setting: every later scan reads it back from the settings file.
     ASSERT_TRUE (processor.writeSettingsToFile());
-    const juce::ScopedLock lock (processor.presetLock);
-    processor.presetData.rescanPresets (processor.presetRootFolder);
+    processor.rescanPresets();
 }
 
 void selectAndWait (QUOXAudioProcessor& processor, int program)
@@ -53,7 +51,7 @@ TEST (QUOXHostPrograms, ProgramListIsInitThenThePresetFiles)
 
     selectAndWait (processor, 2);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Beta");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Beta");
     EXPECT_EQ (processor.getProgramName (QUOXAudioProcessor::kLoadedPresetProgram), "Beta");
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.4f);
 
@@ -65,11 +63,11 @@ TEST (QUOXHostPrograms, ProgramListIsInitThenThePresetFiles)
     selectAndWait (processor, 0);
     selectAndWait (processor, 0);
     EXPECT_EQ (completedLoads (processor), loads + 2);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Init Patch");
 
     processor.changeProgramName (1, "Renamed");
     EXPECT_EQ (processor.getProgramName (1), "PD Renamed");
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Renamed");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Renamed");
 }
 
 TEST (QUOXHostPrograms, OutOfRangeIndexesChangeNothing)
@@ -107,7 +105,7 @@ TEST (QUOXHostPrograms, SelectionRightAfterAStateRestoreIsIgnored)
     std::this_thread::sleep_for (std::chrono::milliseconds (400));
     selectAndWait (processor, 1);
     EXPECT_EQ (completedLoads (processor), loads + 1);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Alpha");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Alpha");
 }
 
 TEST (QUOXHostPrograms, UnparseablePresetRescansAndLoadsInit)
@@ -116,13 +114,13 @@ TEST (QUOXHostPrograms, UnparseablePresetRescansAndLoadsInit)
     QUOXAudioProcessor processor;
     makePresetFolder (processor, folder);
     selectAndWait (processor, 3);
-    ASSERT_EQ (processor.presetData.currentPreset.name, "Gamma");
+    ASSERT_EQ (processor.getCurrentPreset().name, "Gamma");
     // The file is damaged after the scan found it.
     folder.child ("presets/1Beta.qmp").replaceWithText ("<QUOXquillmoth2 PatchVersion=");
     selectAndWait (processor, 2);
     EXPECT_EQ (processor.errorState.load(), 6);
-    EXPECT_TRUE (processor.loadPresetFailed.load() || processor.presetData.currentPreset.isInit);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
+    EXPECT_TRUE (processor.loadPresetFailed.load() || processor.getCurrentPreset().isInit);
+    EXPECT_EQ (processor.getCurrentPreset().name, "Init Patch");
     EXPECT_EQ (processor.getNumPrograms(), 3); // the rescan dropped the damaged file
 }
 
@@ -131,10 +129,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     QUOXTestFolder folder;
     QUOXAudioProcessor processor;
     makePresetFolder (processor, folder);
-    {
-        const juce::ScopedLock lock (processor.presetLock);
-        processor.presetData.setProgramMapping (processor.presetData.presets[3]->presetID, 1, 0);
-    }
+    processor.presetData.setProgramMapping (processor.presetData.presets[3]->presetID, 1, 0);
     processor.setRateAndBufferSizeDetails (48000.0, 128);
     processor.prepareToPlay (48000.0, 128);
     const int before = completedLoads (processor);
@@ -155,7 +150,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     EXPECT_EQ (completedLoads (processor), before + 1);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Gamma");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Gamma");
     EXPECT_EQ (processor.midiBank.load(), 1);
 
     // A bank beyond D selects nothing.

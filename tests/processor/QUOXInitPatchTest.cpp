@@ -69,5 +69,5 @@ TEST (QUOXInitPatch, ProgramZeroLoadsItOnALoaderThread)
     QUOXAudioProcessor fresh;
     expectSameParameters (processor, fresh);
     expectSameChildTrees (processor, fresh);
-    EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
+    EXPECT_EQ (processor.getCurrentPreset().name, "Init Patch");
 }

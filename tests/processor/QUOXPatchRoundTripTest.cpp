@@ -11,11 +11,8 @@ namespace
 void loadText (QUOXAudioProcessor& processor, const juce::String& text)
 {
     const int before = completedLoads (processor);
-    QUOXPresetElement element, out;
-    {
-        const juce::ScopedLock lock (processor.presetLock);
-        element = processor.presetData.currentPreset;
-    }
+    const auto element = processor.getCurrentPreset();
+    QUOXPresetElement out;
     ASSERT_TRUE (processor.loadPatchFile (text, false, element, 0, &out));
     ASSERT_TRUE (waitForLoad (processor, before));
     waitForLoaders (processor);
@@ -36,7 +33,7 @@ TEST (QUOXPatchRoundTrip, EveryParameterAndChildTreeThroughAPatchFile)
     expectSameParameters (a, b);
     expectSameChildTrees (a, b);
 
-    const auto& preset = b.presetData.currentPreset;
+    const auto preset = b.getCurrentPreset();
     EXPECT_EQ (preset.name, "Round Trip");
     EXPECT_EQ (preset.category, "LD");
     EXPECT_EQ (preset.tags, "bright;wide");
@@ -62,7 +59,7 @@ TEST (QUOXPatchRoundTrip, EveryParameterAndChildTreeThroughTheHostState)
     b.setStateInformation (state.getData(), (int) state.getSize());
     expectSameParameters (a, b);
     expectSameChildTrees (a, b);
-    EXPECT_EQ (b.presetData.currentPreset.name, "Round Trip");
+    EXPECT_EQ (b.getCurrentPreset().name, "Round Trip");
     EXPECT_EQ (b.getCurrentProgram(), 0);
     EXPECT_EQ (b.getProgramName (QUOXAudioProcessor::kLoadedPresetProgram), "Round Trip");
 
@@ -222,7 +219,7 @@ TEST (QUOXPatchRoundTrip, AnotherRootTypeLoadsNothingAndReportsNothing)
     QUOXAudioProcessor b;
     const float before = b.parameterState.getParameter ("m_fMasterVolumedB")->getValue();
     QUOXPresetElement out;
-    EXPECT_TRUE (b.loadPatchFile (xml->toString(), false, b.presetData.currentPreset, 0, &out));
+    EXPECT_TRUE (b.loadPatchFile (xml->toString(), false, b.getCurrentPreset(), 0, &out));
     waitForLoaders (b);
     EXPECT_EQ (b.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), before);
     EXPECT_EQ (b.errorState.load(), 0);

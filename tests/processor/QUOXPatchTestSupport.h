@@ -186,16 +186,16 @@ inline void changeEverything (QUOXAudioProcessor& processor, juce::int64 seed)
     settings.m_ARPData.loadPattern (5);
     processor.engine.fxBuses[1]->swapEffects (0, 5);
     processor.engine.fxBuses[2]->swapEffects (3, 13);
-    const juce::ScopedLock lock (processor.presetLock);
-    auto& preset = processor.presetData.currentPreset;
-    preset.name = "Round Trip";
-    preset.category = "LD";
-    preset.tags = "bright;wide";
-    preset.author = "Tester";
-    preset.comments = "with \"quotes\" & <signs>";
-    preset.mpePreset = true;
-    preset.mpeBendRange = 48;
-    preset.customModulatorText = { "One", "Two", "Three", "Four" };
+    processor.editCurrentPreset ([] (QUOXPresetElement& preset) {
+        preset.name = "Round Trip";
+        preset.category = "LD";
+        preset.tags = "bright;wide";
+        preset.author = "Tester";
+        preset.comments = "with \"quotes\" & <signs>";
+        preset.mpePreset = true;
+        preset.mpeBendRange = 48;
+        preset.customModulatorText = { "One", "Two", "Three", "Four" };
+    });
 }
 
 inline void expectSameChildTrees (QUOXAudioProcessor& a, QUOXAudioProcessor& b)

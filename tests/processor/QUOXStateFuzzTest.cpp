@@ -116,7 +116,7 @@ TEST (QUOXStateFuzz, MutatedStatesAndPatchFilesAreSafe)
         const bool isText = juce::CharPointer_UTF8::isValidString (bytes, (int) damagedFile.getSize());
         QUOXPresetElement out;
         processor.loadPatchFile (isText ? juce::String::fromUTF8 (bytes, (int) damagedFile.getSize()) : juce::String(), false,
-                                 processor.presetData.currentPreset, 0, &out);
+                                 processor.getCurrentPreset(), 0, &out);
         waitForLoadersWhilePlaying (processor);
         expectHealthy (processor);
         ASSERT_FALSE (processor.engineSuspend.isSuspended()) << "round " << round;

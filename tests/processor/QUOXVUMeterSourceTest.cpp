@@ -1,6 +1,10 @@
 #include "processor/QUOXVUMeterSource.h"
 
+#include "processor/QUOXAudioProcessor.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST (QUOXVUMeterSource, PeakHoldsForHalfASecondThenFollows)
 {
@@ -39,4 +43,97 @@ TEST (QUOXVUMeterSource, FullScaleSquareClipsAndRmsAveragesEightBlocks)
     for (int i = 0; i < 7; ++i)
         meter.measureBlock (square, 64, 10 + i);
     EXPECT_NEAR (meter.getRMSLevel (0), 1.0f, 1.0e-6f);
+}
+
+namespace
+{
+juce::AudioBuffer<float> constantBlock (int channels, float value)
+{
+    juce::AudioBuffer<float> block (channels, 64);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (block.getWritePointer (c), value, 64);
+    return block;
+}
+} // namespace
+
+TEST (QUOXVUMeterSource, IdleDecayLetsTheLevelsFallWithoutBlocks)
+{
+    QUOXVUMeterSource meter;
+    meter.measureBlock (constantBlock (2, 0.5f), 64, 1000);
+    const auto& level = meter.getChannel (0);
+    EXPECT_NEAR (level.getRMSSum(), 0.25, 1.0e-12);
+
+    EXPECT_FALSE (meter.decayIfIdle (1100)); // not idle for more than 100 ms yet
+    struct Step
+    {
+        int64_t time;
+        bool decays;
+        float peak;
+        double rmsSum;
+    };
+    // The peak holds until 1500; one zero enters the window per decay, so the one loud block
+    // leaves it after eight decays.
+    const Step steps[] = {
+        { 1101, true, 0.5f, 0.25 }, { 1150, false, 0.5f, 0.25 }, { 1202, true, 0.5f, 0.25 }, { 1303, true, 0.5f, 0.25 },
+        { 1404, true, 0.5f, 0.25 }, { 1505, true, 0.0f, 0.25 },  { 1606, true, 0.0f, 0.25 }, { 1707, true, 0.0f, 0.25 },
+        { 1808, true, 0.0f, 0.0 },  { 1909, true, 0.0f, 0.0 },
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ (meter.decayIfIdle (step.time), step.decays) << step.time;
+        EXPECT_FLOAT_EQ (level.peak.load(), step.peak) << step.time;
+        EXPECT_NEAR (level.getRMSSum(), step.rmsSum, 1.0e-12) << step.time;
+    }
+    EXPECT_EQ (meter.getRMSLevel (1), 0.0f);
+    EXPECT_FLOAT_EQ (level.overallPeak.load(), 0.5f);
+
+    // Clip is never cleared by the decay; a block arriving ends the idle state.
+    meter.measureBlock (constantBlock (2, 1.5f), 64, 2000);
+    EXPECT_TRUE (meter.decayIfIdle (2101));
+    EXPECT_TRUE (level.clip.load());
+    meter.measureBlock (constantBlock (2, 0.0f), 64, 2150);
+    EXPECT_FALSE (meter.decayIfIdle (2200));
+}
+
+// The audio thread measures while the meter's decay keeps pushing silence from another thread:
+// once both stop, eight silent blocks read exactly silence, whatever the interleaving was.
+TEST (QUOXVUMeterSource, TwoWritersNeverLeaveAStaleLevelBehind)
+{
+    QUOXVUMeterSource meter;
+    const auto loud = constantBlock (2, 0.9f);
+    const auto quiet = constantBlock (2, 0.0f);
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        for (int n = 0; ! stop.load(); ++n)
+            meter.measureBlock ((n & 1) != 0 ? loud : quiet, 64, QUOXVUMeterSource::nowMs() - 1000);
+    });
+    int decays = 0;
+    for (int n = 0; n < 200000; ++n)
+        decays += meter.decayIfIdle (QUOXVUMeterSource::nowMs()) ? 1 : 0;
+    stop = true;
+    audio.join();
+    EXPECT_GT (decays, 0);
+
+    for (int n = 0; n < QUOXVUMeterSource::kRMSHistory; ++n)
+        meter.measureBlock (quiet, 64, QUOXVUMeterSource::nowMs());
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (meter.getChannel (c).getRMSSum(), 0.0) << c;
+        EXPECT_EQ (meter.getRMSLevel (c), 0.0f) << c;
+    }
+}
+
+// The processor measures on the meter's own clock, so its idle decay compares like with like.
+TEST (QUOXVUMeterSource, TheProcessorMeasuresOnTheMetersClock)
+{
+    QUOXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    auto& meter = processor.vuMeterSource;
+    EXPECT_NEAR ((double) meter.getLastMeasurement(), (double) QUOXVUMeterSource::nowMs(), 1000.0);
+    EXPECT_FALSE (meter.decayIfIdle (QUOXVUMeterSource::nowMs()));
+    EXPECT_TRUE (meter.decayIfIdle (QUOXVUMeterSource::nowMs() + 2 * QUOXVUMeterSource::kIdleDecayAfterMs));
 }

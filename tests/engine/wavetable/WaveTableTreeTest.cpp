@@ -146,8 +146,9 @@ TEST (WaveTableTree, RoundTripIsBitExactThroughXmlAndBinary)
             for (int n = 0; n < kN; ++n)
                 ASSERT_EQ (bitsOf (a[(size_t) n]), bitsOf (b[(size_t) n])) << "position " << i << " sample " << n;
             EXPECT_EQ (read.positions[(size_t) i].wtPos, i);
-            // Every position is regenerated and no longer initial, its copies awaiting their build.
-            EXPECT_FALSE (read.positions[(size_t) i].isInitial);
+            // Every position is regenerated, its copies awaiting their build; a position that was
+            // initial stays so, and the next write stores it without samples again.
+            EXPECT_EQ (read.positions[(size_t) i].isInitial, table->positions[(size_t) i].isInitial);
             EXPECT_FALSE (read.positions[(size_t) i].needsRegeneration.load());
         }
         const auto& sine = read.positions[2];
@@ -158,6 +159,10 @@ TEST (WaveTableTree, RoundTripIsBitExactThroughXmlAndBinary)
         // The initial position reads back as a silent cycle with its one silent copy.
         EXPECT_EQ (read.positions[1].naiveTable, std::vector<float> ((size_t) kN, 0.0f));
         EXPECT_EQ (read.positions[1].maxHarmonics, 0);
+        EXPECT_TRUE (read.positions[1].isInitial);
+        juce::ValueTree again ("oscBank2");
+        read.writeToValueTree (again, nullptr);
+        EXPECT_TRUE (again.isEquivalentTo (tree));
     }
 }
 
