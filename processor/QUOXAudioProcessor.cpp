@@ -95,6 +95,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
 QUOXAudioProcessor::~QUOXAudioProcessor()
 {
+    // Editor jobs may read the engine and the banks: none runs any more from here on.
+    workerService.shutdown();
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();

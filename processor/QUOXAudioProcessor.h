@@ -12,6 +12,7 @@
 #include "processor/QUOXSampleTree.h"
 #include "processor/QUOXVUMeterSource.h"
 #include "processor/QUOXWheelEventQueue.h"
+#include "processor/QUOXWorkerService.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -180,6 +181,10 @@ public:
     // (under MPE only what arrives on the master channel), mod wheel 0 to 127.
     QUOXMidiWheelValue midiPitchBend { 0 };
     QUOXMidiWheelValue midiModWheel { 0 };
+
+    // The editor's background jobs. Shut down first in the destructor: every job is cancelled and
+    // its thread joined before anything it may use goes.
+    QUOXWorkerService workerService;
 
     // The open editor, read under the framework's active-editor lock; null when none is open or it
     // is of another class. Message thread only: the pointer is only valid there.
