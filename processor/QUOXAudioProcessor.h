@@ -5,10 +5,14 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
 #include "processor/QUOXMidiCCMap.h"
+#include "processor/QUOXMidiWheelValue.h"
+#include "processor/QUOXParameterSliderList.h"
 #include "processor/QUOXPatchLoaderThreads.h"
 #include "processor/QUOXPresetData.h"
 #include "processor/QUOXSampleTree.h"
 #include "processor/QUOXVUMeterSource.h"
+#include "processor/QUOXWheelEventQueue.h"
+#include "processor/QUOXWorkerService.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,6 +24,7 @@
 #include <unordered_map>
 
 class CQUOXParamState;
+class QUOXAudioProcessorEditor;
 class QUOXSettingsFile;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
@@ -54,7 +59,19 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     // Schedules the editor built ahead of time (plug-in only), 800 ms later on the message thread.
+    // It is built only where a display is available (cachedEditorDisplayCheck), while no editor is
+    // open or cached, and it is only ever created, handed out and deleted on the message thread.
+    // The contract with the editor: a cached editor is hidden (no peer, never painted) and the
+    // processor calls nothing on it until createEditor hands it out; the editor runs its timers
+    // only while it is showing (starting them when visibilityChanged or parentHierarchyChanged finds
+    // isShowing() true, stopping them when it turns false), so a cached editor costs nothing.
     void createCachedQUOXEditorDelayed();
+    static constexpr int kCachedEditorDelayMs = 800;
+    // The editor built ahead of time, if any (message thread).
+    const juce::AudioProcessorEditor* getCachedEditor() const noexcept { return cachedEditor.get(); }
+    // True where editor windows can be shown: on Linux, when the X display opened. Tests replace it.
+    static bool isDisplayAvailable();
+    std::function<bool()> cachedEditorDisplayCheck = &QUOXAudioProcessor::isDisplayAvailable;
 
     // Host programs: the Init preset, then the preset files of the index.
     int getNumPrograms() override;
@@ -103,6 +120,20 @@ public:
     // what a save writes of it; getSamplerSound gives that (null: no sample). Not for the audio thread.
     void setSamplerSound (std::unique_ptr<QUOXSamplerSound> sound);
     std::shared_ptr<const QUOXSamplerSound> getSamplerSound() const { return std::atomic_load (&savedSamplerSound); }
+
+    // The sampler editor's road (message thread). The editor changes a copy of its own and hands
+    // it back as a new sound: no sound the audio thread may read is ever changed, resized or freed
+    // there, and the audio thread never copies sample data.
+    // A copy of the sample to edit (null without a sample): editedData and the edited loop hold
+    // what plays now, and the zero crossings are built.
+    std::unique_ptr<QUOXSamplerSound> copySamplerSoundForEditing() const;
+    // Makes the copy's editedData and edited loop the sample that plays and that a save writes; the
+    // copy stays the editor's. A loop outside the data keeps its flag with both points at 0, as a
+    // patch read does.
+    void publishEditedSamplerSound (const QUOXSamplerSound& edited);
+    // A new loop (points inclusive) for the sample that plays and for the saved patch. False, and
+    // nothing changes, without a sample or for a loop outside it.
+    bool setSamplerLoop (bool hasLoop, int loopStart, int loopEnd);
 
     // Oscillator bank 0 to 3 (A to D) of the engine.
     CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
@@ -189,6 +220,35 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
+    //==============================================================================
+    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
+    // audio thread never touches an editor component: notes and wheels pass through these members.
+
+    // Every bound parameter slider (message thread only): the editor's constructor empties it,
+    // sliders register when they bind and unregister when they go.
+    QUOXParameterSliderList parameterSliders;
+
+    // The keys of the on-screen and computer keyboard. The editor's keyboard component plays into
+    // it and shows it; each audio callback passes the block's incoming note-ons, note-offs and
+    // all-notes-off to it and merges the notes played since the last block into the MIDI it hands
+    // the engine, spread over the block. Its listeners are called on the audio thread for incoming
+    // notes, so they may only note that something changed (as the framework's keyboard does).
+    juce::MidiKeyboardState keyboardState;
+    // Moves of the on-screen wheels (message thread), merged into the next block's MIDI.
+    QUOXWheelEventQueue wheelEventQueue;
+    // The wheels as incoming MIDI last set them, for the editor to poll: pitch bend -8192 to 8192
+    // (under MPE only what arrives on the master channel), mod wheel 0 to 127.
+    QUOXMidiWheelValue midiPitchBend { 0 };
+    QUOXMidiWheelValue midiModWheel { 0 };
+
+    // The editor's background jobs. Shut down first in the destructor: every job is cancelled and
+    // its thread joined before anything it may use goes.
+    QUOXWorkerService workerService;
+
+    // The open editor, read under the framework's active-editor lock; null when none is open or it
+    // is of another class. Message thread only: the pointer is only valid there.
+    QUOXAudioProcessorEditor* getQUOXActiveEditor() const;
+
     // Threaded patch loads in progress; changed only under the callback lock.
     int pendingPatchLoads = 0;
     QUOXEngineSuspend engineSuspend;
@@ -206,9 +266,16 @@ private:
     std::atomic<int> loaderStarts { 0 };
     // Serialises sample hand-overs, so the kept copy always matches the last sound published.
     std::mutex samplerSoundMutex;
+    // The sampler's rule for loop points (inclusive) inside a sample of `length` samples.
+    static bool isLoopInside (int loopStart, int loopEnd, int length);
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
+    // How long a destructor running off the message thread waits for the message thread to delete
+    // the cached editor before it deletes the hidden editor itself.
+    static constexpr int kEditorDeletionWaitMs = 1000;
+    void buildCachedEditorIfDue();
+    void destroyCachedEditor();
 
     juce::StringArray getParameterIDs() const;
     // The settings values as they stand in memory, and taking over what a read found.
@@ -221,6 +288,16 @@ private:
     // Held while the parameter state is swapped or copied.
     juce::CriticalSection parameterStateSwapLock;
     void handleController (int controller, int value);
+    // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
+    // (the host's buffer when nothing was played on screen).
+    juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);
+    void publishMidiWheel (const juce::MidiMessage& message);
+
+    // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
+    // both reserved up front, so merging never allocates for ordinary blocks.
+    juce::MidiBuffer engineMidi, keyboardMidi;
+    static constexpr int kEngineMidiBytes = 32768;
+    static constexpr int kKeyboardMidiBytes = 4096;
 
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
     // whose settings write must not be posted from the audio thread).
