@@ -99,7 +99,8 @@ TEST (AudioThreadAllocation, SteadyStateBlocksAllocateNothing)
     const std::pair<Scenario, const char*> scenarios[] = { { Scenario::initOneNote, "S1" },
                                                            { Scenario::eightVoices, "S2" },
                                                            { Scenario::sixteenFullVoices, "S3" },
-                                                           { Scenario::silence, "S4" } };
+                                                           { Scenario::silence, "S4" },
+                                                           { Scenario::pitchVibrato, "S5" } };
     for (auto [scenario, name] : scenarios)
     {
         QUOXAudioProcessor processor;
