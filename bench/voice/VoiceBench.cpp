@@ -1,5 +1,5 @@
 // Real-time factors of the voice engine at 48 kHz in blocks of 512, one core: how many seconds of
-// audio one second of computing renders, for the four named scenarios.
+// audio one second of computing renders, for the named scenarios.
 #include "bench/voice/VoiceScenarios.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,9 @@ static void BM_Voice_S1_InitOneNote (benchmark::State& s) { runScenario (s, Voic
 static void BM_Voice_S2_EightVoices7Unison (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::eightVoices); }
 static void BM_Voice_S3_SixteenVoices4x24Unison (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::sixteenFullVoices); }
 static void BM_Voice_S4_SilenceSkip (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::silence); }
+static void BM_Voice_S5_EightVoicesPitchVibrato (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::pitchVibrato); }
 BENCHMARK (BM_Voice_S1_InitOneNote);
 BENCHMARK (BM_Voice_S2_EightVoices7Unison);
 BENCHMARK (BM_Voice_S3_SixteenVoices4x24Unison);
 BENCHMARK (BM_Voice_S4_SilenceSkip);
+BENCHMARK (BM_Voice_S5_EightVoicesPitchVibrato);

@@ -12,7 +12,8 @@ enum class Scenario
     initOneNote,      // S1: init patch, one held note
     eightVoices,      // S2: 8 voices, oscillator A with 7 unison, filter 1, bus 1 delay and reverb
     sixteenFullVoices, // S3: 16 voices, four banks with 24 unison each, three filters
-    silence           // S4: no notes, after the silence skip has begun
+    silence,          // S4: no notes, after the silence skip has begun
+    pitchVibrato      // S5: 8 voices of one oscillator each, their pitch moved by an LFO (updated every sample)
 };
 
 // Sets the patch and returns the notes to hold.
@@ -52,6 +53,12 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
         }
         case Scenario::silence:
             return {};
+        case Scenario::pitchVibrato:
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            p.setParameterText ("m_uModMatSrce1", "LFO1", false);
+            p.setParameterText ("m_uModMatDest1", "Pitch", false);
+            p.setParameterText ("m_fModMatVal1", "10", false);
+            return { 48, 52, 55, 59, 60, 64, 67, 71 };
     }
     return {};
 }

@@ -37,20 +37,31 @@ void expectSameEnvelope (const std::vector<double>& atStart, const std::vector<d
 
 TEST (CQUOXXperienceFirstBlock, NoteAtTheFirstSampleAfterPreparePlaysItsEnvelope)
 {
-    for (const bool secondPrepare : { false, true })
+    struct Case
+    {
+        const char* name;
+        double earlierRate; // 0: no earlier prepare
+        bool prepareAgain;
+    };
+    const Case cases[] = { { "first prepare", 0.0, true },
+                           { "second prepare", kRate, true },
+                           { "second prepare at a new rate", 44100.0, true },
+                           { "set between two blocks", kRate, false } };
+    for (const auto& c : cases)
     {
         auto envelopeOfNoteAt = [&] (int noteStart) {
             auto p = std::make_unique<QUOXAudioProcessor>();
-            if (secondPrepare)
+            if (c.earlierRate > 0.0)
             {
-                p->prepareToPlay (kRate, kBlock);
+                p->prepareToPlay (c.earlierRate, kBlock);
                 render (*p, { on (0, 60), off (4800, 60) }, 48000 * 3, kBlock);
             }
             setSlowAttack (*p);
-            p->prepareToPlay (kRate, kBlock); // a host prepares again before a bounce
+            if (c.prepareAgain)
+                p->prepareToPlay (kRate, kBlock); // a host prepares again before a bounce
             const auto out = render (*p, { on (noteStart, 60) }, noteStart + 48000, kBlock);
             return envelopeAfter (out, noteStart);
         };
-        expectSameEnvelope (envelopeOfNoteAt (0), envelopeOfNoteAt (kLater), secondPrepare ? "second prepare" : "first prepare");
+        expectSameEnvelope (envelopeOfNoteAt (0), envelopeOfNoteAt (kLater), c.name);
     }
 }
