@@ -255,6 +255,8 @@ private:
     // Renders the normal and hover bodies of one key and appends them to both caches.
     void renderKnobBodies (int width, int height, float scale);
     juce::Font heightFont (const juce::Font& base, float height) const;
+    // The text editor's font from its size; stores the height in textEditorFontHeight.
+    void applyTextEditorFont (juce::TextEditor&, int width, int height);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXLookAndFeel)
 };

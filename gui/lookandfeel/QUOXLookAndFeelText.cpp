@@ -20,6 +20,18 @@ namespace
 }
 
 //==============================================================================
+void QUOXLookAndFeel::applyTextEditorFont (juce::TextEditor& editor, int width, int height)
+{
+    textEditorFontHeight = juce::jmin (0.82f * (float) width, 1.2f * (float) height) * fontScale;
+    const auto font = heightFont (boldFont, textEditorFontHeight);
+    if (editor.getFont() == font)
+        return;
+    editor.setFont (font);
+    // Text set before the first paint would keep the font it was typed in and sit off the line the
+    // new font lays out; all text takes the new font (once: the next paint finds it unchanged).
+    editor.applyFontToAllText (font, true);
+}
+
 void QUOXLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     const int left = (int) (3.0f * zoomX + 1.0f), top = (int) (zoomY + 2.5f);
@@ -34,8 +46,7 @@ void QUOXLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, in
 
     juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
 
-    textEditorFontHeight = juce::jmin (0.82f * (float) width, 1.2f * (float) height) * fontScale;
-    editor.setFont (heightFont (boldFont, textEditorFontHeight));
+    applyTextEditorFont (editor, width, height);
     editor.setColour (juce::TextEditor::textColourId, findThemeColour (6));
 }
 
@@ -61,8 +72,7 @@ void QUOXLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int h
         }
     }
 
-    textEditorFontHeight = juce::jmin (0.82f * (float) width, 1.2f * (float) height) * fontScale;
-    editor.setFont (heightFont (boldFont, textEditorFontHeight));
+    applyTextEditorFont (editor, width, height);
     editor.setColour (juce::TextEditor::textColourId, findThemeColour (6));
     editor.setColour (juce::TextEditor::backgroundColourId, findThemeColour (7));
 }
