@@ -93,7 +93,11 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 
     // Alert windows: every button has one width whatever its caption.
-    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>&) override;
+    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons) override
+    {
+        return getAlertButtonWidths (buttons.size());
+    }
+    juce::Array<int> getAlertButtonWidths (int numButtons);
     int getAlertWindowButtonHeight() override { return 28; }
 
     // Text editors
