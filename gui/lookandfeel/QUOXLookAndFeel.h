@@ -62,6 +62,17 @@ public:
         juce::Image image;
     };
 
+    // The glow behind a linear slider (three blurred shadows), keyed by the slider's size, the
+    // drawing arguments and the physical pixel scale: blurring it on every paint would cost more
+    // than the rest of a page.
+    struct SliderGlow : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SliderGlow>;
+        std::array<int, 5> key {};
+        float scale = 1.0f;
+        juce::Image image;
+    };
+
     // A slider's text box: a mouse wheel over it does nothing and does not reach the parent.
     class SliderLabelComp : public juce::Label
     {
@@ -232,6 +243,7 @@ public:
     bool panelsTransparent = false;
     juce::ReferenceCountedArray<KnobBody> normalKnobImages;
     juce::ReferenceCountedArray<KnobBody> hoverKnobImages;
+    juce::ReferenceCountedArray<SliderGlow> sliderGlowImages; // emptied with the knob caches
     float baseFontScale = 1.0f;
     float fontScale = 1.0f;              // baseFontScale times the user's font-size factor
     juce::Font regularFont;
@@ -249,6 +261,9 @@ public:
     static float fontSizeFactor (int uiFontSize) noexcept;
     // fontScale = baseFontScale times the factor of the choice.
     void applyFontSize (int uiFontSize) noexcept { fontScale = baseFontScale * fontSizeFactor (uiFontSize); }
+    // The popup-menu click of the controls: the framework's rule, which here is the right button
+    // only; Ctrl with the left button stays a normal click with Ctrl held.
+    static bool isPopupClick (const juce::ModifierKeys& mods) noexcept { return mods.isPopupMenu(); }
     // True for the IceCubes skin, which shows captions in lower case.
     virtual bool showsLowerCaseCaptions() const { return false; }
 

@@ -191,3 +191,18 @@ TEST (QUOXLookAndFeelMetrics, FileBrowserLayoutWithAndWithoutAPreview)
         browser.setLookAndFeel (nullptr);
     }
 }
+
+TEST (QUOXLookAndFeelMetrics, PopupClicksAreTheRightButtonOnly)
+{
+    using M = juce::ModifierKeys;
+    struct Case { int flags; bool popup; };
+    const Case cases[] = {
+        { M::rightButtonModifier, true },
+        { M::rightButtonModifier | M::ctrlModifier, true },
+        { M::leftButtonModifier | M::ctrlModifier, false },
+        { M::leftButtonModifier | M::altModifier, false },
+        { M::leftButtonModifier, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (QUOXLookAndFeel::isPopupClick (M (c.flags)), c.popup) << c.flags;
+}

@@ -230,6 +230,23 @@ TEST (QUOXLookAndFeelPixels, KnobBodiesFollowTheirAreaAndShareOneCacheEntryPerSi
     bigger->setLookAndFeel (nullptr);
 }
 
+TEST (QUOXLookAndFeelPixels, LinearSliderGlowIsRenderedOnceAndDrawnTheSame)
+{
+    auto skin = makeSkin (0);
+    juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (skin.get());
+    slider.setSize (40, 120);
+    const auto fresh = render (slider);
+    EXPECT_EQ (skin->sliderGlowImages.size(), 1);
+    EXPECT_TRUE (samePixels (render (slider), fresh));
+    EXPECT_EQ (skin->sliderGlowImages.size(), 1);
+    // The dark slot covers the left 70 % of the width.
+    EXPECT_NE (fresh.getPixelAt (10, 60), kBackground);
+    skin->clearImageCaches();
+    EXPECT_EQ (skin->sliderGlowImages.size(), 0);
+    slider.setLookAndFeel (nullptr);
+}
+
 //==============================================================================
 namespace
 {
