@@ -200,8 +200,8 @@ void QUOXLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     const int textWidth = width - leftIndent - rightIndent;
 
     if (textWidth > 0)
-        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
-                          juce::Justification::centred, 1, 1.0f);
+        g.drawText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
+                    juce::Justification::centred, false);
 }
 
 void QUOXLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool)

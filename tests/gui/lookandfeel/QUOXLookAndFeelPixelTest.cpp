@@ -204,6 +204,15 @@ TEST (QUOXLookAndFeelPixels, KnobBodiesFollowTheirAreaAndShareOneCacheEntryPerSi
         EXPECT_TRUE (near (a.getPixelAt (areaX + p.x, p.y), b.getPixelAt (p.x, p.y), 2)) << p.toString();
     EXPECT_NE (a.getPixelAt (areaX + 35, 30), kBackground);
 
+    // The pair: the hover body is a linear gradient 36 to 37, the normal one a radial 34 to 35; both
+    // reach half way at the disc's centre.
+    const auto& hoverImage = skin->hoverKnobImages[0]->image;
+    const auto& normalImage = skin->normalKnobImages[0]->image;
+    const auto centre = juce::Point<int> (hoverImage.getWidth() / 2, hoverImage.getHeight() / 2);
+    auto halfWay = [&] (int a, int b) { return skin->findThemeColour (a).interpolatedWith (skin->findThemeColour (b), 0.5f); };
+    EXPECT_TRUE (near (hoverImage.getPixelAt (centre.x, centre.y), halfWay (36, 37), 8));
+    EXPECT_TRUE (near (normalImage.getPixelAt (centre.x, centre.y), halfWay (34, 35), 8));
+
     // A new size adds one entry to each cache; clearing empties both, and the next paint renders again.
     auto bigger = makeKnob (*skin, nullptr, false, {}, 0.5, 90);
     render (*bigger);
