@@ -178,6 +178,54 @@ TEST (QUOXLookAndFeelPixels, KnobRingsByKind)
     }
 }
 
+TEST (QUOXLookAndFeelPixels, ModulatedKnobsTrailTheSoundingVoices)
+{
+    ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+
+    int active = -1;
+    for (int j = 0; j < 16 && active < 0; ++j)
+        if (auto* voice = processor.engine.poly.singleNotes[(size_t) j]; voice != nullptr && voice->isVoiceActive())
+            active = j;
+    ASSERT_GE (active, 0);
+
+    modulate (processor, "m_fOscGain_OscA", 30.0f, 0); // unipolar: the range runs from 0.4 to 0.7
+    auto& settings = processor.engine.m_settingsObject;
+    for (int j = 0; j < 16; ++j)
+        settings.m_fModMatrixSourceDisplay[0][2][j] = 0.5f; // three quarters up the range
+    auto& skin = *processor.lookAndFeels[3];
+    auto knob = makeKnob (skin, &processor, true, "m_fOscGain_OscA", 0.4);
+    auto& trails = *knob->getLastDrawnVoicePositions();
+
+    // Voice trails are skipped while the scope graphics are off, and nothing is stored.
+    processor.disableOpenGLGFX = true;
+    render (*knob);
+    EXPECT_FLOAT_EQ (trails[(size_t) active], 0.0f);
+
+    // The first paint draws from the voice's position back to 0 and stores the position.
+    processor.disableOpenGLGFX = false;
+    const auto withTrail = render (*knob);
+    EXPECT_NEAR (trails[(size_t) active], 0.4f + 0.75f * 0.3f, 1.0e-5f);
+    for (int j = 0; j < 16; ++j)
+        if (j != active)
+            EXPECT_FLOAT_EQ (trails[(size_t) j], 0.0f) << j; // voices at rest keep their position
+    // The trail starts white at the voice's position.
+    const auto at = ringPoint (70, 0.62);
+    EXPECT_GT (withTrail.getPixelAt (at.x, at.y).getBrightness(), 0.8f);
+
+    // A voice at rest draws a zero-length trail: the picture is the one without trails.
+    processor.disableOpenGLGFX = true;
+    const auto without = render (*knob);
+    processor.disableOpenGLGFX = false;
+    EXPECT_TRUE (samePixels (render (*knob), without));
+    knob->setLookAndFeel (nullptr);
+}
+
 TEST (QUOXLookAndFeelPixels, KnobBodiesFollowTheirAreaAndShareOneCacheEntryPerSize)
 {
     auto skin = makeSkin (3);
