@@ -184,7 +184,9 @@ TEST (QUOXLookAndFeelMetrics, FileBrowserLayoutWithAndWithoutAPreview)
         // c = W - 16; a preview takes a third and c shrinks by a third plus 4.
         const int c = withPreview ? 584 - (584 / 3 + 4) : 584;
         if (withPreview)
+        {
             EXPECT_EQ (preview.getBounds(), juce::Rectangle<int> (8 + 584 - 584 / 3, 0, 584 / 3, 400));
+        }
         EXPECT_EQ (pathBox->getBounds(), juce::Rectangle<int> (8, 4, c - 56, 22)) << withPreview;
         EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (8, 30, c, 340)) << withPreview;
         EXPECT_EQ (nameBox->getBounds(), juce::Rectangle<int> (58, 374, c - 50, 22)) << withPreview;
