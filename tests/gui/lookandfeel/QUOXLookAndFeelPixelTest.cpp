@@ -214,7 +214,9 @@ TEST (QUOXLookAndFeelPixels, ModulatedKnobsTrailTheSoundingVoices)
     for (int j = 0; j < 16; ++j)
     {
         if (j != active)
+        {
             EXPECT_FLOAT_EQ (trails[(size_t) j], 0.0f) << j; // voices at rest keep their position
+        }
     }
     // The trail starts white at the voice's position.
     const auto at = ringPoint (70, 0.62);
