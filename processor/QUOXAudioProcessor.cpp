@@ -2,6 +2,9 @@
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/lookandfeel/QUOXSharedDefaultLookAndFeel.h"
+#include "gui/lookandfeel/QUOXSkinConstruction.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "processor/QUOXCrashReport.h"
 #include "processor/QUOXDataFolder.h"
@@ -28,6 +31,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
     m_paramState = std::make_shared<CQUOXParamState>();
     engine.m_settingsObject.m_paramState = m_paramState;
+
+    initLookAndFeels();
 
     engine.createAllParameters (parameterState);
     engineSuspend.lower();
@@ -98,6 +103,8 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
     destroyCachedEditor();
+    lookAndFeels.clear();
+    sharedDefaultLookAndFeel.reset();
     QUOXCrashReport::uninstall();
 }
 
@@ -888,8 +895,12 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
     settings.disableOpenGLGFX = disableOpenGLGFX;
     settings.mpeMode = mpeMode;
     settings.pitchBendRange = engine.m_settingsObject.m_iBendRange.load();
-    settings.presetBrowserSortColumn = presetBrowserSortColumn;
-    settings.presetBrowserSortForward = presetBrowserSortForward;
+    // The skins hold the browser's sort column and direction, one pair each.
+    for (int s = 0; s < lookAndFeels.size() && s < QUOXSettingsFile::kNumSkins; ++s)
+    {
+        settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
+        settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
+    }
     settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
     settings.wtEditorDrawMode = wtEditorDrawMode;
     settings.wtEditorGridMode = wtEditorGridMode;
@@ -906,9 +917,14 @@ void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
     wavRootFolder = settings.wavRootFolder;
     pluginWidth = settings.pluginWidth;
     pluginHeight = settings.pluginHeight;
-    skinIndex = settings.skinIndex;
+    skinIndex = juce::jlimit (0, QUOXSettingsFile::kNumSkins - 1, settings.skinIndex);
     if (settings.uiFontSizeRead)
+    {
         uiFontSize = settings.uiFontSize;
+        applyFontSizeToSkins (uiFontSize);
+    }
+    for (int s = 0; s < QUOXSettingsFile::kNumSkins; ++s)
+        applyPresetBrowserSortToSkin (s, settings.presetBrowserSortColumn[(size_t) s], settings.presetBrowserSortForward[(size_t) s]);
     if (settings.wavetableFrequencyModeRead)
         setWavetableFrequencyMode (settings.wavetableFrequencyMode);
     disableOpenGLGFX = settings.disableOpenGLGFX;
@@ -916,8 +932,6 @@ void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
     engine.m_settingsObject.m_iMPEMode = mpeMode;
     if (settings.pitchBendRangeRead)
         engine.m_settingsObject.m_iBendRange = settings.pitchBendRange;
-    presetBrowserSortColumn = settings.presetBrowserSortColumn;
-    presetBrowserSortForward = settings.presetBrowserSortForward;
     togglePerspectiveDisplay = settings.togglePerspectiveDisplay;
     wtEditorDrawMode = settings.wtEditorDrawMode;
     wtEditorGridMode = settings.wtEditorGridMode;
@@ -985,6 +999,54 @@ void QUOXAudioProcessor::writeSettingsToFileAsync()
             --(*alive)->pendingSettingsWrites;
             (*alive)->writeSettingsToFile();
         }
+    });
+}
+
+//==============================================================================
+void QUOXAudioProcessor::initLookAndFeels()
+{
+    // Plain framework widgets resolve their fonts through the default look-and-feel; the module's
+    // shared one maps the skins' font names to the embedded faces.
+    sharedDefaultLookAndFeel = std::make_unique<QUOXSharedDefaultLookAndFeel>();
+    for (int i = 0; i < QUOXSkinConstruction::kNumSkins; ++i)
+        lookAndFeels.add (QUOXSkinConstruction::createSkin (i).release());
+}
+
+QUOXLookAndFeel& QUOXAudioProcessor::getCurrentLookAndFeel() const
+{
+    return *lookAndFeels.getUnchecked (juce::jlimit (0, lookAndFeels.size() - 1, skinIndex));
+}
+
+void QUOXAudioProcessor::runOnMessageThreadForSkins (std::function<void()> f)
+{
+    // While the constructor runs no editor can see the skins yet, whatever the thread.
+    if (! initCompleted.load() || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        f();
+        return;
+    }
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor, f = std::move (f)] {
+        if (anchor.lock() != nullptr)
+            f();
+    });
+}
+
+void QUOXAudioProcessor::applyFontSizeToSkins (int fontSize)
+{
+    runOnMessageThreadForSkins ([this, fontSize] {
+        for (auto* skin : lookAndFeels)
+            skin->applyFontSize (fontSize);
+    });
+}
+
+void QUOXAudioProcessor::applyPresetBrowserSortToSkin (int skin, int column, bool forward)
+{
+    if (skin < 0 || skin >= lookAndFeels.size())
+        return;
+    runOnMessageThreadForSkins ([this, skin, column, forward] {
+        lookAndFeels[skin]->presetBrowserSortColumn = column;
+        lookAndFeels[skin]->presetBrowserSortForward = forward;
     });
 }
 

@@ -25,7 +25,9 @@
 
 class CQUOXParamState;
 class QUOXAudioProcessorEditor;
+class QUOXLookAndFeel;
 class QUOXSettingsFile;
+class QUOXSharedDefaultLookAndFeel;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
                            private juce::Timer
@@ -187,15 +189,12 @@ public:
     int mpeMode = 0;
     // Editor settings kept in the settings file: the perspective view of each bank's wavetable
     // display, the wavetable editor's draw, grid, bin and bin-edit modes (item indexes of its mode
-    // lists), and the preset table's sort column and direction of each skin (index = skin index;
-    // the file holds those of the current skin).
+    // lists). The preset table's sort column and direction live in each skin (lookAndFeels).
     std::array<bool, 4> togglePerspectiveDisplay {};
     int wtEditorDrawMode = 0;
     int wtEditorGridMode = 0;
     int wtEditorBinMode = 0;
     int wtEditorBinEditMode = 0;
-    std::array<int, 4> presetBrowserSortColumn { { -1, -1, -1, -1 } };
-    std::array<bool, 4> presetBrowserSortForward { { true, true, true, true } };
     const int pluginDefaultWidth = 1420, pluginDefaultHeight = 820;
     const double pluginSizeRatio = 1.7317073170731707;
 
@@ -220,7 +219,7 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
-    //==============================================================================
+    //=======================================================================
     // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
     // audio thread never touches an editor component: notes and wheels pass through these members.
 
@@ -249,6 +248,17 @@ public:
     // is of another class. Message thread only: the pointer is only valid there.
     QUOXAudioProcessorEditor* getQUOXActiveEditor() const;
 
+    // Skins: the four look-and-feels (0 "Classic", 1 "IceCubes", 2 "BloodTech", 3 "Dark") live as
+    // long as the processor; skinIndex (always 0 to 3) selects the current one.
+    juce::OwnedArray<QUOXLookAndFeel> lookAndFeels;
+    void initLookAndFeels();
+    QUOXLookAndFeel& getCurrentLookAndFeel() const;
+    // Every skin's fontScale from the font-size choice (0 Normal, 1 Larger, 2 Smaller). The skins are
+    // message-thread objects: from another thread the change is posted there.
+    void applyFontSizeToSkins (int fontSize);
+    // The browser sort fields of one skin, likewise through the message thread.
+    void applyPresetBrowserSortToSkin (int skin, int column, bool forward);
+
     // Threaded patch loads in progress; changed only under the callback lock.
     int pendingPatchLoads = 0;
     QUOXEngineSuspend engineSuspend;
@@ -276,6 +286,11 @@ private:
     static constexpr int kEditorDeletionWaitMs = 1000;
     void buildCachedEditorIfDue();
     void destroyCachedEditor();
+
+    // Holds the module's font-only default look-and-feel while this processor exists.
+    std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
+    // Runs f on the message thread: at once when called there (or while constructing), else posted.
+    void runOnMessageThreadForSkins (std::function<void()> f);
 
     juce::StringArray getParameterIDs() const;
     // The settings values as they stand in memory, and taking over what a read found.

@@ -2,6 +2,7 @@
 #include "QUOXPatchTestSupport.h"
 #include "QUOXScopedDataFolder.h"
 
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "processor/QUOXSettingsFile.h"
 
 #include <thread>
@@ -61,9 +62,9 @@ TEST (QUOXEditorSettings, NonDefaultEditorModesSurviveASettingsWrite)
     EXPECT_EQ (processor.wtEditorBinMode, 1);
     EXPECT_EQ (processor.wtEditorBinEditMode, 5);
     EXPECT_EQ (processor.togglePerspectiveDisplay, (std::array<bool, 4> { { true, false, true, true } }));
-    EXPECT_EQ (processor.presetBrowserSortColumn[2], 5);
-    EXPECT_FALSE (processor.presetBrowserSortForward[2]);
-    EXPECT_EQ (processor.presetBrowserSortColumn[0], -1); // the file holds the current skin's only
+    EXPECT_EQ (processor.lookAndFeels[2]->presetBrowserSortColumn, 5);
+    EXPECT_FALSE (processor.lookAndFeels[2]->presetBrowserSortForward);
+    EXPECT_EQ (processor.lookAndFeels[0]->presetBrowserSortColumn, -1); // the file holds the current skin's only
 
     ASSERT_TRUE (processor.writeSettingsToFile());
     EXPECT_EQ (settingsFile (folder).loadFileAsString(), before);
@@ -71,7 +72,7 @@ TEST (QUOXEditorSettings, NonDefaultEditorModesSurviveASettingsWrite)
     // What the editor changes is what the next write stores.
     processor.wtEditorGridMode = 3;
     processor.togglePerspectiveDisplay[1] = true;
-    processor.presetBrowserSortColumn[2] = 1;
+    processor.lookAndFeels[2]->presetBrowserSortColumn = 1;
     ASSERT_TRUE (processor.writeSettingsToFile());
     QUOXSettingsFile stored;
     ASSERT_EQ (stored.read (settingsFile (folder), {}), QUOXSettingsFile::ReadStatus::ok);
