@@ -582,6 +582,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
                                  ? 1.0f
                                  : std::exp2 ((settings->m_fGlobalPitchBend.load() - 1.0f) * (float) settings->m_iBendRange.load() / 12.0f);
     const bool gliding = P.m_fPortamento->load() > 0.0f;
+    if (pitchModulated)
+        std::fill (pitchModulationKnown, pitchModulationKnown + numSamples, false);
 
     const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
     float* voiceGain = voiceGainBuffer.getWritePointer (0);

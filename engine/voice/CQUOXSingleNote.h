@@ -164,6 +164,10 @@ private:
     juce::AudioBuffer<float> fadeScratch;
     juce::AudioBuffer<float> phaseOffsetScratch;
     int boundaryScratch[kRenderChunk] {};
+    // The matrix's pitch modulation of this voice at the samples of the sub-block that a bank has
+    // read already: every bank updating at a sample reads the same value.
+    float pitchModulationAt[kRenderChunk] {};
+    bool pitchModulationKnown[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.
     std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
 

@@ -77,10 +77,15 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
         {
             pitch.modulationRamp.skip (from - pitch.modulationCursor);
             pitch.modulationCursor = from;
-            const ModMatrixPosition position { voiceNumber, startSample + at };
-            bool stillModulated = false;
-            const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &stillModulated);
-            pitch.modulationRamp.setTarget (stillModulated ? p * 0.01f : 0.0f);
+            if (! pitchModulationKnown[at])
+            {
+                const ModMatrixPosition position { voiceNumber, startSample + at };
+                bool stillModulated = false;
+                const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &stillModulated);
+                pitchModulationAt[at] = stillModulated ? p * 0.01f : 0.0f;
+                pitchModulationKnown[at] = true;
+            }
+            pitch.modulationRamp.setTarget (pitchModulationAt[at]);
         }
         osc.frequencyModulation = pitch.modulationRamp.current;
     }
