@@ -125,7 +125,7 @@ void QUOXLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
             {
                 float values[CQUOXSettings::kNumVoices];
                 for (int j = 0; j < CQUOXSettings::kNumVoices; ++j)
-                    values[j] = settings.m_fModMatrixSourceDisplay[mod.slot][mod.source][j];
+                    values[j] = settings.sourceDisplayValues[mod.slot][mod.source][j].load();
 
                 for (int j = 0; j < CQUOXSettings::kNumVoices && j < QUOXLookAndFeelClient::kNumVoiceTrails; ++j)
                 {

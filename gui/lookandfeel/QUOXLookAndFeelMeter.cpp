@@ -19,7 +19,7 @@ namespace
     float channelRMS (const QUOXVUMeterSource::ChannelLevel& record)
     {
         // A sum that rounding left slightly below zero reads as silence.
-        const double sum = juce::jmax (0.0, record.rmsSum.load (std::memory_order_relaxed));
+        const double sum = juce::jmax (0.0, record.getRMSSum());
         return (float) std::sqrt (QUOXVUMeterSource::kRMSHistory > 0 ? sum / QUOXVUMeterSource::kRMSHistory : sum);
     }
 }

@@ -197,7 +197,7 @@ TEST (QUOXLookAndFeelPixels, ModulatedKnobsTrailTheSoundingVoices)
     modulate (processor, "m_fOscGain_OscA", 30.0f, 0); // unipolar: the range runs from 0.4 to 0.7
     auto& settings = processor.engine.m_settingsObject;
     for (int j = 0; j < 16; ++j)
-        settings.m_fModMatrixSourceDisplay[0][2][j] = 0.5f; // three quarters up the range
+        settings.sourceDisplayValues[0][2][j] = 0.5f; // three quarters up the range
     auto& skin = *processor.lookAndFeels[3];
     auto knob = makeKnob (skin, &processor, true, "m_fOscGain_OscA", 0.4);
     auto& trails = *knob->getLastDrawnVoicePositions();
