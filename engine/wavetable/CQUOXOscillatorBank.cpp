@@ -96,7 +96,9 @@ void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
     const juce::ScopedLock lock (bankLock);
     std::atomic_store (&currentWaveTable, std::move (table));
     std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    pendingTableWaiting.store (false, std::memory_order_release);
     std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    changedTableWaiting.store (false, std::memory_order_release);
     fadeRunning.exchange (false);
     pendingSerial.store (-1);
     fadeDone.exchange (false);
@@ -123,7 +125,9 @@ bool CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> t
         return false;
     if (table != nullptr && recording.load())
         appendRecordedCycle (*table);
+    const bool waiting = table != nullptr;
     std::atomic_store (&changedWaveTable, std::move (table));
+    changedTableWaiting.store (waiting, std::memory_order_release);
     raiseViewFlags();
     undoPending.exchange (true);
     return true;
@@ -324,6 +328,11 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
     if (editCounter.load() < 0)
         editCounter.store (0);
 
+    // Most blocks find nothing handed in and need not try the lock at all; a table handed in just
+    // after this look is taken at the next block.
+    if (! changedTableWaiting.load (std::memory_order_acquire))
+        return;
+
     // The pointers are looked at only with the lock held: every writer holds it too, so no load
     // here can end up holding the last reference of a table another thread just replaced.
     if (! bankLock.tryEnter())
@@ -337,7 +346,9 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
         if (changed != nullptr)
         {
             std::atomic_store (&pendingWaveTable, changed);
+            pendingTableWaiting.store (true, std::memory_order_release);
             std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+            changedTableWaiting.store (false, std::memory_order_release);
             fadeRunning.exchange (true);
             fadeDone.exchange (false);
         }
@@ -347,6 +358,9 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
 
 bool CQUOXOscillatorBank::publishPendingWaveTable()
 {
+    // Nothing to publish in most blocks: no lock to try.
+    if (! pendingTableWaiting.load (std::memory_order_acquire))
+        return false;
     if (! bankLock.tryEnter())
         return false;
     if (std::atomic_load (&pendingWaveTable) == nullptr)
@@ -379,6 +393,7 @@ bool CQUOXOscillatorBank::publishPendingWaveTable()
         auto old = std::atomic_load (&currentWaveTable);
         std::atomic_store (&currentWaveTable, std::atomic_load (&pendingWaveTable));
         std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+        pendingTableWaiting.store (false, std::memory_order_release);
         retireWaveTable (old);
         raiseViewFlags();
         tablePublished.exchange (true);
