@@ -26,14 +26,23 @@ void OutputRingBuffer::append (const juce::AudioBuffer<float>& block, int numSam
 
     const bool silent = block.hasBeenCleared();
     const float* source = block.getReadPointer (0) + offset;
-    for (int i = 0, at = position; i < numSamples; ++i)
+    const int first = juce::jmin (numSamples, length - position);
+    auto* ring = samples.get();
+    if (silent)
     {
-        samples[(size_t) at].store (silent ? 0.0f : source[i], std::memory_order_relaxed);
-        if (++at == length)
-            at = 0;
+        for (int i = 0; i < first; ++i)
+            ring[position + i].store (0.0f, std::memory_order_relaxed);
+        for (int i = first; i < numSamples; ++i)
+            ring[i - first].store (0.0f, std::memory_order_relaxed);
     }
-    if (! silent)
+    else
+    {
+        for (int i = 0; i < first; ++i)
+            ring[position + i].store (source[i], std::memory_order_relaxed);
+        for (int i = first; i < numSamples; ++i)
+            ring[i - first].store (source[i], std::memory_order_relaxed);
         clear.store (false, std::memory_order_relaxed);
+    }
     writePosition.store ((position + numSamples) % length, std::memory_order_release);
 }
 

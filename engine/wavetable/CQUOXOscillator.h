@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/CQUOXBiQuad.h"
+#include "engine/wavetable/CopyableAtomic.h"
 #include "engine/wavetable/QUOXGlide.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -92,7 +93,8 @@ public:
     // Fields, in the order the engine knows them ------------------------------------------------
     bool invertOutput = false;
     int32_t retriggerCountdown = 0;
-    float lastValue = 0.0f;
+    // The LFO's latest output; the LFO wave display reads it on the message thread.
+    CopyableAtomic<float> lastValue { 0.0f };
     int32_t bipolar = 1;
     CQUOXBiQuad lowCutFilter;
     CQUOXBiQuad highCutFilter;

@@ -55,26 +55,29 @@ bool CQUOXOscillatorBank::anyVoiceInFade() const noexcept
 void CQUOXOscillatorBank::prepareTableForAudio (CQUOXWaveTable& table)
 {
     const int mode = settings != nullptr ? settings->m_iWavetableFrequencyMode.load() : 0;
-    const juce::ScopedLock tableLock (table.tableLock);
-    for (int i = 0; i < (int) table.positions.size(); ++i)
     {
-        auto& p = table.positions[(size_t) i];
-        if (p.needsRegeneration.load())
+        const juce::ScopedLock tableLock (table.tableLock);
+        for (int i = 0; i < (int) table.positions.size(); ++i)
         {
-            const bool initial = p.isInitial;
-            table.regenerateBandLimitedTables (i, p.naiveTable, true, mode);
-            p.needsRegeneration = false;
-            // Still a position nobody gave a cycle: the tree format writes no samples for it.
-            p.isInitial = initial;
-        }
-        for (int k = 0; k < (int) p.waveTableFreqs.size(); ++k)
-        {
-            const auto& e = p.waveTableFreqs[(size_t) k];
-            if (e.needsBuild.load() != 0 && e.isFree.load() == 0)
-                table.buildBandLimitedTable (i, CQUOXWaveTable::kCycleLength, e.harmonics, true, k, e.baseMinFrequency,
-                                             e.baseMaxFrequency, 0.0f, -1.0f, mode, 0);
+            auto& p = table.positions[(size_t) i];
+            if (p.needsRegeneration.load())
+            {
+                const bool initial = p.isInitial;
+                table.regenerateBandLimitedTables (i, p.naiveTable, true, mode);
+                p.needsRegeneration = false;
+                // Still a position nobody gave a cycle: the tree format writes no samples for it.
+                p.isInitial = initial;
+            }
+            for (int k = 0; k < (int) p.waveTableFreqs.size(); ++k)
+            {
+                const auto& e = p.waveTableFreqs[(size_t) k];
+                if (e.needsBuild.load() != 0 && e.isFree.load() == 0)
+                    table.buildBandLimitedTable (i, CQUOXWaveTable::kCycleLength, e.harmonics, true, k, e.baseMinFrequency,
+                                                 e.baseMaxFrequency, 0.0f, -1.0f, mode, 0);
+            }
         }
     }
+    // Outside the table lock: the sizing takes the table's prepare lock first, then the table lock.
     table.prepareToPlay (m_samplesPerBlock.load());
 }
 
@@ -93,7 +96,9 @@ void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
     const juce::ScopedLock lock (bankLock);
     std::atomic_store (&currentWaveTable, std::move (table));
     std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    pendingTableWaiting.store (false, std::memory_order_release);
     std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    changedTableWaiting.store (false, std::memory_order_release);
     fadeRunning.exchange (false);
     pendingSerial.store (-1);
     fadeDone.exchange (false);
@@ -120,7 +125,9 @@ bool CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> t
         return false;
     if (table != nullptr && recording.load())
         appendRecordedCycle (*table);
+    const bool waiting = table != nullptr;
     std::atomic_store (&changedWaveTable, std::move (table));
+    changedTableWaiting.store (waiting, std::memory_order_release);
     raiseViewFlags();
     undoPending.exchange (true);
     return true;
@@ -202,29 +209,12 @@ bool CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable>
 
 void CQUOXOscillatorBank::rebuildForFrequencyMode()
 {
-    std::shared_ptr<CQUOXWaveTable> table;
-    bool inPlace = false;
-    {
-        const juce::ScopedLock lock (bankLock);
-        ++editCounter;
-        table = std::atomic_load (&changedWaveTable);
-        inPlace = table != nullptr;
-        if (! inPlace)
-        {
-            // The newest content the bank has: a table still fading in is not lost behind a copy
-            // of the one it replaces.
-            auto source = std::atomic_load (&pendingWaveTable);
-            if (source == nullptr)
-                source = std::atomic_load (&currentWaveTable);
-            if (source != nullptr)
-            {
-                // Without its copies: every position is regenerated in the new mode when handed in.
-                table = source->createSharedCopy (true, false);
-                std::atomic_store (&changedWaveTable, table);
-            }
-        }
-    }
-    if (table != nullptr && inPlace)
+    // All of it under the bank lock (the audio thread only tries it and takes the result at a
+    // later block), so that no other hand-in comes between the choice of the table and its return.
+    const juce::ScopedLock lock (bankLock);
+    ++editCounter;
+    auto table = std::atomic_load (&changedWaveTable);
+    if (table != nullptr)
     {
         // No audio thread sees the changed table while the count is raised.
         const juce::ScopedLock tableLock (table->tableLock);
@@ -234,7 +224,19 @@ void CQUOXOscillatorBank::rebuildForFrequencyMode()
                 if (entry.isFree.load() == 0)
                     entry.needsBuild = 1;
     }
-    // Handing in builds everything marked, here on the caller's thread.
+    else
+    {
+        // The newest content the bank has: a table still fading in is not lost behind a copy of
+        // the one it replaces.
+        auto source = std::atomic_load (&pendingWaveTable);
+        if (source == nullptr)
+            source = std::atomic_load (&currentWaveTable);
+        // Without its copies: every position is regenerated in the new mode when handed in.
+        if (source != nullptr)
+            table = source->createSharedCopy (true, false);
+    }
+    // Handing in builds everything marked, here on the caller's thread, before the table is
+    // registered as the changed one.
     handInEditedWaveTable (std::move (table));
 }
 
@@ -326,6 +328,11 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
     if (editCounter.load() < 0)
         editCounter.store (0);
 
+    // Most blocks find nothing handed in and need not try the lock at all; a table handed in just
+    // after this look is taken at the next block.
+    if (! changedTableWaiting.load (std::memory_order_acquire))
+        return;
+
     // The pointers are looked at only with the lock held: every writer holds it too, so no load
     // here can end up holding the last reference of a table another thread just replaced.
     if (! bankLock.tryEnter())
@@ -339,7 +346,9 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
         if (changed != nullptr)
         {
             std::atomic_store (&pendingWaveTable, changed);
+            pendingTableWaiting.store (true, std::memory_order_release);
             std::atomic_store (&changedWaveTable, std::shared_ptr<CQUOXWaveTable>());
+            changedTableWaiting.store (false, std::memory_order_release);
             fadeRunning.exchange (true);
             fadeDone.exchange (false);
         }
@@ -349,6 +358,9 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
 
 bool CQUOXOscillatorBank::publishPendingWaveTable()
 {
+    // Nothing to publish in most blocks: no lock to try.
+    if (! pendingTableWaiting.load (std::memory_order_acquire))
+        return false;
     if (! bankLock.tryEnter())
         return false;
     if (std::atomic_load (&pendingWaveTable) == nullptr)
@@ -381,6 +393,7 @@ bool CQUOXOscillatorBank::publishPendingWaveTable()
         auto old = std::atomic_load (&currentWaveTable);
         std::atomic_store (&currentWaveTable, std::atomic_load (&pendingWaveTable));
         std::atomic_store (&pendingWaveTable, std::shared_ptr<CQUOXWaveTable>());
+        pendingTableWaiting.store (false, std::memory_order_release);
         retireWaveTable (old);
         raiseViewFlags();
         tablePublished.exchange (true);

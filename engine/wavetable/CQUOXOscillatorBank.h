@@ -87,6 +87,10 @@ public:
     // Fields ---------------------------------------------------------------------------------------
     juce::CriticalSection bankLock;
     std::atomic<int32_t> editCounter { 0 };
+    // Raised (under bankLock) while a changed table waits to be taken over.
+    std::atomic<bool> changedTableWaiting { false };
+    // Raised while a pending table waits to become current (set by the audio thread's take-over).
+    std::atomic<bool> pendingTableWaiting { false };
     std::atomic<uint8_t> voiceInFade[kNumVoices] {};
     std::atomic<bool> fadeRunning { false };
     std::atomic<bool> fadeDone { false };

@@ -879,6 +879,9 @@ bool CQUOXWaveTable::readFromValueTree (const juce::ValueTree& tree, int frequen
 
 void CQUOXWaveTable::prepareToPlay (int samplesPerBlock)
 {
+    // An engine preparation sizes the bank's tables while an editor may be handing one of them in,
+    // which prepares it too.
+    const juce::ScopedLock lock (prepareLock);
     const int n = std::clamp (samplesPerBlock, 1, kMaxBlockSize);
     for (int i = 0; i < kNumScratchBuffers; ++i)
     {

@@ -180,6 +180,8 @@ public:
     // Grows with every edit and every registered or built copy; banks compare it to tell tables apart.
     std::atomic<int> changeCounter { 0 };
     juce::CriticalSection tableLock;
+    // Serialises prepareToPlay calls from different threads (never taken inside tableLock).
+    juce::CriticalSection prepareLock;
     // Search hints of the renderer for the lower and upper morph neighbour.
     std::atomic<int> lastTableIndex[2] { { 0 }, { 0 } };
     // Work arrays 0 to 5, voice scratch, gain ramp (one channel each), then renders B0 to B7 and

@@ -5,22 +5,7 @@
 
 #include <cmath>
 
-namespace juce
-{
-// The framework's own step of its message loop (modal loops are not built in).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-namespace
-{
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-} // namespace
+using QUOXPatchTestSupport::pumpMessages;
 
 TEST (QUOXIdleHandOver, WithoutAnyAudioCallbackAnEditIsCurrentSavedAndHeard)
 {

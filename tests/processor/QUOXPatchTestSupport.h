@@ -11,9 +11,24 @@
 #include <chrono>
 #include <thread>
 
+namespace juce
+{
+// The framework's own step of its message loop (modal loops are not built in).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 // Shared steps of the patch, state and loader tests.
 namespace QUOXPatchTestSupport
 {
+// Runs the message loop on this thread (timers, delayed calls) for a while.
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
 // Loads the processor has completed (a running one not yet counted).
 inline int completedLoads (const QUOXAudioProcessor& processor)
 {
