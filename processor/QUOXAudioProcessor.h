@@ -95,6 +95,9 @@ public:
     void requestAllUIUpdates();
 
     void setErrorState (int number);
+    // Lowers the error status when the error shown is one of these causes: a later good settings
+    // write, save or load means the advice shown no longer holds.
+    void clearErrorState (std::initializer_list<int> causes);
 
     // The sampler's sample. setSamplerSound hands a complete sound (null: no sample) to the
     // synthesiser sound, which the audio thread takes over at the end of its next block, and keeps

@@ -36,6 +36,13 @@ public:
     // The control below root whose component name equals text, ignoring case.
     static juce::Component* findChildComponentByID (juce::Component* root, const juce::String& text);
 
+    static constexpr int kNumSkins = 4;
+    static int clampSkinIndex (int index, int numSkins);
+    // The value a controller's normalised position gives a slider: linear over its range, no skew.
+    static float sliderValueForController (const juce::Slider& slider, float normalisedValue);
+    // The ids of the parameter sliders that a repaint request names; empty for all (-1, -1).
+    juce::StringArray parameterIDsToRepaint (int destination1, int destination2) const;
+
     // The status text for an error number: "Error state #" and the number, then what it means.
     static juce::String errorStatusText (int errorNumber);
 
@@ -67,6 +74,7 @@ public:
     QUOXComponentBoundsConstrainer boundsConstrainer { *this };
 
 private:
+    void updateStatus();
     void repaintParameterSliders (int destination1, int destination2);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessorEditor)

@@ -1,6 +1,9 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
+#include "gui/panels/QUOXLogoComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXLayoutRounding.h"
+#include "gui/shell/QUOXHeaderComponent.h"
 #include "gui/shell/QUOXPlaceholderPage.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -21,12 +24,6 @@ constexpr int kSidePanelDesignWidth = 144;
 constexpr int kSidePanelDesignTitleHeight = 25;
 constexpr int kTabWheelIntervalMs = 50;
 
-// Products of the layout are rounded to the nearest integer, halves to even.
-int roundHalfEven (double value)
-{
-    return (int) std::nearbyint (value);
-}
-
 std::unique_ptr<juce::Component> makeArea (const juce::String& name)
 {
     auto area = std::make_unique<juce::Component> (name);
@@ -44,10 +41,11 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
 
     masterVoicingComponent = makeArea ("masterVoicingComponent");
     addAndMakeVisible (*masterVoicingComponent);
-    headerComponent = makeArea ("headerComponent");
+    headerComponent = std::make_unique<QUOXHeaderComponent> (editor, processor);
+    headerComponent->setName ("headerComponent");
     addAndMakeVisible (*headerComponent);
-    logoComponent = makeArea ("logoComponent");
-    logoComponent->setSize (423, 76);
+    logoComponent = std::make_unique<QUOXLogoComponent> (editor, processor);
+    logoComponent->setName ("logoComponent");
     addAndMakeVisible (*logoComponent);
 
     sidePanelComponent = makeArea ("sidePanelComponent");
@@ -203,6 +201,35 @@ void QUOXQuillmothComponent::updateMatrixCurves()
 
 void QUOXQuillmothComponent::updateAll()
 {
+    juce::String presetText;
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        presetText = processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name;
+    }
+    headerComponent->setPresetText (presetText);
+}
+
+void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
+{
+    headerComponent->setStatus (text, isError);
+}
+
+void QUOXQuillmothComponent::showVoices (int voices, int oscillators)
+{
+    // The master panel's counter, found once by its name.
+    if (! voicesLabelLookedUp)
+    {
+        voicesLabel = dynamic_cast<juce::Label*> (findChildComponentByID (this, "c_voices"));
+        voicesLabelLookedUp = voicesLabel != nullptr;
+    }
+    if (voicesLabel != nullptr)
+        voicesLabel->setText (juce::String (voices) + "/" + juce::String (oscillators), juce::dontSendNotification);
+}
+
+void QUOXQuillmothComponent::servePresetBrowser (bool refresh, bool rescan)
+{
+    // No preset browser is open in this editor yet: the requests are dropped, and no rescan runs.
+    juce::ignoreUnused (refresh, rescan);
 }
 
 //==============================================================================
@@ -289,6 +316,7 @@ void QUOXQuillmothComponent::resized()
     keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
 
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
+    sidePanel->toFront (false);
 
     const int depth = (int) (0.035 * tabbedComponent->getWidth());
     if (depth != tabbedComponent->getTabBarDepth())
