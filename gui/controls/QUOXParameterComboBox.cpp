@@ -59,7 +59,7 @@ void QUOXParameterComboBox::bindParameter (const juce::String& parameterID)
     attachment = std::make_unique<QUOXPimpl> (processor->parameterState, parameterID, *this);
 }
 
-void QUOXParameterComboBox::showPopup()
+void QUOXParameterComboBox::prepareMenuForShowing()
 {
     auto& menu = *getRootMenu();
     if (getNumberOfIds() > 0)
@@ -82,7 +82,12 @@ void QUOXParameterComboBox::showPopup()
     {
         menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
     }
+}
 
+void QUOXParameterComboBox::showPopup()
+{
+    prepareMenuForShowing();
+    auto& menu = *getRootMenu();
     menu.setLookAndFeel (&getLookAndFeel());
     juce::Component::SafePointer<QUOXParameterComboBox> safeThis (this);
     menu.showMenuAsync (juce::PopupMenu::Options()

@@ -20,6 +20,9 @@ public:
 
     void bindParameter (const juce::String& parameterID);
     void showPopup() override;
+    // Ticks the selected item, or adds the disabled no-choices item to an empty menu (the first
+    // step of showPopup).
+    void prepareMenuForShowing();
 
     // The number of items with a non-zero id in the whole menu.
     int getNumberOfIds();

@@ -31,7 +31,8 @@ void QUOXPimpl::setValue (float newValue)
     auto* parameter = attachedState.getParameter (attachedParameterID);
     if (parameter == nullptr)
         return;
-    const float normalised = parameter->convertTo0to1 (newValue);
+    // The range's own conversion: the parameter's would snap the value to a step first.
+    const float normalised = parameter->getNormalisableRange().convertTo0to1 (newValue);
     const int n = countItems (*attachedComboBox.getRootMenu());
     const int id = juce::roundToInt ((float) (n - 1) * normalised) + 1;
     if (id != attachedComboBox.getSelectedId())
