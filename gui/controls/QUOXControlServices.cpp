@@ -1,0 +1,177 @@
+#include "gui/controls/QUOXControlServices.h"
+
+#include "gui/controls/QUOXParameterSlider.h"
+#include "gui/controls/QUOXPopupHandler.h"
+#include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <cmath>
+#include <map>
+
+namespace QUOXControlServices
+{
+void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const juce::String& name, bool idIsName)
+{
+    control.setComponentID (idIsName ? name : juce::String());
+    control.setName (name);
+    handler.name = name;
+    control.addMouseListener (&handler, true);
+    control.setRepaintsOnMouseActivity (true);
+    control.setBufferedToImage (true);
+}
+
+juce::LookAndFeel* currentSkin (const QUOXAudioProcessor* processor)
+{
+    juce::ignoreUnused (processor);
+    return nullptr;
+}
+
+juce::Colour skinColour (const QUOXAudioProcessor* processor, int colourId, juce::Colour fallback)
+{
+    juce::ignoreUnused (processor, colourId);
+    return fallback;
+}
+
+juce::Font bubbleFont (const QUOXAudioProcessor* processor)
+{
+    juce::ignoreUnused (processor);
+    return juce::Font (12.0f);
+}
+
+juce::Font typeInFont (const QUOXAudioProcessor* processor, int fieldWidth, int fieldHeight)
+{
+    juce::ignoreUnused (processor);
+    return juce::Font (juce::jmin ((float) fieldHeight * 1.2f, (float) fieldWidth * 0.82f), juce::Font::bold);
+}
+
+QUOXAudioProcessorEditor* activeEditor (const QUOXAudioProcessor* processor)
+{
+    if (processor == nullptr)
+        return nullptr;
+    return dynamic_cast<QUOXAudioProcessorEditor*> (processor->getActiveEditor());
+}
+
+juce::Component* mainFrameOf (juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    return dynamic_cast<juce::Component*> (juce::DragAndDropContainer::findParentDragContainerFor (component));
+}
+
+void updateAll (juce::Component* component)
+{
+    juce::ignoreUnused (component);
+}
+
+static juce::Array<QUOXParameterSlider*>& registryOf (QUOXAudioProcessor* processor)
+{
+    // Until the processor keeps the list itself, one list per processor lives here.
+    static std::map<const QUOXAudioProcessor*, juce::Array<QUOXParameterSlider*>> lists;
+    return lists[processor];
+}
+
+void registerParameterSlider (QUOXAudioProcessor* processor, QUOXParameterSlider* slider)
+{
+    if (processor != nullptr && slider != nullptr)
+        registryOf (processor).addIfNotAlreadyThere (slider);
+}
+
+void unregisterParameterSlider (QUOXAudioProcessor* processor, QUOXParameterSlider* slider)
+{
+    if (processor != nullptr)
+        registryOf (processor).removeAllInstancesOf (slider);
+}
+
+int countRegistrations (const QUOXAudioProcessor* processor, const QUOXParameterSlider* slider)
+{
+    int n = 0;
+    for (auto* s : registryOf (const_cast<QUOXAudioProcessor*> (processor)))
+        n += s == slider ? 1 : 0;
+    return n;
+}
+
+CQUOXSettings& settingsOf (QUOXAudioProcessor& processor)
+{
+    return processor.engine.m_settingsObject;
+}
+
+juce::String withoutBusSuffix (const juce::String& parameterID)
+{
+    if (parameterID.endsWith ("_bus2") || parameterID.endsWith ("_bus3"))
+        return parameterID.dropLastCharacters (5);
+    return parameterID;
+}
+
+int modDestinationOf (const QUOXAudioProcessor& processor, const juce::String& parameterID)
+{
+    const auto it = processor.modDestinationByParameterID.find (parameterID);
+    return it != processor.modDestinationByParameterID.end() ? it->second : -1;
+}
+
+int firstActiveSlotFor (const QUOXAudioProcessor& processor, int destination)
+{
+    auto& settings = const_cast<QUOXAudioProcessor&> (processor).engine.m_settingsObject;
+    for (int i = 0; i < CQUOXSettings::kNumSlots; ++i)
+    {
+        const auto& slot = settings.m_modMatrixSlots[(size_t) i];
+        if (slot.destination == nullptr)
+            return -1;
+        if (settings.m_bSlotInUse[(size_t) i].load() && (int) slot.destination->load() == destination)
+            return i;
+    }
+    return -1;
+}
+
+void requestEverythingRefreshed (QUOXAudioProcessor& processor)
+{
+    for (auto& flag : processor.uiUpdateFlags)
+        flag = true;
+    processor.uiUpdateParameter[0] = -1;
+    processor.uiUpdateParameter[1] = -1;
+}
+
+bool readLeadingFiniteNumber (const juce::String& text, double& result)
+{
+    const auto t = text.trimStart();
+    auto p = t.getCharPointer();
+    const auto start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (p.isDigit())
+    {
+        ++p;
+        ++digits;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        while (p.isDigit())
+        {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false; // words, "inf" and "nan" have no digits before them
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (q.isDigit())
+        {
+            p = q;
+            while (p.isDigit())
+                ++p;
+        }
+    }
+    const auto number = juce::String (start, p).toStdString();
+    char* end = nullptr;
+    const double value = std::strtod (number.c_str(), &end);
+    if (! std::isfinite (value))
+        return false;
+    result = value;
+    return true;
+}
+} // namespace QUOXControlServices
