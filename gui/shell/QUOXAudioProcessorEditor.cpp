@@ -1,5 +1,7 @@
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 
+#include "gui/controls/QUOXParameterSlider.h"
+#include "gui/controls/QUOXSlider.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -22,6 +24,8 @@ QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& owner)
     maxWidth = juce::jmax (maxWidth, minWidth);
     maxHeight = juce::jmax (maxHeight, minHeight);
 
+    // Every slider of the new panels registers itself again when it binds.
+    processor.parameterSliders.clear();
     mainFrame = std::make_unique<QUOXQuillmothComponent> (this, &processor);
 
     setResizable (true, true);
@@ -202,7 +206,7 @@ void QUOXAudioProcessorEditor::serviceSliderTimer()
     const auto targetID = processor.midiCCMap.getEntry (controller).componentID;
     if (targetID.isEmpty())
         return;
-    if (auto* slider = dynamic_cast<juce::Slider*> (findChildComponentByID (mainFrame.get(), targetID)))
+    if (auto* slider = dynamic_cast<QUOXSlider*> (findChildComponentByID (mainFrame.get(), targetID)))
         slider->setValue (sliderValueForController (*slider, value), juce::sendNotificationAsync);
 }
 
@@ -264,5 +268,11 @@ juce::StringArray QUOXAudioProcessorEditor::parameterIDsToRepaint (int destinati
 
 void QUOXAudioProcessorEditor::repaintParameterSliders (int destination1, int destination2)
 {
-    juce::ignoreUnused (parameterIDsToRepaint (destination1, destination2));
+    const bool all = destination1 == -1 && destination2 == -1;
+    const auto ids = all ? juce::StringArray() : parameterIDsToRepaint (destination1, destination2);
+    if (! all && ids.isEmpty())
+        return;
+    for (auto* slider : processor.parameterSliders)
+        if (slider != nullptr && slider->isShowing() && (all || ids.contains (slider->getComponentID(), true)))
+            slider->repaint();
 }

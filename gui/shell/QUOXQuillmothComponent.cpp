@@ -64,8 +64,14 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     addAndMakeVisible (*tabbedComponent);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
-    keyboardComponent = makeArea ("keyboardComponent");
+    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
+                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent->setName ("keyboardComponent");
+    // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
+    keyboardComponent->setWantsKeyboardFocus (false);
     addAndMakeVisible (*keyboardComponent);
+    processor->keyboardState.addListener (this);
+    processor->keyboardState.reset();
     generatorsComponent = makeArea ("generatorsComponent");
     generatorsComponent->setSize (536, 641);
     addAndMakeVisible (*generatorsComponent);
@@ -85,6 +91,7 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
 {
     isConstructed = false;
     removeKeyListener (this);
+    processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
     if (sidePanel != nullptr)
         sidePanel->setContent (nullptr, false);
@@ -177,14 +184,25 @@ void QUOXQuillmothComponent::mouseWheelMove (const juce::MouseEvent& event, cons
     wheelSwitchTab (wheel.deltaY, event.eventTime.toMilliseconds());
 }
 
-bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress&, juce::Component*)
+bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->moveKeyboardFocusToSibling (! key.getModifiers().isShiftDown());
+        return true;
+    }
+    // Note keys play the on-screen keyboard; every other key goes on to the host and to the
+    // buttons' shortcuts (Page Up / Page Down step through the presets).
+    return keyboardComponent != nullptr && keyboardComponent->keyPressed (key);
 }
 
-bool QUOXQuillmothComponent::keyStateChanged (bool, juce::Component*)
+bool QUOXQuillmothComponent::keyStateChanged (bool isKeyDown, juce::Component*)
 {
-    return false;
+    // A focused text field keeps its keys, and the keyboard never plays from them.
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+    return keyboardComponent != nullptr && keyboardComponent->keyStateChanged (isKeyDown);
 }
 
 //==============================================================================

@@ -108,7 +108,8 @@ public:
     std::unique_ptr<QUOXHeaderComponent> headerComponent;
     std::unique_ptr<QUOXLogoComponent> logoComponent;
     std::unique_ptr<juce::Component> generatorsComponent;
-    std::unique_ptr<juce::Component> keyboardComponent;
+    // The on-screen keyboard, playing into the processor's keyboard state.
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
     std::unique_ptr<juce::Component> sidePanelComponent;
     std::unique_ptr<juce::SidePanel> sidePanel;
 

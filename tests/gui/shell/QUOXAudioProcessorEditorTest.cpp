@@ -1,5 +1,6 @@
 #include "QUOXShellTestSupport.h"
 
+#include "gui/controls/QUOXSlider.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXSettingsFile.h"
@@ -252,7 +253,7 @@ TEST (QUOXAudioProcessorEditor, ControllerMovesAnEditorSliderOnTheMessageThread)
 {
     QUOXShellRig rig;
     auto& editor = rig.openEditor();
-    juce::Slider a ("c_testSliderA"), b ("c_testSliderB");
+    QUOXSlider a ("c_testSliderA"), b ("c_testSliderB");
     a.setRange (-10.0, 30.0);
     b.setRange (0.0, 1.0);
     rig.frame().addChildComponent (a);
