@@ -6,10 +6,8 @@ namespace QUOXLogoArtwork
 // small moth body. Each fills its own rectangle of the panel.
 const char* const documents[6] = {
     // 1: word mark "QUILLMOTH" in strokes
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 258 43"><g fill="none" stroke="#000" stroke-width="5" stroke-linecap="round" stroke-linejoin="round">
-<circle cx="17" cy="21" r="14"/><path d="M24 29l8 9"/>
-<path d="M42 7v18a11 11 0 0 0 22 0V7"/><path d="M76 7v30"/><path d="M90 7v30h18"/><path d="M118 7v30h18"/>
-<path d="M146 37V7l14 18 14-18v30"/><circle cx="199" cy="22" r="15"/><path d="M222 7h22M233 7v30"/><path d="M250 7v30"/></g></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 260 43"><g fill="none" stroke="#000" stroke-width="5" stroke-linecap="round" stroke-linejoin="round">
+<circle cx="16" cy="22" r="14"/><path d="M22 29l8 9"/><path d="M32 7v18a12 12 0 0 0 24 0V7"/><path d="M72 7v30"/><path d="M90 7v30h20"/><path d="M118 7v30h20"/><path d="M144 37V7l12 16 12-16v30"/><circle cx="184" cy="22" r="14"/><path d="M200 7h24M212 7v30"/><path d="M228 7v30M252 7v30M228 22h24"/></g></svg>)",
     // 2: wing emblem
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 90 55"><path d="M45 50C30 20 10 8 2 4c6 18 14 34 43 46zM45 50C60 20 80 8 88 4c-6 18-14 34-43 46z" fill="#000"/>
 <path d="M45 50C36 36 24 28 14 24M45 50C54 36 66 28 76 24" fill="none" stroke="#fff" stroke-opacity=".35" stroke-width="2"/></svg>)",
