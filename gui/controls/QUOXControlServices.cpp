@@ -3,10 +3,10 @@
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/controls/QUOXPopupHandler.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXQuillmothComponent.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
-#include <map>
 
 namespace QUOXControlServices
 {
@@ -46,9 +46,7 @@ juce::Font typeInFont (const QUOXAudioProcessor* processor, int fieldWidth, int 
 
 QUOXAudioProcessorEditor* activeEditor (const QUOXAudioProcessor* processor)
 {
-    if (processor == nullptr)
-        return nullptr;
-    return dynamic_cast<QUOXAudioProcessorEditor*> (processor->getActiveEditor());
+    return processor != nullptr ? processor->getQUOXActiveEditor() : nullptr;
 }
 
 juce::Component* mainFrameOf (juce::Component* component)
@@ -60,33 +58,28 @@ juce::Component* mainFrameOf (juce::Component* component)
 
 void updateAll (juce::Component* component)
 {
-    juce::ignoreUnused (component);
-}
-
-static juce::Array<QUOXParameterSlider*>& registryOf (QUOXAudioProcessor* processor)
-{
-    // Until the processor keeps the list itself, one list per processor lives here.
-    static std::map<const QUOXAudioProcessor*, juce::Array<QUOXParameterSlider*>> lists;
-    return lists[processor];
+    if (auto* frame = dynamic_cast<QUOXQuillmothComponent*> (mainFrameOf (component)))
+        frame->updateAll();
 }
 
 void registerParameterSlider (QUOXAudioProcessor* processor, QUOXParameterSlider* slider)
 {
     if (processor != nullptr && slider != nullptr)
-        registryOf (processor).addIfNotAlreadyThere (slider);
+        processor->parameterSliders.add (slider);
 }
 
 void unregisterParameterSlider (QUOXAudioProcessor* processor, QUOXParameterSlider* slider)
 {
     if (processor != nullptr)
-        registryOf (processor).removeAllInstancesOf (slider);
+        processor->parameterSliders.remove (slider);
 }
 
 int countRegistrations (const QUOXAudioProcessor* processor, const QUOXParameterSlider* slider)
 {
     int n = 0;
-    for (auto* s : registryOf (const_cast<QUOXAudioProcessor*> (processor)))
-        n += s == slider ? 1 : 0;
+    if (processor != nullptr)
+        for (auto* s : processor->parameterSliders)
+            n += s == slider ? 1 : 0;
     return n;
 }
 
