@@ -163,6 +163,59 @@ void QUOXAudioProcessor::setSamplerSound (std::unique_ptr<QUOXSamplerSound> soun
     engine.poly.synthesiser.sounds.front()->publishSound (std::move (sound));
 }
 
+std::unique_ptr<QUOXSamplerSound> QUOXAudioProcessor::copySamplerSoundForEditing() const
+{
+    const auto saved = getSamplerSound();
+    if (saved == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<QUOXSamplerSound> (*saved);
+    copy->editedData.makeCopyOf (saved->data);
+    copy->editedHasLoop = saved->hasLoop;
+    copy->editedLoopStart = saved->loopStart;
+    copy->editedLoopEnd = saved->loopEnd;
+    copy->playbackStarted = false;
+    copy->buildZeroCrossings();
+    return copy;
+}
+
+void QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edited)
+{
+    auto sound = std::make_unique<QUOXSamplerSound>();
+    sound->copyPropertiesFrom (edited);
+    sound->data.makeCopyOf (edited.editedData);
+    sound->hasLoop = edited.editedHasLoop;
+    if (isLoopInside (edited.editedLoopStart, edited.editedLoopEnd, sound->data.getNumSamples()))
+    {
+        sound->loopStart = edited.editedLoopStart;
+        sound->loopEnd = edited.editedLoopEnd;
+    }
+    sound->editedHasLoop = sound->hasLoop;
+    sound->editedLoopStart = sound->loopStart;
+    sound->editedLoopEnd = sound->loopEnd;
+    setSamplerSound (std::move (sound));
+}
+
+bool QUOXAudioProcessor::setSamplerLoop (bool hasLoop, int loopStart, int loopEnd)
+{
+    const std::lock_guard<std::mutex> lock (samplerSoundMutex);
+    const auto saved = std::atomic_load (&savedSamplerSound);
+    if (saved == nullptr || ! isLoopInside (loopStart, loopEnd, saved->data.getNumSamples()))
+        return false;
+    // The kept copy is shared with saves that may be running: the new loop goes into a new copy.
+    auto changed = std::make_shared<QUOXSamplerSound> (*saved);
+    changed->hasLoop = changed->editedHasLoop = hasLoop;
+    changed->loopStart = changed->editedLoopStart = loopStart;
+    changed->loopEnd = changed->editedLoopEnd = loopEnd;
+    std::atomic_store (&savedSamplerSound, std::shared_ptr<const QUOXSamplerSound> (std::move (changed)));
+    engine.poly.synthesiser.sounds.front()->publishLoop (hasLoop, loopStart, loopEnd);
+    return true;
+}
+
+bool QUOXAudioProcessor::isLoopInside (int loopStart, int loopEnd, int length)
+{
+    return 0 <= loopStart && loopStart <= loopEnd && loopEnd < length;
+}
+
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const int inputs = layouts.getMainInputChannels();
