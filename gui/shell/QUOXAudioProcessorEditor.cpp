@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/controls/QUOXSlider.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -34,6 +35,7 @@ QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& owner)
         processor.pluginWidth = processor.pluginDefaultWidth;
         processor.pluginHeight = processor.pluginDefaultHeight;
     }
+    tooltipWindow.setLookAndFeel (skinAt (processor.skinIndex));
     addAndMakeVisible (*mainFrame);
 
     boundsConstrainer.setFixedAspectRatio (processor.pluginSizeRatio);
@@ -78,6 +80,8 @@ void QUOXAudioProcessorEditor::resized()
         processor.pluginWidth = getWidth();
         processor.pluginHeight = getHeight();
     }
+    updateSkinScale();
+    clearSkinImageCaches();
     if (mainFrame != nullptr)
         mainFrame->setBounds (mainFrame->getX(), mainFrame->getY(), getWidth(), getHeight());
 }
@@ -126,9 +130,36 @@ int QUOXAudioProcessorEditor::clampSkinIndex (int index, int numSkins)
     return juce::jlimit (0, numSkins - 1, index);
 }
 
+QUOXLookAndFeel* QUOXAudioProcessorEditor::skinAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, processor.lookAndFeels.size()) ? processor.lookAndFeels[index] : nullptr;
+}
+
+void QUOXAudioProcessorEditor::clearSkinImageCaches()
+{
+    for (auto* skin : processor.lookAndFeels)
+        skin->clearImageCaches();
+}
+
 void QUOXAudioProcessorEditor::setSkin (int newSkinIndex)
 {
-    processor.skinIndex = clampSkinIndex (newSkinIndex, kNumSkins);
+    clearSkinImageCaches();
+    processor.skinIndex = clampSkinIndex (newSkinIndex, processor.lookAndFeels.size());
+    updateSkinScale();
+    setLookAndFeel (skinAt (processor.skinIndex));
+    tooltipWindow.setLookAndFeel (&getLookAndFeel());
+    if (mainFrame != nullptr)
+        mainFrame->setLookAndFeel (&getLookAndFeel());
+}
+
+void QUOXAudioProcessorEditor::updateSkinScale()
+{
+    // The drawing scales with the window as it is, also after a host resize that stores no size.
+    if (auto* skin = skinAt (processor.skinIndex))
+    {
+        skin->zoomX = processor.pluginDefaultWidth > 0 ? (float) getWidth() / (float) processor.pluginDefaultWidth : 1.0f;
+        skin->zoomY = processor.pluginDefaultHeight > 0 ? (float) getHeight() / (float) processor.pluginDefaultHeight : 1.0f;
+    }
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "gui/shell/QUOXPlaceholderPage.h"
+#include "gui/shell/QUOXShellTheme.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -93,6 +94,10 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
     removeKeyListener (this);
     processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
+    for (auto* child : { (juce::Component*) sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
+                         (juce::Component*) keyboardComponent.get() })
+        if (child != nullptr)
+            child->setLookAndFeel (nullptr);
     if (sidePanel != nullptr)
         sidePanel->setContent (nullptr, false);
     generatorsComponent.reset();
@@ -380,6 +385,18 @@ void QUOXQuillmothComponent::lookAndFeelChanged()
     auto& bar = tabbedComponent->getTabbedButtonBar();
     bar.setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colour (0x00000000));
     bar.setColour (juce::TabbedButtonBar::frontOutlineColourId, juce::Colour (0x00000000));
-    bar.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colour (0xff000000));
-    bar.setColour (juce::TabbedButtonBar::frontTextColourId, juce::Colour (0xffffffff));
+    for (int i = 0; i < juce::jmin ((int) numTabs, tabbedComponent->getNumTabs()); ++i)
+    {
+        const auto colour = QUOXShellTheme::colour (*processor, 68 + i);
+        if (tabbedComponent->getTabBackgroundColour (i) != colour)
+            tabbedComponent->setTabBackgroundColour (i, colour);
+    }
+    bar.setColour (juce::TabbedButtonBar::tabTextColourId, QUOXShellTheme::colour (*processor, 76));
+    bar.setColour (juce::TabbedButtonBar::frontTextColourId, QUOXShellTheme::colour (*processor, 75));
+    if (sidePanel != nullptr)
+        sidePanel->setLookAndFeel (&getLookAndFeel());
+    if (sidePanelComponent != nullptr)
+        sidePanelComponent->setLookAndFeel (&getLookAndFeel());
+    if (keyboardComponent != nullptr)
+        keyboardComponent->setLookAndFeel (&getLookAndFeel());
 }

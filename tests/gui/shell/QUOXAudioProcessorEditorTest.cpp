@@ -1,6 +1,7 @@
 #include "QUOXShellTestSupport.h"
 
 #include "gui/controls/QUOXSlider.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXSettingsFile.h"
@@ -143,6 +144,33 @@ TEST (QUOXAudioProcessorEditor, SkinIndexIsClampedAndStored)
         EXPECT_EQ (rig.processor->skinIndex, c.stored) << c.requested;
     }
     EXPECT_EQ (QUOXAudioProcessorEditor::clampSkinIndex (5, 0), 0);
+    EXPECT_EQ (editor.skinAt (4), nullptr);
+    EXPECT_EQ (editor.skinAt (-1), nullptr);
+}
+
+TEST (QUOXAudioProcessorEditor, SkinReachesEveryPartAndScalesWithTheWindow)
+{
+    QUOXShellRig rig;
+    auto& editor = rig.openEditor();
+    for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
+    {
+        editor.setSkin (skin);
+        QUOXLookAndFeel* skinObject = rig.processor->lookAndFeels[skin];
+        juce::LookAndFeel* expected = skinObject;
+        EXPECT_EQ (&editor.getLookAndFeel(), expected);
+        EXPECT_EQ (&rig.frame().getLookAndFeel(), expected);
+        EXPECT_EQ (&rig.frame().headerComponent->getLookAndFeel(), expected);
+        EXPECT_EQ (&editor.tooltipWindow.getLookAndFeel(), expected);
+        // The tab colours are the skin's.
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (rig.frame().tabbedComponent->getTabBackgroundColour (i), skinObject->findThemeColour (68 + i)) << skin << " " << i;
+    }
+    // A host resize stores no size, yet the drawing scale follows the window.
+    editor.setSize (710, 410);
+    const auto& current = rig.processor->getCurrentLookAndFeel();
+    EXPECT_FLOAT_EQ (current.zoomX, 0.5f);
+    EXPECT_FLOAT_EQ (current.zoomY, 0.5f);
+    EXPECT_EQ (rig.processor->pluginHeight, 820);
 }
 
 TEST (QUOXAudioProcessorEditor, ErrorStatusTexts)
