@@ -352,6 +352,8 @@ void QUOXQuillmothComponent::resized()
     generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
     tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
     keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
+    // The keys span the width at every zoom: 75 white keys from C-2 to G8.
+    keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
 
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);
