@@ -120,15 +120,6 @@ namespace
         g.drawText (text, border.subtractedFrom (juce::Rectangle<int> (300, 40)), juce::Justification::centredLeft, false);
         return image;
     }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
 }
 
 TEST (QUOXTypefaces, PlainLabelsUseTheEmbeddedFaces)
