@@ -2,6 +2,9 @@
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/lookandfeel/QUOXSharedDefaultLookAndFeel.h"
+#include "gui/lookandfeel/QUOXSkinConstruction.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "processor/QUOXCrashReport.h"
 #include "processor/QUOXDataFolder.h"
@@ -28,6 +31,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
     m_paramState = std::make_shared<CQUOXParamState>();
     engine.m_settingsObject.m_paramState = m_paramState;
+
+    initLookAndFeels();
 
     engine.createAllParameters (parameterState);
     engineSuspend.lower();
@@ -102,6 +107,8 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     loaderThreads.cancelAndJoinAll();
     cachedEditor.reset();
     weakReferenceAnchor.reset();
+    lookAndFeels.clear();
+    sharedDefaultLookAndFeel.reset();
     QUOXCrashReport::uninstall();
 }
 
@@ -715,6 +722,13 @@ juce::StringArray QUOXAudioProcessor::getParameterIDs() const
 bool QUOXAudioProcessor::readSettingsFromFile()
 {
     QUOXSettingsFile settings;
+    // Keys the file lacks leave the current values: the reader starts from them.
+    settings.skinIndex = skinIndex;
+    for (int s = 0; s < lookAndFeels.size() && s < QUOXSettingsFile::kNumSkins; ++s)
+    {
+        settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
+        settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
+    }
     const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
     const auto status = settings.read (file, getParameterIDs());
     if (status == QUOXSettingsFile::ReadStatus::notParseable)
@@ -727,9 +741,14 @@ bool QUOXAudioProcessor::readSettingsFromFile()
     wavRootFolder = settings.wavRootFolder;
     pluginWidth = settings.pluginWidth;
     pluginHeight = settings.pluginHeight;
-    skinIndex = settings.skinIndex;
+    skinIndex = juce::jlimit (0, QUOXSettingsFile::kNumSkins - 1, settings.skinIndex);
     if (settings.uiFontSizeRead)
+    {
         uiFontSize = settings.uiFontSize;
+        applyFontSizeToSkins (uiFontSize);
+    }
+    for (int s = 0; s < QUOXSettingsFile::kNumSkins; ++s)
+        applyPresetBrowserSortToSkin (s, settings.presetBrowserSortColumn[(size_t) s], settings.presetBrowserSortForward[(size_t) s]);
     if (settings.wavetableFrequencyModeRead)
         engine.m_settingsObject.m_iWavetableFrequencyMode = settings.wavetableFrequencyMode;
     disableOpenGLGFX = settings.disableOpenGLGFX;
@@ -752,6 +771,11 @@ bool QUOXAudioProcessor::writeSettingsToFile()
     settings.pluginHeight = pluginHeight;
     settings.skinIndex = skinIndex;
     settings.uiFontSize = uiFontSize;
+    for (int s = 0; s < lookAndFeels.size() && s < QUOXSettingsFile::kNumSkins; ++s)
+    {
+        settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
+        settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
+    }
     settings.wavetableFrequencyMode = engine.m_settingsObject.m_iWavetableFrequencyMode.load();
     settings.disableOpenGLGFX = disableOpenGLGFX;
     settings.mpeMode = mpeMode;
@@ -774,6 +798,54 @@ void QUOXAudioProcessor::writeSettingsToFileAsync()
     juce::Timer::callAfterDelay (50, [anchor] {
         if (const auto alive = anchor.lock())
             (*alive)->writeSettingsToFile();
+    });
+}
+
+//==============================================================================
+void QUOXAudioProcessor::initLookAndFeels()
+{
+    // Plain framework widgets resolve their fonts through the default look-and-feel; the module's
+    // shared one maps the skins' font names to the embedded faces.
+    sharedDefaultLookAndFeel = std::make_unique<QUOXSharedDefaultLookAndFeel>();
+    for (int i = 0; i < QUOXSkinConstruction::kNumSkins; ++i)
+        lookAndFeels.add (QUOXSkinConstruction::createSkin (i).release());
+}
+
+QUOXLookAndFeel& QUOXAudioProcessor::getCurrentLookAndFeel() const
+{
+    return *lookAndFeels.getUnchecked (juce::jlimit (0, lookAndFeels.size() - 1, skinIndex));
+}
+
+void QUOXAudioProcessor::runOnMessageThreadForSkins (std::function<void()> f)
+{
+    // While the constructor runs no editor can see the skins yet, whatever the thread.
+    if (! initCompleted.load() || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        f();
+        return;
+    }
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor, f = std::move (f)] {
+        if (anchor.lock() != nullptr)
+            f();
+    });
+}
+
+void QUOXAudioProcessor::applyFontSizeToSkins (int fontSize)
+{
+    runOnMessageThreadForSkins ([this, fontSize] {
+        for (auto* skin : lookAndFeels)
+            skin->applyFontSize (fontSize);
+    });
+}
+
+void QUOXAudioProcessor::applyPresetBrowserSortToSkin (int skin, int column, bool forward)
+{
+    if (skin < 0 || skin >= lookAndFeels.size())
+        return;
+    runOnMessageThreadForSkins ([this, skin, column, forward] {
+        lookAndFeels[skin]->presetBrowserSortColumn = column;
+        lookAndFeels[skin]->presetBrowserSortForward = forward;
     });
 }
 

@@ -18,12 +18,15 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 class CQUOXParamState;
 class QUOXAudioProcessorEditor;
+class QUOXLookAndFeel;
+class QUOXSharedDefaultLookAndFeel;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
                            private juce::Timer
@@ -190,6 +193,17 @@ public:
     // is of another class. Message thread only: the pointer is only valid there.
     QUOXAudioProcessorEditor* getQUOXActiveEditor() const;
 
+    // Skins: the four look-and-feels (0 "Classic", 1 "IceCubes", 2 "BloodTech", 3 "Dark") live as
+    // long as the processor; skinIndex (always 0 to 3) selects the current one.
+    juce::OwnedArray<QUOXLookAndFeel> lookAndFeels;
+    void initLookAndFeels();
+    QUOXLookAndFeel& getCurrentLookAndFeel() const;
+    // Every skin's fontScale from the font-size choice (0 Normal, 1 Larger, 2 Smaller). The skins are
+    // message-thread objects: from another thread the change is posted there.
+    void applyFontSizeToSkins (int fontSize);
+    // The browser sort fields of one skin, likewise through the message thread.
+    void applyPresetBrowserSortToSkin (int skin, int column, bool forward);
+
     // Threaded patch loads in progress; changed only under the callback lock.
     int pendingPatchLoads = 0;
     QUOXEngineSuspend engineSuspend;
@@ -210,6 +224,10 @@ private:
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
+    // Holds the module's font-only default look-and-feel while this processor exists.
+    std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
+    // Runs f on the message thread: at once when called there (or while constructing), else posted.
+    void runOnMessageThreadForSkins (std::function<void()> f);
 
     juce::StringArray getParameterIDs() const;
     void handleController (int controller, int value);

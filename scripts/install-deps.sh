@@ -10,6 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    fonts-open-sans fonts-liberation2 fonts-inter fonts-roboto-unhinted fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
