@@ -7,6 +7,7 @@ class QUOXAudioProcessorEditor;
 class QUOXParameterSlider;
 class CQUOXSettings;
 class QUOXPopupHandler;
+class QUOXLookAndFeel;
 
 // What the controls need of the processor, the editor and the modulation matrix, in one place.
 // Message thread only.
@@ -18,7 +19,7 @@ namespace QUOXControlServices
 void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const juce::String& name, bool idIsName);
 
 // The processor's current skin: the entry of its skins at the skin index, none when out of range.
-juce::LookAndFeel* currentSkin (const QUOXAudioProcessor* processor);
+QUOXLookAndFeel* currentSkin (const QUOXAudioProcessor* processor);
 // A colour of the current skin by colour id; the fallback while there is no skin.
 juce::Colour skinColour (const QUOXAudioProcessor* processor, int colourId, juce::Colour fallback);
 

@@ -1,6 +1,7 @@
 #include "gui/controls/QUOXManualValueEditor.h"
 
 #include "gui/controls/QUOXControlServices.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/controls/QUOXSlider.h"
 #include "gui/controls/QUOXValueDialogParts.h"
 #include "processor/QUOXAudioProcessor.h"
