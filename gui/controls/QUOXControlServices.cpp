@@ -125,6 +125,15 @@ int firstActiveSlotFor (const QUOXAudioProcessor& processor, int destination)
     return -1;
 }
 
+void setCustomModulatorName (QUOXAudioProcessor& processor, int entry, const juce::String& name)
+{
+    if (! juce::isPositiveAndBelow (entry, 4))
+        return;
+    // Patch loads on other threads set the current preset under this lock too.
+    const juce::ScopedLock sl (processor.presetLock);
+    processor.presetData.currentPreset.customModulatorText[(size_t) entry] = name;
+}
+
 void requestEverythingRefreshed (QUOXAudioProcessor& processor)
 {
     for (auto& flag : processor.uiUpdateFlags)

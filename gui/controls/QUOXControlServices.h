@@ -50,6 +50,9 @@ juce::String withoutBusSuffix (const juce::String& parameterID);
 int modDestinationOf (const QUOXAudioProcessor& processor, const juce::String& parameterID);
 // The lowest matrix slot (0..15) in use and aimed at the destination; -1 when none.
 int firstActiveSlotFor (const QUOXAudioProcessor& processor, int destination);
+// Stores a custom modulator's name (entry 0 to 3) in the current preset, under the preset lock.
+void setCustomModulatorName (QUOXAudioProcessor& processor, int entry, const juce::String& name);
+
 // Every refresh flag raised and every control repainted at the editor's next tick.
 void requestEverythingRefreshed (QUOXAudioProcessor& processor);
 
