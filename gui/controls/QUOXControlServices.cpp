@@ -21,6 +21,11 @@ void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const ju
     control.setBufferedToImage (true);
 }
 
+void placeProportionally (juce::Component& child, float w, float h, float x, float y, float childWidth, float childHeight)
+{
+    child.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (childWidth * w), juce::roundToInt (childHeight * h));
+}
+
 QUOXLookAndFeel* currentSkin (const QUOXAudioProcessor* processor)
 {
     if (processor == nullptr || ! juce::isPositiveAndBelow (processor->skinIndex, processor->lookAndFeels.size()))

@@ -18,6 +18,10 @@ namespace QUOXControlServices
 // drawing through a cached image that repaints on mouse activity.
 void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const juce::String& name, bool idIsName);
 
+// Places a child by fractions of its parent's size w x h, each product rounded to the nearest
+// integer (the proportional layouts of the rows and dialogs).
+void placeProportionally (juce::Component& child, float w, float h, float x, float y, float childWidth, float childHeight);
+
 // The processor's current skin: the entry of its skins at the skin index, none when out of range.
 QUOXLookAndFeel* currentSkin (const QUOXAudioProcessor* processor);
 // A colour of the current skin by colour id; the fallback while there is no skin.

@@ -46,9 +46,7 @@ void QUOXDragFX::paint (juce::Graphics& g)
 void QUOXDragFX::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) {
-        c.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (cw * w), juce::roundToInt (ch * h));
-    };
+    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) { QUOXControlServices::placeProportionally (c, w, h, x, y, cw, ch); };
     place (*onOffButton, 0.0f, 0.05f, 0.2f, 0.9f);
     place (*nameLabel, 0.2f, 0.2f, 0.6f, 0.6f);
     place (*dragHandle, 0.8f, 0.05f, 0.2f, 0.9f);

@@ -71,9 +71,7 @@ void QUOXDragMatrix::paint (juce::Graphics& g)
 void QUOXDragMatrix::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) {
-        c.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (cw * w), juce::roundToInt (ch * h));
-    };
+    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) { QUOXControlServices::placeProportionally (c, w, h, x, y, cw, ch); };
     place (*sourceBox, 0.02f, 0.25f, 0.2f, 0.5f);
     place (*polarityBox, 0.24f, 0.25f, 0.12f, 0.5f);
     place (*destinationBox, 0.38f, 0.25f, 0.2f, 0.5f);
