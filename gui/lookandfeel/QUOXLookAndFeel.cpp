@@ -37,10 +37,10 @@ juce::Font QUOXLookAndFeel::heightFont (const juce::Font& base, float height) co
 }
 
 //==============================================================================
-juce::Array<int> QUOXLookAndFeel::getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons)
+juce::Array<int> QUOXLookAndFeel::getAlertButtonWidths (int numButtons)
 {
     juce::Array<int> widths;
-    for (int i = 0; i < buttons.size(); ++i)
+    for (int i = 0; i < numButtons; ++i)
         widths.add (getAlertWindowButtonHeight() * 6);
     return widths;
 }

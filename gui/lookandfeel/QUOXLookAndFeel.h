@@ -62,6 +62,17 @@ public:
         juce::Image image;
     };
 
+    // The glow behind a linear slider (three blurred shadows), keyed by the slider's size, the
+    // drawing arguments and the physical pixel scale: blurring it on every paint would cost more
+    // than the rest of a page.
+    struct SliderGlow : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SliderGlow>;
+        std::array<int, 5> key {};
+        float scale = 1.0f;
+        juce::Image image;
+    };
+
     // A slider's text box: a mouse wheel over it does nothing and does not reach the parent.
     class SliderLabelComp : public juce::Label
     {
@@ -93,7 +104,11 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 
     // Alert windows: every button has one width whatever its caption.
-    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>&) override;
+    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons) override
+    {
+        return getAlertButtonWidths (buttons.size());
+    }
+    juce::Array<int> getAlertButtonWidths (int numButtons);
     int getAlertWindowButtonHeight() override { return 28; }
 
     // Text editors
@@ -228,6 +243,7 @@ public:
     bool panelsTransparent = false;
     juce::ReferenceCountedArray<KnobBody> normalKnobImages;
     juce::ReferenceCountedArray<KnobBody> hoverKnobImages;
+    juce::ReferenceCountedArray<SliderGlow> sliderGlowImages; // emptied with the knob caches
     float baseFontScale = 1.0f;
     float fontScale = 1.0f;              // baseFontScale times the user's font-size factor
     juce::Font regularFont;
@@ -245,6 +261,9 @@ public:
     static float fontSizeFactor (int uiFontSize) noexcept;
     // fontScale = baseFontScale times the factor of the choice.
     void applyFontSize (int uiFontSize) noexcept { fontScale = baseFontScale * fontSizeFactor (uiFontSize); }
+    // The popup-menu click of the controls: the framework's rule, which here is the right button
+    // only; Ctrl with the left button stays a normal click with Ctrl held.
+    static bool isPopupClick (const juce::ModifierKeys& mods) noexcept { return mods.isPopupMenu(); }
     // True for the IceCubes skin, which shows captions in lower case.
     virtual bool showsLowerCaseCaptions() const { return false; }
 

@@ -200,8 +200,8 @@ void QUOXLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     const int textWidth = width - leftIndent - rightIndent;
 
     if (textWidth > 0)
-        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
-                          juce::Justification::centred, 1, 1.0f);
+        g.drawText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
+                    juce::Justification::centred, false);
 }
 
 void QUOXLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool)
@@ -275,17 +275,44 @@ void QUOXLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int y,
     const float r = (float) juce::LookAndFeel_V4::getSliderThumbRadius (slider);
     const float top = fy + 1.0f - r;
 
-    juce::Path glow;
-    glow.addRectangle (juce::Rectangle<float> (juce::Point<float> (0.28f * w, top + 0.13f * h),
-                                               juce::Point<float> (0.28f * w + 0.14f * w, top + 0.13f * h + fy + 7.0f + 0.6f * h)));
-
     g.setColour (juce::Colour (0xcc000000));
     g.fillRect (juce::Rectangle<float> (juce::Point<float> (0.0f, top), juce::Point<float> (0.7f * w, top + fy + h + 7.0f)));
 
-    const juce::DropShadow shadow (findThemeColour (38), (int) (0.7f * w),
-                                   { (int) (0.28f * w), (int) (top + 0.13f * h) });
-    for (int i = 0; i < 3; ++i)
-        shadow.drawForPath (g, glow);
+    // The glow is drawn from the cache; it is rendered over the slider's own bounds.
+    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const std::array<int, 5> key { { slider.getWidth(), slider.getHeight(), y, width, height } };
+    SliderGlow* glow = nullptr;
+    for (auto* entry : sliderGlowImages)
+        if (entry->key == key && entry->scale == scale)
+        {
+            glow = entry;
+            break;
+        }
+
+    if (glow == nullptr)
+    {
+        if (slider.getWidth() <= 0 || slider.getHeight() <= 0)
+            return;
+        juce::Path path;
+        path.addRectangle (juce::Rectangle<float> (juce::Point<float> (0.28f * w, top + 0.13f * h),
+                                                   juce::Point<float> (0.28f * w + 0.14f * w, top + 0.13f * h + fy + 7.0f + 0.6f * h)));
+        const juce::DropShadow shadow (findThemeColour (38), (int) (0.7f * w), { (int) (0.28f * w), (int) (top + 0.13f * h) });
+
+        auto* entry = new SliderGlow();
+        entry->key = key;
+        entry->scale = scale;
+        entry->image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) slider.getWidth() * scale)),
+                                    juce::jmax (1, juce::roundToInt ((float) slider.getHeight() * scale)), true);
+        {
+            juce::Graphics ig (entry->image);
+            ig.addTransform (juce::AffineTransform::scale (scale));
+            for (int i = 0; i < 3; ++i)
+                shadow.drawForPath (ig, path);
+        }
+        sliderGlowImages.add (entry);
+        glow = entry;
+    }
+    g.drawImageTransformed (glow->image, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void QUOXLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int width, int height,

@@ -169,14 +169,14 @@ QUOXLookAndFeelGallery::QUOXLookAndFeelGallery (QUOXLookAndFeel& s, QUOXAudioPro
 
     // Row 4: knobs.
     addCaption ("KNOBS", { 10, 190, 300, 22 });
-    struct KnobCase { const char* id; double value; bool bound; bool over; };
+    struct KnobCase { const char* id; double value; bool bound; };
     const KnobCase knobs[] = {
-        { "", 0.5, false, false },                 // at its default: no arc
-        { "", 0.8, false, false },                 // value arc
-        { "", 0.2, false, true },                  // hover body
-        { kTargetKnobID, 0.7, true, false },       // modulation target, not modulated
-        { kModulatedKnobID, 0.4, true, false },    // modulated
-        { kLearnKnobID, 0.3, true, false },        // MIDI-learn target
+        { "", 0.5, false },              // at its default: no arc
+        { "", 0.8, false },              // value arc above the default
+        { "", 0.2, false },              // value arc below the default
+        { kTargetKnobID, 0.7, true },    // modulation target, not modulated
+        { kModulatedKnobID, 0.4, true }, // modulated (when the processor's matrix says so)
+        { kLearnKnobID, 0.3, true },     // MIDI-learn target (while a learn for it is pending)
     };
     for (int i = 0; i < 6; ++i)
     {

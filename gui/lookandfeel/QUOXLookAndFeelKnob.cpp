@@ -239,6 +239,8 @@ void QUOXLookAndFeel::clearImageCaches()
 {
     normalKnobImages.clear();
     hoverKnobImages.clear();
+    sliderGlowImages.clear();
     normalKnobImages.minimiseStorageOverheads();
     hoverKnobImages.minimiseStorageOverheads();
+    sliderGlowImages.minimiseStorageOverheads();
 }

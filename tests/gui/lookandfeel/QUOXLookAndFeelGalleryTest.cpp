@@ -20,19 +20,6 @@ namespace
             source.measureBlock (buffer, 512, 1000 + block);
     }
 
-    // Sets slot 1 of the matrix to modulate a destination, as a loaded patch would.
-    void modulate (QUOXAudioProcessor& processor, const juce::String& parameterID, float amount, int polarity)
-    {
-        auto& settings = processor.engine.m_settingsObject;
-        const int destination = processor.modDestinationByParameterID.at (parameterID);
-        settings.m_bDestinationModulated[(size_t) destination] = true;
-        settings.m_bSlotInUse[0] = true;
-        auto& slot = settings.m_modMatrixSlots[0];
-        slot.destination->store ((float) destination);
-        slot.value->store (amount);
-        slot.source->store (2.0f);
-        slot.polarity->store ((float) polarity);
-    }
 }
 
 // Every control of the page renders in every skin; the pictures go to the build tree.

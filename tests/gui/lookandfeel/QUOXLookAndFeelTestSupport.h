@@ -50,10 +50,39 @@ namespace QUOXLookAndFeelTest
         return ::testing::AssertionSuccess();
     }
 
-    // Composites a colour over an opaque background, as the renderer does.
+    // Composites a colour over an opaque background with the renderer's own arithmetic.
     inline juce::Colour over (juce::Colour background, juce::Colour top)
     {
-        return background.overlaidWith (top);
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics g (pixel);
+        g.fillAll (background);
+        g.fillAll (top);
+        return pixel.getPixelAt (0, 0);
+    }
+
+    inline bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    // Sets slot 1 of the matrix to modulate a parameter, as a loaded patch would.
+    inline void modulate (QUOXAudioProcessor& processor, const juce::String& parameterID, float amount, int polarity)
+    {
+        auto& settings = processor.engine.m_settingsObject;
+        const int destination = processor.modDestinationByParameterID.at (parameterID);
+        settings.m_bDestinationModulated[(size_t) destination] = true;
+        settings.m_bSlotInUse[0] = true;
+        auto& slot = settings.m_modMatrixSlots[0];
+        slot.destination->store ((float) destination);
+        slot.value->store (amount);
+        slot.source->store (2.0f);
+        slot.polarity->store ((float) polarity);
     }
 
     inline juce::File buildOutputFolder()
