@@ -15,6 +15,7 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -160,6 +161,59 @@ void QUOXAudioProcessor::setSamplerSound (std::unique_ptr<QUOXSamplerSound> soun
     const std::lock_guard<std::mutex> lock (samplerSoundMutex);
     std::atomic_store (&savedSamplerSound, sound != nullptr ? QUOXSampleTree::makeSavedCopy (*sound) : nullptr);
     engine.poly.synthesiser.sounds.front()->publishSound (std::move (sound));
+}
+
+std::unique_ptr<QUOXSamplerSound> QUOXAudioProcessor::copySamplerSoundForEditing() const
+{
+    const auto saved = getSamplerSound();
+    if (saved == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<QUOXSamplerSound> (*saved);
+    copy->editedData.makeCopyOf (saved->data);
+    copy->editedHasLoop = saved->hasLoop;
+    copy->editedLoopStart = saved->loopStart;
+    copy->editedLoopEnd = saved->loopEnd;
+    copy->playbackStarted = false;
+    copy->buildZeroCrossings();
+    return copy;
+}
+
+void QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edited)
+{
+    auto sound = std::make_unique<QUOXSamplerSound>();
+    sound->copyPropertiesFrom (edited);
+    sound->data.makeCopyOf (edited.editedData);
+    sound->hasLoop = edited.editedHasLoop;
+    if (isLoopInside (edited.editedLoopStart, edited.editedLoopEnd, sound->data.getNumSamples()))
+    {
+        sound->loopStart = edited.editedLoopStart;
+        sound->loopEnd = edited.editedLoopEnd;
+    }
+    sound->editedHasLoop = sound->hasLoop;
+    sound->editedLoopStart = sound->loopStart;
+    sound->editedLoopEnd = sound->loopEnd;
+    setSamplerSound (std::move (sound));
+}
+
+bool QUOXAudioProcessor::setSamplerLoop (bool hasLoop, int loopStart, int loopEnd)
+{
+    const std::lock_guard<std::mutex> lock (samplerSoundMutex);
+    const auto saved = std::atomic_load (&savedSamplerSound);
+    if (saved == nullptr || ! isLoopInside (loopStart, loopEnd, saved->data.getNumSamples()))
+        return false;
+    // The kept copy is shared with saves that may be running: the new loop goes into a new copy.
+    auto changed = std::make_shared<QUOXSamplerSound> (*saved);
+    changed->hasLoop = changed->editedHasLoop = hasLoop;
+    changed->loopStart = changed->editedLoopStart = loopStart;
+    changed->loopEnd = changed->editedLoopEnd = loopEnd;
+    std::atomic_store (&savedSamplerSound, std::shared_ptr<const QUOXSamplerSound> (std::move (changed)));
+    engine.poly.synthesiser.sounds.front()->publishLoop (hasLoop, loopStart, loopEnd);
+    return true;
+}
+
+bool QUOXAudioProcessor::isLoopInside (int loopStart, int loopEnd, int length)
+{
+    return 0 <= loopStart && loopStart <= loopEnd && loopEnd < length;
 }
 
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -350,15 +404,21 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    readSettingsFromFile();
+    // The processor read its settings when it was built and keeps them current: opening an editor
+    // reads nothing again, so another instance's later writes never replace this one's values.
+    QUOXAudioProcessorEditor* editor = nullptr;
     if (cachedEditor != nullptr)
     {
-        auto* editor = cachedEditor.release();
+        editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
         if (editor->getWidth() != pluginWidth || editor->getHeight() != pluginHeight)
-            editor->setBounds (editor->getX(), editor->getY(), (int) (pluginHeight * pluginSizeRatio), pluginHeight);
-        return editor;
+            editor->applyStoredSize();
     }
-    return new QUOXAudioProcessorEditor (*this);
+    else
+    {
+        editor = new QUOXAudioProcessorEditor (*this);
+    }
+    editor->setSkin (skinIndex);
+    return editor;
 }
 
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
@@ -546,6 +606,7 @@ bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
         setErrorState (5);
         return false;
     }
+    clearErrorState ({ 5 });
     return true;
 }
 
@@ -713,6 +774,17 @@ void QUOXAudioProcessor::setErrorState (int number)
     showErrorState = true;
 }
 
+void QUOXAudioProcessor::clearErrorState (std::initializer_list<int> causes)
+{
+    const int shown = errorState.load();
+    if (! showErrorState.load() || std::find (causes.begin(), causes.end(), shown) == causes.end())
+        return;
+    showErrorState = false;
+    // Another error raised meanwhile stays shown.
+    if (errorState.load() != shown)
+        showErrorState = true;
+}
+
 //==============================================================================
 juce::StringArray QUOXAudioProcessor::getParameterIDs() const
 {
@@ -735,6 +807,7 @@ bool QUOXAudioProcessor::readSettingsFromFile()
         setErrorState (13);
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
+    clearErrorState ({ 13 });
 
     presetRootFolder = settings.presetRootFolder;
     wavetableRootFolder = settings.wavetableRootFolder;
@@ -789,6 +862,7 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (12);
         return false;
     }
+    clearErrorState ({ 12 });
     return true;
 }
 

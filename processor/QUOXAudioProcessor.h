@@ -103,12 +103,29 @@ public:
     void requestAllUIUpdates();
 
     void setErrorState (int number);
+    // Lowers the error status when the error shown is one of these causes: a later good settings
+    // write, save or load means the advice shown no longer holds.
+    void clearErrorState (std::initializer_list<int> causes);
 
     // The sampler's sample. setSamplerSound hands a complete sound (null: no sample) to the
     // synthesiser sound, which the audio thread takes over at the end of its next block, and keeps
     // what a save writes of it; getSamplerSound gives that (null: no sample). Not for the audio thread.
     void setSamplerSound (std::unique_ptr<QUOXSamplerSound> sound);
     std::shared_ptr<const QUOXSamplerSound> getSamplerSound() const { return std::atomic_load (&savedSamplerSound); }
+
+    // The sampler editor's road (message thread). The editor changes a copy of its own and hands
+    // it back as a new sound: no sound the audio thread may read is ever changed, resized or freed
+    // there, and the audio thread never copies sample data.
+    // A copy of the sample to edit (null without a sample): editedData and the edited loop hold
+    // what plays now, and the zero crossings are built.
+    std::unique_ptr<QUOXSamplerSound> copySamplerSoundForEditing() const;
+    // Makes the copy's editedData and edited loop the sample that plays and that a save writes; the
+    // copy stays the editor's. A loop outside the data keeps its flag with both points at 0, as a
+    // patch read does.
+    void publishEditedSamplerSound (const QUOXSamplerSound& edited);
+    // A new loop (points inclusive) for the sample that plays and for the saved patch. False, and
+    // nothing changes, without a sample or for a loop outside it.
+    bool setSamplerLoop (bool hasLoop, int loopStart, int loopEnd);
 
     // Oscillator bank 0 to 3 (A to D) of the engine.
     CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
@@ -221,6 +238,8 @@ private:
     std::atomic<int> loaderStarts { 0 };
     // Serialises sample hand-overs, so the kept copy always matches the last sound published.
     std::mutex samplerSoundMutex;
+    // The sampler's rule for loop points (inclusive) inside a sample of `length` samples.
+    static bool isLoopInside (int loopStart, int loopEnd, int length);
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;

@@ -27,6 +27,9 @@ public:
         int rmsIndex = 0;
     };
 
+    // Empties every weak reference (the level meter's) before the records go.
+    ~QUOXVUMeterSource() { masterReference.clear(); }
+
     // Audio thread: measures one output block at wall-clock time `nowMs`.
     void measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int64_t nowMs);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QUOXAudioProcessor;
+class QUOXLookAndFeel;
 class QUOXQuillmothComponent;
 
 // The editor window: a thin frame around the main frame, which fills it. It owns the size
@@ -36,6 +37,12 @@ public:
     // The control below root whose component name equals text, ignoring case.
     static juce::Component* findChildComponentByID (juce::Component* root, const juce::String& text);
 
+    static int clampSkinIndex (int index, int numSkins);
+    // The value a controller's normalised position gives a slider: linear over its range, no skew.
+    static float sliderValueForController (const juce::Slider& slider, float normalisedValue);
+    // The ids of the parameter sliders that a repaint request names; empty for all (-1, -1).
+    juce::StringArray parameterIDsToRepaint (int destination1, int destination2) const;
+
     // The status text for an error number: "Error state #" and the number, then what it means.
     static juce::String errorStatusText (int errorNumber);
 
@@ -66,7 +73,13 @@ public:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     QUOXComponentBoundsConstrainer boundsConstrainer { *this };
 
+    // The skin at an index of the processor's skins, or none outside them.
+    QUOXLookAndFeel* skinAt (int index) const;
+
 private:
+    void updateStatus();
+    void updateSkinScale();
+    void clearSkinImageCaches();
     void repaintParameterSliders (int destination1, int destination2);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessorEditor)

@@ -1,7 +1,11 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
+#include "gui/panels/QUOXLogoComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXLayoutRounding.h"
+#include "gui/shell/QUOXHeaderComponent.h"
 #include "gui/shell/QUOXPlaceholderPage.h"
+#include "gui/shell/QUOXShellTheme.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -21,12 +25,6 @@ constexpr int kSidePanelDesignWidth = 144;
 constexpr int kSidePanelDesignTitleHeight = 25;
 constexpr int kTabWheelIntervalMs = 50;
 
-// Products of the layout are rounded to the nearest integer, halves to even.
-int roundHalfEven (double value)
-{
-    return (int) std::nearbyint (value);
-}
-
 std::unique_ptr<juce::Component> makeArea (const juce::String& name)
 {
     auto area = std::make_unique<juce::Component> (name);
@@ -44,10 +42,11 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
 
     masterVoicingComponent = makeArea ("masterVoicingComponent");
     addAndMakeVisible (*masterVoicingComponent);
-    headerComponent = makeArea ("headerComponent");
+    headerComponent = std::make_unique<QUOXHeaderComponent> (editor, processor);
+    headerComponent->setName ("headerComponent");
     addAndMakeVisible (*headerComponent);
-    logoComponent = makeArea ("logoComponent");
-    logoComponent->setSize (423, 76);
+    logoComponent = std::make_unique<QUOXLogoComponent> (editor, processor);
+    logoComponent->setName ("logoComponent");
     addAndMakeVisible (*logoComponent);
 
     sidePanelComponent = makeArea ("sidePanelComponent");
@@ -66,8 +65,14 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     addAndMakeVisible (*tabbedComponent);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
-    keyboardComponent = makeArea ("keyboardComponent");
+    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
+                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent->setName ("keyboardComponent");
+    // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
+    keyboardComponent->setWantsKeyboardFocus (false);
     addAndMakeVisible (*keyboardComponent);
+    processor->keyboardState.addListener (this);
+    processor->keyboardState.reset();
     generatorsComponent = makeArea ("generatorsComponent");
     generatorsComponent->setSize (536, 641);
     addAndMakeVisible (*generatorsComponent);
@@ -87,7 +92,12 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
 {
     isConstructed = false;
     removeKeyListener (this);
+    processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
+    for (auto* child : { (juce::Component*) sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
+                         (juce::Component*) keyboardComponent.get() })
+        if (child != nullptr)
+            child->setLookAndFeel (nullptr);
     if (sidePanel != nullptr)
         sidePanel->setContent (nullptr, false);
     generatorsComponent.reset();
@@ -179,14 +189,25 @@ void QUOXQuillmothComponent::mouseWheelMove (const juce::MouseEvent& event, cons
     wheelSwitchTab (wheel.deltaY, event.eventTime.toMilliseconds());
 }
 
-bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress&, juce::Component*)
+bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->moveKeyboardFocusToSibling (! key.getModifiers().isShiftDown());
+        return true;
+    }
+    // Note keys play the on-screen keyboard; every other key goes on to the host and to the
+    // buttons' shortcuts (Page Up / Page Down step through the presets).
+    return keyboardComponent != nullptr && keyboardComponent->keyPressed (key);
 }
 
-bool QUOXQuillmothComponent::keyStateChanged (bool, juce::Component*)
+bool QUOXQuillmothComponent::keyStateChanged (bool isKeyDown, juce::Component*)
 {
-    return false;
+    // A focused text field keeps its keys, and the keyboard never plays from them.
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+    return keyboardComponent != nullptr && keyboardComponent->keyStateChanged (isKeyDown);
 }
 
 //==============================================================================
@@ -203,6 +224,35 @@ void QUOXQuillmothComponent::updateMatrixCurves()
 
 void QUOXQuillmothComponent::updateAll()
 {
+    juce::String presetText;
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        presetText = processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name;
+    }
+    headerComponent->setPresetText (presetText);
+}
+
+void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
+{
+    headerComponent->setStatus (text, isError);
+}
+
+void QUOXQuillmothComponent::showVoices (int voices, int oscillators)
+{
+    // The master panel's counter, found once by its name.
+    if (! voicesLabelLookedUp)
+    {
+        voicesLabel = dynamic_cast<juce::Label*> (findChildComponentByID (this, "c_voices"));
+        voicesLabelLookedUp = voicesLabel != nullptr;
+    }
+    if (voicesLabel != nullptr)
+        voicesLabel->setText (juce::String (voices) + "/" + juce::String (oscillators), juce::dontSendNotification);
+}
+
+void QUOXQuillmothComponent::servePresetBrowser (bool refresh, bool rescan)
+{
+    // No preset browser is open in this editor yet: the requests are dropped, and no rescan runs.
+    juce::ignoreUnused (refresh, rescan);
 }
 
 //==============================================================================
@@ -289,6 +339,7 @@ void QUOXQuillmothComponent::resized()
     keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
 
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
+    sidePanel->toFront (false);
 
     const int depth = (int) (0.035 * tabbedComponent->getWidth());
     if (depth != tabbedComponent->getTabBarDepth())
@@ -334,6 +385,18 @@ void QUOXQuillmothComponent::lookAndFeelChanged()
     auto& bar = tabbedComponent->getTabbedButtonBar();
     bar.setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colour (0x00000000));
     bar.setColour (juce::TabbedButtonBar::frontOutlineColourId, juce::Colour (0x00000000));
-    bar.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colour (0xff000000));
-    bar.setColour (juce::TabbedButtonBar::frontTextColourId, juce::Colour (0xffffffff));
+    for (int i = 0; i < juce::jmin ((int) numTabs, tabbedComponent->getNumTabs()); ++i)
+    {
+        const auto colour = QUOXShellTheme::colour (*processor, 68 + i);
+        if (tabbedComponent->getTabBackgroundColour (i) != colour)
+            tabbedComponent->setTabBackgroundColour (i, colour);
+    }
+    bar.setColour (juce::TabbedButtonBar::tabTextColourId, QUOXShellTheme::colour (*processor, 76));
+    bar.setColour (juce::TabbedButtonBar::frontTextColourId, QUOXShellTheme::colour (*processor, 75));
+    if (sidePanel != nullptr)
+        sidePanel->setLookAndFeel (&getLookAndFeel());
+    if (sidePanelComponent != nullptr)
+        sidePanelComponent->setLookAndFeel (&getLookAndFeel());
+    if (keyboardComponent != nullptr)
+        keyboardComponent->setLookAndFeel (&getLookAndFeel());
 }

@@ -9,6 +9,8 @@
 
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
+class QUOXHeaderComponent;
+class QUOXLogoComponent;
 
 // The main frame: the editor window's one child, always as large as the window. It owns every
 // panel, lays them out, hosts the seven tab pages and is the drag-and-drop container of the
@@ -51,6 +53,12 @@ public:
     void updateMatrixCurves();
     // Brings every page up to date with the processor's state.
     void updateAll();
+
+    // What the status timer shows: the error line of the header, the voices counter.
+    void showStatus (const juce::String& text, bool isError);
+    void showVoices (int voices, int oscillators);
+    // Serves the preset browser's requests, when a browser is open; dropped otherwise.
+    void servePresetBrowser (bool refresh, bool rescan);
 
     // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
     void selectSizeMenu();
@@ -97,10 +105,11 @@ public:
 
     // The top row and the areas around the tab host.
     std::unique_ptr<juce::Component> masterVoicingComponent;
-    std::unique_ptr<juce::Component> headerComponent;
-    std::unique_ptr<juce::Component> logoComponent;
+    std::unique_ptr<QUOXHeaderComponent> headerComponent;
+    std::unique_ptr<QUOXLogoComponent> logoComponent;
     std::unique_ptr<juce::Component> generatorsComponent;
-    std::unique_ptr<juce::Component> keyboardComponent;
+    // The on-screen keyboard, playing into the processor's keyboard state.
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
     std::unique_ptr<juce::Component> sidePanelComponent;
     std::unique_ptr<juce::SidePanel> sidePanel;
 
@@ -113,6 +122,8 @@ private:
     void layoutSidePanel (int panelWidth, int titleBarHeight);
 
     int sidePanelWidth = 0;
+    juce::Component::SafePointer<juce::Label> voicesLabel;
+    bool voicesLabelLookedUp = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXQuillmothComponent)
 };

@@ -8,14 +8,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-#include <thread>
+#include "../QUOXGuiTestSupport.h"
 
-namespace juce
-{
-// The framework's own step of its message loop (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <memory>
 
 // A processor in its own data folder with one editor built off-screen: what every shell test
 // starts from.
@@ -38,12 +33,5 @@ struct QUOXShellRig
         processor.reset();
     }
 
-    // Lets posted messages and timers run for a while.
-    static void pump (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+    static void pump (int milliseconds) { QUOXGuiTest::pump (milliseconds); }
 };
