@@ -106,8 +106,11 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
-    cachedEditor.reset();
+    // The anchor goes first, so that a delayed call cannot build another cached editor while this
+    // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
+    // The cached editor uses the skins: it goes before them.
+    destroyCachedEditor();
     lookAndFeels.clear();
     sharedDefaultLookAndFeel.reset();
     QUOXCrashReport::uninstall();
@@ -424,17 +427,59 @@ juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 {
     std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (800, [anchor] {
-        const auto alive = anchor.lock();
-        if (alive == nullptr)
-            return;
-        auto& self = **alive;
-        if (self.wrapperType == wrapperType_Standalone)
-            return;
-        if (self.getActiveEditor() == nullptr && self.cachedEditor == nullptr)
-            self.cachedEditor = std::make_unique<QUOXAudioProcessorEditor> (self);
+    juce::Timer::callAfterDelay (kCachedEditorDelayMs, [anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->buildCachedEditorIfDue();
     });
     cachedEditorScheduled = true;
+}
+
+void QUOXAudioProcessor::buildCachedEditorIfDue()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (wrapperType == wrapperType_Standalone || getActiveEditor() != nullptr || cachedEditor != nullptr)
+        return;
+    // A host without a display (a render server, a headless validator) never shows an editor:
+    // building one would only cost time and memory, and may fail without a screen.
+    if (cachedEditorDisplayCheck == nullptr || ! cachedEditorDisplayCheck())
+        return;
+    cachedEditor = std::make_unique<QUOXAudioProcessorEditor> (*this);
+}
+
+bool QUOXAudioProcessor::isDisplayAvailable()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+void QUOXAudioProcessor::destroyCachedEditor()
+{
+    auto editor = std::move (cachedEditor);
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    // On the message thread (or with no message loop at all) it goes right here, on return.
+    if (editor == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return;
+
+    // A host destroying the processor on another thread: components belong to the message thread,
+    // which deletes the editor while this thread waits. If the message thread does not come (it
+    // may itself be waiting for this thread), the editor is deleted here: it is hidden and runs
+    // nothing. Whichever side takes the pointer first deletes it.
+    struct Handover
+    {
+        std::atomic<juce::AudioProcessorEditor*> editor { nullptr };
+        juce::WaitableEvent deleted;
+    };
+    auto handover = std::make_shared<Handover>();
+    handover->editor = editor.release();
+    const bool posted = juce::MessageManager::callAsync ([handover] {
+        delete handover->editor.exchange (nullptr);
+        handover->deleted.signal();
+    });
+    if (posted && handover->deleted.wait (kEditorDeletionWaitMs))
+        return;
+    if (auto* stillHere = handover->editor.exchange (nullptr))
+        delete stillHere;
+    else
+        handover->deleted.wait (-1);
 }
 
 //==============================================================================

@@ -60,7 +60,19 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     // Schedules the editor built ahead of time (plug-in only), 800 ms later on the message thread.
+    // It is built only where a display is available (cachedEditorDisplayCheck), while no editor is
+    // open or cached, and it is only ever created, handed out and deleted on the message thread.
+    // The contract with the editor: a cached editor is hidden (no peer, never painted) and the
+    // processor calls nothing on it until createEditor hands it out; the editor runs its timers
+    // only while it is showing (starting them when visibilityChanged or parentHierarchyChanged finds
+    // isShowing() true, stopping them when it turns false), so a cached editor costs nothing.
     void createCachedQUOXEditorDelayed();
+    static constexpr int kCachedEditorDelayMs = 800;
+    // The editor built ahead of time, if any (message thread).
+    const juce::AudioProcessorEditor* getCachedEditor() const noexcept { return cachedEditor.get(); }
+    // True where editor windows can be shown: on Linux, when the X display opened. Tests replace it.
+    static bool isDisplayAvailable();
+    std::function<bool()> cachedEditorDisplayCheck = &QUOXAudioProcessor::isDisplayAvailable;
 
     // Host programs: the Init preset, then the preset files of the index.
     int getNumPrograms() override;
@@ -247,6 +259,11 @@ private:
     std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
     // Runs f on the message thread: at once when called there (or while constructing), else posted.
     void runOnMessageThreadForSkins (std::function<void()> f);
+    // How long a destructor running off the message thread waits for the message thread to delete
+    // the cached editor before it deletes the hidden editor itself.
+    static constexpr int kEditorDeletionWaitMs = 1000;
+    void buildCachedEditorIfDue();
+    void destroyCachedEditor();
 
     juce::StringArray getParameterIDs() const;
     void handleController (int controller, int value);

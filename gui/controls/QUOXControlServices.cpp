@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/controls/QUOXPopupHandler.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -20,28 +21,42 @@ void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const ju
     control.setBufferedToImage (true);
 }
 
-juce::LookAndFeel* currentSkin (const QUOXAudioProcessor* processor)
+void placeProportionally (juce::Component& child, float w, float h, float x, float y, float childWidth, float childHeight)
 {
-    juce::ignoreUnused (processor);
-    return nullptr;
+    child.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (childWidth * w), juce::roundToInt (childHeight * h));
+}
+
+QUOXLookAndFeel* currentSkin (const QUOXAudioProcessor* processor)
+{
+    if (processor == nullptr || ! juce::isPositiveAndBelow (processor->skinIndex, processor->lookAndFeels.size()))
+        return nullptr;
+    return processor->lookAndFeels[processor->skinIndex];
 }
 
 juce::Colour skinColour (const QUOXAudioProcessor* processor, int colourId, juce::Colour fallback)
 {
-    juce::ignoreUnused (processor, colourId);
-    return fallback;
+    auto* skin = currentSkin (processor);
+    return skin != nullptr ? skin->findThemeColour (colourId) : fallback;
 }
 
 juce::Font bubbleFont (const QUOXAudioProcessor* processor)
 {
-    juce::ignoreUnused (processor);
-    return juce::Font (12.0f);
+    auto* skin = currentSkin (processor);
+    if (skin == nullptr)
+        return juce::Font (12.0f);
+    return skin->regularFont.withHeight (skin->textEditorFontHeight * 0.75f);
 }
 
 juce::Font typeInFont (const QUOXAudioProcessor* processor, int fieldWidth, int fieldHeight)
 {
-    juce::ignoreUnused (processor);
-    return juce::Font (juce::jmin ((float) fieldHeight * 1.2f, (float) fieldWidth * 0.82f), juce::Font::bold);
+    const float height = juce::jmin ((float) fieldHeight * 1.2f, (float) fieldWidth * 0.82f);
+    auto* skin = currentSkin (processor);
+    if (skin == nullptr)
+        return juce::Font (height, juce::Font::bold);
+    const float scaled = height * skin->fontScale;
+    // The value bubble takes three quarters of the height typed in last.
+    skin->textEditorFontHeight = scaled;
+    return skin->boldFont.withHeight (scaled);
 }
 
 QUOXAudioProcessorEditor* activeEditor (const QUOXAudioProcessor* processor)
@@ -113,6 +128,15 @@ int firstActiveSlotFor (const QUOXAudioProcessor& processor, int destination)
             return i;
     }
     return -1;
+}
+
+void setCustomModulatorName (QUOXAudioProcessor& processor, int entry, const juce::String& name)
+{
+    if (! juce::isPositiveAndBelow (entry, 4))
+        return;
+    // Patch loads on other threads set the current preset under this lock too.
+    const juce::ScopedLock sl (processor.presetLock);
+    processor.presetData.currentPreset.customModulatorText[(size_t) entry] = name;
 }
 
 void requestEverythingRefreshed (QUOXAudioProcessor& processor)

@@ -7,6 +7,7 @@ class QUOXAudioProcessorEditor;
 class QUOXParameterSlider;
 class CQUOXSettings;
 class QUOXPopupHandler;
+class QUOXLookAndFeel;
 
 // What the controls need of the processor, the editor and the modulation matrix, in one place.
 // Message thread only.
@@ -17,8 +18,12 @@ namespace QUOXControlServices
 // drawing through a cached image that repaints on mouse activity.
 void setUpControl (juce::Component& control, QUOXPopupHandler& handler, const juce::String& name, bool idIsName);
 
+// Places a child by fractions of its parent's size w x h, each product rounded to the nearest
+// integer (the proportional layouts of the rows and dialogs).
+void placeProportionally (juce::Component& child, float w, float h, float x, float y, float childWidth, float childHeight);
+
 // The processor's current skin: the entry of its skins at the skin index, none when out of range.
-juce::LookAndFeel* currentSkin (const QUOXAudioProcessor* processor);
+QUOXLookAndFeel* currentSkin (const QUOXAudioProcessor* processor);
 // A colour of the current skin by colour id; the fallback while there is no skin.
 juce::Colour skinColour (const QUOXAudioProcessor* processor, int colourId, juce::Colour fallback);
 
@@ -49,6 +54,9 @@ juce::String withoutBusSuffix (const juce::String& parameterID);
 int modDestinationOf (const QUOXAudioProcessor& processor, const juce::String& parameterID);
 // The lowest matrix slot (0..15) in use and aimed at the destination; -1 when none.
 int firstActiveSlotFor (const QUOXAudioProcessor& processor, int destination);
+// Stores a custom modulator's name (entry 0 to 3) in the current preset, under the preset lock.
+void setCustomModulatorName (QUOXAudioProcessor& processor, int entry, const juce::String& name);
+
 // Every refresh flag raised and every control repainted at the editor's next tick.
 void requestEverythingRefreshed (QUOXAudioProcessor& processor);
 

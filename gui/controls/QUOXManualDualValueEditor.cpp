@@ -2,6 +2,7 @@
 
 #include "engine/parameters/QUOXConstants.h"
 #include "gui/controls/QUOXControlServices.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/controls/QUOXValueDialogParts.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -50,9 +51,7 @@ void QUOXManualDualValueEditor::open (QUOXAudioProcessor& p, const juce::String&
 void QUOXManualDualValueEditor::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) {
-        c.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (cw * w), juce::roundToInt (ch * h));
-    };
+    auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch) { QUOXControlServices::placeProportionally (c, w, h, x, y, cw, ch); };
     place (*textEditorFrom, 0.24f, 0.1f, 0.3f, 0.3f);
     place (*textEditorTo, 0.24f, 0.5333f, 0.3f, 0.3f);
     place (*okButton, 0.6f, 0.5333f, 0.1667f, 0.25f);

@@ -1,6 +1,7 @@
 #include "gui/controls/QUOXManualValueEditor.h"
 
 #include "gui/controls/QUOXControlServices.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/controls/QUOXSlider.h"
 #include "gui/controls/QUOXValueDialogParts.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -36,10 +37,9 @@ void QUOXManualValueEditor::open (QUOXAudioProcessor& p, const juce::String& id,
 void QUOXManualValueEditor::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    auto r = [] (float v) { return juce::roundToInt (v); };
-    textEditor->setBounds (r (0.0267f * w), r (0.2f * h), r (0.5867f * w), r (0.6f * h));
-    okButton->setBounds (r (0.64f * w), r (0.2667f * h), r (0.1667f * w), r (0.5f * h));
-    cancelButton->setBounds (r (0.8267f * w), r (0.2667f * h), r (0.1667f * w), r (0.5f * h));
+    QUOXControlServices::placeProportionally (*textEditor, w, h, 0.0267f, 0.2f, 0.5867f, 0.6f);
+    QUOXControlServices::placeProportionally (*okButton, w, h, 0.64f, 0.2667f, 0.1667f, 0.5f);
+    QUOXControlServices::placeProportionally (*cancelButton, w, h, 0.8267f, 0.2667f, 0.1667f, 0.5f);
 }
 
 bool QUOXManualValueEditor::applyAndClose()

@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXControlServices.h"
 #include "gui/controls/QUOXRestValue.h"
+#include "processor/QUOXAudioProcessor.h"
 
 QUOXModwheelSlider::QUOXModwheelSlider (const juce::String& componentName)
     : popupHandler (componentName)
@@ -28,4 +29,10 @@ void QUOXModwheelSlider::mouseDown (const juce::MouseEvent& e)
     if (e.getNumberOfClicks() >= 2)
         QUOXRestValue::returnToRest (*this, hasRestValue, restValue);
     juce::Slider::mouseDown (e);
+}
+
+void QUOXModwheelSlider::valueChanged()
+{
+    if (processor != nullptr)
+        processor->wheelEventQueue.push (QUOXWheelEventQueue::Wheel::modWheel, juce::roundToInt (getValue()));
 }

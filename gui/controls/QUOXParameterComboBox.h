@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXPimpl.h"
 #include "gui/controls/QUOXPopupHandler.h"
+#include "gui/lookandfeel/QUOXLookAndFeelClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,8 @@ class QUOXAudioProcessor;
 // A choice box bound to a choice parameter; the modulation destinations and the filter types show
 // as grouped menus.
 class QUOXParameterComboBox : public juce::ComboBox,
-                              public juce::LookAndFeel_V2
+                              public juce::LookAndFeel_V2,
+                              public QUOXLookAndFeelClient
 {
 public:
     explicit QUOXParameterComboBox (const juce::String& componentName);
@@ -26,6 +28,9 @@ public:
 
     // The number of items with a non-zero id in the whole menu.
     int getNumberOfIds();
+
+    QUOXAudioProcessor* getLookAndFeelProcessor() const noexcept override { return processor; }
+    bool isParameterBoundControl() const noexcept override { return true; }
 
     QUOXPopupHandler popupHandler;
     QUOXAudioProcessor* processor = nullptr;

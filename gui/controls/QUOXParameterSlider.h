@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXPopupHandler.h"
+#include "gui/lookandfeel/QUOXLookAndFeelClient.h"
 #include "gui/controls/QUOXSliderParameterLink.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,7 @@ class QUOXAudioProcessor;
 // the place where a popup-button drag sets the modulation amount.
 class QUOXParameterSlider : public juce::Slider,
                             public juce::DragAndDropTarget,
+                            public QUOXLookAndFeelClient,
                             private juce::Timer
 {
 public:
@@ -39,7 +41,12 @@ public:
     void checkModulationDisplay() { timerCallback(); }
     bool isModulationTimerRunning() const { return isTimerRunning(); }
 
-    std::array<float, 16> lastDrawnVoicePositions {};
+    // The look-and-feel draws the modulation ring and learn highlight from these.
+    QUOXAudioProcessor* getLookAndFeelProcessor() const noexcept override { return processor; }
+    bool isParameterBoundControl() const noexcept override { return true; }
+    std::array<float, kNumVoiceTrails>* getLastDrawnVoicePositions() noexcept override { return &lastDrawnVoicePositions; }
+
+    std::array<float, QUOXLookAndFeelClient::kNumVoiceTrails> lastDrawnVoicePositions {};
     QUOXPopupHandler popupHandler;
     QUOXAudioProcessor* processor = nullptr;
     std::unique_ptr<QUOXSliderParameterLink> attachment;

@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXControlServices.h"
 #include "gui/controls/QUOXRestValue.h"
+#include "processor/QUOXAudioProcessor.h"
 
 QUOXPitchbendSlider::QUOXPitchbendSlider (const juce::String& componentName)
     : popupHandler (componentName)
@@ -39,4 +40,10 @@ void QUOXPitchbendSlider::mouseUp (const juce::MouseEvent&)
 void QUOXPitchbendSlider::mouseExit (const juce::MouseEvent&)
 {
     QUOXRestValue::returnToRest (*this, hasRestValue, restValue);
+}
+
+void QUOXPitchbendSlider::valueChanged()
+{
+    if (processor != nullptr)
+        processor->wheelEventQueue.push (QUOXWheelEventQueue::Wheel::pitchBend, juce::roundToInt (getValue()) + 8192);
 }

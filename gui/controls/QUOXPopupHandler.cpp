@@ -2,6 +2,7 @@
 
 #include "engine/parameters/QUOXConstants.h"
 #include "gui/controls/QUOXControlServices.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/controls/QUOXManualDualValueEditor.h"
 #include "gui/controls/QUOXManualValueEditor.h"
 #include "gui/controls/QUOXParameterButton.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXPopupHandler.h"
+#include "gui/lookandfeel/QUOXLookAndFeelClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +9,8 @@ class QUOXAudioProcessor;
 
 // A knob for a value that is no host parameter; its component id is its name, so the MIDI
 // controller map can address it.
-class QUOXSlider : public juce::Slider
+class QUOXSlider : public juce::Slider,
+                   public QUOXLookAndFeelClient
 {
 public:
     explicit QUOXSlider (const juce::String& componentName);
@@ -16,6 +18,8 @@ public:
 
     void setDefaultValue (float value);
     void mouseDown (const juce::MouseEvent& e) override;
+
+    QUOXAudioProcessor* getLookAndFeelProcessor() const noexcept override { return processor; }
 
     QUOXPopupHandler popupHandler;
     QUOXAudioProcessor* processor = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/controls/QUOXModwheelSlider.h"
 #include "gui/controls/QUOXPitchbendSlider.h"
 #include "gui/controls/QUOXSlider.h"
+#include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
 
@@ -107,4 +108,41 @@ TEST (QUOXPlainControls, HandleDragImageIs32PixelsInTheTint)
     // Without a processor the drag does nothing at all.
     handle.mouseDrag (pressOn (handle, 1));
     EXPECT_EQ (handle.processor, nullptr);
+}
+
+TEST (QUOXPlainControls, WheelMovesReachTheEngineQueueButTheirEchoDoesNot)
+{
+    QUOXAudioProcessor p;
+    QUOXPitchbendSlider pitch ("c_pitch");
+    QUOXModwheelSlider mod ("c_mod");
+    pitch.setRange (-8192.0, 8192.0);
+    mod.setRange (0.0, 127.0);
+    pitch.processor = &p;
+    mod.processor = &p;
+    auto drain = [&p] {
+        juce::MidiBuffer midi;
+        p.wheelEventQueue.mergeInto (midi);
+        std::vector<juce::MidiMessage> messages;
+        for (const auto m : midi)
+            messages.push_back (m.getMessage());
+        return messages;
+    };
+    drain();
+    pitch.setValue (4096.0, juce::sendNotificationSync);
+    mod.setValue (100.0, juce::sendNotificationSync);
+    const auto moved = drain();
+    ASSERT_FALSE (moved.empty());
+    bool sawPitch = false, sawMod = false;
+    for (auto& m : moved)
+    {
+        if (m.isPitchWheel())
+            sawPitch = sawPitch || m.getPitchWheelValue() == 8192 + 4096;
+        if (m.isControllerOfType (1))
+            sawMod = sawMod || m.getControllerValue() == 100;
+    }
+    EXPECT_TRUE (sawPitch);
+    EXPECT_TRUE (sawMod);
+    // The echo of incoming MIDI moves the wheel without notification: nothing goes back.
+    mod.setValue (20.0, juce::dontSendNotification);
+    EXPECT_TRUE (drain().empty());
 }
