@@ -149,6 +149,15 @@ TEST (QUOXParameterBinding, OneDragIsOneGestureAndOneUndoStep)
     EXPECT_TRUE (host.gesturesPaired());
     EXPECT_GT (host.count ('v'), 0);
 
+    // A right-button press and drag is the menu's and the amount's: no gesture of the knob.
+    const auto drags = host.events.size();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    slider.mouseDown (mouseEventOn (slider, { 20.0f, 20.0f }, right, 1, { 20.0f, 20.0f }));
+    slider.mouseDrag (mouseEventOn (slider, { 20.0f, 60.0f }, right, 1, { 20.0f, 20.0f }));
+    slider.mouseUp (mouseEventOn (slider, { 20.0f, 60.0f }, {}, 1, { 20.0f, 20.0f }));
+    EXPECT_EQ (host.events.size(), drags);
+    EXPECT_EQ (valueOf (p, "m_fMasterTune"), after);
+
     // The state writes the value into its tree (and so into the undo history) on its own timer.
     ASSERT_TRUE (pumpUntil ([&] { return p.undoManager.canUndo(); }));
     pump (200);
