@@ -226,3 +226,48 @@ TEST (QUOXParameterBinding, ControlsFollowChangesFromAnotherThreadWithTheirLastV
     EXPECT_NEAR (slider.getValue(), tune->convertFrom0to1 (0.5f), 1e-3);
     EXPECT_TRUE (button.getToggleState());
 }
+
+TEST (QUOXParameterBinding, APressAndDragThroughTheWindowIsOneGestureDespiteThePopupHandler)
+{
+    // The framework delivers every event to the knob and to its popup handler (a mouse listener of
+    // the knob and its children); the handler must not deliver them a second time.
+    QUOXAudioProcessor p;
+    RecordingHost host;
+    p.addListener (&host);
+    juce::Component window;
+    window.setBounds (0, 0, 200, 200);
+    QUOXParameterSlider slider ("m_fMasterTune");
+    slider.processor = &p;
+    slider.bindParameter ("m_fMasterTune");
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setBounds (50, 50, 80, 80);
+    window.addAndMakeVisible (slider);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    pump (50);
+    const float before = valueOf (p, "m_fMasterTune");
+    host.events.clear();
+
+    auto send = [peer] (juce::Point<float> at, juce::ModifierKeys mods, int64_t time) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    };
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    int64_t t = juce::Time::currentTimeMillis();
+    send ({ 90.0f, 90.0f }, {}, t);
+    send ({ 90.0f, 90.0f }, left, t += 10);
+    for (int i = 1; i <= 5; ++i)
+        send ({ 90.0f, 90.0f - 8.0f * (float) i }, left, t += 10);
+    send ({ 90.0f, 50.0f }, {}, t += 10);
+    pump (30);
+
+    EXPECT_NE (valueOf (p, "m_fMasterTune"), before);
+    EXPECT_EQ (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('e'), 1);
+    EXPECT_TRUE (host.gesturesPaired());
+    window.removeFromDesktop();
+    p.removeListener (&host);
+}
