@@ -88,7 +88,11 @@ juce::Font QUOXLookAndFeel::getLabelFont (juce::Label& label)
 {
     const auto own = label.getFont();
     const bool plainBold = own.getStyleFlags() == juce::Font::bold;
-    const auto& base = (plainBold || own.getTypefaceName() == boldFont.getTypefaceName()) ? boldFont : regularFont;
+    // Fonts made from the embedded faces carry the family name, which the regular and bold face
+    // share: the name then tells the bold face only together with a bold style.
+    const bool sharedFamily = boldFont.getTypefaceName() == regularFont.getTypefaceName();
+    const bool namesBold = own.getTypefaceName() == boldFont.getTypefaceName() && (! sharedFamily || own.isBold());
+    const auto& base = (plainBold || namesBold) ? boldFont : regularFont;
 
     const float w = (float) label.getWidth(), h = (float) label.getHeight();
     float height;

@@ -184,7 +184,9 @@ TEST (QUOXLookAndFeelMetrics, FileBrowserLayoutWithAndWithoutAPreview)
         // c = W - 16; a preview takes a third and c shrinks by a third plus 4.
         const int c = withPreview ? 584 - (584 / 3 + 4) : 584;
         if (withPreview)
+        {
             EXPECT_EQ (preview.getBounds(), juce::Rectangle<int> (8 + 584 - 584 / 3, 0, 584 / 3, 400));
+        }
         EXPECT_EQ (pathBox->getBounds(), juce::Rectangle<int> (8, 4, c - 56, 22)) << withPreview;
         EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (8, 30, c, 340)) << withPreview;
         EXPECT_EQ (nameBox->getBounds(), juce::Rectangle<int> (58, 374, c - 50, 22)) << withPreview;
@@ -205,4 +207,36 @@ TEST (QUOXLookAndFeelMetrics, PopupClicksAreTheRightButtonOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ (QUOXLookAndFeel::isPopupClick (M (c.flags)), c.popup) << c.flags;
+}
+
+TEST (QUOXLookAndFeelMetrics, LabelFontsByIdAndStyle)
+{
+    auto skin = makeSkin (3);
+    struct Case { const char* id; const char* text; int w, h; bool boldStyle; bool useRegularFont; float height; bool bold; };
+    const float g = 0.9f * 16.0f; // group captions before any text editor is painted
+    const Case cases[] = {
+        { "IncDecButtons", "64", 60, 20, false, false, juce::jmin (0.42f * 60, 1.3f * 20), false },
+        { "ComboBox", "Poly16", 160, 22, false, false, juce::jmin (0.82f * 160, 1.2f * 22), false },
+        { "GroupComponent", "Filter", 100, 20, false, false, g, false },
+        { "", "Ab", 100, 20, false, false, 0.75f * 20, false },       // fewer than three characters
+        { "", "Cutoff", 100, 20, false, false, juce::jmin (0.22f * 100, 1.3f * 20), false },
+        { "", "Cutoff", 300, 20, true, false, juce::jmin (0.22f * 300, 1.3f * 20), true }, // plain bold
+        { "", "Cutoff", 300, 20, false, true, juce::jmin (0.22f * 300, 1.3f * 20), false }, // the skin's own regular font
+    };
+    for (const auto& c : cases)
+    {
+        juce::Label label ({}, c.text);
+        label.setComponentID (c.id);
+        label.setSize (c.w, c.h);
+        if (c.useRegularFont)
+            label.setFont (skin->regularFont);
+        else if (c.boldStyle)
+            label.setFont (juce::Font ("Syntax", 13.0f, juce::Font::bold));
+        else
+            label.setFont (juce::Font ("Syntax", 11.0f, juce::Font::plain));
+        const auto font = skin->getLabelFont (label);
+        EXPECT_NEAR (font.getHeight(), c.height * skin->fontScale, 1.0e-4f) << c.id << " " << c.text;
+        EXPECT_EQ (font.isBold(), c.bold) << c.id << " " << c.text;
+        EXPECT_EQ (font.getTypefacePtr().get(), (c.bold ? skin->boldFont : skin->regularFont).getTypefacePtr().get());
+    }
 }

@@ -212,8 +212,12 @@ TEST (QUOXLookAndFeelPixels, ModulatedKnobsTrailTheSoundingVoices)
     const auto withTrail = render (*knob);
     EXPECT_NEAR (trails[(size_t) active], 0.4f + 0.75f * 0.3f, 1.0e-5f);
     for (int j = 0; j < 16; ++j)
+    {
         if (j != active)
+        {
             EXPECT_FLOAT_EQ (trails[(size_t) j], 0.0f) << j; // voices at rest keep their position
+        }
+    }
     // The trail starts white at the voice's position.
     const auto at = ringPoint (70, 0.62);
     EXPECT_GT (withTrail.getPixelAt (at.x, at.y).getBrightness(), 0.8f);
@@ -257,7 +261,7 @@ TEST (QUOXLookAndFeelPixels, KnobBodiesFollowTheirAreaAndShareOneCacheEntryPerSi
     const auto& hoverImage = skin->hoverKnobImages[0]->image;
     const auto& normalImage = skin->normalKnobImages[0]->image;
     const auto centre = juce::Point<int> (hoverImage.getWidth() / 2, hoverImage.getHeight() / 2);
-    auto halfWay = [&] (int a, int b) { return skin->findThemeColour (a).interpolatedWith (skin->findThemeColour (b), 0.5f); };
+    auto halfWay = [&] (int from, int to) { return skin->findThemeColour (from).interpolatedWith (skin->findThemeColour (to), 0.5f); };
     EXPECT_TRUE (near (hoverImage.getPixelAt (centre.x, centre.y), halfWay (36, 37), 8));
     EXPECT_TRUE (near (normalImage.getPixelAt (centre.x, centre.y), halfWay (34, 35), 8));
 
