@@ -5,6 +5,7 @@
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "gui/shell/QUOXPlaceholderPage.h"
+#include "gui/shell/QUOXPresetEditorComponent.h"
 #include "gui/shell/QUOXShellTheme.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -56,8 +57,14 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     tabbedComponent->setTabBarDepth (30);
     tabbedComponent->tabTimersCallback = [this] (int index) { tabTimersChanged (index); };
     for (int i = 0; i < numTabs; ++i)
-        tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]),
-                                 new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i])), true);
+    {
+        juce::Component* page = nullptr;
+        if (i == tabPreset)
+            page = new QUOXPresetEditorComponent (editor, processor);
+        else
+            page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
+        tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
+    }
     tabbedComponent->setCurrentTabIndex (tabWTEditor, true);
     tabbedComponent->currentTabChanged (tabWTEditor, {});
     tabbedComponent->setOutline (0);
@@ -230,6 +237,14 @@ void QUOXQuillmothComponent::updateAll()
         presetText = processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name;
     }
     headerComponent->setPresetText (presetText);
+    if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
+        settingsPage->updateAll();
+}
+
+void QUOXQuillmothComponent::toggleMaximizedTabs()
+{
+    tabsMaximized = ! tabsMaximized;
+    resized();
 }
 
 void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
@@ -332,11 +347,13 @@ void QUOXQuillmothComponent::resized()
 
     // The area below the top row: the oscillator column beside the tab host, above the keyboard.
     const juce::Rectangle<int> lower (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
-    const int upperHeight = roundHalfEven (0.89339 * lower.getHeight());
-    const int columnWidth = roundHalfEven (0.37465 * lower.getWidth());
+    const int upperHeight = tabsMaximized ? lower.getHeight() : roundHalfEven (0.89339 * lower.getHeight());
+    const int columnWidth = tabsMaximized ? 0 : roundHalfEven (0.37465 * lower.getWidth());
     generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
     tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
     keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
+    // The keys span the width at every zoom: 75 white keys from C-2 to G8.
+    keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
 
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);

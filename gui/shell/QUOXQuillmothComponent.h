@@ -60,6 +60,11 @@ public:
     // Serves the preset browser's requests, when a browser is open; dropped otherwise.
     void servePresetBrowser (bool refresh, bool rescan);
 
+    // The maximize buttons' toggle: the tab area over the whole lower part (oscillator column and
+    // keyboard out of the way), or back to the split layout.
+    void toggleMaximizedTabs();
+    bool tabsMaximized = false;
+
     // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
     void selectSizeMenu();
     // Stores the size of a zoom menu entry (0 or below: dismissed, nothing changes), writes the

@@ -94,11 +94,14 @@ TEST (QUOXEngineHandOver, LoadedSampleIsWhatTheSamplerPlaysAndWhatTheNextSaveWri
     waitForLoaders (target);
 
     // Saved before the audio thread took the sound over: the save still has it.
-    auto sampleOf = [] (QUOXAudioProcessor& p) {
-        return p.createPatchXML()->getChildByName ("chunkData")->getChildByName ("sampleData");
+    // The document is kept while its sample element is read.
+    auto sampleChannel = [] (QUOXAudioProcessor& p) -> juce::String {
+        const auto xml = p.createPatchXML();
+        const auto* sample = xml->getChildByName ("chunkData")->getChildByName ("sampleData");
+        return sample != nullptr ? sample->getStringAttribute ("audioChannelData1", "no sample") : "no sample";
     };
-    ASSERT_NE (sampleOf (target), nullptr);
-    EXPECT_EQ (sampleOf (target)->getStringAttribute ("audioChannelData1"), sampleOf (source)->getStringAttribute ("audioChannelData1"));
+    ASSERT_NE (sampleChannel (target), "no sample");
+    EXPECT_EQ (sampleChannel (target), sampleChannel (source));
 
     renderBlocks (target, 1, 256);
     const auto* playing = target.engine.poly.synthesiser.sounds.front()->playingSound();
@@ -115,7 +118,7 @@ TEST (QUOXEngineHandOver, LoadedSampleIsWhatTheSamplerPlaysAndWhatTheNextSaveWri
     target.initialisePatch();
     renderBlocks (target, 1, 256);
     EXPECT_EQ (target.engine.poly.synthesiser.sounds.front()->playingSound(), nullptr);
-    EXPECT_EQ (sampleOf (target), nullptr);
+    EXPECT_EQ (sampleChannel (target), "no sample");
 }
 
 TEST (QUOXEngineHandOver, LoadsWhileAudioRunsStayFiniteAndFreeNoTableOnTheAudioThread)

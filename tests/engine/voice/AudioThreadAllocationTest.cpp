@@ -10,11 +10,21 @@
 #include <cstdlib>
 #include <new>
 
-// The C library's own allocator, under the replacements below.
+// The C library's own allocator, under the replacements below. A sanitizer build keeps the
+// sanitizer's malloc, which replacing would break: there only new and delete are counted.
+#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
+#define QUOX_COUNTS_MALLOC 1
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void __libc_free (void*);
+#define QUOX_RAW_MALLOC __libc_malloc
+#define QUOX_RAW_FREE __libc_free
+#else
+#define QUOX_COUNTS_MALLOC 0
+#define QUOX_RAW_MALLOC std::malloc
+#define QUOX_RAW_FREE std::free
+#endif
 
 namespace
 {
@@ -26,7 +36,7 @@ void* allocate (std::size_t size)
 {
     if (counting)
         ++allocations;
-    if (void* p = __libc_malloc (size == 0 ? 1 : size))
+    if (void* p = QUOX_RAW_MALLOC (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -35,7 +45,7 @@ void release (void* p) noexcept
 {
     if (p != nullptr && counting)
         ++deallocations;
-    __libc_free (p);
+    QUOX_RAW_FREE (p);
 }
 
 struct CountingScope
@@ -72,6 +82,7 @@ BlockCounts renderCounted (QUOXAudioProcessor& processor, juce::AudioBuffer<floa
 } // namespace
 
 // The framework's containers allocate through malloc and realloc rather than new: those count too.
+#if QUOX_COUNTS_MALLOC
 extern "C" void* malloc (std::size_t size)
 {
     if (counting)
@@ -96,6 +107,7 @@ extern "C" void free (void* p)
         ++deallocations;
     __libc_free (p);
 }
+#endif
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -124,6 +136,7 @@ TEST (AudioThreadAllocation, TheCounterSeesAllocations)
         EXPECT_EQ (allocations, 1);
         EXPECT_EQ (deallocations, 1);
     }
+#if QUOX_COUNTS_MALLOC
     {
         juce::MidiBuffer grown;
         CountingScope scope;
@@ -131,6 +144,7 @@ TEST (AudioThreadAllocation, TheCounterSeesAllocations)
             grown.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), i);
         EXPECT_GT (allocations, 0) << "a framework container growing through realloc is seen as well";
     }
+#endif
 }
 
 TEST (AudioThreadAllocation, SteadyStateBlocksAllocateNothing)
