@@ -181,8 +181,10 @@ std::unique_ptr<QUOXSamplerSound> QUOXAudioProcessor::copySamplerSoundForEditing
     return copy;
 }
 
-void QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edited)
+bool QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edited, int patchLoadCountAtCopy)
 {
+    if (patchLoadedSince (patchLoadCountAtCopy))
+        return false;
     auto sound = std::make_unique<QUOXSamplerSound>();
     sound->copyPropertiesFrom (edited);
     sound->data.makeCopyOf (edited.editedData);
@@ -196,13 +198,15 @@ void QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edit
     sound->editedLoopStart = sound->loopStart;
     sound->editedLoopEnd = sound->loopEnd;
     setSamplerSound (std::move (sound));
+    return true;
 }
 
-bool QUOXAudioProcessor::setSamplerLoop (bool hasLoop, int loopStart, int loopEnd)
+bool QUOXAudioProcessor::setSamplerLoop (bool hasLoop, int loopStart, int loopEnd, int patchLoadCountAtCopy)
 {
     const std::lock_guard<std::mutex> lock (samplerSoundMutex);
     const auto saved = std::atomic_load (&savedSamplerSound);
-    if (saved == nullptr || ! isLoopInside (loopStart, loopEnd, saved->data.getNumSamples()))
+    if (saved == nullptr || patchLoadedSince (patchLoadCountAtCopy)
+        || ! isLoopInside (loopStart, loopEnd, saved->data.getNumSamples()))
         return false;
     // The kept copy is shared with saves that may be running: the new loop goes into a new copy.
     auto changed = std::make_shared<QUOXSamplerSound> (*saved);

@@ -133,11 +133,13 @@ public:
     std::unique_ptr<QUOXSamplerSound> copySamplerSoundForEditing() const;
     // Makes the copy's editedData and edited loop the sample that plays and that a save writes; the
     // copy stays the editor's. A loop outside the data keeps its flag with both points at 0, as a
-    // patch read does.
-    void publishEditedSamplerSound (const QUOXSamplerSound& edited);
+    // patch read does. An editor that passes the patchLoadCounter it read when it took its copy has
+    // the edit refused (false) when a patch load came in between: the edit belongs to the old patch.
+    bool publishEditedSamplerSound (const QUOXSamplerSound& edited, int patchLoadCountAtCopy = kAnyPatchLoad);
     // A new loop (points inclusive) for the sample that plays and for the saved patch. False, and
-    // nothing changes, without a sample or for a loop outside it.
-    bool setSamplerLoop (bool hasLoop, int loopStart, int loopEnd);
+    // nothing changes, without a sample, for a loop outside it, or after a patch load as above.
+    bool setSamplerLoop (bool hasLoop, int loopStart, int loopEnd, int patchLoadCountAtCopy = kAnyPatchLoad);
+    static constexpr int kAnyPatchLoad = -1;
 
     // Oscillator bank 0 to 3 (A to D) of the engine.
     CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
@@ -252,6 +254,10 @@ private:
     std::mutex samplerSoundMutex;
     // The sampler's rule for loop points (inclusive) inside a sample of `length` samples.
     static bool isLoopInside (int loopStart, int loopEnd, int length);
+    bool patchLoadedSince (int patchLoadCountAtCopy) const
+    {
+        return patchLoadCountAtCopy != kAnyPatchLoad && patchLoadCounter.load() != patchLoadCountAtCopy;
+    }
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;

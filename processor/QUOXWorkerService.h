@@ -72,7 +72,7 @@ public:
     explicit QUOXWorkerService (int maxThreads = kDefaultThreads);
     ~QUOXWorkerService();
 
-    // Any thread. Queues work under an owner tag (for cancelJobsOf; may be null). The completion
+    // Any thread but the audio thread (queueing allocates). Queues work under an owner tag (for cancelJobsOf; may be null). The completion
     // runs on the message thread after the job, unless the service is gone or receiverAlive (checked
     // on the message thread) says no. After shutdown nothing runs: the job comes back finished and
     // cancelled, and its completion is never called.
@@ -103,7 +103,8 @@ public:
     }
 
     // Cancels every job of an owner; with waitForRunning, returns only once none of them runs any
-    // more (an owner's destructor does this, so no job outlives what it works for).
+    // more (an owner's destructor does this, so no job outlives what it works for). Never called
+    // from a job of that owner, which would wait for itself.
     void cancelJobsOf (const void* owner, bool waitForRunning);
     // Cancels every job, joins every thread and refuses new jobs. Idempotent.
     void shutdown();

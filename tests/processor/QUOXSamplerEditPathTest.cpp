@@ -153,3 +153,30 @@ TEST (QUOXSamplerEditPath, ALoopChangeNotYetTakenDoesNotMoveTheLoopOfANewSound)
     EXPECT_EQ (playing (p)->loopStart, 0);
     EXPECT_EQ (playing (p)->loopEnd, 0);
 }
+
+TEST (QUOXSamplerEditPath, AnEditOfThePatchBeforeALoadIsRefusedAfterIt)
+{
+    SampleRig rig;
+    auto& p = rig.processor;
+    const int loadsAtCopy = p.patchLoadCounter.load();
+    auto copy = p.copySamplerSoundForEditing();
+    copy->editedData.applyGain (0.25f);
+
+    // A patch with another sample arrives while the editor works on its copy.
+    QUOXAudioProcessor other;
+    other.setSamplerSound (makeSample (1, 333));
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_NE (p.patchLoadCounter.load(), loadsAtCopy);
+
+    EXPECT_FALSE (p.publishEditedSamplerSound (*copy, loadsAtCopy));
+    EXPECT_FALSE (p.setSamplerLoop (true, 1, 2, loadsAtCopy));
+    renderBlocks (p, 1, 256);
+    EXPECT_EQ (p.getSamplerSound()->data.getNumSamples(), 333) << "the loaded patch's sample stays";
+    EXPECT_EQ (playing (p)->data.getNumSamples(), 333);
+
+    const int loadsNow = p.patchLoadCounter.load();
+    EXPECT_TRUE (p.setSamplerLoop (true, 1, 2, loadsNow)) << "a copy taken after the load is welcome";
+    EXPECT_TRUE (p.publishEditedSamplerSound (*p.copySamplerSoundForEditing(), loadsNow));
+}
