@@ -364,6 +364,8 @@ void QUOXQuillmothComponent::resized()
             resizeSnapshot = resizeSnapshot.rescaled (w, h, juce::Graphics::highResamplingQuality);
         return;
     }
+    if (concertinaPanel == nullptr)
+        return; // still being built; the constructor's last step lays the frame out
     const double W = w, H = h;
     masterVoicingComponent->setBounds (roundHalfEven (0.5296 * W), 0, roundHalfEven (0.4704 * W), roundHalfEven (0.0927 * H));
     headerComponent->setBounds (roundHalfEven (0.2993 * W), 0, roundHalfEven (0.2289 * W), roundHalfEven (0.0927 * H));
