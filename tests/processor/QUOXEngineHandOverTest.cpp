@@ -94,8 +94,11 @@ TEST (QUOXEngineHandOver, LoadedSampleIsWhatTheSamplerPlaysAndWhatTheNextSaveWri
     waitForLoaders (target);
 
     // Saved before the audio thread took the sound over: the save still has it.
-    auto sampleOf = [] (QUOXAudioProcessor& p) {
-        return p.createPatchXML()->getChildByName ("chunkData")->getChildByName ("sampleData");
+    // A copy of the saved sample element: the document it comes from is gone after the call.
+    auto sampleOf = [] (QUOXAudioProcessor& p) -> std::unique_ptr<juce::XmlElement> {
+        const auto xml = p.createPatchXML();
+        const auto* sample = xml->getChildByName ("chunkData")->getChildByName ("sampleData");
+        return sample != nullptr ? std::make_unique<juce::XmlElement> (*sample) : nullptr;
     };
     ASSERT_NE (sampleOf (target), nullptr);
     EXPECT_EQ (sampleOf (target)->getStringAttribute ("audioChannelData1"), sampleOf (source)->getStringAttribute ("audioChannelData1"));
