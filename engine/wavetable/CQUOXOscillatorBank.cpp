@@ -214,7 +214,11 @@ void CQUOXOscillatorBank::rebuildForFrequencyMode()
     const juce::ScopedLock lock (bankLock);
     ++editCounter;
     auto table = std::atomic_load (&changedWaveTable);
-    if (table != nullptr)
+    const auto pending = std::atomic_load (&pendingWaveTable);
+    const auto current = std::atomic_load (&currentWaveTable);
+    // A changed table may be one the audio thread plays (an editor may hand in the current table
+    // itself): that one is copied like the others, never rebuilt in place.
+    if (table != nullptr && table != pending && table != current)
     {
         // No audio thread sees the changed table while the count is raised.
         const juce::ScopedLock tableLock (table->tableLock);
@@ -228,9 +232,7 @@ void CQUOXOscillatorBank::rebuildForFrequencyMode()
     {
         // The newest content the bank has: a table still fading in is not lost behind a copy of
         // the one it replaces.
-        auto source = std::atomic_load (&pendingWaveTable);
-        if (source == nullptr)
-            source = std::atomic_load (&currentWaveTable);
+        auto source = table != nullptr ? table : pending != nullptr ? pending : current;
         // Without its copies: every position is regenerated in the new mode when handed in.
         if (source != nullptr)
             table = source->createSharedCopy (true, false);

@@ -67,10 +67,21 @@ TEST (QUOXWavetableFrequencyMode, ANewModeRebuildsEveryBankOffTheAudioThread)
     for (int bank = 0; bank < 4; ++bank)
         EXPECT_EQ (processor.getOscillatorBank (bank).editCounter.load(), 0) << bank;
 
+    // A bank whose changed table is the one it plays gets a rebuilt copy; the played one stays.
+    auto& bankC = processor.getOscillatorBank (2);
+    const auto playedC = bankC.getCurrentWaveTable();
+    bankC.setChangedWaveTable (playedC);
+    const auto playedCSamples = playedC->positions[0].waveTableFreqs[0].samples;
+    processor.setWavetableFrequencyMode (CQUOXWaveTable::kFrequencyModeSoft);
+    EXPECT_NE (bankC.getChangedWaveTable(), playedC);
+    EXPECT_EQ (playedC->positions[0].waveTableFreqs[0].samples, playedCSamples);
+    for (const auto& entry : playedC->positions[0].waveTableFreqs)
+        EXPECT_EQ (entry.needsBuild.load(), 0);
+
     // Taken over like any edit; the same mode again hands nothing new in.
     const auto rebuilt = bankA.getChangedWaveTable();
     ASSERT_TRUE (processor.takeOverHandOversWhenIdle());
     EXPECT_EQ (bankA.getCurrentWaveTable(), rebuilt);
-    processor.setWavetableFrequencyMode (CQUOXWaveTable::kFrequencyModeDull);
+    processor.setWavetableFrequencyMode (CQUOXWaveTable::kFrequencyModeSoft);
     EXPECT_EQ (bankA.getChangedWaveTable(), nullptr);
 }
