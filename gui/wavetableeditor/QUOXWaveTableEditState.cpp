@@ -1,0 +1,58 @@
+#include "gui/wavetableeditor/QUOXWaveTableEditState.h"
+
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
+#include "processor/QUOXAudioProcessor.h"
+
+QUOXWaveTableEditState::QUOXWaveTableEditState (QUOXAudioProcessor* processorToUse)
+    : processor (processorToUse)
+{
+    auto first = std::make_shared<CQUOXWaveTable> (getEngineSettings());
+    first->addPosition();
+    std::atomic_store (&editSnapshot, first);
+}
+
+void QUOXWaveTableEditState::storeEditSnapshot (const CQUOXWaveTable& table)
+{
+    std::atomic_store (&editSnapshot, table.createSharedCopy (true, false));
+}
+
+CQUOXOscillatorBank* QUOXWaveTableEditState::getEditedBank() const
+{
+    return processor != nullptr ? &processor->getOscillatorBank (editedBank.load()) : nullptr;
+}
+
+int QUOXWaveTableEditState::getFrequencyMode() const
+{
+    return processor != nullptr ? juce::jlimit (0, 2, processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load()) : 0;
+}
+
+CQUOXSettings* QUOXWaveTableEditState::getEngineSettings() const
+{
+    return processor != nullptr ? &processor->engine.m_settingsObject : nullptr;
+}
+
+int QUOXWaveTableEditState::readPatchLoadSequence() const
+{
+    return processor != nullptr ? processor->patchLoadCounter.load() : 0;
+}
+
+bool QUOXWaveTableEditState::isPatchUnchangedSince (int sequenceAtStart) const
+{
+    return readPatchLoadSequence() == sequenceAtStart;
+}
+
+juce::int64 QUOXWaveTableEditState::nextRandomSeed()
+{
+    // xorshift64*, advanced with one atomic exchange loop so concurrent runs never share a seed.
+    auto state = randomState.load();
+    std::uint64_t next;
+    do
+    {
+        next = state;
+        next ^= next >> 12;
+        next ^= next << 25;
+        next ^= next >> 27;
+    } while (! randomState.compare_exchange_weak (state, next));
+    return (juce::int64) ((next * 0x2545f4914f6cdd1dull) >> 16);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "gui/wavetableeditor/QUOXWaveTableEditState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
+
+// The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
+// the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
+// operations as jobs of the processor's worker service and installs their results in the edited
+// oscillator bank. The toolbars and views are added to it by their own classes.
+//
+// The editing state lives in a shared QUOXWaveTableEditState, so a job that is still running when
+// the tab closes keeps reading live state; its result comes back only while the component exists.
+class QUOXWaveTableEditorComponent : public juce::Component
+{
+public:
+    // What one run of an editing operation came to.
+    enum class RunResult
+    {
+        dropped,        // another table edit held the edit lock: nothing was read or written
+        editedSource,   // the given source table was edited in place; no bank was touched
+        handedOver,     // the working table was handed to the edited bank
+        discarded       // a patch was loaded meanwhile: the loaded tables stay, the edit is lost
+    };
+
+    QUOXWaveTableEditorComponent (QUOXAudioProcessorEditor* editorToUse, QUOXAudioProcessor* processorToUse);
+    ~QUOXWaveTableEditorComponent() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Editing-operation runner ---------------------------------------------------------------------
+    // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest
+    // table, handed back to the bank at the end, or, with a source, of that table in place. Runs on
+    // the caller's thread; one table edit runs at a time in the whole process (editLock), and a run
+    // that finds the lock held returns at once without any effect.
+    static RunResult runEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, QUOXWaveTableEditState& state,
+                                         float value2, float value3, std::shared_ptr<CQUOXWaveTable> source);
+    static RunResult runEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, QUOXWaveTableEditorComponent* editor,
+                                         float value2, float value3, std::shared_ptr<CQUOXWaveTable> source);
+
+    // Cycle helpers the operations share with the wave transforms.
+    static void bendRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount);
+    static void bloatRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount);
+    static void alignRangeToZeroCrossings (std::vector<float>& cycle, int start, int end, bool rotate);
+    static void normalizePositions (int first, int last, CQUOXWaveTable* target, std::shared_ptr<CQUOXWaveTable> reference,
+                                    bool individually, int frequencyMode);
+
+    // Edit snapshot --------------------------------------------------------------------------------
+    void storeEditSnapshot (const CQUOXWaveTable& table) { editState->storeEditSnapshot (table); }
+    // The edited bank's current table becomes the snapshot.
+    void takeEditSnapshot();
+    std::shared_ptr<CQUOXWaveTable> getEditSnapshot() const { return editState->getEditSnapshot(); }
+    std::shared_ptr<CQUOXWaveTable> getCopyBuffer() const { return editState->getCopyBuffer(); }
+    void setCopyBuffer (std::shared_ptr<CQUOXWaveTable> table) { editState->setCopyBuffer (std::move (table)); }
+
+    const std::shared_ptr<QUOXWaveTableEditState>& getEditState() const { return editState; }
+
+    // One table edit at a time in the whole process: the editing operations and the freehand
+    // drawing take it with one atomic step and release it with another.
+    static std::atomic<int> editLock;
+    // Takes the lock when it is free; false (and nothing taken) when another edit holds it.
+    static bool tryTakeEditLock();
+    static void releaseEditLock();
+
+    QUOXAudioProcessorEditor* const editor;
+    QUOXAudioProcessor* const processor;
+
+private:
+    // First, so the references below are bound to live state.
+    const std::shared_ptr<QUOXWaveTableEditState> editState;
+
+public:
+    // The fields the views and the runner read, held in the shared state.
+    std::atomic<int>& editedBank = editState->editedBank;
+    std::atomic<bool>& snapToZeroCrossings = editState->snapToZeroCrossings;
+    std::atomic<bool>& stretchToZeroCrossings = editState->stretchToZeroCrossings;
+    // Timer 0 refreshes the views while it is set.
+    bool viewsDirty = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXWaveTableEditorComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXWaveTableEditorComponent)
+};
