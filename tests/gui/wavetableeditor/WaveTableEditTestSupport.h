@@ -3,6 +3,8 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditState.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableeditor/QUOXWaveTableOperations.h"
+#include "gui/wavetableeditor/QUOXSpectrumDisplayScale.h"
 
 #include <cmath>
 #include <complex>
