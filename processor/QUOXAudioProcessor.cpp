@@ -23,6 +23,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
       engine (this)
 {
     weakReferenceAnchor = std::make_shared<QUOXAudioProcessor*> (this);
+    engineMidi.ensureSize (kEngineMidiBytes);
+    keyboardMidi.ensureSize (kKeyboardMidiBytes);
 
     m_paramState = std::make_shared<CQUOXParamState>();
     engine.m_settingsObject.m_paramState = m_paramState;
@@ -93,6 +95,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
 
 QUOXAudioProcessor::~QUOXAudioProcessor()
 {
+    // Editor jobs may read the engine and the banks: none runs any more from here on.
+    workerService.shutdown();
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
@@ -217,8 +221,14 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             const int controller = message.getControllerNumber();
             if (controller == 0)
                 midiBank = message.getControllerValue();
+            else if (controller == 1)
+                publishMidiWheel (message);
             else if (controller >= QUOXMidiCCMap::kFirstMappableController)
                 handleController (controller, message.getControllerValue());
+        }
+        else if (message.isPitchWheel())
+        {
+            publishMidiWheel (message);
         }
         else if (message.isProgramChange())
         {
@@ -248,7 +258,8 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         }
     }
 
-    engine.processAudioBuffer (buffer, midi, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
+    auto& engineEvents = mergeEditorMidi (midi, buffer.getNumSamples());
+    engine.processAudioBuffer (buffer, engineEvents, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
     if (engine.showErrorState.exchange (false))
         setErrorState (engine.errorState.load());
 
@@ -267,6 +278,51 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         ring->append (buffer, numSamples);
 
     midi.clear();
+}
+
+juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, int numSamples)
+{
+    // Incoming notes light up the keys. Only short channel messages are looked at, so that no
+    // message object has to allocate for a long system-exclusive one.
+    for (const auto event : midi)
+    {
+        if (event.numBytes < 2 || event.numBytes > 3)
+            continue;
+        const int status = event.data[0] & 0xf0;
+        if (status == 0x80 || status == 0x90 || (status == 0xb0 && event.data[1] == 123))
+            keyboardState.processNextMidiEvent (event.getMessage());
+    }
+
+    keyboardMidi.clear();
+    if (numSamples > 0)
+        keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
+    wheelEventQueue.mergeInto (keyboardMidi);
+    if (keyboardMidi.isEmpty())
+        return midi;
+
+    engineMidi.clear();
+    engineMidi.addEvents (midi, 0, -1, 0);
+    engineMidi.addEvents (keyboardMidi, 0, -1, 0);
+    return engineMidi;
+}
+
+void QUOXAudioProcessor::publishMidiWheel (const juce::MidiMessage& message)
+{
+    if (message.isController())
+    {
+        midiModWheel.publish (juce::jlimit (0, 127, message.getControllerValue()));
+        return;
+    }
+    // Under MPE the member channels bend single notes; only the master channel moves the wheel.
+    const auto& settings = engine.m_settingsObject;
+    if (settings.mpeActive() && message.getChannel() != engine.poly.synthesiser.mpeMasterChannel)
+        return;
+    midiPitchBend.publish (juce::jlimit (-8192, 8192, message.getPitchWheelValue() - 8192));
+}
+
+QUOXAudioProcessorEditor* QUOXAudioProcessor::getQUOXActiveEditor() const
+{
+    return dynamic_cast<QUOXAudioProcessorEditor*> (getActiveEditor());
 }
 
 void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)

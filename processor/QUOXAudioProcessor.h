@@ -5,10 +5,14 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
 #include "processor/QUOXMidiCCMap.h"
+#include "processor/QUOXMidiWheelValue.h"
+#include "processor/QUOXParameterSliderList.h"
 #include "processor/QUOXPatchLoaderThreads.h"
 #include "processor/QUOXPresetData.h"
 #include "processor/QUOXSampleTree.h"
 #include "processor/QUOXVUMeterSource.h"
+#include "processor/QUOXWheelEventQueue.h"
+#include "processor/QUOXWorkerService.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +23,7 @@
 #include <unordered_map>
 
 class CQUOXParamState;
+class QUOXAudioProcessorEditor;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
                            private juce::Timer
@@ -156,6 +161,35 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
+    //==============================================================================
+    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
+    // audio thread never touches an editor component: notes and wheels pass through these members.
+
+    // Every bound parameter slider (message thread only): the editor's constructor empties it,
+    // sliders register when they bind and unregister when they go.
+    QUOXParameterSliderList parameterSliders;
+
+    // The keys of the on-screen and computer keyboard. The editor's keyboard component plays into
+    // it and shows it; each audio callback passes the block's incoming note-ons, note-offs and
+    // all-notes-off to it and merges the notes played since the last block into the MIDI it hands
+    // the engine, spread over the block. Its listeners are called on the audio thread for incoming
+    // notes, so they may only note that something changed (as the framework's keyboard does).
+    juce::MidiKeyboardState keyboardState;
+    // Moves of the on-screen wheels (message thread), merged into the next block's MIDI.
+    QUOXWheelEventQueue wheelEventQueue;
+    // The wheels as incoming MIDI last set them, for the editor to poll: pitch bend -8192 to 8192
+    // (under MPE only what arrives on the master channel), mod wheel 0 to 127.
+    QUOXMidiWheelValue midiPitchBend { 0 };
+    QUOXMidiWheelValue midiModWheel { 0 };
+
+    // The editor's background jobs. Shut down first in the destructor: every job is cancelled and
+    // its thread joined before anything it may use goes.
+    QUOXWorkerService workerService;
+
+    // The open editor, read under the framework's active-editor lock; null when none is open or it
+    // is of another class. Message thread only: the pointer is only valid there.
+    QUOXAudioProcessorEditor* getQUOXActiveEditor() const;
+
     // Threaded patch loads in progress; changed only under the callback lock.
     int pendingPatchLoads = 0;
     QUOXEngineSuspend engineSuspend;
@@ -179,6 +213,16 @@ private:
 
     juce::StringArray getParameterIDs() const;
     void handleController (int controller, int value);
+    // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
+    // (the host's buffer when nothing was played on screen).
+    juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);
+    void publishMidiWheel (const juce::MidiMessage& message);
+
+    // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
+    // both reserved up front, so merging never allocates for ordinary blocks.
+    juce::MidiBuffer engineMidi, keyboardMidi;
+    static constexpr int kEngineMidiBytes = 32768;
+    static constexpr int kKeyboardMidiBytes = 4096;
 
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
     // whose settings write must not be posted from the audio thread).

@@ -1,0 +1,181 @@
+// Notes and wheels between the editor and the engine: the processor's keyboard state, the queue of
+// on-screen wheel moves and the MIDI wheel values the editor polls.
+#include "processor/QUOXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kBlock = 256;
+
+struct PreparedProcessor
+{
+    PreparedProcessor() { processor.prepareToPlay (48000.0, kBlock); }
+
+    // One block with the given incoming MIDI; returns the block's peak.
+    float render (juce::MidiBuffer midi = {})
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        return buffer.getMagnitude (0, kBlock);
+    }
+
+    QUOXAudioProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, kBlock };
+};
+
+juce::MidiBuffer single (const juce::MidiMessage& message)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (message, 0);
+    return midi;
+}
+
+int pitchWheelOf (QUOXAudioProcessor& p, int channel)
+{
+    return p.engine.poly.synthesiser.pitchWheelByChannel[channel];
+}
+} // namespace
+
+TEST (QUOXEditorMidi, AKeyPlayedOnTheKeyboardStateSoundsInTheNextBlockAndStopsOnRelease)
+{
+    PreparedProcessor rig;
+    rig.render();
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 0);
+
+    rig.processor.keyboardState.noteOn (2, 60, 1.0f);
+    float peak = rig.render();
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 1) << "the key reaches the engine in the next block";
+    for (int block = 0; block < 8; ++block)
+        peak = std::max (peak, rig.render());
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 1) << "a merged key is played once, not again each block";
+
+    rig.processor.keyboardState.noteOff (2, 60, 0.0f);
+    for (int block = 0; block < 200; ++block)
+        rig.render();
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 0);
+}
+
+TEST (QUOXEditorMidi, IncomingNotesLightTheKeysAndAllNotesOffClearsThem)
+{
+    PreparedProcessor rig;
+    auto& keys = rig.processor.keyboardState;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 67, (juce::uint8) 100), 20);
+    rig.render (midi);
+    EXPECT_TRUE (keys.isNoteOn (1, 64));
+    EXPECT_TRUE (keys.isNoteOn (2, 67));
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 2) << "incoming notes are not played twice";
+
+    rig.render (single (juce::MidiMessage::noteOff (1, 64)));
+    EXPECT_FALSE (keys.isNoteOn (1, 64));
+    rig.render (single (juce::MidiMessage::allNotesOff (2)));
+    EXPECT_FALSE (keys.isNoteOnForChannels (0xffff, 67));
+}
+
+TEST (QUOXEditorMidi, OnScreenWheelMovesReachEveryChannelOfTheEngine)
+{
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    using Wheel = QUOXWheelEventQueue::Wheel;
+    struct Case { Wheel wheel; int pushed; int expected; };
+    const Case cases[] = { { Wheel::pitchBend, 16383, 16383 }, { Wheel::pitchBend, 0, 0 }, { Wheel::pitchBend, 8192, 8192 },
+                           { Wheel::pitchBend, 20000, 16383 }, { Wheel::modWheel, 100, 100 }, { Wheel::modWheel, -5, 0 },
+                           { Wheel::modWheel, 300, 127 } };
+    for (const auto& c : cases)
+    {
+        p.wheelEventQueue.push (c.wheel, c.pushed);
+        rig.render();
+        if (c.wheel == Wheel::pitchBend)
+        {
+            for (int channel = 1; channel <= 16; ++channel)
+                EXPECT_EQ (pitchWheelOf (p, channel), c.expected) << "pushed " << c.pushed << " channel " << channel;
+        }
+        else
+        {
+            EXPECT_EQ (p.engine.m_settingsObject.m_iModWheel.load(), c.expected) << "pushed " << c.pushed;
+        }
+    }
+    EXPECT_EQ (p.midiPitchBend.getChangeCount(), 0u) << "screen moves are not echoed as MIDI wheel moves";
+    EXPECT_EQ (p.midiModWheel.getChangeCount(), 0u);
+}
+
+TEST (QUOXEditorMidi, AFullWheelQueueStillDeliversTheNewestValue)
+{
+    QUOXWheelEventQueue queue;
+    using Wheel = QUOXWheelEventQueue::Wheel;
+    juce::MidiBuffer midi;
+    // No audio callback for a while: far more moves than the queue holds.
+    for (int i = 0; i < 3 * QUOXWheelEventQueue::kCapacity; ++i)
+        queue.push (Wheel::modWheel, i % 128);
+    queue.push (Wheel::pitchBend, 1234);
+    queue.push (Wheel::modWheel, 77);
+    queue.mergeInto (midi);
+
+    int pitch[17] {}, mod[17] {}, events = 0;
+    for (const auto event : midi)
+    {
+        const auto m = event.getMessage();
+        ++events;
+        EXPECT_EQ (event.samplePosition, 0);
+        if (m.isPitchWheel())
+            pitch[m.getChannel()] = m.getPitchWheelValue();
+        else if (m.isControllerOfType (1))
+            mod[m.getChannel()] = m.getControllerValue();
+    }
+    EXPECT_EQ (events, 32) << "one pitch and one mod event per channel: moves coalesce to the newest";
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        EXPECT_EQ (pitch[channel], 1234);
+        EXPECT_EQ (mod[channel], 77);
+    }
+
+    midi.clear();
+    queue.mergeInto (midi);
+    EXPECT_TRUE (midi.isEmpty()) << "nothing moved since";
+    queue.push (Wheel::modWheel, 5);
+    queue.mergeInto (midi);
+    EXPECT_EQ (midi.getNumEvents(), 16) << "the queue works again after an overflow";
+}
+
+TEST (QUOXEditorMidi, IncomingWheelsArePublishedForTheEditor)
+{
+    struct Case { int mpeMode; bool presetMPE; int channel; int wheel14; bool moves; int bend; };
+    const Case cases[] = {
+        { 2, false, 3, 16383, true, 8191 },  // MPE off: every channel moves the wheel
+        { 0, false, 5, 0, true, -8192 },     // follows the preset, which has no MPE
+        { 1, false, 3, 12000, false, 0 },    // MPE always on: a member channel bends a note only
+        { 1, false, 1, 12000, true, 3808 },  // ... the master channel moves the wheel
+        { 0, true, 4, 9000, false, 0 },      // the preset's MPE flag counts when following it
+    };
+    for (const auto& c : cases)
+    {
+        PreparedProcessor rig;
+        auto& p = rig.processor;
+        p.engine.m_settingsObject.m_iMPEMode = c.mpeMode;
+        p.engine.m_settingsObject.m_bPresetMPE = c.presetMPE;
+        uint32_t seen = p.midiPitchBend.getChangeCount();
+        int value = -1;
+        rig.render (single (juce::MidiMessage::pitchWheel (c.channel, c.wheel14)));
+        EXPECT_EQ (p.midiPitchBend.takeChange (seen, value), c.moves) << "mode " << c.mpeMode << " channel " << c.channel;
+        if (c.moves)
+        {
+            EXPECT_EQ (value, c.bend);
+        }
+        EXPECT_FALSE (p.midiPitchBend.takeChange (seen, value)) << "a change is taken once";
+    }
+
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    uint32_t seen = 0;
+    int value = -1;
+    for (const int cc : { 64, 64 })
+    {
+        rig.render (single (juce::MidiMessage::controllerEvent (7, 1, cc)));
+        EXPECT_TRUE (p.midiModWheel.takeChange (seen, value)) << "a repeated value is still a new message";
+        EXPECT_EQ (value, cc);
+    }
+    EXPECT_EQ (p.engine.m_settingsObject.m_iModWheel.load(), 64) << "the engine still gets the incoming wheel";
+}
