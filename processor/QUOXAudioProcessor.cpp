@@ -188,6 +188,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     processBlockCalled = true;
+    noteAudioBlock();
 
     // A load or a preparation holds the engine: answer with the acknowledgement and silence.
     if (engineSuspend.isSuspended())
@@ -328,6 +329,7 @@ QUOXAudioProcessorEditor* QUOXAudioProcessor::getQUOXActiveEditor() const
 void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     midi.clear();
+    noteAudioBlock();
     // The first bypassed block silences the voices at once; the next normal block prepares again.
     if (! wasBypassed.exchange (true))
         engine.poly.stopAllVoices (false);
@@ -698,6 +700,24 @@ void QUOXAudioProcessor::timerCallback()
 {
     if (midiCCMap.takeLearntFlag())
         writeSettingsToFileAsync();
+    takeOverHandOversWhenIdle();
+}
+
+bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
+{
+    const auto idle = [this] {
+        return ! processBlockCalled.load()
+               || juce::Time::getMillisecondCounter() - lastAudioBlockMs.load (std::memory_order_relaxed) > kIdleHandOverMs;
+    };
+    if (! idle())
+        return false;
+    // Held by a running block (the host's wrapper takes it around every callback) or a load's
+    // handshake: then this is not the moment, and the message thread never waits for it.
+    const juce::ScopedTryLock lock (getCallbackLock());
+    if (! lock.isLocked() || ! idle() || engineSuspend.isSuspended() || engine.prepareBusy.load())
+        return false;
+    engine.takeOverWhileIdle();
+    return true;
 }
 
 void QUOXAudioProcessor::setErrorState (int number)

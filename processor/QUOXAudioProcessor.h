@@ -147,6 +147,7 @@ public:
     std::atomic<bool> processBlockCalled { false };
     std::atomic<bool> wasBypassed { false };
     std::atomic<bool> cachedEditorScheduled { false };
+    // Odd while a load applies a patch, +2 per applied load; see QUOXPatchLoaderGuard.
     std::atomic<int> patchLoadCounter { 0 };
     std::atomic<bool> presetBrowserNeedsRefresh { false };
     std::atomic<bool> presetRescanRequested { false };
@@ -227,6 +228,20 @@ private:
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
     // whose settings write must not be posted from the audio thread).
     void timerCallback() override;
+
+    // Hand-overs while no audio callback runs ---------------------------------------------------
+public:
+    // After this long without a block the message thread takes the engine's hand-overs itself.
+    static constexpr juce::uint32 kIdleHandOverMs = 200;
+    // Message thread: when no block has run for kIdleHandOverMs (or none ever ran), takes edited
+    // wavetables, patterns and a new sample over as a block's end would, so that what the editor
+    // shows is what plays and what a save writes. Never waits for the audio thread; false when
+    // nothing was done (audio running, a load or a preparation holding the engine).
+    bool takeOverHandOversWhenIdle();
+
+private:
+    std::atomic<juce::uint32> lastAudioBlockMs { 0 };
+    void noteAudioBlock() noexcept { lastAudioBlockMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessor)
 };

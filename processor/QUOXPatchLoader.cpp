@@ -4,6 +4,7 @@
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXInitPatch.h"
 #include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXPatchLoaderGuard.h"
 #include "processor/QUOXSampleTree.h"
 
 #include <array>
@@ -258,6 +259,9 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         }
     }
 
+    // From here the sound changes: editing operations that overlap this load drop their results.
+    QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
+
     // The audio thread is held: the voices stop at once, without a release into the new sound.
     processor.engine.poly.stopAllVoices (false);
     QUOXInitPatch::apply (processor);
@@ -328,6 +332,6 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
 
     session.leavePending();
     session.resume();
-    ++processor.patchLoadCounter;
+    QUOXPatchLoaderGuard::endLoad (processor.patchLoadCounter);
     return Result::completed;
 }

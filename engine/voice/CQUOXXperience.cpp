@@ -86,24 +86,44 @@ void CQUOXXperience::retimeForTempo()
     for (int k = 0; k < 5; ++k)
         if ((P.*QUOXVoiceParameterTables::lfoSynch[k])->load() == 1.0f)
             poly.updateLFO (k);
+    for (int m = 0; m < 5; ++m)
+        retimeMSEG (m, true);
+    retimeSyncedStepPatterns();
+}
+
+void CQUOXXperience::retimeMSEG (int m, bool includeAudioCopy)
+{
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
     const std::atomic<float>* msegSynch[5] = { P.m_bMSEGSynch_MSEG1, P.m_bMSEGSynch_MSEG2, P.m_bMSEGSynch_MSEG3, P.m_bMSEGSynch_MSEG4,
                                                P.m_bMSEGSynch_MSEG5 };
     const double bpm = s.m_dBpm.load();
-    for (int m = 0; m < 5; ++m)
-    {
-        for (auto* data : { &s.m_MSEGData[m], &s.m_MSEGData_changed[m] })
+    auto retime = [&] (CQUOXMSEGData& data) {
+        data.needsRecalc = 1;
+        data.m_bSynch = msegSynch[m]->load() != 0.0f;
+        if (data.m_bSynch)
         {
-            data->needsRecalc = 1;
-            data->m_bSynch = msegSynch[m]->load() != 0.0f;
-            if (data->m_bSynch)
-            {
-                data->setAttackSteps (bpm, (double) (float) data->m_fAttackSteps);
-                data->setDecaySteps (bpm, (double) (float) data->m_fDecaySteps);
-                data->setReleaseSteps (bpm, (double) (float) data->m_fReleaseSteps);
-            }
+            data.setAttackSteps (bpm, (double) (float) data.m_fAttackSteps);
+            data.setDecaySteps (bpm, (double) (float) data.m_fDecaySteps);
+            data.setReleaseSteps (bpm, (double) (float) data.m_fReleaseSteps);
         }
-    }
-    retimeSyncedStepPatterns();
+    };
+    if (includeAudioCopy)
+        retime (s.m_MSEGData[m]);
+    // The edited copy may be in an editor's hands (a point being dragged): it is re-timed at a
+    // later block rather than written under the editor or waited for.
+    auto& edited = s.m_MSEGData_changed[m];
+    const juce::ScopedTryLock lock (edited.editLock);
+    msegRetimePending[m] = ! lock.isLocked();
+    if (lock.isLocked())
+        retime (edited);
+}
+
+void CQUOXXperience::retimePendingMSEGs()
+{
+    for (int m = 0; m < 5; ++m)
+        if (msegRetimePending[m].load())
+            retimeMSEG (m, false);
 }
 
 namespace
@@ -386,8 +406,12 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     s.m_msegTiming.isPlaying = isPlaying;
     if (tempoChanged)
         retimeForTempo();
-    else if (stepRetimePending[0].load() || stepRetimePending[1].load() || stepRetimePending[2].load())
-        retimeSyncedStepPatterns();
+    else
+    {
+        if (stepRetimePending[0].load() || stepRetimePending[1].load() || stepRetimePending[2].load())
+            retimeSyncedStepPatterns();
+        retimePendingMSEGs();
+    }
 
     if (suspendFlag.load())
     {
@@ -403,8 +427,13 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
         && (s.m_paramState->m_bARPOnOff->load() == 0.0f || poly.numArpHeld() == 0)
         && silentMilliseconds.load() > 2000)
     {
+        // The hand-overs go on in silence: an edited table is played by the next note and is
+        // what a save writes, however long the instrument has been quiet.
         for (auto& bank : poly.oscillatorBanks)
+        {
             bank->fadeRunning.store (false);
+            bank->acceptChangedWaveTable();
+        }
         silence();
         finishBlock();
         fadeOutSamplesLeft = 0;
@@ -496,6 +525,21 @@ void CQUOXXperience::finishBlock()
     m_settingsObject.takeOverEditedPatterns();
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
+}
+
+void CQUOXXperience::takeOverWhileIdle()
+{
+    // No block runs: a bank whose voices are all quiet has no fade to finish, so its edited table
+    // becomes current now. A bank still sounding keeps its fade for the next block.
+    for (auto& bank : poly.oscillatorBanks)
+    {
+        if (bank == nullptr)
+            continue;
+        if (! bank->isAnyVoicePlaying())
+            bank->fadeRunning.store (false);
+        bank->acceptChangedWaveTable();
+    }
+    finishBlock();
 }
 
 CQUOXXperience::~CQUOXXperience() = default;

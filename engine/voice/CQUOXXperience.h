@@ -43,6 +43,10 @@ public:
 
     // End-of-block hand-overs (also run while the host bypasses the instrument).
     void finishBlock();
+    // The hand-overs of a block, for when no block runs at all (no audio device, a host that
+    // suspends idle plug-ins). Only with the audio thread kept out: under the processor's
+    // callback lock, while the engine is not suspended.
+    void takeOverWhileIdle();
 
     // The ring the output scope reads; replaced only by prepare, never freed while the engine lives.
     OutputRingBuffer* getOutputRingBuffer() const noexcept { return outputRingBuffer.load (std::memory_order_acquire); }
@@ -77,6 +81,11 @@ private:
     // re-timed at a later block.
     void retimeSyncedStepPatterns();
     std::atomic<bool> stepRetimePending[3] {};
+    // Audio thread: MSEG m's copies at the current tempo; the edited one only when its editor
+    // does not hold it, else it is marked and re-timed by a later block.
+    void retimeMSEG (int m, bool includeAudioCopy);
+    void retimePendingMSEGs();
+    std::atomic<bool> msegRetimePending[5] {};
     // The listener's MSEG rows; false when the id is not one of them.
     bool handleMSEGChange (const juce::String& parameterID, float newValue);
     void computeModulatorFlags();

@@ -108,16 +108,22 @@ void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> t
     setChangedWaveTable (std::move (table), true);
 }
 
-void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare)
+bool CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare,
+                                               const std::function<bool()>& stillApplies)
 {
     if (prepare && table != nullptr)
         prepareTableForAudio (*table);
     const juce::ScopedLock lock (bankLock);
+    // Asked under the lock that a patch load takes to install its tables: a load either comes
+    // after this hand-in (and replaces it) or is seen here.
+    if (stillApplies && ! stillApplies())
+        return false;
     if (table != nullptr && recording.load())
         appendRecordedCycle (*table);
     std::atomic_store (&changedWaveTable, std::move (table));
     raiseViewFlags();
     undoPending.exchange (true);
+    return true;
 }
 
 // Recording appends the recorded position to every table the editor hands over. It is done here, on
@@ -152,6 +158,11 @@ void CQUOXOscillatorBank::appendRecordedCycle (CQUOXWaveTable& table)
 
 void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables)
 {
+    // One step against the audio thread's take-over, which moves the changed table to pending
+    // under this lock when no edit is counted: the editor either gets the changed table before it
+    // can be taken (its raised count then keeps it) or, once it is taken, a fresh copy. It never
+    // gets a table the audio thread is about to play.
+    const juce::ScopedLock lock (bankLock);
     auto changed = std::atomic_load (&changedWaveTable);
     if (forceNewCopy || changed == nullptr)
     {
@@ -171,6 +182,22 @@ void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable
     {
         out = changed;
     }
+}
+
+std::shared_ptr<CQUOXWaveTable> CQUOXOscillatorBank::takeWaveTableForEditing (bool forceNewCopy, bool copyTables)
+{
+    const juce::ScopedLock lock (bankLock);
+    ++editCounter;
+    std::shared_ptr<CQUOXWaveTable> table;
+    getWaveTableForEditing (table, forceNewCopy, copyTables);
+    return table;
+}
+
+bool CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table, const std::function<bool()>& stillApplies)
+{
+    const bool handedIn = table != nullptr && setChangedWaveTable (std::move (table), true, stillApplies);
+    --editCounter;
+    return handedIn;
 }
 
 void CQUOXOscillatorBank::restoreUndoWaveTable()

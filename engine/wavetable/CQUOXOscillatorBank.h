@@ -42,7 +42,14 @@ public:
     // Both prepare the table for the audio thread on the calling thread first: positions a copy
     // left unregenerated are regenerated, copies waiting for a build are built, render buffers sized.
     void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table);
+    // Under bankLock, so that it is one step with the audio thread's take-over; the caller has
+    // raised editCounter before and lowers it after handing the table in.
     void getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable>& out, bool forceNewCopy, bool copyTables);
+    // The same with the count raised inside that step; every take is ended by handInEditedWaveTable,
+    // which hands the table in (not a null one, nor when stillApplies, asked under bankLock, says
+    // the edit is stale: a patch load overlapped it) and lowers the count. True when handed in.
+    std::shared_ptr<CQUOXWaveTable> takeWaveTableForEditing (bool forceNewCopy, bool copyTables);
+    bool handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table, const std::function<bool()>& stillApplies = {});
     void restoreUndoWaveTable();
     // The undo step (normally run by the bank's own 1000 ms timer).
     void timerCallback() override;
@@ -105,7 +112,7 @@ private:
     // Caller's thread (editor, loader, message): everything the audio thread would otherwise build
     // and allocate when it first plays the table.
     void prepareTableForAudio (CQUOXWaveTable& table);
-    void setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare);
+    bool setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare, const std::function<bool()>& stillApplies = {});
 
     std::function<bool()> m_voicePlayingQuery;
     juce::UndoManager* m_undoManager = nullptr;

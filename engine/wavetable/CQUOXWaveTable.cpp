@@ -349,16 +349,28 @@ void CQUOXWaveTable::duplicatePosition (int from, int insertAt)
     changeCounter.fetch_add (1);
 }
 
-void CQUOXWaveTable::copyPositionToWaveTable (int from, int insertAt, CQUOXWaveTable& target)
+bool CQUOXWaveTable::copyPositionToWaveTable (int from, int insertAt, CQUOXWaveTable& target)
 {
     const juce::ScopedLock targetLock (target.tableLock);
     if ((int) target.positions.size() >= kMaxPositions || ! hasPosition (from)
         || insertAt < 0 || insertAt > (int) target.positions.size())
-        return;
+        return false;
     WaveTablePosition copy = positions[(size_t) from];
     target.positions.insert (target.positions.begin() + insertAt, std::move (copy));
     target.renumberPositions();
     target.changeCounter.fetch_add (1);
+    return true;
+}
+
+bool CQUOXWaveTable::movePosition (int from, int insertAt)
+{
+    const juce::ScopedLock lock (tableLock);
+    // A move is a copy and a delete of the original: a copy that is refused (a full table) must
+    // not be followed by the delete, which would lose the position.
+    if (! copyPositionToWaveTable (from, insertAt, *this))
+        return false;
+    deletePosition (from < insertAt ? from : from + 1);
+    return true;
 }
 
 void CQUOXWaveTable::deletePosition (int position)

@@ -71,7 +71,11 @@ public:
     void addPosition();
     void insertEmptyPositionAfter (int position);
     void duplicatePosition (int from, int insertAt);
-    void copyPositionToWaveTable (int from, int insertAt, CQUOXWaveTable& target);
+    // False, and nothing inserted, when the target holds 256 positions or an index is out of range.
+    bool copyPositionToWaveTable (int from, int insertAt, CQUOXWaveTable& target);
+    // Moves position `from` to stand before index `insertAt` (indexes before the move), as a copy
+    // and a delete of the original; false, with the table unchanged, when the copy is refused.
+    bool movePosition (int from, int insertAt);
     void deletePosition (int position);
     // At most 256 cycles, and never more than the record holds; always true.
     bool loadWaveTableCycles (const WaveTableFileCycles& source, bool buildNow, int frequencyMode);

@@ -58,7 +58,7 @@ TEST (QUOXEngineHandOver, BanksHoldTheFilesTablesAfterALoadAndKeepThemWhilePlayi
     {
         AudioThread audio (target, true);
         audio.waitUntilStarted();
-        const int before = target.patchLoadCounter.load();
+        const int before = completedLoads (target);
         ASSERT_TRUE (loadThreaded (target, text));
         ASSERT_TRUE (waitForLoad (target, before));
         waitForLoaders (target);
@@ -88,7 +88,7 @@ TEST (QUOXEngineHandOver, LoadedSampleIsWhatTheSamplerPlaysAndWhatTheNextSaveWri
     QUOXAudioProcessor target;
     target.setRateAndBufferSizeDetails (48000.0, 256);
     target.prepareToPlay (48000.0, 256);
-    const int before = target.patchLoadCounter.load();
+    const int before = completedLoads (target);
     ASSERT_TRUE (loadThreaded (target, text));
     ASSERT_TRUE (waitForLoad (target, before));
     waitForLoaders (target);
@@ -144,7 +144,7 @@ TEST (QUOXEngineHandOver, LoadsWhileAudioRunsStayFiniteAndFreeNoTableOnTheAudioT
                     processor.getOscillatorBank (bank).setChangedWaveTable (log.make (processor, "Edit", 4, round * 4 + bank));
                 for (const int start = audio.blocks.load(); audio.blocks.load() < start + 45;)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                const int before = processor.patchLoadCounter.load();
+                const int before = completedLoads (processor);
                 if (round % 2 == 0)
                 {
                     ASSERT_TRUE (loadThreaded (processor, text));
@@ -182,7 +182,7 @@ TEST (QUOXEngineHandOver, AnMPEPatchGivesTheEngineItsFlagAndBendRange)
     const auto text = patchText (source);
 
     QUOXAudioProcessor target;
-    const int before = target.patchLoadCounter.load();
+    const int before = completedLoads (target);
     ASSERT_TRUE (loadThreaded (target, text));
     ASSERT_TRUE (waitForLoad (target, before));
     waitForLoaders (target);

@@ -162,13 +162,13 @@ TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
 
     // The loader waits for the ramp, which only these blocks advance: the first of them still
     // sounds (the voices release and the level falls), and none after the ramp does.
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
     processor.loadPreset (0);
     // Long enough for a loader that did not wait to have suspended the engine, well within the
     // wait's limit (the ramp's 42 ms plus 100 ms).
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     std::vector<float> peaks;
-    for (int i = 0; i < 2000 && processor.patchLoadCounter.load() == before; ++i)
+    for (int i = 0; i < 2000 && completedLoads (processor) == before; ++i)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
@@ -176,7 +176,7 @@ TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
     waitForLoaders (processor);
-    ASSERT_GT (processor.patchLoadCounter.load(), before);
+    ASSERT_GT (completedLoads (processor), before);
     ASSERT_GE (peaks.size(), 4u);
     EXPECT_GT (peaks[0], held * 0.05f);
     EXPECT_LE (peaks[0], held * 1.01f);

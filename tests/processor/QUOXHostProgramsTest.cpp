@@ -32,7 +32,7 @@ void makePresetFolder (QUOXAudioProcessor& processor, const QUOXTestFolder& fold
 
 void selectAndWait (QUOXAudioProcessor& processor, int program)
 {
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
     processor.setCurrentProgram (program);
     waitForLoad (processor, before, 3000);
     waitForLoaders (processor);
@@ -58,13 +58,13 @@ TEST (QUOXHostPrograms, ProgramListIsInitThenThePresetFiles)
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.4f);
 
     // The loaded program again does nothing; program 0 always loads the init patch again.
-    const int loads = processor.patchLoadCounter.load();
+    const int loads = completedLoads (processor);
     processor.setCurrentProgram (2);
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+    EXPECT_EQ (completedLoads (processor), loads);
     selectAndWait (processor, 0);
     selectAndWait (processor, 0);
-    EXPECT_EQ (processor.patchLoadCounter.load(), loads + 2);
+    EXPECT_EQ (completedLoads (processor), loads + 2);
     EXPECT_EQ (processor.presetData.currentPreset.name, "Init Patch");
 
     processor.changeProgramName (1, "Renamed");
@@ -77,7 +77,7 @@ TEST (QUOXHostPrograms, OutOfRangeIndexesChangeNothing)
     QUOXTestFolder folder;
     QUOXAudioProcessor processor;
     makePresetFolder (processor, folder);
-    const int loads = processor.patchLoadCounter.load();
+    const int loads = completedLoads (processor);
     for (int index : { -1, 4, 100, 9001, 9999, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() })
     {
         processor.setCurrentProgram (index);
@@ -85,7 +85,7 @@ TEST (QUOXHostPrograms, OutOfRangeIndexesChangeNothing)
         processor.changeProgramName (index, "x");
     }
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+    EXPECT_EQ (completedLoads (processor), loads);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
@@ -98,15 +98,15 @@ TEST (QUOXHostPrograms, SelectionRightAfterAStateRestoreIsIgnored)
     processor.getStateInformation (state);
 
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    const int loads = processor.patchLoadCounter.load();
+    const int loads = completedLoads (processor);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     processor.setCurrentProgram (1);
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), loads);
+    EXPECT_EQ (completedLoads (processor), loads);
 
     std::this_thread::sleep_for (std::chrono::milliseconds (400));
     selectAndWait (processor, 1);
-    EXPECT_EQ (processor.patchLoadCounter.load(), loads + 1);
+    EXPECT_EQ (completedLoads (processor), loads + 1);
     EXPECT_EQ (processor.presetData.currentPreset.name, "Alpha");
 }
 
@@ -137,7 +137,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     }
     processor.setRateAndBufferSizeDetails (48000.0, 128);
     processor.prepareToPlay (48000.0, 128);
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
 
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
@@ -149,12 +149,12 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     EXPECT_LT (callbackMs, 50.0); // no file is read in the callback
 
     // The loader waits for the audio thread's answer, so keep calling back.
-    for (int i = 0; i < 400 && processor.patchLoadCounter.load() == before; ++i)
+    for (int i = 0; i < 400 && completedLoads (processor) == before; ++i)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
-    EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+    EXPECT_EQ (completedLoads (processor), before + 1);
     EXPECT_EQ (processor.presetData.currentPreset.name, "Gamma");
     EXPECT_EQ (processor.midiBank.load(), 1);
 
@@ -165,7 +165,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     processor.processBlock (buffer, midi);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+    EXPECT_EQ (completedLoads (processor), before + 1);
 }
 
 TEST (QUOXHostPrograms, MappedControllerSetsItsParameter)

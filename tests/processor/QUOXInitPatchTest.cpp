@@ -62,7 +62,7 @@ TEST (QUOXInitPatch, ProgramZeroLoadsItOnALoaderThread)
 {
     QUOXAudioProcessor processor;
     changeEverything (processor, 9);
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
     processor.setCurrentProgram (0);
     ASSERT_TRUE (waitForLoad (processor, before));
     waitForLoaders (processor);

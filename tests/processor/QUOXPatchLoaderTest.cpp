@@ -58,7 +58,7 @@ TEST (QUOXPatchLoader, FixtureFilesGiveTheirErrorStates)
         SCOPED_TRACE (c.file);
         QUOXAudioProcessor processor;
         setMarkerSound (processor);
-        const int before = processor.patchLoadCounter.load();
+        const int before = completedLoads (processor);
         QUOXPresetElement out;
         EXPECT_EQ (processor.loadPatchFile (fixture (c.file).loadFileAsString(), false, processor.presetData.currentPreset, 0, &out), c.parsed);
         waitForLoaders (processor);
@@ -70,7 +70,7 @@ TEST (QUOXPatchLoader, FixtureFilesGiveTheirErrorStates)
         EXPECT_EQ (processor.pendingPatchLoads, 0);
         if (! c.soundKept)
         {
-            EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+            EXPECT_EQ (completedLoads (processor), before + 1);
             EXPECT_EQ (processor.presetData.currentPreset.name, c.name);
         }
     }
@@ -126,7 +126,7 @@ TEST (QUOXPatchLoader, ThreeQuickLoadsDropTheSecond)
     QUOXAudioProcessor processor;
     AudioThread audio (processor);
     const auto text = fixture ("tiny-valid.qmp").loadFileAsString();
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
     QUOXPresetElement out;
     // The audio thread holds back its answer until both loads have started, however slowly
     // their threads get going.
@@ -139,11 +139,11 @@ TEST (QUOXPatchLoader, ThreeQuickLoadsDropTheSecond)
         std::this_thread::sleep_for (std::chrono::milliseconds (1)); // the dropped one has ended
     audio.paused = false;
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), before + 1);
+    EXPECT_EQ (completedLoads (processor), before + 1);
 
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
     waitForLoaders (processor);
-    EXPECT_EQ (processor.patchLoadCounter.load(), before + 2);
+    EXPECT_EQ (completedLoads (processor), before + 2);
     EXPECT_EQ (processor.pendingPatchLoads, 0);
     EXPECT_FALSE (processor.engineSuspend.isSuspended());
     EXPECT_GT (audio.blocks.load(), 0);
@@ -247,7 +247,7 @@ TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnsw
     EXPECT_LT (seconds, 2.0); // the waiting preset load gives way within one poll
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.7f);
     waitForLoaders (processor);
-    EXPECT_TRUE (processor.patchLoadCounter.load() == 1); // the restore applied, the preset load did not
+    EXPECT_TRUE (completedLoads (processor) == 1); // the restore applied, the preset load did not
     EXPECT_EQ (processor.pendingPatchLoads, 0);
     EXPECT_FALSE (processor.engineSuspend.isSuspended());
 }

@@ -10,7 +10,7 @@ namespace
 // Loads patch text into a processor as the preset browser does and waits for the loader thread.
 void loadText (QUOXAudioProcessor& processor, const juce::String& text)
 {
-    const int before = processor.patchLoadCounter.load();
+    const int before = completedLoads (processor);
     QUOXPresetElement element, out;
     {
         const juce::ScopedLock lock (processor.presetLock);
@@ -227,7 +227,7 @@ TEST (QUOXPatchRoundTrip, AnotherRootTypeLoadsNothingAndReportsNothing)
     EXPECT_EQ (b.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), before);
     EXPECT_EQ (b.errorState.load(), 0);
     EXPECT_TRUE (b.loadPresetFailed.load());
-    EXPECT_EQ (b.patchLoadCounter.load(), 0);
+    EXPECT_EQ (completedLoads (b), 0);
 }
 
 TEST (QUOXPatchRoundTrip, SampleLoopEdgeCases)

@@ -3,6 +3,7 @@
 #include "engine/effects/CQUOXFXBus.h"
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXPatchLoaderGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,18 @@
 // Shared steps of the patch, state and loader tests.
 namespace QUOXPatchTestSupport
 {
+// Loads the processor has completed (a running one not yet counted).
+inline int completedLoads (const QUOXAudioProcessor& processor)
+{
+    return QUOXPatchLoaderGuard::completedLoads (processor.patchLoadCounter.load());
+}
+
 // Waits until the processor has completed a load after `countBefore` (false after the timeout).
 inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = 10000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 5)
     {
-        if (processor.patchLoadCounter.load() > countBefore)
+        if (completedLoads (processor) > countBefore)
             return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace VoiceRenderHarness;
 
 TEST (CQUOXXperienceMSEGListener, SustainAbove100IsLimitedButThePointKeepsTheValue)
@@ -38,4 +42,42 @@ TEST (CQUOXXperienceMSEGListener, TimesReachTheAudioCopyAtTheBlockEndAndNotWhile
     p->engine.suspendFlag = false;
     render (*p, {}, 256);
     EXPECT_NEAR (audio.m_fAttackTimeExternalSet, 250.0, 1.0e-3) << "a change during a patch load is ignored";
+}
+
+// A tempo change never writes an edited envelope that an editor holds (a point being dragged):
+// the edited copy is re-timed once the editor lets go, the played copy at once.
+TEST (CQUOXXperienceMSEGListener, TempoRetimingWaitsForAnEditorHoldingTheEditedCopy)
+{
+    auto p = makeProcessor();
+    p->setParameterText ("m_bMSEGSynch_MSEG2", "On", false);
+    engineBlock (*p, 120.0);
+    engineBlock (*p, 120.0);
+    auto& settings = p->engine.m_settingsObject;
+    auto& audio = settings.m_MSEGData[1];
+    auto& edited = settings.m_MSEGData_changed[1];
+    const double decayAt120 = edited.decayTime;
+    ASSERT_GT (decayAt120, 0.0);
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread editor ([&] {
+        const juce::ScopedLock lock (edited.editLock);
+        held = true;
+        while (! release.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    while (! held.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    engineBlock (*p, 60.0);
+    engineBlock (*p, 60.0);
+    const double editedWhileHeld = edited.decayTime;
+    const double audioWhileHeld = audio.decayTime;
+    release = true;
+    editor.join();
+
+    EXPECT_DOUBLE_EQ (editedWhileHeld, decayAt120) << "untouched while the editor holds it";
+    EXPECT_NEAR (audioWhileHeld, 2.0 * decayAt120, 1e-9) << "half the tempo, twice the time";
+    engineBlock (*p, 60.0);
+    EXPECT_NEAR (edited.decayTime, 2.0 * decayAt120, 1e-9) << "re-timed at the next block";
+    engineBlock (*p, 60.0);
+    EXPECT_NEAR (audio.decayTime, 2.0 * decayAt120, 1e-9);
 }

@@ -72,6 +72,20 @@ inline void engineBlock (QUOXAudioProcessor& p, double bpm, int n = 256)
     p.engine.processAudioBuffer (buffer, midi, false, false, 0, 0, 0, 0, bpm);
 }
 
+// An editor's edit of a bank: position 0 becomes `harmonic` sine cycles per table cycle, handed in
+// as the bank's changed table the way the editor does it.
+inline std::shared_ptr<CQUOXWaveTable> editBankToSine (QUOXAudioProcessor& p, int bank, int harmonic)
+{
+    auto& b = p.getOscillatorBank (bank);
+    auto table = b.takeWaveTableForEditing (true, false);
+    std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
+    for (int i = 0; i < CQUOXWaveTable::kCycleLength; ++i)
+        cycle[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * harmonic * i / CQUOXWaveTable::kCycleLength);
+    table->setNaiveTable (0, cycle, true, 0);
+    b.handInEditedWaveTable (table);
+    return table;
+}
+
 inline Event on (int sample, int note, int channel = 1, int velocity = 100)
 {
     return { sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity) };

@@ -361,3 +361,41 @@ TEST_F (OscillatorBank, HandOverUnderStress)
     EXPECT_GT (published.load(), 5);
     std::printf ("[ measured ] tables published in 1.5 s of stress: %d\n", published.load());
 }
+
+// An editor that raised its count is never handed a table the audio thread has taken (pending or
+// already current) while the audio thread takes changed tables over as fast as it can.
+TEST_F (OscillatorBank, TheEditableTableIsNeverOneTheAudioThreadHasTaken)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> taken { 0 }, handedIn { 0 };
+    std::thread audio ([&] {
+        while (! stop)
+        {
+            bank->acceptChangedWaveTable();
+            bank->publishPendingWaveTable();
+        }
+    });
+    std::thread editor ([&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            // Both ways in: the count raised by the caller, or by the take itself.
+            std::shared_ptr<CQUOXWaveTable> table;
+            if (i % 2 == 0)
+            {
+                ++bank->editCounter;
+                bank->getWaveTableForEditing (table, false, false);
+            }
+            else
+                table = bank->takeWaveTableForEditing (false, false);
+            if (table == bank->getPendingWaveTable() || table == bank->getCurrentWaveTable())
+                ++taken;
+            bank->handInEditedWaveTable (table);
+            ++handedIn;
+        }
+    });
+    editor.join();
+    stop = true;
+    audio.join();
+    bank->releaseRetiredTables();
+    EXPECT_EQ (taken.load(), 0) << "of " << handedIn.load() << " edits";
+}

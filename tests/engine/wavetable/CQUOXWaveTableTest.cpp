@@ -86,7 +86,7 @@ TEST (CQUOXWaveTable, InsertionsStopAtTwoHundredFiftySixPositions)
     table.addPosition();
     table.insertEmptyPositionAfter (3);
     table.duplicatePosition (0, 256);
-    table.copyPositionToWaveTable (0, 0, table);
+    EXPECT_FALSE (table.copyPositionToWaveTable (0, 0, table));
     EXPECT_EQ (table.numPositions.load(), 256);
     EXPECT_EQ (table.positions.size(), 256u);
     EXPECT_EQ (table.changeCounter.load(), counter);
@@ -481,4 +481,35 @@ TEST (CQUOXWaveTable, PrepareToPlaySizesTheRendererBuffers)
         EXPECT_EQ (table.workArrayData[i], table.scratchBuffers[i]->getReadPointer (0));
     table.prepareToPlay (-4);
     EXPECT_EQ (table.scratchBuffers[0]->getNumSamples(), 1);
+}
+
+// A move is a copy and a delete; in a full table the copy is refused and nothing is deleted.
+TEST (CQUOXWaveTable, MovesKeepEveryPositionAndAreRefusedInAFullTable)
+{
+    struct Case
+    {
+        int from, insertAt;
+        std::vector<int> harmonics; // the order afterwards, by the sine each position holds
+    };
+    const Case cases[] = { { 0, 3, { 2, 3, 1, 4 } }, { 3, 0, { 4, 1, 2, 3 } }, { 1, 4, { 1, 3, 4, 2 } }, { 2, 2, { 1, 2, 3, 4 } } };
+    for (const auto& c : cases)
+    {
+        auto table = makeTable (4);
+        EXPECT_TRUE (table->movePosition (c.from, c.insertAt)) << c.from << " to " << c.insertAt;
+        ASSERT_EQ (table->positions.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (table->positions[i].naiveTable, sine (c.harmonics[i])) << c.from << " to " << c.insertAt << ", position " << i;
+        expectRenumbered (*table);
+    }
+
+    CQUOXWaveTable full (nullptr);
+    for (int i = 0; i < CQUOXWaveTable::kMaxPositions; ++i)
+        full.addPosition();
+    full.setNaiveTable (0, sine (1), false, 0);
+    const int counter = full.changeCounter.load();
+    EXPECT_FALSE (full.movePosition (0, 5));
+    EXPECT_FALSE (full.movePosition (7, 300));
+    EXPECT_EQ (full.positions.size(), (size_t) CQUOXWaveTable::kMaxPositions);
+    EXPECT_EQ (full.positions[0].naiveTable, sine (1)) << "the position is still there";
+    EXPECT_EQ (full.changeCounter.load(), counter);
 }
