@@ -32,14 +32,11 @@ CQUOXSettings* QUOXWaveTableEditState::getEngineSettings() const
     return processor != nullptr ? &processor->engine.m_settingsObject : nullptr;
 }
 
-int QUOXWaveTableEditState::readPatchLoadSequence() const
+QUOXPatchLoaderGuard QUOXWaveTableEditState::makePatchLoadGuard() const
 {
-    return processor != nullptr ? processor->patchLoadCounter.load() : 0;
-}
-
-bool QUOXWaveTableEditState::isPatchUnchangedSince (int sequenceAtStart) const
-{
-    return readPatchLoadSequence() == sequenceAtStart;
+    // Without a processor no patch is ever loaded.
+    static const std::atomic<int> noLoads { 0 };
+    return QUOXPatchLoaderGuard (processor != nullptr ? processor->patchLoadCounter : noLoads);
 }
 
 juce::int64 QUOXWaveTableEditState::nextRandomSeed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/QUOXPatchLoaderGuard.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -39,10 +41,9 @@ public:
     int getFrequencyMode() const;
     CQUOXSettings* getEngineSettings() const;
 
-    // The patch-load sequence of the processor, read before an edit and compared after it: an edit
-    // whose patch was replaced meanwhile, or that started while a load was running, is not handed in.
-    int readPatchLoadSequence() const;
-    bool isPatchUnchangedSince (int sequenceAtStart) const;
+    // Taken before an edit reads what it edits and asked when it hands its result in: an edit
+    // whose patch was replaced meanwhile, or that started while a load was running, is dropped.
+    QUOXPatchLoaderGuard makePatchLoadGuard() const;
 
     // Seeds of the random waveform operations: a per-editor generator, so every run draws new
     // noise, and tests can make the draws repeatable.

@@ -53,9 +53,9 @@ QUOXWaveTableEditorComponent::RunResult QUOXWaveTableEditorComponent::runEditorO
     if (! lock.taken)
         return RunResult::dropped;
 
-    const int patchSequence = state.readPatchLoadSequence();
+    const auto patchGuard = state.makePatchLoadGuard();
     CQUOXOscillatorBank* bank = nullptr;
-    std::shared_ptr<CQUOXWaveTable> working;
+    std::shared_ptr<CQUOXWaveTable> registered, working;
 
     if (source != nullptr)
     {
@@ -67,15 +67,22 @@ QUOXWaveTableEditorComponent::RunResult QUOXWaveTableEditorComponent::runEditorO
         bank = state.getEditedBank();
         if (bank == nullptr)
             return RunResult::dropped;
-        bank->editCounter.fetch_add (1);
-        bank->getWaveTableForEditing (working, false, false);
+        // A load that is applying a patch right now would replace whatever this run hands in.
+        if (! patchGuard.resultStillApplies())
+            return RunResult::discarded;
+        // The bank's editable table is registered with the bank as soon as it is taken, so the
+        // run edits a private copy of it (played copies included, so untouched positions need no
+        // rebuild) and hands that in: an edit that a patch load overtakes never reaches the bank.
+        registered = bank->takeWaveTableForEditing (false, false);
+        if (registered != nullptr)
+            working = registered->createSharedCopy (false, true);
     }
 
     if (working != nullptr)
     {
         // The operations read the newest state of the wavetable (the working table may hold edits
         // the audio thread has not taken over yet), frozen in a private copy for the whole run.
-        const auto reference = source != nullptr ? state.getEditSnapshot() : working->createSharedCopy (true, false);
+        const auto reference = source != nullptr ? state.getEditSnapshot() : registered->createSharedCopy (true, false);
 
         QUOXWaveTableOperations::Context context { *working, *reference, state, state.getCopyBuffer() };
         selectedRange (*working, context.first, context.last);
@@ -95,13 +102,9 @@ QUOXWaveTableEditorComponent::RunResult QUOXWaveTableEditorComponent::runEditorO
     if (source != nullptr)
         return RunResult::editedSource;
 
-    auto result = RunResult::discarded;
-    if (working != nullptr && state.isPatchUnchangedSince (patchSequence))
-    {
+    if (working != nullptr)
         working->clearBandLimitedTables();
-        bank->setChangedWaveTable (working);
-        result = RunResult::handedOver;
-    }
-    bank->editCounter.fetch_sub (1);
-    return result;
+    // Asked under the bank lock that a patch load also takes to install its tables.
+    const bool handedIn = bank->handInEditedWaveTable (working, [&patchGuard] { return patchGuard.resultStillApplies(); });
+    return handedIn ? RunResult::handedOver : RunResult::discarded;
 }

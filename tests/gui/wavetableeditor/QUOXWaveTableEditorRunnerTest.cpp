@@ -118,6 +118,12 @@ TEST (QUOXWaveTableEditorRunner, APatchLoadedDuringTheRunKeepsTheLoadedTables)
     EXPECT_EQ (f.bank.editCounter.load(), 0);
     EXPECT_EQ (f.newest(), loaded);
     EXPECT_EQ (loaded->numPositions.load(), 1);
+
+    // A run that starts while a load is applying a patch is dropped as well.
+    f.processor.patchLoadCounter += 1;
+    EXPECT_EQ (QUOXWaveTableEditorComponent::runEditorOperation (33, 0.0, 0, kN - 1, f.state, 0.0f, 0.0f, nullptr), RunResult::discarded);
+    EXPECT_NEAR (harmonic (cycleAt (*f.newest(), 0), 5), 1.0, 1.0e-3);
+    f.processor.patchLoadCounter += 1;
 }
 
 TEST (QUOXWaveTableEditorRunner, GenerationsNeverGrowPast256Positions)
