@@ -53,3 +53,29 @@ juce::int64 QUOXWaveTableEditState::nextRandomSeed()
     } while (! randomState.compare_exchange_weak (state, next));
     return (juce::int64) ((next * 0x2545f4914f6cdd1dull) >> 16);
 }
+
+bool QUOXWaveTableEditState::queueRequest (const EditRequest& request)
+{
+    const std::lock_guard<std::mutex> lock (requestLock);
+    waitingRequest = request;
+    if (jobActive)
+        return false;
+    jobActive = true;
+    return true;
+}
+
+std::optional<QUOXWaveTableEditState::EditRequest> QUOXWaveTableEditState::takeNextRequest()
+{
+    const std::lock_guard<std::mutex> lock (requestLock);
+    auto next = waitingRequest;
+    waitingRequest.reset();
+    jobActive = next.has_value();
+    return next;
+}
+
+void QUOXWaveTableEditState::abandonRequests()
+{
+    const std::lock_guard<std::mutex> lock (requestLock);
+    waitingRequest.reset();
+    jobActive = false;
+}

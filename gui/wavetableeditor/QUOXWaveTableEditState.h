@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class CQUOXOscillatorBank;
 class CQUOXSettings;
@@ -50,6 +52,23 @@ public:
     void seedRandom (std::uint64_t seed) { randomState = seed != 0 ? seed : 0x9e3779b97f4a7c15ull; }
     juce::int64 nextRandomSeed();
 
+    // One request of an editing operation, as its starter makes it.
+    struct EditRequest
+    {
+        int opCode = 0;
+        double value = 0.0;
+        int rangeStart = 0, rangeEnd = 0;
+        float value2 = 0.0f, value3 = 0.0f;
+    };
+    // Starter side: true when the caller must start a job for the request; false when a job is
+    // already under way, which runs it next (it replaces any request still waiting, so the newest
+    // one always runs and a fast slider never piles up work).
+    bool queueRequest (const EditRequest& request);
+    // Job side: the request to run next, or none, in which case the job counts as ended.
+    std::optional<EditRequest> takeNextRequest();
+    // A job that ended early (cancelled) drops whatever waits.
+    void abandonRequests();
+
     QUOXAudioProcessor* const processor;
     std::atomic<int> editedBank { 0 };
     std::atomic<bool> snapToZeroCrossings { false };
@@ -62,4 +81,7 @@ private:
     std::shared_ptr<CQUOXWaveTable> editSnapshot;
     std::shared_ptr<CQUOXWaveTable> copyBuffer;
     std::atomic<std::uint64_t> randomState { 0x9e3779b97f4a7c15ull };
+    std::mutex requestLock;
+    std::optional<EditRequest> waitingRequest;
+    bool jobActive = false;
 };

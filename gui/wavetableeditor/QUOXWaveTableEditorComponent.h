@@ -1,15 +1,18 @@
 #pragma once
 
+#include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CQUOXWaveTable;
 class QUOXAudioProcessor;
+class QUOXSamplerSound;
 class QUOXAudioProcessorEditor;
 
 // The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
@@ -53,6 +56,50 @@ public:
     static void normalizePositions (int first, int last, CQUOXWaveTable* target, std::shared_ptr<CQUOXWaveTable> reference,
                                     bool individually, int frequencyMode);
 
+    // Starts operation opCode as a job of the processor's worker service (message thread). While a
+    // run is under way the newest request waits and runs next, so none is lost to the edit lock.
+    void startEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, float value2 = 0.0f, float value3 = 0.0f);
+    // Message thread, after each job of editing runs, with the result of its last run.
+    std::function<void (RunResult)> onEditorOperationDone;
+
+    // Wavetable files -----------------------------------------------------------------------------
+    // Reads the file on the worker service; the table is installed in the edited bank (or the
+    // invalid-structure alert shown) on the message thread. A later load supersedes an earlier one.
+    void startWaveTableFileLoad (const juce::File& file);
+    // As a file drop: a missing file (or a folder) gets the "does not exist" alert.
+    void loadWaveTableFileByPath (const juce::File& file);
+    // Writes the edited bank's current table on the worker service; a failed write keeps the old
+    // file and shows an alert.
+    void startWaveTableFileSave (const juce::File& file);
+    // The toolbar's load and save buttons: the framework's own file choosers.
+    void chooseWaveTableFileToLoad();
+    void chooseWaveTableFileToSave();
+    // Message thread, after each wavetable file job (load or save) has been handled.
+    std::function<void()> onWaveTableFileDone;
+    // Replaces position `position` and on (or appends, at or past the end) with one cycle of each
+    // WAV or AIFF file; the table is handed to the bank when at least one file contributed.
+    void importSingleCycleFiles (const juce::StringArray& paths, int position);
+
+    // After a patch load or a file load: position 0 selected, the views told.
+    void resetPositionSelection();
+
+    // Samples -------------------------------------------------------------------------------------
+    // Loads a file as a sampler sound (null, with the alert for a file that is too long or too
+    // large); the metadata's root note is written to "m_uSamplerRootKey".
+    std::unique_ptr<QUOXSamplerSound> loadSampleFile (const juce::File& file);
+    // Loads the file and hands it to the sampler, the whole sample selected as its loop.
+    bool installSampleFile (const juce::File& file);
+    // Cuts channel `channel` of the sampler's sample (samples start .. end; end -1: to the end) into
+    // positions: of target when given, else of a copy of the edited bank's table that is then
+    // installed. False, and nothing changed, when no cycle was found or there is no sample.
+    bool channelToWaveTablePositions (int channel, std::shared_ptr<CQUOXWaveTable> target, int start = 0, int end = -1);
+
+    // Alerts of the tab (message thread); asynchronous message boxes unless replaced (tests do).
+    std::function<void (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)> showAlert;
+
+    std::shared_ptr<CQUOXWaveTable> getLoadedWaveTable() const { return std::atomic_load (&loadedWaveTable); }
+    std::atomic<bool> loadFailed { false };
+
     // Edit snapshot --------------------------------------------------------------------------------
     void storeEditSnapshot (const CQUOXWaveTable& table) { editState->storeEditSnapshot (table); }
     // The edited bank's current table becomes the snapshot.
@@ -85,6 +132,21 @@ public:
     // Timer 0 refreshes the views while it is set.
     bool viewsDirty = false;
 
+private:
+    struct FileLoadOutcome
+    {
+        bool invalid = false;
+        std::shared_ptr<CQUOXWaveTable> table;
+    };
+    void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
+    void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
+    int getIntParameter (const char* parameterID, int fallback) const;
+
+    std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
+    int loadGeneration = 0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+public:
     JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXWaveTableEditorComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXWaveTableEditorComponent)
 };
