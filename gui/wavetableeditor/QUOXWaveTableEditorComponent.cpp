@@ -91,6 +91,13 @@ void QUOXWaveTableEditorComponent::resetPositionSelection()
     viewsDirty = true;
 }
 
+void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
+{
+    editedBank = juce::jlimit (0, 3, bank);
+    resetPositionSelection();
+    takeEditSnapshot();
+}
+
 void QUOXWaveTableEditorComponent::installInEditedBank (std::shared_ptr<CQUOXWaveTable> table)
 {
     auto* bank = editState->getEditedBank();

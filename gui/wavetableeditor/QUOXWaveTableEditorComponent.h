@@ -94,6 +94,13 @@ public:
     // installed. False, and nothing changed, when no cycle was found or there is no sample.
     bool channelToWaveTablePositions (int channel, std::shared_ptr<CQUOXWaveTable> target, int start = 0, int end = -1);
 
+    // Builds a patch that plays the sample (samples start .. end) through the wavetables: its
+    // cycles into oscillator A (and, in stereo, its right channel into B), normalised, and LFO5 or
+    // MSEG5 sweeping the wavetable position. False, and nothing changed, when no cycle was found.
+    bool sampleToWaveTables (bool stereo, bool freeRunningLfo, int start = 0, int end = -1);
+    // Makes bank 0 to 3 the edited one: its position 0 selected, its table the snapshot.
+    void selectOscillatorBank (int bank);
+
     // Alerts of the tab (message thread); asynchronous message boxes unless replaced (tests do).
     std::function<void (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)> showAlert;
 

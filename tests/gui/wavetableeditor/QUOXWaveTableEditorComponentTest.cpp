@@ -246,3 +246,58 @@ TEST (QUOXWaveTableEditorComponent, SamplesLoadIntoTheSamplerAndCutIntoPositions
     EXPECT_EQ (f.alerts.back().message, "The audio file is too long. 600 seconds is the maximum.");
     EXPECT_EQ (f.processor.getSamplerSound()->name, "flat.wav");
 }
+
+namespace
+{
+juce::String parameterText (QUOXAudioProcessor& processor, const char* id)
+{
+    auto* parameter = processor.parameterState.getParameter (id);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String ("<missing>");
+}
+} // namespace
+
+TEST (QUOXWaveTableEditorComponent, SampleAsWavetablePatch)
+{
+    QUOXTestFolder files;
+    const auto tone = writeMonoWav (files.child ("tone.wav"), 44100, [] (int i) { return 0.5f * (float) std::sin (2 * M_PI * i / 441.0); });
+    {
+        // Mono with a free-running LFO over 22050 samples: 500 ms per sweep, an LFO of 1 Hz.
+        EditorFixture f;
+        ASSERT_TRUE (f.editor->installSampleFile (tone));
+        f.processor.setParameterText ("m_iWavWTPos", "50", true);
+        ASSERT_TRUE (f.editor->sampleToWaveTables (false, true, 0, 22050));
+        EXPECT_NEAR (f.processor.parameterState.getRawParameterValue ("m_fLFOFreq_LFO5")->load(), 1.0f, 1.0e-4f);
+        EXPECT_EQ (parameterText (f.processor, "m_uModMatSrce1"), "LFO5");
+        EXPECT_EQ (parameterText (f.processor, "m_uModMatDest1"), "OscAWTPos");
+        EXPECT_EQ (parameterText (f.processor, "m_bSamplerOnOff"), "Off");
+        EXPECT_EQ (f.processor.parameterState.getRawParameterValue ("m_iOscOct_OscA")->load(), -2.0f);
+        const auto table = f.newest();
+        EXPECT_EQ (table->waveTableName, "tone.wav (L)");
+        EXPECT_GE (table->numPositions.load(), 45);
+        // Normalised as a whole: the loudest cycle reaches 1.
+        float peak = 0.0f;
+        for (int p = 0; p < table->numPositions.load(); ++p)
+            peak = std::max (peak, peakOf (cycleAt (*table, p)));
+        EXPECT_NEAR (peak, 1.0f, 1.0e-5f);
+    }
+    {
+        // Stereo from a mono sample with MSEG 5: both banks get the left channel.
+        EditorFixture f;
+        ASSERT_TRUE (f.editor->installSampleFile (tone));
+        ASSERT_TRUE (f.editor->sampleToWaveTables (true, false));
+        EXPECT_EQ (f.processor.getOscillatorBank (1).getChangedWaveTable()->waveTableName, "tone.wav (L)");
+        EXPECT_EQ (parameterText (f.processor, "m_uModMatSrce2"), "MSEG5Env");
+        EXPECT_EQ (parameterText (f.processor, "m_uModMatDest2"), "OscBWTPos");
+        EXPECT_EQ (f.processor.parameterState.getRawParameterValue ("m_fOscPan_OscB")->load(), 100.0f);
+        EXPECT_EQ (f.processor.engine.m_settingsObject.m_MSEGData_changed[4].env_mode, 1);
+        EXPECT_EQ (f.editor->editedBank.load(), 0);
+    }
+    {
+        // A one-sample selection still gives a finite LFO rate.
+        EditorFixture f;
+        ASSERT_TRUE (f.editor->installSampleFile (tone));
+        f.processor.setParameterText ("m_iWavWTPos", "1", true);
+        f.editor->sampleToWaveTables (false, true, 100, 100);
+        EXPECT_TRUE (std::isfinite (f.processor.parameterState.getRawParameterValue ("m_fLFOFreq_LFO5")->load()));
+    }
+}
