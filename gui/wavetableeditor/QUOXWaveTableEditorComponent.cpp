@@ -30,7 +30,10 @@ QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
     // Running jobs hold the shared editing state, not this component: they are cancelled, not
     // awaited, and their results are not delivered any more.
     if (processor != nullptr)
+    {
         processor->workerService.cancelJobsOf (this, false);
+        processor->workerService.cancelJobsOf (&loadGeneration, false);
+    }
 }
 
 void QUOXWaveTableEditorComponent::startEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, float value2, float value3)
