@@ -100,8 +100,10 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
-    cachedEditor.reset();
+    // The anchor goes first, so that a delayed call cannot build another cached editor while this
+    // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
+    destroyCachedEditor();
     QUOXCrashReport::uninstall();
 }
 
@@ -153,6 +155,59 @@ void QUOXAudioProcessor::setSamplerSound (std::unique_ptr<QUOXSamplerSound> soun
     const std::lock_guard<std::mutex> lock (samplerSoundMutex);
     std::atomic_store (&savedSamplerSound, sound != nullptr ? QUOXSampleTree::makeSavedCopy (*sound) : nullptr);
     engine.poly.synthesiser.sounds.front()->publishSound (std::move (sound));
+}
+
+std::unique_ptr<QUOXSamplerSound> QUOXAudioProcessor::copySamplerSoundForEditing() const
+{
+    const auto saved = getSamplerSound();
+    if (saved == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<QUOXSamplerSound> (*saved);
+    copy->editedData.makeCopyOf (saved->data);
+    copy->editedHasLoop = saved->hasLoop;
+    copy->editedLoopStart = saved->loopStart;
+    copy->editedLoopEnd = saved->loopEnd;
+    copy->playbackStarted = false;
+    copy->buildZeroCrossings();
+    return copy;
+}
+
+void QUOXAudioProcessor::publishEditedSamplerSound (const QUOXSamplerSound& edited)
+{
+    auto sound = std::make_unique<QUOXSamplerSound>();
+    sound->copyPropertiesFrom (edited);
+    sound->data.makeCopyOf (edited.editedData);
+    sound->hasLoop = edited.editedHasLoop;
+    if (isLoopInside (edited.editedLoopStart, edited.editedLoopEnd, sound->data.getNumSamples()))
+    {
+        sound->loopStart = edited.editedLoopStart;
+        sound->loopEnd = edited.editedLoopEnd;
+    }
+    sound->editedHasLoop = sound->hasLoop;
+    sound->editedLoopStart = sound->loopStart;
+    sound->editedLoopEnd = sound->loopEnd;
+    setSamplerSound (std::move (sound));
+}
+
+bool QUOXAudioProcessor::setSamplerLoop (bool hasLoop, int loopStart, int loopEnd)
+{
+    const std::lock_guard<std::mutex> lock (samplerSoundMutex);
+    const auto saved = std::atomic_load (&savedSamplerSound);
+    if (saved == nullptr || ! isLoopInside (loopStart, loopEnd, saved->data.getNumSamples()))
+        return false;
+    // The kept copy is shared with saves that may be running: the new loop goes into a new copy.
+    auto changed = std::make_shared<QUOXSamplerSound> (*saved);
+    changed->hasLoop = changed->editedHasLoop = hasLoop;
+    changed->loopStart = changed->editedLoopStart = loopStart;
+    changed->loopEnd = changed->editedLoopEnd = loopEnd;
+    std::atomic_store (&savedSamplerSound, std::shared_ptr<const QUOXSamplerSound> (std::move (changed)));
+    engine.poly.synthesiser.sounds.front()->publishLoop (hasLoop, loopStart, loopEnd);
+    return true;
+}
+
+bool QUOXAudioProcessor::isLoopInside (int loopStart, int loopEnd, int length)
+{
+    return 0 <= loopStart && loopStart <= loopEnd && loopEnd < length;
 }
 
 bool QUOXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -359,17 +414,59 @@ juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 {
     std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (800, [anchor] {
-        const auto alive = anchor.lock();
-        if (alive == nullptr)
-            return;
-        auto& self = **alive;
-        if (self.wrapperType == wrapperType_Standalone)
-            return;
-        if (self.getActiveEditor() == nullptr && self.cachedEditor == nullptr)
-            self.cachedEditor = std::make_unique<QUOXAudioProcessorEditor> (self);
+    juce::Timer::callAfterDelay (kCachedEditorDelayMs, [anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->buildCachedEditorIfDue();
     });
     cachedEditorScheduled = true;
+}
+
+void QUOXAudioProcessor::buildCachedEditorIfDue()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (wrapperType == wrapperType_Standalone || getActiveEditor() != nullptr || cachedEditor != nullptr)
+        return;
+    // A host without a display (a render server, a headless validator) never shows an editor:
+    // building one would only cost time and memory, and may fail without a screen.
+    if (cachedEditorDisplayCheck == nullptr || ! cachedEditorDisplayCheck())
+        return;
+    cachedEditor = std::make_unique<QUOXAudioProcessorEditor> (*this);
+}
+
+bool QUOXAudioProcessor::isDisplayAvailable()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+void QUOXAudioProcessor::destroyCachedEditor()
+{
+    auto editor = std::move (cachedEditor);
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    // On the message thread (or with no message loop at all) it goes right here, on return.
+    if (editor == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return;
+
+    // A host destroying the processor on another thread: components belong to the message thread,
+    // which deletes the editor while this thread waits. If the message thread does not come (it
+    // may itself be waiting for this thread), the editor is deleted here: it is hidden and runs
+    // nothing. Whichever side takes the pointer first deletes it.
+    struct Handover
+    {
+        std::atomic<juce::AudioProcessorEditor*> editor { nullptr };
+        juce::WaitableEvent deleted;
+    };
+    auto handover = std::make_shared<Handover>();
+    handover->editor = editor.release();
+    const bool posted = juce::MessageManager::callAsync ([handover] {
+        delete handover->editor.exchange (nullptr);
+        handover->deleted.signal();
+    });
+    if (posted && handover->deleted.wait (kEditorDeletionWaitMs))
+        return;
+    if (auto* stillHere = handover->editor.exchange (nullptr))
+        delete stillHere;
+    else
+        handover->deleted.wait (-1);
 }
 
 //==============================================================================

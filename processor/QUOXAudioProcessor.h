@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -57,7 +58,19 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     // Schedules the editor built ahead of time (plug-in only), 800 ms later on the message thread.
+    // It is built only where a display is available (cachedEditorDisplayCheck), while no editor is
+    // open or cached, and it is only ever created, handed out and deleted on the message thread.
+    // The contract with the editor: a cached editor is hidden (no peer, never painted) and the
+    // processor calls nothing on it until createEditor hands it out; the editor runs its timers
+    // only while it is showing (starting them when visibilityChanged or parentHierarchyChanged finds
+    // isShowing() true, stopping them when it turns false), so a cached editor costs nothing.
     void createCachedQUOXEditorDelayed();
+    static constexpr int kCachedEditorDelayMs = 800;
+    // The editor built ahead of time, if any (message thread).
+    const juce::AudioProcessorEditor* getCachedEditor() const noexcept { return cachedEditor.get(); }
+    // True where editor windows can be shown: on Linux, when the X display opened. Tests replace it.
+    static bool isDisplayAvailable();
+    std::function<bool()> cachedEditorDisplayCheck = &QUOXAudioProcessor::isDisplayAvailable;
 
     // Host programs: the Init preset, then the preset files of the index.
     int getNumPrograms() override;
@@ -106,6 +119,20 @@ public:
     // what a save writes of it; getSamplerSound gives that (null: no sample). Not for the audio thread.
     void setSamplerSound (std::unique_ptr<QUOXSamplerSound> sound);
     std::shared_ptr<const QUOXSamplerSound> getSamplerSound() const { return std::atomic_load (&savedSamplerSound); }
+
+    // The sampler editor's road (message thread). The editor changes a copy of its own and hands
+    // it back as a new sound: no sound the audio thread may read is ever changed, resized or freed
+    // there, and the audio thread never copies sample data.
+    // A copy of the sample to edit (null without a sample): editedData and the edited loop hold
+    // what plays now, and the zero crossings are built.
+    std::unique_ptr<QUOXSamplerSound> copySamplerSoundForEditing() const;
+    // Makes the copy's editedData and edited loop the sample that plays and that a save writes; the
+    // copy stays the editor's. A loop outside the data keeps its flag with both points at 0, as a
+    // patch read does.
+    void publishEditedSamplerSound (const QUOXSamplerSound& edited);
+    // A new loop (points inclusive) for the sample that plays and for the saved patch. False, and
+    // nothing changes, without a sample or for a loop outside it.
+    bool setSamplerLoop (bool hasLoop, int loopStart, int loopEnd);
 
     // Oscillator bank 0 to 3 (A to D) of the engine.
     CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
@@ -208,9 +235,16 @@ private:
     std::atomic<int> loaderStarts { 0 };
     // Serialises sample hand-overs, so the kept copy always matches the last sound published.
     std::mutex samplerSoundMutex;
+    // The sampler's rule for loop points (inclusive) inside a sample of `length` samples.
+    static bool isLoopInside (int loopStart, int loopEnd, int length);
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
+    // How long a destructor running off the message thread waits for the message thread to delete
+    // the cached editor before it deletes the hidden editor itself.
+    static constexpr int kEditorDeletionWaitMs = 1000;
+    void buildCachedEditorIfDue();
+    void destroyCachedEditor();
 
     juce::StringArray getParameterIDs() const;
     void handleController (int controller, int value);

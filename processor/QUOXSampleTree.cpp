@@ -87,13 +87,8 @@ std::unique_ptr<QUOXSamplerSound> QUOXSampleTree::read (const juce::ValueTree& t
 std::shared_ptr<const QUOXSamplerSound> QUOXSampleTree::makeSavedCopy (const QUOXSamplerSound& sound)
 {
     auto copy = std::make_shared<QUOXSamplerSound>();
-    copy->name = sound.name;
+    copy->copyPropertiesFrom (sound);
     copy->data.makeCopyOf (sound.data);
-    copy->sourceSampleRate = sound.sourceSampleRate;
-    copy->midiNotes = sound.midiNotes;
-    copy->attackSamples = sound.attackSamples;
-    copy->releaseSamples = sound.releaseSamples;
-    copy->midiRootNote = sound.midiRootNote.load();
     copy->hasLoop = sound.hasLoop;
     copy->loopStart = sound.loopStart;
     copy->loopEnd = sound.loopEnd;

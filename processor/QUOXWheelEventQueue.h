@@ -25,8 +25,8 @@ public:
 
     // Message thread (the one producer): a new position, as a MIDI value (pitch 0 to 16383 with
     // 8192 at rest, mod wheel 0 to 127); out-of-range values are limited. Never fails: when the
-    // queue is full (no audio callback for a long time) the newest value is kept aside and still
-    // reaches the engine after everything queued before it.
+    // queue is full (no audio callback for a long time) the move is kept aside in its wheel's slot,
+    // where only a newer move replaces it.
     void push (Wheel wheel, int midiValue) noexcept;
 
     // Audio thread (the one consumer): appends the newest value of every wheel that moved since the
@@ -38,16 +38,26 @@ public:
     static constexpr int kMaxMergedBytes = kNumWheels * 16 * 16;
 
 private:
+    // Every move carries the producer's running number, so the consumer can tell the newest move
+    // of the queue and the slot apart, and never goes back to an older one.
     struct Event
     {
         Wheel wheel;
         int value;
+        uint32_t sequence;
     };
-    static constexpr int kNone = -1;
+    static constexpr uint64_t kEmptySlot = 0;
+    static uint64_t pack (uint32_t sequence, int value) noexcept { return (uint64_t) sequence << 32 | (uint32_t) value; }
+    // Wrap-safe: a is a later move than b.
+    static bool isLater (uint32_t a, uint32_t b) noexcept { return (int32_t) (a - b) > 0; }
 
     std::array<Event, kCapacity> events {};
     std::atomic<uint32_t> writeIndex { 0 };
     std::atomic<uint32_t> readIndex { 0 };
-    // The newest value of a wheel whose event did not fit; kNone when there is none.
-    std::array<std::atomic<int>, kNumWheels> overflow { { { kNone }, { kNone } } };
+    // Producer side: the number of the next move (0 never names one).
+    uint32_t nextSequence = 1;
+    // Moves that did not fit the queue, packed with their number; kEmptySlot when none waits.
+    std::array<std::atomic<uint64_t>, kNumWheels> overflow { { { kEmptySlot }, { kEmptySlot } } };
+    // Consumer side: the number of the last move handed to the engine, per wheel.
+    std::array<uint32_t, kNumWheels> appliedSequence {};
 };

@@ -22,6 +22,16 @@ QUOXSamplerSound::QUOXSamplerSound (const QUOXSamplerSound& other)
     editedData.makeCopyOf (other.editedData);
 }
 
+void QUOXSamplerSound::copyPropertiesFrom (const QUOXSamplerSound& other)
+{
+    name = other.name;
+    sourceSampleRate = other.sourceSampleRate;
+    midiNotes = other.midiNotes;
+    attackSamples = other.attackSamples;
+    releaseSamples = other.releaseSamples;
+    midiRootNote = other.midiRootNote.load();
+}
+
 bool QUOXSamplerSound::appliesToNote (int note) const
 {
     if (note < 0 || note > midiNotes.getHighestBit())

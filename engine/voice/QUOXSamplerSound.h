@@ -15,6 +15,10 @@ public:
     QUOXSamplerSound (const QUOXSamplerSound& other);
     QUOXSamplerSound& operator= (const QUOXSamplerSound&) = delete;
 
+    // Takes over everything but the audio data and the loops: name, source rate, notes, fades and
+    // root note.
+    void copyPropertiesFrom (const QUOXSamplerSound& other);
+
     bool appliesToNote (int note) const;
     bool appliesToChannel (int) const { return true; }
     // Ascending indexes i where channel 0 of editedData crosses zero between i and i + 1.

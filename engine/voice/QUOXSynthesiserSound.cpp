@@ -20,6 +20,9 @@ QUOXSynthesiserSound::~QUOXSynthesiserSound()
 void QUOXSynthesiserSound::publishSound (std::unique_ptr<QUOXSamplerSound> sound)
 {
     collectRetired();
+    // A loop change not yet taken belongs to the sound being replaced: it must not move the new
+    // sound's loop.
+    loopPending.store (false, std::memory_order_release);
     auto* raw = sound != nullptr ? sound.release() : kNoSound;
     auto* previous = pending.exchange (raw);
     if (previous != nullptr && previous != kNoSound)

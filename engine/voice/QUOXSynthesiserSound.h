@@ -22,7 +22,8 @@ public:
     bool appliesToChannel (int) const { return true; }
 
     // Loader or message thread: a complete sound (or null for "no sample") for the voices. A sound
-    // published earlier and not yet taken is replaced and freed here.
+    // published earlier and not yet taken is replaced and freed here, and a loop change not yet
+    // taken is dropped with the sound it was meant for.
     void publishSound (std::unique_ptr<QUOXSamplerSound> sound);
     // Loader or message thread: new loop settings for the playing sound (sample data unchanged).
     void publishLoop (bool hasLoop, int loopStart, int loopEnd);

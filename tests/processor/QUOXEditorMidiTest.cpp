@@ -179,3 +179,76 @@ TEST (QUOXEditorMidi, IncomingWheelsArePublishedForTheEditor)
     }
     EXPECT_EQ (p.engine.m_settingsObject.m_iModWheel.load(), 64) << "the engine still gets the incoming wheel";
 }
+
+TEST (QUOXEditorMidi, WheelMovesFromAnotherThreadArriveInOrderAndEndOnTheNewestValue)
+{
+    // The message thread drags the wheel up while the audio thread merges block after block, often
+    // slower than the drag, so the queue overflows as well.
+    QUOXWheelEventQueue queue;
+    using Wheel = QUOXWheelEventQueue::Wheel;
+    std::atomic<bool> done { false };
+    std::thread producer ([&] {
+        for (int value = 0; value <= QUOXWheelEventQueue::kMaxPitchWheel; ++value)
+        {
+            queue.push (Wheel::pitchBend, value);
+            if (value % 4096 == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        done = true;
+    });
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (QUOXWheelEventQueue::kMaxMergedBytes * 2);
+    int last = -1, merges = 0;
+    bool inOrder = true;
+    auto mergeOnce = [&] {
+        midi.clear();
+        queue.mergeInto (midi);
+        for (const auto event : midi)
+        {
+            const int value = event.getMessage().getPitchWheelValue();
+            inOrder = inOrder && value >= last;
+            last = value;
+        }
+        ++merges;
+    };
+    while (! done)
+        mergeOnce();
+    producer.join();
+    mergeOnce();
+    EXPECT_TRUE (inOrder) << "a merged value is never older than one merged before";
+    EXPECT_EQ (last, QUOXWheelEventQueue::kMaxPitchWheel) << "after " << merges << " merges";
+}
+
+TEST (QUOXEditorMidi, KeysPlayedWhileTheAudioThreadRunsAreAllHeardOnce)
+{
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            buffer.clear();
+            midi.clear();
+            p.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+    // Sixteen keys pressed one after another, each held.
+    for (int note = 40; note < 56; ++note)
+    {
+        p.keyboardState.noteOn (2, note, 0.9f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+    const int target = blocks.load() + 8;
+    while (blocks.load() < target)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    stop = true;
+    audio.join();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 16);
+    for (int note = 40; note < 56; ++note)
+        EXPECT_TRUE (p.keyboardState.isNoteOn (2, note));
+}

@@ -10,6 +10,12 @@
 #include <cstdlib>
 #include <new>
 
+// The C library's own allocator, under the replacements below.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void __libc_free (void*);
+
 namespace
 {
 thread_local bool counting = false;
@@ -20,7 +26,7 @@ void* allocate (std::size_t size)
 {
     if (counting)
         ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+    if (void* p = __libc_malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -29,7 +35,7 @@ void release (void* p) noexcept
 {
     if (p != nullptr && counting)
         ++deallocations;
-    std::free (p);
+    __libc_free (p);
 }
 
 struct CountingScope
@@ -65,6 +71,32 @@ BlockCounts renderCounted (QUOXAudioProcessor& processor, juce::AudioBuffer<floa
 }
 } // namespace
 
+// The framework's containers allocate through malloc and realloc rather than new: those count too.
+extern "C" void* malloc (std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_malloc (size);
+}
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_calloc (count, size);
+}
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_realloc (p, size);
+}
+extern "C" void free (void* p)
+{
+    if (p != nullptr && counting)
+        ++deallocations;
+    __libc_free (p);
+}
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -91,6 +123,13 @@ TEST (AudioThreadAllocation, TheCounterSeesAllocations)
         delete p;
         EXPECT_EQ (allocations, 1);
         EXPECT_EQ (deallocations, 1);
+    }
+    {
+        juce::MidiBuffer grown;
+        CountingScope scope;
+        for (int i = 0; i < 64; ++i)
+            grown.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), i);
+        EXPECT_GT (allocations, 0) << "a framework container growing through realloc is seen as well";
     }
 }
 
@@ -323,4 +362,63 @@ TEST (AudioThreadAllocation, EditorsCopyTakenBeforeItIsHandedOverAllocatesNothin
         EXPECT_EQ (bank.getCurrentWaveTable(), edited) << "the copy is played before any hand-over";
         EXPECT_GT (peak, 0.01f) << "the note sounds through the copy";
     }
+}
+
+// What the editor does while notes play: keys on the keyboard state, on-screen wheel moves, MIDI
+// wheels published for the editor, meter reads, and the sampler editor's edits and loop changes,
+// all made between the counted blocks as the message thread would.
+TEST (AudioThreadAllocation, KeyboardWheelsMeterReadsAndSampleEditsAllocateNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    processor.setParameterText ("m_bSamplerOnOff", "On", false);
+    auto sample = std::make_unique<QUOXSamplerSound>();
+    sample->data.setSize (2, 24000);
+    sample->data.clear();
+    sample->midiNotes.setRange (0, 128, true);
+    processor.setSamplerSound (std::move (sample));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    // Room for the host's own four events only: what the keyboard and the wheels add must not
+    // make the host's buffer grow.
+    midi.ensureSize (64);
+    using Wheel = QUOXWheelEventQueue::Wheel;
+    auto editorCopy = processor.copySamplerSoundForEditing();
+    BlockCounts counts;
+    float levels = 0.0f;
+    uint32_t seenBend = 0;
+    int bend = 0;
+    for (int block = 0; block < 46; ++block)
+    {
+        // Message thread, between blocks.
+        if (block % 3 == 0)
+            processor.keyboardState.noteOn (2, 48 + block % 24, 0.8f);
+        if (block % 3 == 2)
+            processor.keyboardState.noteOff (2, 48 + (block - 2) % 24, 0.0f);
+        for (int move = 0; move < 5; ++move)
+        {
+            processor.wheelEventQueue.push (Wheel::pitchBend, 8192 + 300 * move * (block % 2 == 0 ? 1 : -1));
+            processor.wheelEventQueue.push (Wheel::modWheel, (block * 5 + move) % 128);
+        }
+        if (block == 10)
+            processor.publishEditedSamplerSound (*editorCopy);
+        if (block == 20)
+            processor.setSamplerLoop (true, 100, 20000);
+        for (int ch = 0; ch < processor.vuMeterSource.getNumChannels(); ++ch)
+            levels += processor.vuMeterSource.getRMSLevel (ch) + processor.vuMeterSource.getChannel (ch).peak.load();
+        processor.midiPitchBend.takeChange (seenBend, bend);
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 90), 40);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 4000 + block * 100), 80);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block), 120);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block + 11) % 12), 300);
+        counts += renderCounted (processor, buffer, midi);
+    }
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0);
+    EXPECT_GT (levels, 0.0f) << "the meter saw the notes";
+    EXPECT_GT (processor.midiPitchBend.getChangeCount(), 0u);
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 48 + 45 % 24)) << "the last key played on screen is held";
 }
