@@ -817,6 +817,14 @@ bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
     return true;
 }
 
+void QUOXAudioProcessor::setWavetableFrequencyMode (int mode)
+{
+    if (engine.m_settingsObject.m_iWavetableFrequencyMode.exchange (mode) == mode)
+        return;
+    for (auto& bank : engine.poly.oscillatorBanks)
+        bank->rebuildForFrequencyMode();
+}
+
 void QUOXAudioProcessor::setErrorState (int number)
 {
     errorState = number;
@@ -848,7 +856,7 @@ bool QUOXAudioProcessor::readSettingsFromFile()
     if (settings.uiFontSizeRead)
         uiFontSize = settings.uiFontSize;
     if (settings.wavetableFrequencyModeRead)
-        engine.m_settingsObject.m_iWavetableFrequencyMode = settings.wavetableFrequencyMode;
+        setWavetableFrequencyMode (settings.wavetableFrequencyMode);
     disableOpenGLGFX = settings.disableOpenGLGFX;
     mpeMode = settings.mpeMode;
     engine.m_settingsObject.m_iMPEMode = mpeMode;

@@ -273,6 +273,12 @@ public:
     // nothing was done (audio running, a load or a preparation holding the engine).
     bool takeOverHandOversWhenIdle();
 
+    // The engine-wide band-limiting style (0 Sharp, 1 Soft, 2 Dull; settings key "WavetableMode").
+    // A new mode rebuilds every bank's tables on this thread and hands them over; the same mode
+    // again does nothing. Message thread (or the constructing thread).
+    void setWavetableFrequencyMode (int mode);
+    int getWavetableFrequencyMode() const noexcept { return engine.m_settingsObject.m_iWavetableFrequencyMode.load(); }
+
 private:
     std::atomic<juce::uint32> lastAudioBlockMs { 0 };
     void noteAudioBlock() noexcept { lastAudioBlockMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 #include "engine/modulation/ModMatrixPosition.h"
 #include "engine/modulation/ModMatrixSlot.h"
 #include "engine/voice/RoutingBuffers.h"
+#include "engine/wavetable/CopyableAtomic.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -51,7 +52,8 @@ public:
     ModMatrixPosition loadModMatrixPosition() const;
 
     QUOXAudioProcessor* m_processor = nullptr;
-    int m_iSampleRate = 44100;
+    // Written by prepare (host thread), read by the audio thread and by the editor's displays.
+    CopyableAtomic<int> m_iSampleRate { 44100 };
     int m_iExpectedSamplesPerBlock = 0;
     float m_fReferenceFrequency = 440.0f;
     RoutingBuffers m_routingBuffers;
@@ -127,7 +129,9 @@ public:
     std::array<std::atomic<bool>, kNumSources> m_bSourceInUse;
     std::array<std::atomic<bool>, kNumSlots> m_bSlotInUse;
     std::array<std::atomic<int>, kNumSlots> m_iSlotDestination;
-    float m_fModMatrixSourceDisplay[kNumSlots][kNumSources][kNumVoices] {};
+    // The latest value of each source per voice as each slot sees it (-1 to 1), written by the
+    // evaluation on the audio thread and read by the knob drawing without a lock.
+    CopyableAtomic<float> sourceDisplayValues[kNumSlots][kNumSources][kNumVoices] {};
     std::array<ModMatrixSlot, kNumSlots> m_modMatrixSlots {};
     float m_fRandomDriftSlowState[kNumSlots] {};
     float m_fRandomDriftFastState[kNumSlots] {};

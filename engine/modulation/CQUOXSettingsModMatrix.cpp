@@ -76,8 +76,9 @@ void CQUOXSettings::bindModMatrixSlots()
         m_modMatrixSlots[(size_t) i] = { state.*f.value, state.*f.curve, state.*f.source, state.*f.destination, state.*f.polarity };
         m_fRandomDriftSlowState[i] = 0.0f;
         m_fRandomDriftFastState[i] = 0.0f;
-        for (auto& perSource : m_fModMatrixSourceDisplay[i])
-            std::fill (std::begin (perSource), std::end (perSource), 0.0f);
+        for (auto& perSource : sourceDisplayValues[i])
+            for (auto& value : perSource)
+                value = 0.0f;
     }
     updateModMatrixFlags();
 }
@@ -168,7 +169,7 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
 
         const float h = amount0 != 0.0f ? sourceValue (src, i, at) : 0.0f;
         if (src >= 0 && src < kNumSources)
-            m_fModMatrixSourceDisplay[i][src][voiceIndex (at)] = h;
+            sourceDisplayValues[i][src][voiceIndex (at)] = h;
 
         double u = juce::jlimit (0.0, 1.0, (double) juce::jlimit (-1.0f, 1.0f, h) * 0.5 + 0.5);
         const double k = ((double) curve + 100.0) * (double) 0.005f;

@@ -750,7 +750,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     // Adds the fading old note into the banks' buffers after the new note's envelope was applied.
-    const float step = 50.0f / (float) juce::jmax (1, settings->m_iSampleRate);
+    const float step = 50.0f / (float) juce::jmax (1, settings->m_iSampleRate.load());
     bool any = false;
     for (int b = 0; b < 4; ++b)
     {

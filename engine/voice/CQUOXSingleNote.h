@@ -101,10 +101,11 @@ public:
     int bankModCounter[4] {};
     int bankSamplesSinceCycle[4] {};
     int bankCycleLength[4] {};
-    float bankWTPosition[4] {};
+    // The views read these two on the message thread: relaxed atomics, plain stores on the audio path.
+    CopyableAtomic<float> bankWTPosition[4] {};
     float bankWTFXValue[4] {};
     int bankWTFXType[4] { -1, -1, -1, -1 };
-    float bankPhaseOffset[4] {};
+    CopyableAtomic<float> bankPhaseOffset[4] {};
     QUOXLinearRamp wtPosRamp[4], phaseRamp[4], wtfxRamp[4];
     CQUOXVca vca;
     CQUOXVcf filterStates[3];
@@ -115,7 +116,7 @@ public:
     float bendFactor = 1.0f;
     int totalOscillatorCount = 0;
     int bankOscCount[4] {};
-    int voiceOscCount = 0;
+    CopyableAtomic<int> voiceOscCount { 0 }; // read by the editor's voice count
     float bankSpread[4] {};
     bool firstBlock = true;
     float unisonSpreadTable[4][25] {};

@@ -2,9 +2,10 @@
 
 OutputRingBuffer::OutputRingBuffer (int lengthToUse)
     : length (juce::jmax (1, lengthToUse)),
-      ringBuffer (1, juce::jmax (1, lengthToUse))
+      samples (new std::atomic<float>[(size_t) juce::jmax (1, lengthToUse)])
 {
-    ringBuffer.clear();
+    for (int i = 0; i < length; ++i)
+        samples[(size_t) i].store (0.0f, std::memory_order_relaxed);
 }
 
 void OutputRingBuffer::append (const juce::AudioBuffer<float>& block, int numSamples)
@@ -24,20 +25,15 @@ void OutputRingBuffer::append (const juce::AudioBuffer<float>& block, int numSam
     }
 
     const bool silent = block.hasBeenCleared();
-    auto* ring = ringBuffer.getWritePointer (0);
     const float* source = block.getReadPointer (0) + offset;
-    const int first = juce::jmin (numSamples, length - position);
-    const int second = numSamples - first;
-    if (silent)
+    for (int i = 0, at = position; i < numSamples; ++i)
     {
-        juce::FloatVectorOperations::clear (ring + position, first);
-        juce::FloatVectorOperations::clear (ring, second);
+        samples[(size_t) at].store (silent ? 0.0f : source[i], std::memory_order_relaxed);
+        if (++at == length)
+            at = 0;
     }
-    else
-    {
-        juce::FloatVectorOperations::copy (ring + position, source, first);
-        juce::FloatVectorOperations::copy (ring, source + first, second);
-    }
+    if (! silent)
+        clear.store (false, std::memory_order_relaxed);
     writePosition.store ((position + numSamples) % length, std::memory_order_release);
 }
 
@@ -45,9 +41,10 @@ void OutputRingBuffer::readLatest (float* destination, int count) const
 {
     count = juce::jlimit (0, length, count);
     const int end = getWritePosition();
-    const int start = (end - count + length) % length;
-    const auto* ring = ringBuffer.getReadPointer (0);
-    const int first = juce::jmin (count, length - start);
-    juce::FloatVectorOperations::copy (destination, ring + start, first);
-    juce::FloatVectorOperations::copy (destination + first, ring, count - first);
+    for (int i = 0, at = (end - count + length) % length; i < count; ++i)
+    {
+        destination[i] = samples[(size_t) at].load (std::memory_order_relaxed);
+        if (++at == length)
+            at = 0;
+    }
 }

@@ -65,7 +65,8 @@ public:
     bool strictSubBlocks = false;
     bool stealNotes = true;
     uint32_t sustainPedalsDown = 0;
-    int newestVoiceNumber = -1;
+    // Also read by the editor's views on the message thread.
+    CopyableAtomic<int> newestVoiceNumber { -1 };
     int oldestVoiceNumber = -1;
     int oldestKeyDownVoiceNumber = -1;
     uint8_t heldKeys[256] {};

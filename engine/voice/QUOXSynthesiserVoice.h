@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/wavetable/CopyableAtomic.h"
+
 #include <cstdint>
 
 class QUOXSynthesiserSound;
@@ -26,7 +28,8 @@ public:
     virtual void clearCurrentNote() = 0;
 
     int voiceNumber = 0;
-    int currentNote = -1;
+    // Read by the editor on the message thread (which voices are active): a relaxed atomic.
+    CopyableAtomic<int> currentNote { -1 };
     int currentChannel = 0;
     QUOXSynthesiserSound* currentSound = nullptr;
     double voiceSampleRate = 44100.0;

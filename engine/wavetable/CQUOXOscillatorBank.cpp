@@ -200,6 +200,44 @@ bool CQUOXOscillatorBank::handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable>
     return handedIn;
 }
 
+void CQUOXOscillatorBank::rebuildForFrequencyMode()
+{
+    std::shared_ptr<CQUOXWaveTable> table;
+    bool inPlace = false;
+    {
+        const juce::ScopedLock lock (bankLock);
+        ++editCounter;
+        table = std::atomic_load (&changedWaveTable);
+        inPlace = table != nullptr;
+        if (! inPlace)
+        {
+            // The newest content the bank has: a table still fading in is not lost behind a copy
+            // of the one it replaces.
+            auto source = std::atomic_load (&pendingWaveTable);
+            if (source == nullptr)
+                source = std::atomic_load (&currentWaveTable);
+            if (source != nullptr)
+            {
+                // Without its copies: every position is regenerated in the new mode when handed in.
+                table = source->createSharedCopy (true, false);
+                std::atomic_store (&changedWaveTable, table);
+            }
+        }
+    }
+    if (table != nullptr && inPlace)
+    {
+        // No audio thread sees the changed table while the count is raised.
+        const juce::ScopedLock tableLock (table->tableLock);
+        table->clearBandLimitedTables();
+        for (auto& position : table->positions)
+            for (auto& entry : position.waveTableFreqs)
+                if (entry.isFree.load() == 0)
+                    entry.needsBuild = 1;
+    }
+    // Handing in builds everything marked, here on the caller's thread.
+    handInEditedWaveTable (std::move (table));
+}
+
 void CQUOXOscillatorBank::restoreUndoWaveTable()
 {
     auto restore = std::atomic_load (&undoWaveTable);

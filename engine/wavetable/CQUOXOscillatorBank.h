@@ -51,6 +51,11 @@ public:
     std::shared_ptr<CQUOXWaveTable> takeWaveTableForEditing (bool forceNewCopy, bool copyTables);
     bool handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table, const std::function<bool()>& stillApplies = {});
     void restoreUndoWaveTable();
+    // After a change of the engine's frequency mode (message thread): the bank's newest table
+    // (changed, else pending, else current) with every band-limited copy rebuilt in the new mode,
+    // built here and handed over as the changed table, so the audio thread builds none of them and
+    // no table it plays is changed in place.
+    void rebuildForFrequencyMode();
     // The undo step (normally run by the bank's own 1000 ms timer).
     void timerCallback() override;
     // Drops the tables the audio thread handed back; message thread only (the timer does it).

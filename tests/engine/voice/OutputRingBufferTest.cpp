@@ -52,3 +52,18 @@ TEST (OutputRingBuffer, SilentBlocksClearAndOverlongBlocksKeepTheNewest)
     ring.readLatest (all.data(), 200);
     EXPECT_EQ (all[100], -1.0f);
 }
+
+TEST (OutputRingBuffer, StaysFlaggedClearUntilTheFirstBlockWithSound)
+{
+    OutputRingBuffer ring (64);
+    EXPECT_TRUE (ring.isClear());
+    juce::AudioBuffer<float> silent (1, 16);
+    silent.clear();
+    ring.append (silent, 16);
+    EXPECT_TRUE (ring.isClear());
+    auto block = ramp (16, 1.0f);
+    ring.append (block, 16);
+    EXPECT_FALSE (ring.isClear());
+    ring.append (silent, 16);
+    EXPECT_FALSE (ring.isClear());
+}
