@@ -94,6 +94,9 @@ public:
     // installed. False, and nothing changed, when no cycle was found or there is no sample.
     bool channelToWaveTablePositions (int channel, std::shared_ptr<CQUOXWaveTable> target, int start = 0, int end = -1);
 
+    // Moves the sampler's loop (or the whole sample, without one) inward to the nearest zero
+    // crossings and switches the loop on. False without a sample.
+    bool findZeroCrossingLoop();
     // Builds a patch that plays the sample (samples start .. end) through the wavetables: its
     // cycles into oscillator A (and, in stereo, its right channel into B), normalised, and LFO5 or
     // MSEG5 sweeping the wavetable position. False, and nothing changed, when no cycle was found.

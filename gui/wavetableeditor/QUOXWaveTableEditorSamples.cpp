@@ -59,6 +59,20 @@ bool QUOXWaveTableEditorComponent::installSampleFile (const juce::File& file)
     return true;
 }
 
+bool QUOXWaveTableEditorComponent::findZeroCrossingLoop()
+{
+    auto sample = processor != nullptr ? processor->getSamplerSound() : nullptr;
+    if (sample == nullptr || ! sample->hasSamples())
+        return false;
+    const int length = sample->data.getNumSamples();
+    int start = sample->editedHasLoop ? sample->editedLoopStart : 0;
+    int end = sample->editedHasLoop ? sample->editedLoopEnd : length - 1;
+    QUOXSampleFileLoader::findZeroCrossingLoop (sample->data.getReadPointer (0), length, start, end);
+    processor->setSamplerLoop (true, start, end);
+    viewsDirty = true;
+    return true;
+}
+
 bool QUOXWaveTableEditorComponent::channelToWaveTablePositions (int channel, std::shared_ptr<CQUOXWaveTable> target, int start, int end)
 {
     auto sample = processor != nullptr ? processor->getSamplerSound() : nullptr;

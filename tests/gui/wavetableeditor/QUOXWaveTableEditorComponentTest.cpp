@@ -216,6 +216,15 @@ TEST (QUOXWaveTableEditorComponent, SamplesLoadIntoTheSamplerAndCutIntoPositions
     EXPECT_TRUE (sample->editedHasLoop);
     EXPECT_EQ (sample->editedLoopEnd, 3999);
 
+    // The loop moves in to the first and last sign changes (a sine of period 100 changes sign
+    // after samples 50, 100, ...): from 10 .. 3990 to 52 .. 3948.
+    ASSERT_TRUE (f.processor.setSamplerLoop (true, 10, 3990));
+    ASSERT_TRUE (f.editor->findZeroCrossingLoop());
+    sample = f.processor.getSamplerSound();
+    EXPECT_TRUE (sample->editedHasLoop);
+    EXPECT_EQ (sample->editedLoopStart, 52);
+    EXPECT_EQ (sample->editedLoopEnd, 3948);
+
     f.processor.setParameterText ("m_iWavWTPos", "40", true);
     ASSERT_TRUE (f.editor->channelToWaveTablePositions (0, nullptr));
     const auto table = f.newest();
