@@ -310,3 +310,23 @@ TEST (QUOXWaveTableEditorComponent, SampleAsWavetablePatch)
         EXPECT_TRUE (std::isfinite (f.processor.parameterState.getRawParameterValue ("m_fLFOFreq_LFO5")->load()));
     }
 }
+
+TEST (QUOXWaveTableEditorComponent, DestroyingEverythingWhileJobsRunIsSafe)
+{
+    QUOXScopedDataFolder folder;
+    QUOXTestFolder files;
+    const auto file = files.child ("big.wav");
+    ASSERT_TRUE (QUOXWaveTableWavFile::write (file, *makeTable (std::vector<Cycle> (256, saw()))).wasOk());
+    auto processor = std::make_unique<QUOXAudioProcessor>();
+    auto editor = std::make_unique<QUOXWaveTableEditorComponent> (nullptr, processor.get());
+    bool delivered = false;
+    editor->onEditorOperationDone = [&] (RunResult) { delivered = true; };
+    editor->onWaveTableFileDone = [&] { delivered = true; };
+    editor->startEditorOperation (19, 100.0, 0, 0);
+    editor->startWaveTableFileLoad (file);
+    editor.reset();
+    // The processor joins its workers before it goes; nothing is delivered to the closed tab.
+    processor.reset();
+    QUOXMessagePump::runFor (100);
+    EXPECT_FALSE (delivered);
+}
