@@ -116,6 +116,9 @@ public:
     void requestAllUIUpdates();
 
     void setErrorState (int number);
+    // Lowers the error status when the error shown is one of these causes: a later good settings
+    // write, save or load means the advice shown no longer holds.
+    void clearErrorState (std::initializer_list<int> causes);
 
     // The sampler's sample. setSamplerSound hands a complete sound (null: no sample) to the
     // synthesiser sound, which the audio thread takes over at the end of its next block, and keeps
@@ -221,8 +224,7 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
-    //=======================================================================
-    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
+    //================================================================    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
     // audio thread never touches an editor component: notes and wheels pass through these members.
 
     // Every bound parameter slider (message thread only): the editor's constructor empties it,
