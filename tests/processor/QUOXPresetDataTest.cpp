@@ -293,8 +293,8 @@ TEST (QUOXPresetData, FiltersNarrowTheSearchResult)
         { "favourites 1", { "Favorites 1" }, {}, {}, {}, {}, "Init Patch|Alpha|Beta" },
         { "favourites 1 and 3 together", { "favorites 1", "FAVORITES 3" }, {}, {}, {}, {}, "Beta" },
         { "favourites and stars", { "Stars", "Favorites 1" }, {}, {}, {}, {}, "Alpha" },
-        { "a folder drops empty folders", { "bass" }, {}, {}, {}, {}, "Alpha|Beta" },
-        { "two folders", { "Leads", "Pads" }, {}, {}, {}, {}, "Gamma|Delta|Epsilon" },
+        { "a folder is matched whole, ignoring case", { "bass" }, {}, {}, {}, {}, "Alpha" },
+        { "two folders", { "Leads", "Pads" }, {}, {}, {}, {}, "Gamma|Delta" },
         { "last changed sorts by date", { "Last changed" }, {}, {}, {}, {}, "Init Patch|Zeta|Gamma|Alpha|Beta|Epsilon|Delta" },
         { "category prefix keeps both", {}, { "PA" }, {}, {}, {}, "Gamma|Epsilon" },
         { "author", {}, {}, { "bob" }, {}, {}, "Beta|Zeta" },
@@ -303,7 +303,7 @@ TEST (QUOXPresetData, FiltersNarrowTheSearchResult)
         { "word in no field", {}, {}, {}, {}, { "bright", "nowhere" }, "" },
         { "word in the internal id", {}, {}, {}, {}, { "usr004" }, "Delta" },
         { "word in the date", {}, {}, {}, {}, { "2022-01" }, "Beta|Epsilon" },
-        { "everything at once", { "Favorites 1", "Bass" }, { "BA" }, { "Bob" }, { "bright" }, { "beta" }, "Beta" },
+        { "everything at once", { "Favorites 1", "Bass Deep" }, { "BA" }, { "Bob" }, { "bright" }, { "beta" }, "Beta" },
     };
     for (const auto& c : cases)
     {
@@ -401,7 +401,7 @@ TEST (QUOXPresetData, ProgramMappingRules)
     index.onSettingsChanged = [&writes] { ++writes; };
     index.programChangeBanks[1] = { "/p/a.qmp", "/p/b.qmp", "/p/c.qmp" };
 
-    index.setProgramMapping ("/p/x.qmp", 1, 127); // beyond 126
+    index.setProgramMapping ("/p/x.qmp", 1, 128); // beyond the last program
     index.setProgramMapping ("/p/x.qmp", 1, 5);   // beyond the bank's end
     index.setProgramMapping ("/p/x.qmp", 1, -1);
     index.setProgramMapping ("/p/x.qmp", 4, 0);   // no such bank
