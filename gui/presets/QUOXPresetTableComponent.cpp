@@ -270,6 +270,11 @@ void QUOXPresetTableComponent::sortOrderChanged (int columnId, bool forward)
             processor->writeSettingsToFileAsync();
         }
     }
+    // The header shows the sort that the table has; a header left on another column would sort
+    // back to it on its next update.
+    auto& header = table.getHeader();
+    if (columnId > 0 && header.getNumColumns (false) > 0 && (header.getSortColumnId() != columnId || header.isSortedForwards() != forward))
+        header.setSortColumnId (columnId, forward);
     QUOXPresetSearch::sortSearchResult (processor->presetData.searchResult, columnId, forward);
     selectPresetRow (processor->getCurrentPreset().presetID, true);
     table.updateContent();

@@ -98,9 +98,12 @@ TEST (QUOXPresetBrowser, SortingKeepsInitFirstAndStoresTheSortInTheSettingsFile)
     auto& table = *browser.presetTable;
     table.sortOrderChanged (QUOXPresetSearch::columnName, false);
     EXPECT_EQ (rig.shownNames().joinIntoString ("|"), "Init Patch|Warm Air|Silk|Saw Lead|Rubber|Kalimba|Deep Sub");
-    table.sortOrderChanged (QUOXPresetSearch::columnAuthor, true);
+    // A click on the Author title.
+    table.table.getHeader().setSortColumnId (QUOXPresetSearch::columnAuthor, true);
+    QUOXGuiTest::pump (30);
     EXPECT_EQ (rig.shownNames().joinIntoString ("|"), "Init Patch|Deep Sub|Saw Lead|Rubber|Warm Air|Kalimba|Silk") << "ties by name";
     ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&rig] { return rig.settingsText().contains ("PresetBrowserSortColumn=\"3\""); }));
+    EXPECT_TRUE (rig.settingsText().contains ("PresetBrowserSortForward=\"X\""));
 }
 
 TEST (QUOXPresetBrowser, StarsByClickReachTheIndexAndTheSettingsFile)

@@ -49,7 +49,8 @@ struct QUOXPresetBrowserRig : QUOXShellRig
     QUOXComboPreset& box() { return *dynamic_cast<QUOXComboPreset*> (frame().headerComponent->c_Preset.get()); }
     QUOXPresetComponent& openBrowser()
     {
-        openEditor();
+        // As a host opens it: the processor's active editor, whose width sizes the table.
+        editor.reset (static_cast<QUOXAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         box().showPopup();
         return *box().presetBrowser;
     }
