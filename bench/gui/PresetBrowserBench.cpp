@@ -28,7 +28,6 @@ void BM_PresetBrowserKeystroke (benchmark::State& state)
         QUOXPresetSearch::sortSearchResult (index.searchResult, QUOXPresetSearch::columnName, true);
         benchmark::DoNotOptimize (index.searchResult.size());
     }
-    state.counters["ms_per_key"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_PresetBrowserKeystroke)->Unit (benchmark::kMillisecond);
 
