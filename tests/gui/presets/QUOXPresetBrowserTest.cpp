@@ -12,19 +12,6 @@
 
 namespace
 {
-QUOXValueTreeItem* findItem (juce::TreeViewItem* item, const juce::String& name)
-{
-    for (int i = 0; i < item->getNumSubItems(); ++i)
-    {
-        auto* child = item->getSubItem (i);
-        if (child->getUniqueName() == name)
-            return dynamic_cast<QUOXValueTreeItem*> (child);
-        if (auto* found = findItem (child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 juce::DragAndDropTarget::SourceDetails dragOf (const juce::String& description)
 {
     return { description, nullptr, {} };
@@ -302,4 +289,27 @@ TEST (QUOXPresetBrowser, FolderTreeUsesTheFirstValidFolderAndABoundedWalk)
     const auto tree = QUOXPresetTreeContents::buildFolderTree (text, index);
     EXPECT_EQ (tree.getChild (0)["name"].toString(), "Root");
     EXPECT_EQ (tree.getNumChildren(), 9);
+}
+
+TEST (QUOXPresetBrowser, RowMenuAddsToAndRemovesFromFavouritesAndRefusesDialogsForARowStillLoading)
+{
+    QUOXPresetBrowserRig rig;
+    auto& browser = rig.openBrowser();
+    auto& index = rig.processor->presetData;
+    const auto id = rig.fileOf (5).getFullPathName();
+    auto& table = *browser.presetTable;
+    table.handleRowMenuResult (12, id);
+    table.handleRowMenuResult (10, id);
+    EXPECT_EQ (index.favoritesCount[2], 1);
+    EXPECT_EQ (index.favoritesCount[0], 1);
+    table.handleRowMenuResult (15, id);
+    EXPECT_EQ (index.favorites.count (id), 0u);
+    EXPECT_EQ (index.favoritesCount[2], 0);
+    table.handleRowMenuResult (0, id); // dismissed
+    // Init is loaded, not this row: no dialog, a message instead.
+    table.handleRowMenuResult (1, id);
+    EXPECT_TRUE (browser.statusLabel->getText().isNotEmpty());
+    QUOXGuiTest::pump (30);
+    for (auto* child : browser.getChildren())
+        EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (child), nullptr);
 }

@@ -7,6 +7,20 @@
 
 #include "../shell/QUOXShellTestSupport.h"
 
+// The tree row below item whose unique name is name, at any depth.
+inline QUOXValueTreeItem* findItem (juce::TreeViewItem* item, const juce::String& name)
+{
+    for (int i = 0; i < item->getNumSubItems(); ++i)
+    {
+        auto* child = item->getSubItem (i);
+        if (child->getUniqueName() == name)
+            return dynamic_cast<QUOXValueTreeItem*> (child);
+        if (auto* found = findItem (child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // A processor whose preset folder holds six presets in two subfolders, with an editor and its
 // preset browser open.
 struct QUOXPresetBrowserRig : QUOXShellRig

@@ -6,19 +6,6 @@
 
 namespace
 {
-QUOXValueTreeItem* findItem (juce::TreeViewItem* item, const juce::String& name)
-{
-    for (int i = 0; i < item->getNumSubItems(); ++i)
-    {
-        auto* child = item->getSubItem (i);
-        if (child->getUniqueName() == name)
-            return dynamic_cast<QUOXValueTreeItem*> (child);
-        if (auto* found = findItem (child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The first column of the row picture in which any channel is above the background's.
 int firstInkColumn (QUOXValueTreeItem& item, int width, int height)
 {
