@@ -1,5 +1,6 @@
 #include "gui/presets/QUOXComboPreset.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
@@ -8,20 +9,15 @@
 
 namespace
 {
-// The main frame's area above the on-screen keyboard and below the header: the generators and
-// the tab pages, where the browser lies.
-juce::Rectangle<int> browserArea (QUOXQuillmothComponent& frame)
+// The outer concertina ("c_concertinaPanel"), whose slot holds the open browser, and the upper
+// area of its first panel (generators and tab pages, everything above the keyboard) that the
+// browser covers.
+QUOXConcertinaPanel* outerConcertina (QUOXQuillmothComponent& frame) { return frame.concertinaPanel.get(); }
+juce::Component* upperArea (QUOXQuillmothComponent& frame)
 {
-    juce::Rectangle<int> area;
-    if (frame.generatorsComponent != nullptr)
-        area = frame.generatorsComponent->getBounds();
-    if (frame.tabbedComponent != nullptr)
-        area = area.isEmpty() ? frame.tabbedComponent->getBounds() : area.getUnion (frame.tabbedComponent->getBounds());
-    if (frame.keyboardComponent != nullptr && frame.keyboardComponent->isVisible() && frame.keyboardComponent->getY() > area.getY())
-        area.setBottom (frame.keyboardComponent->getY());
-    area.setLeft (0);
-    area.setRight (frame.getWidth());
-    return area.isEmpty() ? frame.getLocalBounds() : area;
+    if (frame.innerConcertinaPanel != nullptr)
+        return frame.innerConcertinaPanel.get();
+    return &frame;
 }
 } // namespace
 
@@ -30,9 +26,15 @@ QUOXComboPreset::QUOXComboPreset (const juce::String& componentName) : juce::Com
 QUOXComboPreset::~QUOXComboPreset()
 {
     setLookAndFeel (nullptr);
+    // The main frame may be going too: its slot is cleared only while it still points here.
     if (presetBrowser != nullptr)
+    {
         if (auto* parent = presetBrowser->getParentComponent())
             parent->removeChildComponent (presetBrowser.get());
+        if (auto* frame = findParentComponentOfClass<QUOXQuillmothComponent>())
+            if (auto* concertina = outerConcertina (*frame); concertina != nullptr && concertina->overlayComponent == presetBrowser.get())
+                concertina->overlayComponent = nullptr;
+    }
     presetBrowser.reset();
 }
 
@@ -49,10 +51,8 @@ QUOXQuillmothComponent* QUOXComboPreset::mainFrame() const
 
 QUOXPresetComponent* QUOXComboPreset::findOpenBrowser (QUOXQuillmothComponent& frame)
 {
-    for (auto* child : frame.getChildren())
-        if (auto* browser = dynamic_cast<QUOXPresetComponent*> (child))
-            return browser;
-    return nullptr;
+    auto* concertina = outerConcertina (frame);
+    return concertina != nullptr ? dynamic_cast<QUOXPresetComponent*> (concertina->overlayComponent) : nullptr;
 }
 
 void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refresh, bool rescan)
@@ -108,10 +108,13 @@ void QUOXComboPreset::showPopup()
         presetBrowser = std::make_unique<QUOXPresetComponent> (processor, this);
     }
     presetBrowser->setLookAndFeel (processor->lookAndFeels[processor->skinIndex]);
+    if (auto* concertina = outerConcertina (*frame))
+        concertina->overlayComponent = presetBrowser.get();
+    auto* parent = upperArea (*frame);
     presetBrowser->setVisible (true);
-    frame->addChildComponent (presetBrowser.get());
+    parent->addChildComponent (presetBrowser.get());
     presetBrowser->toFront (false);
-    presetBrowser->setBounds (browserArea (*frame));
+    presetBrowser->setBounds (parent->getLocalBounds());
     popupActive = true;
 }
 
@@ -121,6 +124,9 @@ void QUOXComboPreset::closePresetBrowser()
         return;
     if (auto* parent = presetBrowser->getParentComponent())
         parent->removeChildComponent (presetBrowser.get());
+    if (auto* frame = mainFrame())
+        if (auto* concertina = outerConcertina (*frame); concertina != nullptr && concertina->overlayComponent == presetBrowser.get())
+            concertina->overlayComponent = nullptr;
     if (popupActive)
     {
         popupActive = false;

@@ -1,5 +1,6 @@
 #include "QUOXPresetBrowserTestSupport.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/presets/QUOXManualRenameEditor.h"
 #include "gui/presets/QUOXPresetFileActions.h"
 #include "gui/presets/QUOXPresetSearch.h"
@@ -22,14 +23,18 @@ TEST (QUOXPresetBrowser, OpensFromThePresetBoxOverTheMainAreaAndClosesOnTheNextC
 {
     QUOXPresetBrowserRig rig;
     auto& browser = rig.openBrowser();
-    EXPECT_EQ (browser.getParentComponent(), &rig.frame());
+    // Over the upper area of the outer concertina (above the keyboard), held in its slot.
+    juce::Component* upper = rig.frame().innerConcertinaPanel.get();
+    ASSERT_NE (upper, nullptr);
+    EXPECT_EQ (browser.getParentComponent(), upper);
+    EXPECT_EQ (browser.getBounds(), upper->getLocalBounds());
+    EXPECT_EQ (rig.frame().concertinaPanel->overlayComponent, &browser);
     EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), &browser);
-    EXPECT_LE (browser.getBottom(), rig.frame().keyboardComponent->getY());
-    EXPECT_EQ (browser.getWidth(), rig.frame().getWidth());
     EXPECT_EQ (rig.processor->presetData.searchResult.size(), 7) << "Init and the six presets";
     browser.searchText->setText ("silk", true);
     rig.box().closePresetBrowser();
     EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), nullptr);
+    EXPECT_EQ (rig.frame().concertinaPanel->overlayComponent, nullptr);
     rig.box().showPopup();
     EXPECT_EQ (rig.box().presetBrowser.get(), &browser) << "the same browser, kept";
     EXPECT_EQ (browser.searchText->getText(), "silk");
