@@ -64,4 +64,14 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
         const auto probe = image.getPixelAt (table.getX() + row.getX() + 2, table.getY() + row.getY() + 1 + row.getHeight() / 8);
         EXPECT_EQ (probe, lf->findThemeColour (97)) << skin;
     }
+
+    // The whole editor with the browser over its upper area.
+    rig.frame().resized();
+    browser.setBounds (browser.getParentComponent()->getLocalBounds());
+    QUOXGuiTest::pump (30);
+    const auto whole = rig.frame().createComponentSnapshot (rig.frame().getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream out (folder.getChildFile ("editor-with-browser.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (whole, out);
 }
