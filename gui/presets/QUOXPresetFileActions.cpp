@@ -25,6 +25,28 @@ juce::String checkPart (const juce::String& part, const char* what)
     return {};
 }
 
+// A rescan renumbers the presets: the loaded record takes the number its file has now, so that
+// the host's program and the browser's next click see it where it is.
+void rescanFollowingLoadedPreset (QUOXAudioProcessor& processor)
+{
+    processor.rescanPresets();
+    const auto id = processor.getCurrentPreset().presetID;
+    QUOXPresetElement found;
+    for (int i = 0; i < processor.presetData.getNumPrograms(); ++i)
+    {
+        if (processor.presetData.copyPreset (i, found) && found.presetID == id)
+        {
+            processor.editCurrentPreset ([&found] (QUOXPresetElement& current) {
+                current.number = found.number;
+                current.fileIndex = found.fileIndex;
+                current.internalID = found.internalID;
+            });
+            processor.currentProgram = found.number;
+            return;
+        }
+    }
+}
+
 void raiseBrowserRefresh (QUOXAudioProcessor& processor)
 {
     processor.uiUpdateFlags[0] = true;
@@ -105,7 +127,7 @@ juce::String renamePreset (QUOXAudioProcessor& processor, const juce::String& pr
     });
     processor.presetData.renamePresetRecords (before.presetID, target.getFullPathName());
     raiseBrowserRefresh (processor);
-    processor.rescanPresets();
+    rescanFollowingLoadedPreset (processor);
     return {};
 }
 
@@ -121,7 +143,7 @@ juce::String storeTags (QUOXAudioProcessor& processor, const juce::String& prese
         processor.editCurrentPreset ([&] (QUOXPresetElement& current) { current.tags = before.tags; });
         return "The tags could not be written: the preset file is unchanged.";
     }
-    processor.rescanPresets();
+    rescanFollowingLoadedPreset (processor);
     return {};
 }
 } // namespace QUOXPresetFileActions

@@ -205,6 +205,8 @@ TEST (QUOXPresetBrowser, RenameThroughTheDialogCarriesFavouritesStarsAndMappings
     EXPECT_FALSE (old.exists());
     const auto id = target.getFullPathName();
     EXPECT_EQ (rig.processor->getCurrentPreset().presetID, id);
+    EXPECT_EQ (rig.processor->getCurrentPreset().number, rig.programOf (target)) << "renumbered by the rescan";
+    EXPECT_EQ (rig.processor->currentProgram.load(), rig.programOf (target));
     EXPECT_TRUE (target.loadFileAsString().contains ("Bright Saw"));
     EXPECT_EQ (index.favoritesCount[1], 1);
     EXPECT_EQ (index.favorites.count (id), 1u);
