@@ -31,7 +31,8 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
     rig.processor->editCurrentPreset ([&] (QUOXPresetElement& e) { e = *loaded; });
     browser.rebuildPresetTrees();
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("presets-shots");
+    // Into the build tree, beside the test program.
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("presets-shots");
     folder.createDirectory();
     for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
     {
