@@ -184,9 +184,11 @@ void QUOXPresetTableComponent::cellClicked (int row, int, const juce::MouseEvent
         const auto presetID = result[first]->presetID;
         juce::PopupMenu menu;
         menu.setLookAndFeel (currentSkin());
-        menu.addItem (menuRename, "Rename preset");
+        // The Init preset has no file to rename or tag.
+        const bool hasFile = ! result[first]->isInit && presetID != "Init";
+        menu.addItem (menuRename, "Rename preset", hasFile);
         menu.addSeparator();
-        menu.addItem (menuTags, "Add tags");
+        menu.addItem (menuTags, "Add tags", hasFile);
         menu.addSeparator();
         for (int g = 0; g < 5; ++g)
             menu.addItem (menuFavorites1 + g, "Add to favorites " + juce::String (g + 1));
