@@ -320,3 +320,27 @@ TEST (QUOXPresetBrowser, RowMenuAddsToAndRemovesFromFavouritesAndRefusesDialogsF
     for (auto* child : browser.getChildren())
         EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (child), nullptr);
 }
+
+TEST (QUOXPresetBrowser, ClicksOnThePresetBoxOpenCloseAndReopenTheSameBrowser)
+{
+    QUOXPresetBrowserRig rig;
+    rig.openEditor();
+    rig.editor->setVisible (true);
+    auto& box = rig.box();
+    const auto click = [&box] {
+        const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0, 0, 0, 0, &box, &box,
+                                      juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+        box.mouseDown (press);
+        QUOXGuiTest::pump (40);
+    };
+    click();
+    ASSERT_NE (box.presetBrowser, nullptr);
+    auto* first = box.presetBrowser.get();
+    EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), first);
+    // Closing by the Close button, then a single click opens it again.
+    first->closeButton->triggerClick();
+    QUOXGuiTest::pump (40);
+    EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), nullptr);
+    click();
+    EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), first) << "the same browser";
+}
