@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,30 @@ bool containsAny (const juce::String& field, const juce::StringArray& entries)
         return false;
     for (const auto& entry : entries)
         if (field.containsIgnoreCase (entry))
+            return true;
+    return false;
+}
+
+// A folder token selects the folder of that name only, not every folder whose name contains it.
+bool equalsAny (const juce::String& field, const juce::StringArray& entries)
+{
+    if (field.isEmpty())
+        return false;
+    for (const auto& entry : entries)
+        if (field.equalsIgnoreCase (entry))
+            return true;
+    return false;
+}
+
+// A category filter entry is a two-letter code: it selects the categories that begin with it, so
+// "ST" keeps "ST String" and no longer "IN Instrument" or "OC Orchestral".
+bool hasCategoryCode (const juce::String& category, const juce::StringArray& codes)
+{
+    const auto code = category.trimStart().substring (0, 2);
+    if (code.isEmpty())
+        return false;
+    for (const auto& entry : codes)
+        if (code.equalsIgnoreCase (entry.trim().substring (0, 2)))
             return true;
     return false;
 }
@@ -258,11 +283,11 @@ void QUOXPresetData::applyPresetFilters()
                 searchResult.removeRange (0, searchResult.size() - kLastChangedCount);
         }
         if (! folders.isEmpty())
-            keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return containsAny (e.folder, folders); });
+            keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return equalsAny (e.folder, folders); });
     }
 
     if (! categoryFilter.isEmpty())
-        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.category, categoryFilter); });
+        keepInSearchResult ([this] (const QUOXPresetElement& e) { return hasCategoryCode (e.category, categoryFilter); });
     if (! authorFilter.isEmpty())
         keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.author, authorFilter); });
     if (! tagFilter.isEmpty())
@@ -365,6 +390,68 @@ void QUOXPresetData::setProgramMapping (const juce::String& presetID, int bank, 
         return;
     entries.insert (program, presetID);
     treesNeedRebuild = true;
+    updateProgramChangeLookup();
+    notifySettingsChanged();
+}
+
+void QUOXPresetData::removeProgramMapping (int bank, int index)
+{
+    if (bank < 0 || bank >= kNumBanks || index < 0 || index >= programChangeBanks[(size_t) bank].size())
+        return;
+    programChangeBanks[(size_t) bank].remove (index);
+    treesNeedRebuild = true;
+    updateProgramChangeLookup();
+    notifySettingsChanged();
+}
+
+void QUOXPresetData::renamePresetRecords (const juce::String& oldID, const juce::String& newID)
+{
+    if (oldID == newID)
+        return;
+    bool changed = false;
+    const auto range = favorites.equal_range (oldID);
+    std::vector<int> groups;
+    for (auto it = range.first; it != range.second; ++it)
+        groups.push_back (it->second);
+    if (! groups.empty())
+    {
+        favorites.erase (oldID);
+        for (const int group : groups)
+            favorites.emplace (newID, group);
+        // A group that already held newID would hold it twice: each pair is kept once.
+        std::vector<int> seen;
+        const auto moved = favorites.equal_range (newID);
+        for (auto it = moved.first; it != moved.second;)
+        {
+            if (std::find (seen.begin(), seen.end(), it->second) != seen.end())
+                it = favorites.erase (it);
+            else
+                seen.push_back ((it++)->second);
+        }
+        recountFavorites();
+        changed = true;
+    }
+    if (const auto found = stars.find (oldID); found != stars.end())
+    {
+        const int ranking = found->second;
+        stars.erase (found);
+        stars[newID] = ranking;
+        changed = true;
+    }
+    for (auto& bank : programChangeBanks)
+    {
+        for (auto& entry : bank)
+        {
+            if (entry == oldID)
+            {
+                entry = newID;
+                changed = true;
+                treesNeedRebuild = true;
+            }
+        }
+    }
+    if (! changed)
+        return;
     updateProgramChangeLookup();
     notifySettingsChanged();
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int kNumFavoriteGroups = 5;
     static constexpr int kNumBanks = 4;
     static constexpr int kNumPrograms = 128;
-    static constexpr int kHighestMappableProgram = 126;
+    static constexpr int kHighestMappableProgram = kNumPrograms - 1;
     static constexpr int kMaxStars = 5;
     static constexpr int kLastChangedCount = 20;
     // A patch file's root element with its attributes must lie within this many bytes.
@@ -89,6 +89,11 @@ public:
     void swapProgramMappings (int bankA, int bankB, int indexA, int indexB);
     void moveProgramMapping (int bankA, int bankB, int indexA, int indexB);
     juce::StringArray getProgramMappingText (int bank) const;
+    // A preset file moved from oldID to newID: its favourites, stars and program-change entries
+    // move with it in one step, with one settings write. Nothing happens when oldID has none.
+    // Removes entry index of the bank (later entries move down one program); nothing beyond its end.
+    void removeProgramMapping (int bank, int index);
+    void renamePresetRecords (const juce::String& oldID, const juce::String& newID);
     void recountFavorites();
 
     // Any thread (the host asks on its own): the host program list, read under the list lock.

@@ -1,5 +1,6 @@
 #include "gui/shell/QUOXHeaderComponent.h"
 
+#include "gui/presets/QUOXComboPreset.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
@@ -39,7 +40,9 @@ QUOXHeaderComponent::QUOXHeaderComponent (QUOXAudioProcessorEditor* ownerEditor,
       processor (ownerProcessor)
 {
     setName ("headerComponent");
-    c_Preset = std::make_unique<juce::ComboBox> ("c_Preset");
+    auto presetBox = std::make_unique<QUOXComboPreset> ("c_Preset");
+    presetBox->processor = processor;
+    c_Preset = std::move (presetBox);
     c_Preset->setTooltip ("Choose presets");
     c_Preset->setEditableText (false);
     c_Preset->setJustificationType (juce::Justification::centredLeft);

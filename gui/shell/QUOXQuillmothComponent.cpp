@@ -6,6 +6,7 @@
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "gui/shell/QUOXPlaceholderPage.h"
+#include "gui/presets/QUOXComboPreset.h"
 #include "gui/shell/QUOXPresetEditorComponent.h"
 #include "gui/shell/QUOXShellTheme.h"
 #include "gui/shell/QUOXSidePanelComponent.h"
@@ -290,8 +291,8 @@ void QUOXQuillmothComponent::showVoices (int voices, int oscillators)
 
 void QUOXQuillmothComponent::servePresetBrowser (bool refresh, bool rescan)
 {
-    // No preset browser is open in this editor yet: the requests are dropped, and no rescan runs.
-    juce::ignoreUnused (refresh, rescan);
+    // Without an open preset browser the requests are dropped, and no rescan runs.
+    QUOXComboPreset::serveOpenBrowser (*this, refresh, rescan);
 }
 
 //==============================================================================

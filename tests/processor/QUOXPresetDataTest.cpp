@@ -293,8 +293,8 @@ TEST (QUOXPresetData, FiltersNarrowTheSearchResult)
         { "favourites 1", { "Favorites 1" }, {}, {}, {}, {}, "Init Patch|Alpha|Beta" },
         { "favourites 1 and 3 together", { "favorites 1", "FAVORITES 3" }, {}, {}, {}, {}, "Beta" },
         { "favourites and stars", { "Stars", "Favorites 1" }, {}, {}, {}, {}, "Alpha" },
-        { "a folder drops empty folders", { "bass" }, {}, {}, {}, {}, "Alpha|Beta" },
-        { "two folders", { "Leads", "Pads" }, {}, {}, {}, {}, "Gamma|Delta|Epsilon" },
+        { "a folder is matched whole, ignoring case", { "bass" }, {}, {}, {}, {}, "Alpha" },
+        { "two folders", { "Leads", "Pads" }, {}, {}, {}, {}, "Gamma|Delta" },
         { "last changed sorts by date", { "Last changed" }, {}, {}, {}, {}, "Init Patch|Zeta|Gamma|Alpha|Beta|Epsilon|Delta" },
         { "category prefix keeps both", {}, { "PA" }, {}, {}, {}, "Gamma|Epsilon" },
         { "author", {}, {}, { "bob" }, {}, {}, "Beta|Zeta" },
@@ -303,7 +303,7 @@ TEST (QUOXPresetData, FiltersNarrowTheSearchResult)
         { "word in no field", {}, {}, {}, {}, { "bright", "nowhere" }, "" },
         { "word in the internal id", {}, {}, {}, {}, { "usr004" }, "Delta" },
         { "word in the date", {}, {}, {}, {}, { "2022-01" }, "Beta|Epsilon" },
-        { "everything at once", { "Favorites 1", "Bass" }, { "BA" }, { "Bob" }, { "bright" }, { "beta" }, "Beta" },
+        { "everything at once", { "Favorites 1", "Bass Deep" }, { "BA" }, { "Bob" }, { "bright" }, { "beta" }, "Beta" },
     };
     for (const auto& c : cases)
     {
@@ -401,7 +401,7 @@ TEST (QUOXPresetData, ProgramMappingRules)
     index.onSettingsChanged = [&writes] { ++writes; };
     index.programChangeBanks[1] = { "/p/a.qmp", "/p/b.qmp", "/p/c.qmp" };
 
-    index.setProgramMapping ("/p/x.qmp", 1, 127); // beyond 126
+    index.setProgramMapping ("/p/x.qmp", 1, 128); // beyond the last program
     index.setProgramMapping ("/p/x.qmp", 1, 5);   // beyond the bank's end
     index.setProgramMapping ("/p/x.qmp", 1, -1);
     index.setProgramMapping ("/p/x.qmp", 4, 0);   // no such bank
@@ -587,4 +587,53 @@ TEST (QUOXPresetData, TheHostReadsTheProgramListWhileAScanReplacesIt)
     host.join();
     EXPECT_EQ (unknownNames.load(), 0);
     EXPECT_GT (reads.load(), 0);
+}
+
+TEST (QUOXPresetData, ARenameCarriesFavouritesStarsAndMappingsInOneWrite)
+{
+    QUOXPresetData index;
+    int writes = 0;
+    index.onSettingsChanged = [&writes] { ++writes; };
+    index.favorites.emplace ("/p/old.qmp", 1);
+    index.favorites.emplace ("/p/old.qmp", 3);
+    index.favorites.emplace ("/p/new.qmp", 3); // already there: kept once
+    index.favorites.emplace ("/p/other.qmp", 1);
+    index.recountFavorites();
+    index.stars["/p/old.qmp"] = 4;
+    index.programChangeBanks[0] = { "/p/a.qmp", "/p/old.qmp" };
+    index.programChangeBanks[3] = { "/p/old.qmp" };
+
+    index.renamePresetRecords ("/p/old.qmp", "/p/new.qmp");
+    EXPECT_EQ (writes, 1);
+    EXPECT_EQ (index.favorites.count ("/p/old.qmp"), 0u);
+    EXPECT_EQ (index.favorites.count ("/p/new.qmp"), 2u);
+    EXPECT_EQ (index.favoritesCount[1], 2);
+    EXPECT_EQ (index.favoritesCount[3], 1);
+    EXPECT_EQ (index.stars.count ("/p/old.qmp"), 0u);
+    EXPECT_EQ (index.stars["/p/new.qmp"], 4);
+    EXPECT_EQ (index.programChangeBanks[0].joinIntoString (","), "/p/a.qmp,/p/new.qmp");
+    EXPECT_EQ (index.programChangeBanks[3].joinIntoString (","), "/p/new.qmp");
+
+    index.renamePresetRecords ("/p/none.qmp", "/p/x.qmp");
+    EXPECT_EQ (writes, 1) << "nothing recorded: no write";
+}
+
+TEST (QUOXPresetData, RemovingAMappingMovesTheLaterProgramsDown)
+{
+    QUOXPresetData index;
+    index.presets.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
+    for (int i = 1; i <= 3; ++i)
+    {
+        auto* e = index.presets.add (new QUOXPresetElement());
+        e->number = i;
+        e->presetID = "/p/" + juce::String (i) + ".qmp";
+    }
+    index.programChangeBanks[2] = { "/p/1.qmp", "/p/2.qmp", "/p/3.qmp" };
+    index.setProgramMapping ("/p/x.qmp", 2, 3); // refreshes the lookup
+    index.removeProgramMapping (2, 0);
+    index.removeProgramMapping (2, 9); // beyond the end: nothing
+    EXPECT_EQ (index.programChangeBanks[2].joinIntoString (","), "/p/2.qmp,/p/3.qmp,/p/x.qmp");
+    EXPECT_EQ (index.getProgramForProgramChange (2, 0), 2);
+    EXPECT_EQ (index.getProgramForProgramChange (2, 1), 3);
+    EXPECT_EQ (index.getProgramForProgramChange (2, 2), -1);
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class QUOXAudioProcessor;
+class QUOXPresetComponent;
+
+// What the rename and tags dialogs share: a text field, OK and Cancel in a call-out box over the
+// browser; Return clicks OK, Escape Cancel. OK runs apply, which acts on the preset presetID
+// (the row the menu was opened on); a refusal or failure shows its message in the browser.
+class QUOXPresetDialogBase : public juce::Component,
+                             public juce::TextEditor::Listener,
+                             public juce::Button::Listener
+{
+public:
+    QUOXPresetDialogBase (QUOXAudioProcessor* processor, QUOXPresetComponent* presetComponent, const juce::String& presetID);
+    ~QUOXPresetDialogBase() override;
+
+    void paint (juce::Graphics& g) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { okButton->triggerClick(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { cancelButton->triggerClick(); }
+    void buttonClicked (juce::Button* button) override;
+
+    QUOXAudioProcessor* processor = nullptr;
+    QUOXPresetComponent* presetComponent = nullptr;
+    juce::String presetID;
+    std::unique_ptr<juce::TextEditor> textField;
+    std::unique_ptr<juce::TextButton> okButton, cancelButton;
+
+protected:
+    // The action of OK: the empty text when it succeeded, else the message to show.
+    virtual juce::String apply() = 0;
+    void placeButtons();
+
+private:
+    void close();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPresetDialogBase)
+};

@@ -1,0 +1,78 @@
+#include "QUOXPresetBrowserTestSupport.h"
+#include "QUOXPresetFixture.h"
+
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/presets/QUOXPresetSearch.h"
+
+#include <gtest/gtest.h>
+
+// The browser over 5,000 presets, filtered by "dark" and sorted by author, in each skin: written
+// as PNGs into the build tree for a look, with the tree headers and the selected row probed.
+TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
+{
+    QUOXPresetBrowserRig rig;
+    auto& browser = rig.openBrowser();
+    auto& index = rig.processor->presetData;
+    QUOXPresetFixture::fill (index, 5000);
+    index.authors.clear();
+    index.tags.clear();
+    for (int i = 0; i < 40; ++i)
+        index.authors.addIfNotAlreadyThere ("Author " + juce::String (i));
+    index.tags.addArray ({ "dark", "bright", "wide", "mono", "soft", "hard", "evolving", "short", "long", "warm", "cold", "80s" });
+    // The loaded preset is one that the filter keeps.
+    const QUOXPresetElement* loaded = nullptr;
+    for (auto* e : index.presets)
+        if (loaded == nullptr && e->tags.contains ("dark") && e->author == "Author 3")
+            loaded = e;
+    ASSERT_NE (loaded, nullptr);
+    index.setPresetStars (loaded->presetID, 3);
+    index.addPresetToFavorites (loaded->presetID, 0);
+    index.programChangeBanks[0] = { loaded->presetID, index.presets[9]->presetID };
+    rig.processor->editCurrentPreset ([&] (QUOXPresetElement& e) { e = *loaded; });
+    browser.rebuildPresetTrees();
+
+    // Into the build tree, beside the test program.
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("presets-shots");
+    folder.createDirectory();
+    for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
+    {
+        rig.editor->setSkin (skin);
+        browser.setLookAndFeel (rig.processor->lookAndFeels[skin]);
+        browser.setBounds (0, 0, 1420, 653);
+        browser.searchText->setText ("dark", false);
+        browser.applyBrowserFilter();
+        browser.presetTable->sortOrderChanged (QUOXPresetSearch::columnAuthor, true);
+        browser.lookAndFeelChanged();
+        ASSERT_GT (index.searchResult.size(), 100);
+        EXPECT_LT (index.searchResult.size(), 5001);
+        for (int row = 2; row < index.searchResult.size(); ++row)
+            ASSERT_LE (index.searchResult[row - 1]->author.compare (index.searchResult[row]->author), 0) << row;
+
+        QUOXGuiTest::pump (30); // the trees lay their rows out asynchronously
+        const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+        juce::FileOutputStream out (folder.getChildFile ("browser-skin" + juce::String (skin) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+
+        auto* lf = rig.processor->lookAndFeels[skin];
+        const auto header = browser.treeHeaders[1]->getBounds();
+        EXPECT_EQ (image.getPixelAt (header.getRight() - 4, header.getCentreY()), lf->findThemeColour (57)) << skin;
+        const int selected = browser.presetTable->table.getSelectedRow();
+        ASSERT_GE (selected, 0) << "the loaded preset's row stays selected";
+        const auto row = browser.presetTable->table.getRowPosition (selected, true);
+        const auto table = browser.presetTable->getBounds();
+        const auto probe = image.getPixelAt (table.getX() + row.getX() + 2, table.getY() + row.getY() + 1 + row.getHeight() / 8);
+        EXPECT_EQ (probe, lf->findThemeColour (97)) << skin;
+    }
+
+    // The whole editor with the browser over its upper area.
+    rig.frame().resized();
+    browser.setBounds (browser.getParentComponent()->getLocalBounds());
+    QUOXGuiTest::pump (30);
+    const auto whole = rig.frame().createComponentSnapshot (rig.frame().getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream out (folder.getChildFile ("editor-with-browser.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (whole, out);
+}
