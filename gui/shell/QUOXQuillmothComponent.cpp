@@ -1,5 +1,6 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
@@ -7,6 +8,8 @@
 #include "gui/shell/QUOXPlaceholderPage.h"
 #include "gui/shell/QUOXPresetEditorComponent.h"
 #include "gui/shell/QUOXShellTheme.h"
+#include "gui/shell/QUOXSidePanelComponent.h"
+#include "gui/shell/QUOXSidePanelHeader.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -50,8 +53,10 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     logoComponent->setName ("logoComponent");
     addAndMakeVisible (*logoComponent);
 
-    sidePanelComponent = makeArea ("sidePanelComponent");
+    sidePanelComponent = std::make_unique<QUOXSidePanelComponent> (editor, processor);
     layoutSidePanel (kSidePanelDesignWidth, kSidePanelDesignTitleHeight);
+    sidePanelHeader = std::make_unique<QUOXSidePanelHeader> (this);
+    sidePanel->setTitleBarComponent (sidePanelHeader.get(), false, false);
 
     tabbedComponent = std::make_unique<QUOXTabbedComponent> (juce::TabbedButtonBar::TabsAtLeft);
     tabbedComponent->setTabBarDepth (30);
@@ -69,7 +74,6 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     tabbedComponent->currentTabChanged (tabWTEditor, {});
     tabbedComponent->setOutline (0);
     tabbedComponent->setOpaque (false);
-    addAndMakeVisible (*tabbedComponent);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
     keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
@@ -77,12 +81,19 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     keyboardComponent->setName ("keyboardComponent");
     // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
     keyboardComponent->setWantsKeyboardFocus (false);
-    addAndMakeVisible (*keyboardComponent);
     processor->keyboardState.addListener (this);
     processor->keyboardState.reset();
     generatorsComponent = makeArea ("generatorsComponent");
     generatorsComponent->setSize (536, 641);
-    addAndMakeVisible (*generatorsComponent);
+
+    innerConcertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, false);
+    concertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, true);
+    concertinaPanel->setName ("c_concertinaPanel");
+    innerConcertinaPanel->addPanels (generatorsComponent.get(), tabbedComponent.get(), 20000, 20000, true, 0.37465f, false, false);
+    concertinaPanel->addPanels (innerConcertinaPanel.get(), keyboardComponent.get(), 20000, 20000, false, 0.89339f, true, false);
+    innerConcertinaPanel->setOpaque (false);
+    concertinaPanel->setOpaque (false);
+    addAndMakeVisible (*concertinaPanel);
 
     addKeyListener (this);
 
@@ -101,13 +112,22 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
     removeKeyListener (this);
     processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
-    for (auto* child : { (juce::Component*) sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
-                         (juce::Component*) keyboardComponent.get() })
+    for (juce::Component* child : std::initializer_list<juce::Component*> { sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
+                         keyboardComponent.get() })
         if (child != nullptr)
             child->setLookAndFeel (nullptr);
     if (sidePanel != nullptr)
+    {
         sidePanel->setContent (nullptr, false);
+        sidePanel->setTitleBarComponent (nullptr, false, false);
+    }
+    // The concertinas take the panels out of their holders, so they go while the panels live.
+    concertinaPanel.reset();
+    innerConcertinaPanel.reset();
     generatorsComponent.reset();
+    if (sidePanelHeader != nullptr)
+        sidePanelHeader->setLookAndFeel (nullptr);
+    sidePanelHeader.reset();
     tabbedComponent.reset();
     keyboardComponent.reset();
     masterVoicingComponent.reset();
@@ -146,8 +166,8 @@ juce::Component* QUOXQuillmothComponent::getPage (int tabIndex) const
 
 juce::Array<juce::Component*> QUOXQuillmothComponent::heavyChildren() const
 {
-    return { masterVoicingComponent.get(), headerComponent.get(), generatorsComponent.get(), keyboardComponent.get(),
-             logoComponent.get(), sidePanel.get(), tabbedComponent.get() };
+    return { masterVoicingComponent.get(), headerComponent.get(), concertinaPanel.get(), logoComponent.get(), sidePanel.get(),
+             tabbedComponent.get() };
 }
 
 //==============================================================================
@@ -239,12 +259,16 @@ void QUOXQuillmothComponent::updateAll()
     headerComponent->setPresetText (presetText);
     if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
         settingsPage->updateAll();
+    sidePanelComponent->showCustomModulatorNames();
 }
 
 void QUOXQuillmothComponent::toggleMaximizedTabs()
 {
-    tabsMaximized = ! tabsMaximized;
-    resized();
+    const bool maximized = innerConcertinaPanel->layoutMode == 2 && concertinaPanel->layoutMode == 0;
+    innerConcertinaPanel->layoutMode = maximized ? 1 : 2;
+    innerConcertinaPanel->applyLayoutMode (true);
+    concertinaPanel->layoutMode = maximized ? 1 : 0;
+    concertinaPanel->applyLayoutMode (true);
 }
 
 void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
@@ -340,21 +364,16 @@ void QUOXQuillmothComponent::resized()
             resizeSnapshot = resizeSnapshot.rescaled (w, h, juce::Graphics::highResamplingQuality);
         return;
     }
+    if (concertinaPanel == nullptr)
+        return; // still being built; the constructor's last step lays the frame out
     const double W = w, H = h;
     masterVoicingComponent->setBounds (roundHalfEven (0.5296 * W), 0, roundHalfEven (0.4704 * W), roundHalfEven (0.0927 * H));
     headerComponent->setBounds (roundHalfEven (0.2993 * W), 0, roundHalfEven (0.2289 * W), roundHalfEven (0.0927 * H));
     logoComponent->setBounds (0, 0, roundHalfEven (0.2979 * W), roundHalfEven (0.0927 * H));
 
-    // The area below the top row: the oscillator column beside the tab host, above the keyboard.
-    const juce::Rectangle<int> lower (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
-    const int upperHeight = tabsMaximized ? lower.getHeight() : roundHalfEven (0.89339 * lower.getHeight());
-    const int columnWidth = tabsMaximized ? 0 : roundHalfEven (0.37465 * lower.getWidth());
-    generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
-    tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
-    keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
+    concertinaPanel->setBounds (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
     // The keys span the width at every zoom: 75 white keys from C-2 to G8.
     keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
-
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);
 
@@ -374,6 +393,7 @@ void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight
         {
             juce::Desktop::getInstance().getAnimator().cancelAnimation (sidePanel.get(), false);
             sidePanel->setContent (nullptr, false);
+            sidePanel->setTitleBarComponent (nullptr, false, false);
             removeChildComponent (sidePanel.get());
         }
         sidePanel = std::make_unique<juce::SidePanel> ("Modulation Sources", panelWidth, false);
@@ -381,6 +401,8 @@ void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight
         sidePanel->setName ("c_sidePanel");
         sidePanel->setExplicitFocusOrder (1);
         sidePanel->setContent (sidePanelComponent.get(), false);
+        if (sidePanelHeader != nullptr)
+            sidePanel->setTitleBarComponent (sidePanelHeader.get(), false, false);
         addAndMakeVisible (*sidePanel);
         if (wasOpen)
         {
@@ -414,6 +436,8 @@ void QUOXQuillmothComponent::lookAndFeelChanged()
         sidePanel->setLookAndFeel (&getLookAndFeel());
     if (sidePanelComponent != nullptr)
         sidePanelComponent->setLookAndFeel (&getLookAndFeel());
+    if (sidePanelHeader != nullptr)
+        sidePanelHeader->setLookAndFeel (&getLookAndFeel());
     if (keyboardComponent != nullptr)
         keyboardComponent->setLookAndFeel (&getLookAndFeel());
 }

@@ -9,8 +9,11 @@
 
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
+class QUOXConcertinaPanel;
 class QUOXHeaderComponent;
 class QUOXLogoComponent;
+class QUOXSidePanelComponent;
+class QUOXSidePanelHeader;
 
 // The main frame: the editor window's one child, always as large as the window. It owns every
 // panel, lays them out, hosts the seven tab pages and is the drag-and-drop container of the
@@ -60,10 +63,9 @@ public:
     // Serves the preset browser's requests, when a browser is open; dropped otherwise.
     void servePresetBrowser (bool refresh, bool rescan);
 
-    // The maximize buttons' toggle: the tab area over the whole lower part (oscillator column and
-    // keyboard out of the way), or back to the split layout.
+    // The maximize buttons' toggle of the two concertinas: the tab area over the whole lower part
+    // (inner mode 2, outer mode 0), or, from exactly that state, both split again.
     void toggleMaximizedTabs();
-    bool tabsMaximized = false;
 
     // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
     void selectSizeMenu();
@@ -115,8 +117,12 @@ public:
     std::unique_ptr<juce::Component> generatorsComponent;
     // The on-screen keyboard, playing into the processor's keyboard state.
     std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
-    std::unique_ptr<juce::Component> sidePanelComponent;
+    std::unique_ptr<QUOXSidePanelComponent> sidePanelComponent;
+    std::unique_ptr<QUOXSidePanelHeader> sidePanelHeader;
     std::unique_ptr<juce::SidePanel> sidePanel;
+    // The oscillator column beside the tab host, and that above the keyboard ("c_concertinaPanel").
+    std::unique_ptr<QUOXConcertinaPanel> innerConcertinaPanel;
+    std::unique_ptr<QUOXConcertinaPanel> concertinaPanel;
 
     // The six children a corner drag hides while the snapshot stands in for them.
     juce::Array<juce::Component*> heavyChildren() const;
