@@ -134,9 +134,9 @@ void setCustomModulatorName (QUOXAudioProcessor& processor, int entry, const juc
 {
     if (! juce::isPositiveAndBelow (entry, 4))
         return;
-    // Patch loads on other threads set the current preset under this lock too.
-    const juce::ScopedLock sl (processor.presetLock);
-    processor.presetData.currentPreset.customModulatorText[(size_t) entry] = name;
+    processor.editCurrentPreset ([entry, &name] (QUOXPresetElement& preset) {
+        preset.customModulatorText[(size_t) entry] = name;
+    });
 }
 
 void requestEverythingRefreshed (QUOXAudioProcessor& processor)

@@ -85,8 +85,8 @@ QUOXHeaderComponent::QUOXHeaderComponent (QUOXAudioProcessorEditor* ownerEditor,
 
     setOpaque (true);
     {
-        const juce::ScopedLock lock (processor->presetLock);
-        setPresetText (processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name);
+        const auto preset = processor->getCurrentPreset();
+        setPresetText (preset.category + " " + preset.name);
     }
     setSize (325, 76);
 }
@@ -275,11 +275,7 @@ juce::File QUOXHeaderComponent::proposedSaveFile (const juce::String& presetRoot
 
 void QUOXHeaderComponent::launchSaveDialog()
 {
-    QUOXPresetElement current;
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        current = processor->presetData.currentPreset;
-    }
+    const auto current = processor->getCurrentPreset();
     const auto proposed = proposedSaveFile (processor->presetRootFolder, current.category, current.name, current.isInit, current.presetID);
     fileChooser = std::make_unique<juce::FileChooser> ("Please specify name and location of the preset file you want to save ...",
                                                        proposed, "*.qmp", false, false, nullptr);
@@ -300,22 +296,16 @@ bool QUOXHeaderComponent::completeSave (const juce::File& chosen)
     const auto newName = space >= 0 ? base.substring (space + 1) : juce::String();
 
     QUOXPresetElement before;
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        before = processor->presetData.currentPreset;
+    processor->editCurrentPreset ([&before, &newName] (QUOXPresetElement& preset) {
+        before = preset;
         if (newName.isNotEmpty())
-        {
-            auto renamed = before;
-            renamed.name = newName;
-            processor->presetData.currentPreset = renamed;
-        }
-    }
+            preset.name = newName;
+    });
     if (! processor->savePatchXMLFile (chosen))
     {
         // Nothing was written: the sound, its name and the file on disk stay as they were, and
         // the status line shows the error.
-        const juce::ScopedLock lock (processor->presetLock);
-        processor->presetData.currentPreset = before;
+        processor->editCurrentPreset ([&before] (QUOXPresetElement& preset) { preset = before; });
         return false;
     }
 

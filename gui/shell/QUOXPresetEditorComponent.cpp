@@ -271,11 +271,7 @@ void QUOXPresetEditorComponent::updateAll()
 {
     if (c_presetName == nullptr)
         return;
-    QUOXPresetElement preset;
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        preset = processor->presetData.currentPreset;
-    }
+    const auto preset = processor->getCurrentPreset();
     c_presetName->setText (preset.name, juce::dontSendNotification);
 
     // The category shows the item of its two-letter code, matched ignoring case.
@@ -339,12 +335,7 @@ void QUOXPresetEditorComponent::writeSettings()
 
 void QUOXPresetEditorComponent::editPreset (const std::function<void (QUOXPresetElement&)>& change, bool refreshAll)
 {
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        auto copy = processor->presetData.currentPreset;
-        change (copy);
-        processor->presetData.currentPreset = copy;
-    }
+    processor->editCurrentPreset (change);
     processor->uiUpdateFlags[0] = true;
     processor->presetBrowserNeedsRefresh = true;
     if (refreshAll)

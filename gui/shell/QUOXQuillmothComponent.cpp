@@ -252,12 +252,8 @@ void QUOXQuillmothComponent::updateMatrixCurves()
 
 void QUOXQuillmothComponent::updateAll()
 {
-    juce::String presetText;
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        presetText = processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name;
-    }
-    headerComponent->setPresetText (presetText);
+    const auto preset = processor->getCurrentPreset();
+    headerComponent->setPresetText (preset.category + " " + preset.name);
     if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
         settingsPage->updateAll();
     sidePanelComponent->showCustomModulatorNames();

@@ -111,12 +111,10 @@ QUOXDragSource* QUOXSidePanelComponent::getCustomModulatorTile (int index) const
 
 void QUOXSidePanelComponent::showCustomModulatorNames()
 {
+    const auto preset = processor->getCurrentPreset();
     std::array<juce::String, 4> names;
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        for (size_t i = 0; i < names.size(); ++i)
-            names[i] = processor->presetData.currentPreset.customModulatorText[i];
-    }
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = preset.customModulatorText[i];
     for (int i = 0; i < 4; ++i)
         if (auto* tile = getCustomModulatorTile (i))
             tile->label->setText (names[(size_t) i], juce::dontSendNotification);
