@@ -472,7 +472,7 @@ void QUOXPresetEditorComponent::comboBoxChanged (juce::ComboBox* box)
     {
         const int index = c_WTmode->getSelectedItemIndex();
         if (index >= 0)
-            processor->engine.m_settingsObject.m_iWavetableFrequencyMode = index;
+            processor->setWavetableFrequencyMode (index);
         writeSettings();
     }
     else if (box == c_uiFontSize.get())

@@ -128,8 +128,16 @@ TEST (QUOXPresetEditorComponent, SettingsChoicesAreStoredAndWritten)
     for (auto* skin : rig.processor->lookAndFeels)
         EXPECT_FLOAT_EQ (skin->fontScale, 0.8f * skin->baseFontScale);
 
+    // A new frequency mode hands every bank a table rebuilt in that mode.
+    auto& bank = rig.processor->getOscillatorBank (0);
+    const auto played = bank.getCurrentWaveTable();
     rig.choose (*page.c_WTmode, 1);
-    EXPECT_EQ (rig.processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load(), 1);
+    EXPECT_EQ (rig.processor->getWavetableFrequencyMode(), 1);
+    rig.processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    rig.processor->processBlock (buffer, midi);
+    EXPECT_NE (bank.getCurrentWaveTable(), played);
 
     page.c_disableGFX->setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (rig.processor->disableOpenGLGFX);
