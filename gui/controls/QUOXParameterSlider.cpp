@@ -105,6 +105,12 @@ void QUOXParameterSlider::itemDropped (const SourceDetails& details)
     repaint();
 }
 
+void QUOXParameterSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::Slider::mouseDown (e);
+}
+
 void QUOXParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
     // Any drag on a knob ends the older-version modulation behaviour of the loaded patch.

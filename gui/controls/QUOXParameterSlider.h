@@ -32,6 +32,8 @@ public:
     // The slider's modulation destination; -1 when its id has none.
     int getModulationDestination() const;
 
+    // A popup-button press is the menu's (or the amount drag's), not the start of a knob gesture.
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     bool isInterestedInDragSource (const SourceDetails& details) override;

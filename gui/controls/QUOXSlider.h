@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
 
 // A knob for a value that is no host parameter; its component id is its name, so the MIDI
 // controller map can address it.
@@ -23,6 +24,7 @@ public:
 
     QUOXPopupHandler popupHandler;
     QUOXAudioProcessor* processor = nullptr;
+    QUOXAudioProcessorEditor* editor = nullptr; // set by views that need it; the menu finds the editor itself
     bool hasRestValue = false;
     float restValue = 0.0f;
 

@@ -149,6 +149,15 @@ TEST (QUOXParameterBinding, OneDragIsOneGestureAndOneUndoStep)
     EXPECT_TRUE (host.gesturesPaired());
     EXPECT_GT (host.count ('v'), 0);
 
+    // A right-button press and drag is the menu's and the amount's: no gesture of the knob.
+    const auto drags = host.events.size();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    slider.mouseDown (mouseEventOn (slider, { 20.0f, 20.0f }, right, 1, { 20.0f, 20.0f }));
+    slider.mouseDrag (mouseEventOn (slider, { 20.0f, 60.0f }, right, 1, { 20.0f, 20.0f }));
+    slider.mouseUp (mouseEventOn (slider, { 20.0f, 60.0f }, {}, 1, { 20.0f, 20.0f }));
+    EXPECT_EQ (host.events.size(), drags);
+    EXPECT_EQ (valueOf (p, "m_fMasterTune"), after);
+
     // The state writes the value into its tree (and so into the undo history) on its own timer.
     ASSERT_TRUE (pumpUntil ([&] { return p.undoManager.canUndo(); }));
     pump (200);
@@ -216,4 +225,49 @@ TEST (QUOXParameterBinding, ControlsFollowChangesFromAnotherThreadWithTheirLastV
     ASSERT_TRUE (pumpUntil ([&] { return box.getSelectedId() == 2; }));
     EXPECT_NEAR (slider.getValue(), tune->convertFrom0to1 (0.5f), 1e-3);
     EXPECT_TRUE (button.getToggleState());
+}
+
+TEST (QUOXParameterBinding, APressAndDragThroughTheWindowIsOneGestureDespiteThePopupHandler)
+{
+    // The framework delivers every event to the knob and to its popup handler (a mouse listener of
+    // the knob and its children); the handler must not deliver them a second time.
+    QUOXAudioProcessor p;
+    RecordingHost host;
+    p.addListener (&host);
+    juce::Component window;
+    window.setBounds (0, 0, 200, 200);
+    QUOXParameterSlider slider ("m_fMasterTune");
+    slider.processor = &p;
+    slider.bindParameter ("m_fMasterTune");
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setBounds (50, 50, 80, 80);
+    window.addAndMakeVisible (slider);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    pump (50);
+    const float before = valueOf (p, "m_fMasterTune");
+    host.events.clear();
+
+    auto send = [peer] (juce::Point<float> at, juce::ModifierKeys mods, int64_t time) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    };
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    int64_t t = juce::Time::currentTimeMillis();
+    send ({ 90.0f, 90.0f }, {}, t);
+    send ({ 90.0f, 90.0f }, left, t += 10);
+    for (int i = 1; i <= 5; ++i)
+        send ({ 90.0f, 90.0f - 8.0f * (float) i }, left, t += 10);
+    send ({ 90.0f, 50.0f }, {}, t += 10);
+    pump (30);
+
+    EXPECT_NE (valueOf (p, "m_fMasterTune"), before);
+    EXPECT_EQ (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('e'), 1);
+    EXPECT_TRUE (host.gesturesPaired());
+    window.removeFromDesktop();
+    p.removeListener (&host);
 }

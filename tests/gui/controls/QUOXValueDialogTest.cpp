@@ -2,6 +2,7 @@
 #include "gui/controls/QUOXManualValueEditor.h"
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/controls/QUOXSlider.h"
+#include "engine/parameters/QUOXConstants.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
@@ -205,4 +206,29 @@ TEST (QUOXValueDialogs, ReturnIsOkEscapeIsCancelAndTheBoxGoesWithTheFrame)
     dialog->textEditor->setText ("2");
     EXPECT_TRUE (dialog->applyAndClose());
     ASSERT_TRUE (pumpUntil ([&] { return boxOf() == nullptr; }));
+}
+
+TEST (QUOXValueDialogs, DualDialogOfABusTwoKnobEditsTheSlotOfItsBusOneTwin)
+{
+    QUOXAudioProcessor p;
+    juce::String twin;
+    for (auto& [id, destination] : p.modDestinationByParameterID)
+        if (destination > 0 && id.startsWith ("m_f") && p.parameterState.getParameter (id + "_bus2") != nullptr)
+        {
+            twin = id;
+            break;
+        }
+    ASSERT_TRUE (twin.isNotEmpty());
+    QUOXParameterSlider knob (twin + "_bus2");
+    knob.processor = &p;
+    knob.bindParameter (twin + "_bus2");
+    p.setParameterText ("m_uModMatSrce6", "LFO3", false);
+    p.setParameterText ("m_uModMatDest6", ModMatrixDestinationNames[p.modDestinationByParameterID[twin]], false);
+    p.setParameterText ("m_fModMatVal6", "10", false);
+    const double min = knob.getMinimum(), max = knob.getMaximum();
+    auto dialog = QUOXManualDualValueEditor::create (p, twin + "_bus2", knob, (float) min, (float) max, 1);
+    dialog->textEditorFrom->setText (juce::String (min + (max - min) * 0.25));
+    dialog->textEditorTo->setText (juce::String (min + (max - min) * 0.75));
+    EXPECT_TRUE (dialog->applyAndClose());
+    EXPECT_NEAR (valueOf (p, "m_fModMatVal6"), 25.0f, 0.5f); // half the swing over the range
 }
