@@ -16,37 +16,6 @@ namespace
 {
 using namespace QUOXModulationDrawing;
 
-// Adds the segment from (x0, y0) to (x, y) shaped by the end point's curvy c; returns the
-// control point's y used for the handle.
-float addCurve (juce::Path& path, float x0, float y0, float x, float y, float c)
-{
-    const float k = 1.0f - c;
-    const float dX = x - x0;
-    const bool rising = y0 > y;
-    const float cy = rising ? y + k * (y0 - y) : y0 + k * (y - y0);
-    if ((double) c <= 0.000001)
-    {
-        if (rising)
-            path.lineTo (x, y0);
-        else
-            path.lineTo (x0, y);
-        path.lineTo (x, y);
-    }
-    else if ((double) c >= 0.999999)
-    {
-        if (rising)
-            path.lineTo (x0, y);
-        else
-            path.lineTo (x, y0);
-        path.lineTo (x, y);
-    }
-    else
-    {
-        path.quadraticTo (rising ? x0 + k * dX : x - k * dX, cy, x, y);
-    }
-    return cy;
-}
-
 juce::Colour hovered (juce::Colour c, bool isHover)
 {
     return isHover ? c.contrasting (0.3f) : c;
@@ -54,32 +23,18 @@ juce::Colour hovered (juce::Colour c, bool isHover)
 } // namespace
 
 QUOXMSEGEditor::QUOXMSEGEditor (QUOXAudioProcessor* p, CQUOXMSEGData* edited, CQUOXMSEGData* audio, int index)
-    : processor (p), editedData (edited), audioData (audio), msegIndex (index)
+    : QUOXModulationPicture (p), editedData (edited), audioData (audio), msegIndex (index)
 {
-    setOpaque (true);
     startTimer (kTimerMs);
     resized();
     render (true);
 }
 
-QUOXMSEGEditor::~QUOXMSEGEditor()
-{
-    setLookAndFeel (nullptr);
-    stopTimer();
-    areaPath.clear();
-    backgroundImage = {};
-    overlayImage = {};
-}
+QUOXMSEGEditor::~QUOXMSEGEditor() = default;
 
 void QUOXMSEGEditor::lookAndFeelChanged()
 {
     render (true);
-}
-
-void QUOXMSEGEditor::resized()
-{
-    sizeChanged = true;
-    needsRender = true;
 }
 
 void QUOXMSEGEditor::editRecord (const std::function<void (CQUOXMSEGData&)>& change)
@@ -134,27 +89,11 @@ void QUOXMSEGEditor::render (bool force)
 {
     if (editedData == nullptr || audioData == nullptr)
         return;
-    if (! force && (! isShowing() || ! needsRender))
+    if (! beginRender (force))
         return;
-    if (getWidth() < 2 || getHeight() < 2)
-        return;
-
-    const auto phys = physicalSize (*this);
-    const float physW = (float) phys.x, physH = (float) phys.y;
     const float zoom = sizeFactor (processor);
-    scaleX = physW / (float) getWidth();
-    scaleY = physH / (float) getHeight();
     hitRadius = zoom * 8.0f * scaleX;
-    marginX = physW * 0.02f;
-    marginY = physH * 0.05f;
-    drawHeight = physH - 2.0f * marginY;
-    drawWidth = physW - 2.0f * marginX;
-
-    backgroundImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, true);
-    overlayImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, true);
-    juce::Graphics (overlayImage).fillAll (theme (processor, 61));
     juce::Graphics g (backgroundImage);
-    g.fillAll (theme (processor, 61));
 
     const auto snap = takeSnapshot();
     const auto font = defaultFont (processor, drawWidth * 0.016f);
@@ -235,10 +174,7 @@ void QUOXMSEGEditor::render (bool force)
     }
 
     drawLabels (g, snap, total, font);
-    drawOverlay();
-    sizeChanged = false;
-    needsRender = false;
-    repaint();
+    endRender();
 }
 
 void QUOXMSEGEditor::drawLabels (juce::Graphics& g, const Snapshot& snap, double totalMs, const juce::Font& font)
@@ -275,14 +211,9 @@ void QUOXMSEGEditor::drawLabels (juce::Graphics& g, const Snapshot& snap, double
 
 void QUOXMSEGEditor::drawOverlay()
 {
-    if (audioData == nullptr || backgroundImage.isNull())
+    if (audioData == nullptr || editedData == nullptr || ! resetOverlay() || ! (drawWidth > 0.0f))
         return;
-    if (overlayImage.isNull())
-        overlayImage = backgroundImage.createCopy();
     juce::Graphics g (overlayImage);
-    g.drawImageAt (backgroundImage, 0, 0);
-    if (! (drawWidth > 0.0f) || editedData == nullptr)
-        return;
 
     std::vector<double> xs;
     {
@@ -294,8 +225,7 @@ void QUOXMSEGEditor::drawOverlay()
     }
     const float zoom = sizeFactor (processor);
     const auto mark = theme (processor, 169);
-    const auto lineColour = juce::Colour ((juce::uint8) (mark.getRed() * 0.6666667f), (juce::uint8) (mark.getGreen() * 0.6666667f),
-                                          (juce::uint8) (mark.getBlue() * 0.6666667f), (juce::uint8) 0x66);
+    const auto lineColour = playLineColour (processor);
     for (int v = 0; v < CQUOXMSEGData::kNumDisplaySlots; ++v)
     {
         if (editedData->displayActive[v].load (std::memory_order_relaxed) == 0)
@@ -311,43 +241,12 @@ void QUOXMSEGEditor::drawOverlay()
         g.setColour (lineColour);
         g.drawLine (line, zoom * scaleX);
         auto dot = line.getEnd();
-        for (juce::PathFlatteningIterator it (areaPath, {}, 1.0f); it.next();)
-        {
-            juce::Point<float> crossing;
-            if (line.intersects ({ it.x1, it.y1, it.x2, it.y2 }, crossing))
-            {
-                dot = crossing;
-                break;
-            }
-        }
+        juce::Point<float> crossing;
+        if (firstCrossing (areaPath, line, crossing))
+            dot = crossing;
         g.setColour (mark.withAlpha ((juce::uint8) 0xb2));
         g.fillEllipse (juce::Rectangle<float> (hitRadius, hitRadius).withCentre (dot));
     }
-}
-
-void QUOXMSEGEditor::paint (juce::Graphics& g)
-{
-    if (overlayImage.isNull() && backgroundImage.isValid())
-        overlayImage = backgroundImage.createCopy();
-    if (sizeChanged && backgroundImage.isValid())
-    {
-        backgroundImage = backgroundImage.rescaled (juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), juce::Graphics::highResamplingQuality);
-        overlayImage = backgroundImage.createCopy();
-        drawOverlay();
-    }
-    else if (overlayDirty)
-    {
-        overlayDirty = false;
-        drawOverlay();
-    }
-    if (overlayImage.isNull())
-    {
-        g.fillAll (theme (processor, 61));
-        return;
-    }
-    const float sx = overlayImage.getWidth() > 0 && overlayImage.getHeight() > 0 ? (float) getWidth() / (float) overlayImage.getWidth() : 1.0f;
-    const float sy = overlayImage.getWidth() > 0 && overlayImage.getHeight() > 0 ? (float) getHeight() / (float) overlayImage.getHeight() : 1.0f;
-    g.drawImageTransformed (overlayImage, juce::AffineTransform::scale (sx, sy));
 }
 
 //==============================================================================
@@ -446,7 +345,7 @@ std::vector<juce::Point<float>> QUOXMSEGEditor::pointPositions() const
     return positions;
 }
 
-QUOXMSEGEditor::Hit QUOXMSEGEditor::hitTest (float mx, float my, float r) const
+QUOXMSEGEditor::Hit QUOXMSEGEditor::findHit (float mx, float my, float r) const
 {
     Hit hit;
     const auto positions = pointPositions();
@@ -512,7 +411,7 @@ void QUOXMSEGEditor::mouseDown (const juce::MouseEvent& e)
     const auto mods = e.mods;
     const float mx = (float) juce::roundToInt (e.position.x), my = (float) juce::roundToInt (e.position.y);
     pressPosition = { mx, my };
-    const auto hit = hitTest (mx, my, hitRadius / (scaleX > 0.0f ? scaleX : 1.0f));
+    const auto hit = findHit (mx, my, hitRadius / (scaleX > 0.0f ? scaleX : 1.0f));
     int pointsAtPress = 0;
     {
         const juce::ScopedLock lock (editedData->editLock);
@@ -609,7 +508,7 @@ void QUOXMSEGEditor::mouseUp (const juce::MouseEvent&)
 
 void QUOXMSEGEditor::mouseMove (const juce::MouseEvent& e)
 {
-    const auto hit = hitTest ((float) juce::roundToInt (e.position.x), (float) juce::roundToInt (e.position.y), hitRadius);
+    const auto hit = findHit ((float) juce::roundToInt (e.position.x), (float) juce::roundToInt (e.position.y), hitRadius);
     if (hit.index >= 0)
         hoverIndex = hit.index;
     if (hoverIndex != -1)
@@ -819,10 +718,7 @@ void QUOXMSEGEditor::openValueDialog (int d, bool isXValue)
     auto dialog = std::make_unique<QUOXPositionEditor> (processor, this, isXValue, d, value);
     if (auto* skin = QUOXControlServices::currentSkin (processor))
         dialog->setLookAndFeel (skin);
-    const float zoomY = processor->pluginDefaultHeight > 0 && processor->pluginHeight > 0
-                            ? (float) processor->pluginHeight / (float) processor->pluginDefaultHeight
-                            : 1.0f;
-    dialog->setSize ((int) (300.0f * sizeFactor (processor)), (int) (30.0f * zoomY));
+    dialog->setSize (dialogSize().x, dialogSize().y);
     dialog->setOpaque (true);
     dialog->setValueText (generalNumber ((double) value));
     openDialog = dialog.get();

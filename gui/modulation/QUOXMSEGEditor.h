@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modulation/MSEGControlPoint.h"
+#include "gui/modulation/QUOXModulationPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,11 +21,9 @@ class CQUOXMSEGData;
 // too), and raises the hand-over request when a change is complete. It draws from a copy taken
 // under the lock and never holds the lock while painting, so the audio thread's try-lock is at
 // most delayed by a copy. Message thread only.
-class QUOXMSEGEditor : public juce::Component,
-                       public juce::Timer
+class QUOXMSEGEditor : public QUOXModulationPicture
 {
 public:
-    static constexpr int kTimerMs = 35;
     // The most points a picture shows (the record never holds more).
     static constexpr int kMaxDrawnPoints = 1024;
 
@@ -53,13 +52,11 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void lookAndFeelChanged() override;
-    void paint (juce::Graphics&) override;
-    void resized() override;
     void timerCallback() override;
 
     // Renders the picture again; without force only while showing and when something changed.
     void render (bool force);
-    void drawOverlay();
+    void drawOverlay() override;
 
     // The hit under a position in the editor's coordinates with radius r: the index of a point
     // (isSegment false) or of the end point of a segment (isSegment true), -1 for none.
@@ -68,7 +65,7 @@ public:
         int index = -1;
         bool isSegment = false;
     };
-    Hit hitTest (float mx, float my, float r) const;
+    Hit findHit (float mx, float my, float r) const;
 
     // Carries out a context-menu command for a press at (mx, my) on hit index d, pointsAtPress
     // being the record's size then. Unknown ids, and ids whose point is gone, do nothing.
@@ -89,14 +86,8 @@ public:
     CQUOXMSEGData* getEditedData() const noexcept { return editedData; }
     QUOXAudioProcessor* getProcessor() const noexcept { return processor; }
 
-    // Geometry of the last render (image pixels).
-    float getMarginX() const noexcept { return marginX; }
-    float getMarginY() const noexcept { return marginY; }
-    float getDrawWidth() const noexcept { return drawWidth; }
-    float getDrawHeight() const noexcept { return drawHeight; }
     float getHitRadius() const noexcept { return hitRadius; }
     int getHoverIndex() const noexcept { return hoverIndex; }
-    const juce::Image& getOverlayImage() const noexcept { return overlayImage; }
 
 private:
     // What one render needs of the edited record, copied under its lock.
@@ -123,18 +114,9 @@ private:
     void updateTimeSliders();
     void drawLabels (juce::Graphics& g, const Snapshot& snap, double totalMs, const juce::Font& font);
 
-    QUOXAudioProcessor* processor = nullptr;
     CQUOXMSEGData* editedData = nullptr;
     CQUOXMSEGData* audioData = nullptr;
     float hitRadius = 8.0f;
-    float marginX = 0.0f, marginY = 0.0f;
-    float drawHeight = 0.0f, drawWidth = 0.0f;
-    float scaleX = 1.0f, scaleY = 1.0f;
-    bool needsRender = false;
-    bool overlayDirty = false;
-    bool sizeChanged = false;
-    juce::Image backgroundImage, overlayImage;
-    juce::Path areaPath;
     int msegIndex = 0;
     int hoverIndex = -1;
     int dragIndex = -1;

@@ -66,6 +66,58 @@ std::vector<GridLine> beatGrid (double totalMs, int timeBeats, double bpm, float
     return lines;
 }
 
+float addCurve (juce::Path& path, float x0, float y0, float x, float y, float c)
+{
+    const float k = 1.0f - c;
+    const float dX = x - x0;
+    const bool rising = y0 > y;
+    const float cy = rising ? y + k * (y0 - y) : y0 + k * (y - y0);
+    if ((double) c <= 0.000001)
+    {
+        if (rising)
+            path.lineTo (x, y0);
+        else
+            path.lineTo (x0, y);
+        path.lineTo (x, y);
+    }
+    else if ((double) c >= 0.999999)
+    {
+        if (rising)
+            path.lineTo (x0, y);
+        else
+            path.lineTo (x, y0);
+        path.lineTo (x, y);
+    }
+    else
+    {
+        path.quadraticTo (rising ? x0 + k * dX : x - k * dX, cy, x, y);
+    }
+    return cy;
+}
+
+bool firstCrossing (const juce::Path& areaPath, const juce::Line<float>& line, juce::Point<float>& crossing)
+{
+    for (juce::PathFlatteningIterator it (areaPath, {}, 1.0f); it.next();)
+        if (line.intersects ({ it.x1, it.y1, it.x2, it.y2 }, crossing))
+            return true;
+    return false;
+}
+
+juce::Colour playLineColour (const QUOXAudioProcessor* processor)
+{
+    const auto mark = theme (processor, 169);
+    return juce::Colour ((juce::uint8) ((float) mark.getRed() * 0.6666667f), (juce::uint8) ((float) mark.getGreen() * 0.6666667f),
+                         (juce::uint8) ((float) mark.getBlue() * 0.6666667f), (juce::uint8) 0x66);
+}
+
+void drawCovering (juce::Graphics& g, const juce::Image& image, int width, int height)
+{
+    const bool sized = image.getWidth() > 0 && image.getHeight() > 0;
+    const float sx = sized ? (float) width / (float) image.getWidth() : 1.0f;
+    const float sy = sized ? (float) height / (float) image.getHeight() : 1.0f;
+    g.drawImageTransformed (image, juce::AffineTransform::scale (sx, sy));
+}
+
 juce::Point<int> physicalSize (const juce::Component& component)
 {
     const float scale = juce::Component::getApproximateScaleFactorForComponent (&component);

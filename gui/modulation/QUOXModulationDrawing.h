@@ -36,6 +36,21 @@ struct GridLine
 // step): such a grid has no lines, and there is never more than one line per pixel.
 std::vector<GridLine> beatGrid (double totalMs, int timeBeats, double bpm, float marginX, float drawWidth);
 
+// Adds the segment from (x0, y0) to (x, y), image coordinates with y growing downwards, shaped by
+// the end point's curvy c (0.5 straight, 0 and 1 steps at the end or the start); returns the
+// control point's y.
+float addCurve (juce::Path& path, float x0, float y0, float x, float y, float c);
+
+// Where a vertical play-position line first meets the area outline (flattened with tolerance 1),
+// in the path's own order; false when it meets none.
+bool firstCrossing (const juce::Path& areaPath, const juce::Line<float>& line, juce::Point<float>& crossing);
+
+// The play-position line's colour: colour 169 darkened to two thirds, alpha 0x66.
+juce::Colour playLineColour (const QUOXAudioProcessor* processor);
+
+// A cached picture drawn to cover a component of width x height.
+void drawCovering (juce::Graphics& g, const juce::Image& image, int width, int height);
+
 // The physical size of a component on screen: its size through every parent's transform and the
 // desktop scale, each at least 1.
 juce::Point<int> physicalSize (const juce::Component& component);

@@ -1,12 +1,28 @@
 #include "gui/modulation/QUOXPositionEditor.h"
 
 #include "gui/controls/QUOXControlServices.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXStepSeqEditor.h"
 
 #include <cmath>
 
 QUOXPositionEditor::QUOXPositionEditor (QUOXAudioProcessor* p, QUOXMSEGEditor* editor, bool editsX, int pointIndex, float value)
     : processor (p), initialValue (value), msegEditor (editor), isXValue (editsX), index (pointIndex)
+{
+    build();
+}
+
+QUOXPositionEditor::QUOXPositionEditor (QUOXAudioProcessor* p, QUOXStepSeqEditor* editor, int stepIndex, float value)
+    : processor (p), initialValue (value), stepSeqEditor (editor), isXValue (false), index (stepIndex)
+{
+    build();
+    textField.setBounds (8, 6, 176, 18);
+    okButton.setBounds (192, 8, 50, 15);
+    cancelButton.setBounds (248, 8, 50, 15);
+}
+
+void QUOXPositionEditor::build()
 {
     addAndMakeVisible (textField);
     textField.setExplicitFocusOrder (1);
@@ -91,6 +107,8 @@ bool QUOXPositionEditor::apply()
     }
     if (auto* editor = msegEditor.getComponent())
         editor->applyTypedValue (index, isXValue, v);
+    else if (auto* steps = stepSeqEditor.getComponent())
+        steps->setStep (index, v);
     close();
     return true;
 }

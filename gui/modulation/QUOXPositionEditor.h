@@ -4,8 +4,9 @@
 
 class QUOXAudioProcessor;
 class QUOXMSEGEditor;
+class QUOXStepSeqEditor;
 
-// The small dialog in which the user types the x or y value of an MSEG control point: a one-line
+// The small dialog in which the user types the x or y value of an MSEG control point or a step's height: a one-line
 // field with "OK" and "Cancel", shown in a call-out box that owns it. OK writes the value, clamped,
 // into the edited record through the MSEG editor (which re-checks the point under the record's
 // lock) and closes. Text that reads as no finite number ("nan", "inf", 1e999) is refused: nothing
@@ -16,6 +17,8 @@ class QUOXPositionEditor : public juce::Component,
 {
 public:
     QUOXPositionEditor (QUOXAudioProcessor* processor, QUOXMSEGEditor* msegEditor, bool isXValue, int index, float value);
+    // The step form: the height of step `index` of a step-sequencer pattern.
+    QUOXPositionEditor (QUOXAudioProcessor* processor, QUOXStepSeqEditor* stepSeqEditor, int index, float value);
     ~QUOXPositionEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -38,11 +41,13 @@ public:
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
+    void build();
     void close();
 
     QUOXAudioProcessor* processor = nullptr;
     float initialValue = 0.0f;
     juce::Component::SafePointer<QUOXMSEGEditor> msegEditor;
+    juce::Component::SafePointer<QUOXStepSeqEditor> stepSeqEditor;
     bool isXValue = false;
     int index = 0;
     juce::TextEditor textField { "c_textEditor" };

@@ -96,12 +96,12 @@ TEST_F (MSEGEditorFixture, GeometryAtTheReferenceSize)
     EXPECT_NEAR (editor->getDrawHeight(), 210.6f, 1e-4);
     EXPECT_FLOAT_EQ (editor->getHitRadius(), 8.0f);
     // The hit test finds point 1 at its drawn place, the segment between points, nothing above a point.
-    EXPECT_EQ (editor->hitTest (400.0f, 12.0f, 8.0f).index, 1);
-    EXPECT_FALSE (editor->hitTest (400.0f, 12.0f, 8.0f).isSegment);
-    const auto segment = editor->hitTest (200.0f, 200.0f, 8.0f);
+    EXPECT_EQ (editor->findHit (400.0f, 12.0f, 8.0f).index, 1);
+    EXPECT_FALSE (editor->findHit (400.0f, 12.0f, 8.0f).isSegment);
+    const auto segment = editor->findHit (200.0f, 200.0f, 8.0f);
     EXPECT_EQ (segment.index, 1);
     EXPECT_TRUE (segment.isSegment);
-    EXPECT_EQ (editor->hitTest (400.0f, 60.0f, 8.0f).index, -1);
+    EXPECT_EQ (editor->findHit (400.0f, 60.0f, 8.0f).index, -1);
     // The picture's background is the skin's editor background.
     const auto& image = editor->getOverlayImage();
     ASSERT_EQ (image.getWidth(), 800);
