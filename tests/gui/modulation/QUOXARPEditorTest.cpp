@@ -6,6 +6,7 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "QUOXModulationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,7 @@ struct ARPEditorFixture : ::testing::Test
     }
     juce::MouseEvent event (juce::Point<float> pos, juce::ModifierKeys mods, int clicks = 1, juce::Point<float> down = {})
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now,
-                                 down == juce::Point<float>() ? pos : down, now, clicks, false);
+        return QUOXModulationTest::mouseEvent (*editor, pos, mods, clicks, down);
     }
     // The centre of row k (0 at the top) in column i of the 4-step grid.
     juce::Point<float> cell (int i, float row) const
@@ -250,16 +248,10 @@ TEST_F (ARPEditorFixture, ScreenshotsPerSkin)
         edited.steps[5].gate = 0;
     }
     audio.currentStep = 2;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("modulation-screens");
-    folder.createDirectory();
     for (int skin = 0; skin < p.lookAndFeels.size(); ++skin)
     {
         p.skinIndex = skin;
         editor->render (true);
-        auto file = folder.getChildFile ("arp-editor-skin" + juce::String (skin) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (editor->getOverlayImage().isValid() ? editor->createComponentSnapshot (editor->getLocalBounds()) : juce::Image(), out);
+        QUOXModulationTest::writeScreenshot (editor->createComponentSnapshot (editor->getLocalBounds()), "arp-editor-skin" + juce::String (skin));
     }
 }

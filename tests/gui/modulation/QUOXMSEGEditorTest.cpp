@@ -6,6 +6,7 @@
 #include "tests/engine/modulation/MSEGTestPoints.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "QUOXModulationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,7 @@ struct MSEGEditorFixture : ::testing::Test
 
     juce::MouseEvent event (juce::Point<float> pos, juce::ModifierKeys mods, int clicks = 1, juce::Point<float> down = {})
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now,
-                                 down == juce::Point<float>() ? pos : down, now, clicks, false);
+        return QUOXModulationTest::mouseEvent (*editor, pos, mods, clicks, down);
     }
     juce::Point<float> at (double x, double y) const
     {
@@ -404,18 +402,12 @@ TEST_F (MSEGEditorFixture, ScreenshotsPerSkin)
     edited.displaySegment[0] = 2;
     audio.displayPosition[0] = 300;
     audio.displayLength[0] = 1000;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("modulation-screens");
-    folder.createDirectory();
     for (int skin = 0; skin < p.lookAndFeels.size(); ++skin)
     {
         p.skinIndex = skin;
         editor->render (true);
         const auto& image = editor->getOverlayImage();
         EXPECT_EQ (image.getPixelAt (3, 3), QUOXModulationDrawing::theme (&p, 61)) << skin;
-        juce::File file = folder.getChildFile ("mseg-editor-skin" + juce::String (skin) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        QUOXModulationTest::writeScreenshot (image, "mseg-editor-skin" + juce::String (skin));
     }
 }

@@ -7,6 +7,7 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "QUOXModulationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,7 @@ struct StepSeqEditorFixture : ::testing::Test
     }
     juce::MouseEvent event (juce::Point<float> pos, juce::ModifierKeys mods, juce::Point<float> down = {})
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now,
-                                 down == juce::Point<float>() ? pos : down, now, 1, false);
+        return QUOXModulationTest::mouseEvent (*editor, pos, mods, 1, down);
     }
 };
 } // namespace
@@ -199,18 +197,12 @@ TEST_F (StepSeqEditorFixture, ScreenshotsPerSkin)
     setSteps (16);
     for (int i = 0; i < 16; ++i)
         editor->setStep (i, 0.5f + 0.45f * std::sin ((float) i * 0.7f));
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("modulation-screens");
-    folder.createDirectory();
     for (int skin = 0; skin < p.lookAndFeels.size(); ++skin)
     {
         p.skinIndex = skin;
         editor->render (true);
         const auto& image = editor->getOverlayImage();
         EXPECT_EQ (image.getPixelAt (3, 3), QUOXModulationDrawing::theme (&p, 61));
-        auto file = folder.getChildFile ("stepseq-editor-skin" + juce::String (skin) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        QUOXModulationTest::writeScreenshot (image, "stepseq-editor-skin" + juce::String (skin));
     }
 }
