@@ -206,7 +206,11 @@ void QUOXStepSeqEditor::timerCallback()
     if (audioData == nullptr)
         return;
     if (audioData->shapeChanged.exchange (0) != 0)
+    {
         needsRender = true;
+        if (onPatternChanged)
+            onPatternChanged();
+    }
     if (audioData->positionsChanged.exchange (0) != 0)
     {
         overlayDirty = true;

@@ -50,6 +50,9 @@ public:
     };
     Grid computeGrid() const;
 
+    // Told on the timer when the played pattern changed (an edit taken over, a patch loaded).
+    std::function<void()> onPatternChanged;
+
     // Replaces how menus are shown (tests choose instead of a person).
     std::function<void (const juce::PopupMenu&, std::function<void (int)>)> showMenu;
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gui/modulation/QUOXModulationTabStrip.h"
+#include "gui/shell/QUOXTabPageTimers.h"
+
+#include <memory>
+
+class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
+class QUOXARPEditor;
+
+// The main frame's "ARP" page: the step-sequencer strip (STEPSEQ1 to STEPSEQ3) above the
+// arpeggiator's step editor. Only the shown step editor and the arpeggiator editor run their
+// timers, and only while this page is the current tab. Message thread only.
+class QUOXArpComponent : public juce::Component,
+                         public QUOXTabPageTimers
+{
+public:
+    QUOXArpComponent (QUOXAudioProcessorEditor* editor, QUOXAudioProcessor* processor);
+    ~QUOXArpComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void tabShown();
+    // After a full refresh: every pane's INVERT and STEPS take their pattern's state.
+    void updateStepSeqInvertButtons();
+
+    void stopDisplayTimers() override;
+    void startDisplayTimers() override { tabShown(); }
+
+    QUOXModulationTabStrip& getStepSeqTabs() noexcept { return stepSeqTabs; }
+    QUOXARPEditor& getARPEditor() noexcept { return *arpEditor; }
+
+private:
+    QUOXAudioProcessorEditor* editor = nullptr;
+    QUOXAudioProcessor* processor = nullptr;
+    QUOXModulationTabStrip stepSeqTabs;
+    std::unique_ptr<QUOXARPEditor> arpEditor;
+};

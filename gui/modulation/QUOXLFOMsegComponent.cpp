@@ -1,0 +1,65 @@
+#include "gui/modulation/QUOXLFOMsegComponent.h"
+
+#include "gui/modulation/QUOXLFOEditor.h"
+#include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXModulationDrawing.h"
+#include "processor/QUOXAudioProcessor.h"
+
+QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
+    : editor (e), processor (p),
+      msegTabs ("c_envTab", [] (juce::Component* c) -> juce::Timer* { return dynamic_cast<QUOXMSEGEditor*> (c); }, QUOXMSEGEditor::kTimerMs),
+      lfoTabs ("c_lfoTab", [] (juce::Component* c) -> juce::Timer* { return dynamic_cast<QUOXLFOEditor*> (c); }, QUOXLFOEditor::kTimerMs)
+{
+    auto& settings = processor->engine.m_settingsObject;
+    for (int n = 0; n < 5; ++n)
+    {
+        auto* mseg = new QUOXMSEGEditor (processor, &settings.m_MSEGData_changed[n], &settings.m_MSEGData[n], n);
+        mseg->setName ("c_msegEditor");
+        msegTabs.addTab ("MSEG" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 123 + n), mseg, true);
+        auto* lfo = new QUOXLFOEditor (processor, "LFO" + juce::String (n + 1));
+        lfo->setName ("c_lfoEditor");
+        lfoTabs.addTab ("LFO" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 128 + n), lfo, true);
+    }
+    addAndMakeVisible (msegTabs);
+    addAndMakeVisible (lfoTabs);
+    stopDisplayTimers();
+}
+
+QUOXLFOMsegComponent::~QUOXLFOMsegComponent()
+{
+    stopDisplayTimers();
+}
+
+void QUOXLFOMsegComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (QUOXModulationDrawing::theme (processor, 133));
+}
+
+void QUOXLFOMsegComponent::resized()
+{
+    auto area = getLocalBounds();
+    msegTabs.setBounds (area.removeFromTop (area.getHeight() / 2));
+    lfoTabs.setBounds (area);
+}
+
+void QUOXLFOMsegComponent::tabShown()
+{
+    msegTabs.setActive (true);
+    lfoTabs.setActive (true);
+}
+
+void QUOXLFOMsegComponent::stopDisplayTimers()
+{
+    msegTabs.setActive (false);
+    lfoTabs.setActive (false);
+}
+
+void QUOXLFOMsegComponent::updateMSEGPanes()
+{
+    for (int i = 0; i < msegTabs.getNumTabs(); ++i)
+        if (auto* mseg = dynamic_cast<QUOXMSEGEditor*> (msegTabs.getTabContentComponent (i)))
+        {
+            mseg->resized(); // renders anew at its next tick
+            mseg->render (false);
+        }
+}

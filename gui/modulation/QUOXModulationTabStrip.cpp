@@ -1,0 +1,39 @@
+#include "gui/modulation/QUOXModulationTabStrip.h"
+
+QUOXModulationTabStrip::QUOXModulationTabStrip (const juce::String& name, std::function<juce::Timer* (juce::Component*)> timerOfPage, int ms)
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), timerOf (std::move (timerOfPage)), timerMs (ms)
+{
+    setName (name);
+    setOutline (0);
+}
+
+void QUOXModulationTabStrip::stopAllTimers()
+{
+    for (int i = 0; i < getNumTabs(); ++i)
+        if (auto* timer = timerOf (getTabContentComponent (i)))
+            timer->stopTimer();
+}
+
+void QUOXModulationTabStrip::currentTabChanged (int newIndex, const juce::String&)
+{
+    stopAllTimers();
+    if (active)
+        if (auto* timer = timerOf (getTabContentComponent (newIndex)))
+            timer->startTimer (timerMs);
+}
+
+void QUOXModulationTabStrip::setActive (bool shouldRun)
+{
+    active = shouldRun;
+    currentTabChanged (getCurrentTabIndex(), getCurrentTabName());
+}
+
+void QUOXModulationTabStrip::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const int n = getNumTabs();
+    if (n < 1 || wheel.deltaY == 0.0f)
+        return;
+    // The strips turn the other way from the main tabs: up selects the next tab.
+    const int step = wheel.deltaY > 0.0f ? 1 : -1;
+    setCurrentTabIndex ((getCurrentTabIndex() + step + n) % n);
+}

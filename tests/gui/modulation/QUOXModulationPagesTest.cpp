@@ -1,0 +1,152 @@
+#include "engine/modulation/CQUOXMSEGData.h"
+#include "gui/modulation/QUOXARPEditor.h"
+#include "gui/modulation/QUOXArpComponent.h"
+#include "gui/modulation/QUOXLFOEditor.h"
+#include "gui/modulation/QUOXLFOMsegComponent.h"
+#include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXStepSeqEditorPane.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include "../QUOXGuiTestSupport.h"
+#include "QUOXModulationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A loaded pattern: seven steps under its own name.
+void loadSevenStepPattern (CQUOXMSEGData& data)
+{
+    const juce::ScopedLock lock (data.editLock);
+    data.patternName = "Loaded seven";
+    data.stepBars.assign ({ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f });
+    data.numSteps = 7;
+    data.invert = true;
+    data.updateStepSeqPattern (10.0f, 50.0f);
+}
+} // namespace
+
+TEST (QUOXStepSeqEditorPane, ALoadedPatternKeepsItsNameAndStepCount)
+{
+    QUOXAudioProcessor p;
+    auto& edited = p.engine.m_settingsObject.m_StepSeqData_changed[0];
+    auto& audio = p.engine.m_settingsObject.m_StepSeqData[0];
+    loadSevenStepPattern (edited);
+    QUOXStepSeqEditorPane pane (nullptr, &p, &edited, &audio, "STEPSEQ1");
+    EXPECT_EQ (edited.patternName, "Loaded seven");
+    EXPECT_EQ (edited.numSteps, 7);
+    EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), 7);
+    EXPECT_TRUE (pane.getInvertSwitch().getToggleState());
+    EXPECT_EQ (pane.getGlideKnob().getComponentID(), "m_fGlide_STEPSEQ1");
+
+    // Nudging STEPS up adds a step and keeps the seven heights.
+    pane.getNumStepsKnob().setValue (8.0, juce::sendNotificationSync);
+    EXPECT_EQ (edited.numSteps, 8);
+    EXPECT_FLOAT_EQ (edited.stepBars[6], 0.7f);
+    EXPECT_FLOAT_EQ (edited.stepBars[7], 1.0f);
+
+    // A pattern loaded while the pane stands is shown once it is played.
+    {
+        const juce::ScopedLock lock (edited.editLock);
+        edited.setStepSeqNumSteps (12, edited.glide, edited.gate);
+    }
+    p.takeOverHandOversWhenIdle();
+    pane.getStepSeqEditor().timerCallback();
+    EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), 12);
+}
+
+TEST (QUOXStepSeqEditorPane, TemplatesAndLayout)
+{
+    QUOXAudioProcessor p;
+    auto& edited = p.engine.m_settingsObject.m_StepSeqData_changed[1];
+    QUOXStepSeqEditorPane pane (nullptr, &p, &edited, &p.engine.m_settingsObject.m_StepSeqData[1], "STEPSEQ2");
+    EXPECT_EQ (pane.getStepSeqEditor().getBounds(), juce::Rectangle<int> (0, 53, 800, 234));
+    pane.setSize (1600, 574);
+    EXPECT_EQ (pane.getStepSeqEditor().getBounds(), juce::Rectangle<int> (0, 106, 1600, 468));
+
+    pane.getPatternBox().setSelectedId (2, juce::sendNotificationSync); // "Sidechain"
+    EXPECT_EQ (edited.numSteps, 1);
+    EXPECT_TRUE (edited.invert);
+    EXPECT_EQ (edited.patternName, "Sidechain");
+    EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), 1);
+    EXPECT_NEAR (pane.getGlideKnob().getValue(), 20.0, 0.01);
+    EXPECT_NEAR (pane.getGateKnob().getValue(), 45.0, 0.01);
+    pane.getPatternBox().setSelectedId (3, juce::sendNotificationSync); // "Stairs"
+    ASSERT_EQ (edited.numSteps, 8);
+    EXPECT_FLOAT_EQ (edited.stepBars[0], 0.125f);
+    EXPECT_FALSE (edited.invert);
+    pane.getInvertSwitch().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (edited.invert);
+}
+
+TEST (QUOXModulationPages, OnlyTheShownEditorsRunTheirTimers)
+{
+    QUOXAudioProcessor p;
+    QUOXLFOMsegComponent lfoMseg (nullptr, &p);
+    lfoMseg.setSize (900, 700);
+    const auto msegTimer = [&] (int i) { return dynamic_cast<juce::Timer*> (lfoMseg.getMSEGTabs().getTabContentComponent (i))->isTimerRunning(); };
+    const auto lfoTimer = [&] (int i) { return dynamic_cast<juce::Timer*> (lfoMseg.getLFOTabs().getTabContentComponent (i))->isTimerRunning(); };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE (msegTimer (i) || lfoTimer (i)) << i; // hidden: nothing ticks
+    lfoMseg.tabShown();
+    EXPECT_TRUE (msegTimer (0));
+    EXPECT_TRUE (lfoTimer (0));
+    lfoMseg.getMSEGTabs().setCurrentTabIndex (3);
+    EXPECT_FALSE (msegTimer (0));
+    EXPECT_TRUE (msegTimer (3));
+    lfoMseg.stopDisplayTimers();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE (msegTimer (i) || lfoTimer (i)) << i;
+    lfoMseg.getLFOTabs().setCurrentTabIndex (2); // a tab change on a hidden page starts nothing
+    EXPECT_FALSE (lfoTimer (2));
+
+    QUOXArpComponent arp (nullptr, &p);
+    arp.setSize (900, 700);
+    EXPECT_FALSE (arp.getARPEditor().isTimerRunning());
+    arp.tabShown();
+    EXPECT_TRUE (arp.getARPEditor().isTimerRunning());
+    auto* pane = dynamic_cast<QUOXStepSeqEditorPane*> (arp.getStepSeqTabs().getTabContentComponent (0));
+    ASSERT_NE (pane, nullptr);
+    EXPECT_TRUE (pane->getStepSeqEditor().isTimerRunning());
+    arp.stopDisplayTimers();
+    EXPECT_FALSE (arp.getARPEditor().isTimerRunning());
+    EXPECT_FALSE (pane->getStepSeqEditor().isTimerRunning());
+    EXPECT_EQ (arp.getStepSeqTabs().getTabNames(), juce::StringArray ({ "STEPSEQ1", "STEPSEQ2", "STEPSEQ3" }));
+    EXPECT_EQ (lfoMseg.getMSEGTabs().getTabNames()[4], "MSEG5");
+}
+
+TEST (QUOXModulationPages, ScreenshotsPerSkin)
+{
+    QUOXAudioProcessor p;
+    p.pluginWidth = p.pluginDefaultWidth;
+    p.pluginHeight = p.pluginDefaultHeight;
+    loadSevenStepPattern (p.engine.m_settingsObject.m_StepSeqData_changed[0]);
+    p.takeOverHandOversWhenIdle();
+    QUOXLFOMsegComponent lfoMseg (nullptr, &p);
+    QUOXArpComponent arp (nullptr, &p);
+    for (auto* page : std::initializer_list<juce::Component*> { &lfoMseg, &arp })
+    {
+        page->setSize (884, 640);
+        page->addToDesktop (0);
+        page->setVisible (true);
+    }
+    for (int skin = 0; skin < p.lookAndFeels.size(); ++skin)
+    {
+        p.skinIndex = skin;
+        for (auto* page : std::initializer_list<juce::Component*> { &lfoMseg, &arp })
+        {
+            page->sendLookAndFeelChange();
+            page->setLookAndFeel (p.lookAndFeels[skin]);
+        }
+        lfoMseg.tabShown();
+        arp.tabShown();
+        QUOXGuiTest::pump (150);
+        QUOXModulationTest::writeScreenshot (lfoMseg.createComponentSnapshot (lfoMseg.getLocalBounds()), "lfo-mseg-page-skin" + juce::String (skin));
+        QUOXModulationTest::writeScreenshot (arp.createComponentSnapshot (arp.getLocalBounds()), "arp-page-skin" + juce::String (skin));
+        for (auto* page : std::initializer_list<juce::Component*> { &lfoMseg, &arp })
+            page->setLookAndFeel (nullptr);
+    }
+    lfoMseg.stopDisplayTimers();
+    arp.stopDisplayTimers();
+}
