@@ -26,6 +26,33 @@ enum ParameterSlot
 const char* const parameterNames[8] = { "m_uLFOWave_LFO", "m_bLFOPerVoice_LFO", "m_fLFORamp_LFO", "m_fLFOFreq_LFO",
                                         "m_uLFOPolarity_LFO", "m_bLFOSynch_LFO", "m_uLFOTimeBeats_LFO", "m_fLFOPhase_LFO" };
 
+// The fill of each column: from the wave point down (or up) to the base line, the wave colour
+// fading to clear at the base. Written straight into the pixels, as a gradient per column would
+// cost a thousand gradient set-ups per picture.
+void fillColumns (juce::Image& image, const std::vector<juce::Point<float>>& columns, float baseY, juce::Colour colour)
+{
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    const auto full = colour.getPixelARGB();
+    for (const auto& c : columns)
+    {
+        const int x = (int) std::floor (c.x);
+        if (x < 0 || x >= pixels.width)
+            continue;
+        const float span = std::abs (c.y - baseY);
+        if (! (span > 0.0f) || ! std::isfinite (span))
+            continue;
+        const int top = juce::jlimit (0, pixels.height - 1, (int) std::floor (juce::jmin (c.y, baseY)));
+        const int bottom = juce::jlimit (0, pixels.height - 1, (int) std::ceil (juce::jmax (c.y, baseY)));
+        for (int y = top; y <= bottom; ++y)
+        {
+            const float t = juce::jlimit (0.0f, 1.0f, std::abs ((float) y + 0.5f - baseY) / span);
+            auto src = full;
+            src.multiplyAlpha ((int) (t * 255.0f));
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->blend (src);
+        }
+    }
+}
+
 // The LFO's last output, written by the audio thread: read once, without tearing.
 float lastOutput (const CQUOXOscillator& lfo)
 {
@@ -149,8 +176,10 @@ void QUOXLFOEditor::render (bool force)
 
     const auto waveColour = theme (processor, 168);
     juce::Path outline;
+    std::vector<juce::Point<float>> columns;
     if (drawWidth > 0.0f)
     {
+        columns.reserve ((size_t) drawWidth + 1);
         const float h = drawHeight / 2.0f;
         const double samples = window.cycles * kCycleLength;
         const double phaseOffset = 0.01 * (double) sp.phase * kCycleLength;
@@ -167,8 +196,8 @@ void QUOXLFOEditor::render (bool force)
                     stepIndex = (stepIndex + 1) % kCycleLength;
                     const auto& step = sampleAndHoldSteps[(size_t) stepIndex];
                     held = step.value;
-                    const double columns = (double) step.length / window.cycles;
-                    stepLeft = std::isfinite (columns) && columns < 2147483647.0 ? (int) columns : std::numeric_limits<int>::max();
+                    const double stepColumns = (double) step.length / window.cycles;
+                    stepLeft = std::isfinite (stepColumns) && stepColumns < 2147483647.0 ? (int) stepColumns : std::numeric_limits<int>::max();
                 }
                 --stepLeft;
                 y = held;
@@ -191,10 +220,9 @@ void QUOXLFOEditor::render (bool force)
             if (x == 0)
                 outline.startNewSubPath (marginX, yp);
             outline.lineTo (px, yp);
-            const juce::Point<float> base (px, sp.polarity == 0 ? marginY + drawHeight : marginY + h);
-            g.setGradientFill (juce::ColourGradient (waveColour.withAlpha ((juce::uint8) 0), base, waveColour, { px, yp }, true));
-            g.drawLine (px, yp, base.x, base.y, 1.0f);
+            columns.push_back ({ px, yp });
         }
+        fillColumns (backgroundImage, columns, sp.polarity == 0 ? marginY + drawHeight : marginY + h, waveColour);
     }
     g.setColour (theme (processor, 167));
     g.strokePath (outline, juce::PathStrokeType (zoom * scaleX, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));

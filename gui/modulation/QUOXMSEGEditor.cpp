@@ -115,6 +115,12 @@ void QUOXMSEGEditor::render (bool force)
     const float baseline = snap.envMode == 0 ? marginY + drawHeight : marginY + drawHeight / 2.0f;
     areaPath.clear();
     areaPath.setUsingNonZeroWinding (true);
+    // The curve is stroked as one path and the circles stamped from one small picture each: an
+    // envelope of a thousand points then draws in a few milliseconds.
+    juce::Path curve;
+    std::vector<juce::Point<float>> handles, dots;
+    handles.reserve (snap.points.size());
+    dots.reserve (snap.points.size());
     float x0 = 0.0f, y0 = 0.0f;
     for (size_t i = 0; i < snap.points.size(); ++i)
     {
@@ -145,21 +151,42 @@ void QUOXMSEGEditor::render (bool force)
             segment.startNewSubPath (x0, y0);
             const float cy = addCurve (segment, x0, y0, X, Y, pt.curvy);
             addCurve (areaPath, x0, y0, X, Y, pt.curvy);
-            g.setColour (theme (processor, 171));
-            g.strokePath (segment, juce::PathStrokeType (lineWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            curve.addPath (segment);
             juce::Point<float> handle;
             segment.getNearestPoint ({ (x0 + X) / 2.0f - marginX, cy - marginY }, handle, {}, 0.6f);
-            const auto circle = juce::Rectangle<float> (hitRadius, hitRadius).withCentre (handle);
-            g.setColour (hovered (theme (processor, 172), (int) i == hoverIndex));
-            g.fillEllipse (circle);
-            g.setColour (theme (processor, 173));
-            g.drawEllipse (circle, lineWidth);
+            handles.push_back (handle);
         }
-        g.setColour (hovered (theme (processor, 174), (int) i == hoverIndex));
-        g.fillEllipse (juce::Rectangle<float> (hitRadius, hitRadius).withCentre ({ X, Y }));
+        dots.push_back ({ X, Y });
         x0 = X;
         y0 = Y;
     }
+
+    g.setColour (theme (processor, 171));
+    g.strokePath (curve, juce::PathStrokeType (lineWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    const auto stamp = [&] (juce::Colour fill, bool outlined) {
+        const int side = (int) std::ceil (hitRadius + 2.0f * lineWidth) + 2;
+        juce::Image sprite (juce::Image::ARGB, side, side, true);
+        juce::Graphics sg (sprite);
+        const auto circle = juce::Rectangle<float> (hitRadius, hitRadius).withCentre ({ (float) side / 2.0f, (float) side / 2.0f });
+        sg.setColour (fill);
+        sg.fillEllipse (circle);
+        if (outlined)
+        {
+            sg.setColour (theme (processor, 173));
+            sg.drawEllipse (circle, lineWidth);
+        }
+        return sprite;
+    };
+    const auto drawStamps = [&] (const std::vector<juce::Point<float>>& centres, int firstIndex, int colourId, bool outlined) {
+        const auto plain = stamp (theme (processor, colourId), outlined);
+        const auto hover = stamp (hovered (theme (processor, colourId), true), outlined);
+        const float half = (float) plain.getWidth() / 2.0f;
+        for (size_t k = 0; k < centres.size(); ++k)
+            g.drawImageAt ((int) k + firstIndex == hoverIndex ? hover : plain, juce::roundToInt (centres[k].x - half),
+                           juce::roundToInt (centres[k].y - half));
+    };
+    drawStamps (handles, 1, 172, true);
+    drawStamps (dots, 0, 174, false);
 
     if (! snap.points.empty())
     {

@@ -3,6 +3,8 @@
 #include "gui/modulation/QUOXModulationDrawing.h"
 #include "processor/QUOXAudioProcessor.h"
 
+#include <cstring>
+
 using namespace QUOXModulationDrawing;
 
 QUOXModulationPicture::QUOXModulationPicture (QUOXAudioProcessor* p) : processor (p)
@@ -39,9 +41,9 @@ bool QUOXModulationPicture::beginRender (bool force)
     marginY = physH * 0.05f;
     drawHeight = physH - 2.0f * marginY;
     drawWidth = physW - 2.0f * marginX;
-    backgroundImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, true);
-    overlayImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, true);
-    juce::Graphics (overlayImage).fillAll (theme (processor, 61));
+    // The overlay is overwritten by a copy of the background before anything reads it.
+    backgroundImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, false);
+    overlayImage = juce::Image (juce::Image::ARGB, phys.x, phys.y, false);
     juce::Graphics (backgroundImage).fillAll (theme (processor, 61));
     return true;
 }
@@ -58,9 +60,18 @@ bool QUOXModulationPicture::resetOverlay()
 {
     if (backgroundImage.isNull())
         return false;
-    if (overlayImage.isNull())
+    if (overlayImage.isNull() || overlayImage.getBounds() != backgroundImage.getBounds() || overlayImage.getFormat() != backgroundImage.getFormat())
+    {
         overlayImage = backgroundImage.createCopy();
-    juce::Graphics (overlayImage).drawImageAt (backgroundImage, 0, 0);
+        return true;
+    }
+    // A row-by-row copy: the background is opaque, so blending it over the old overlay would only
+    // cost time.
+    const juce::Image::BitmapData from (backgroundImage, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (overlayImage, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (from.width * from.pixelStride);
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
     return true;
 }
 
