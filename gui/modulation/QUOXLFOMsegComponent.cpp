@@ -1,20 +1,25 @@
 #include "gui/modulation/QUOXLFOMsegComponent.h"
 
 #include "gui/modulation/QUOXLFOEditor.h"
-#include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
 #include "processor/QUOXAudioProcessor.h"
 
 QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
     : editor (e), processor (p),
-      msegTabs ("c_envTab", [] (juce::Component* c) -> juce::Timer* { return dynamic_cast<QUOXMSEGEditor*> (c); }, QUOXMSEGEditor::kTimerMs),
+      msegTabs ("c_envTab",
+                [] (juce::Component* c) -> juce::Timer* {
+                    auto* pane = dynamic_cast<QUOXMSEGEditorPane*> (c);
+                    return pane != nullptr ? &pane->getMSEGEditor() : nullptr;
+                },
+                QUOXMSEGEditor::kTimerMs),
       lfoTabs ("c_lfoTab", [] (juce::Component* c) -> juce::Timer* { return dynamic_cast<QUOXLFOEditor*> (c); }, QUOXLFOEditor::kTimerMs)
 {
     auto& settings = processor->engine.m_settingsObject;
     for (int n = 0; n < 5; ++n)
     {
-        auto* mseg = new QUOXMSEGEditor (processor, &settings.m_MSEGData_changed[n], &settings.m_MSEGData[n], n);
-        mseg->setName ("c_msegEditor");
+        auto* mseg = new QUOXMSEGEditorPane (editor, processor, &settings.m_MSEGData_changed[n], &settings.m_MSEGData[n],
+                                             "MSEG" + juce::String (n + 1), n);
         msegTabs.addTab ("MSEG" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 123 + n), mseg, true);
         auto* lfo = new QUOXLFOEditor (processor, "LFO" + juce::String (n + 1));
         lfo->setName ("c_lfoEditor");
@@ -57,9 +62,6 @@ void QUOXLFOMsegComponent::stopDisplayTimers()
 void QUOXLFOMsegComponent::updateMSEGPanes()
 {
     for (int i = 0; i < msegTabs.getNumTabs(); ++i)
-        if (auto* mseg = dynamic_cast<QUOXMSEGEditor*> (msegTabs.getTabContentComponent (i)))
-        {
-            mseg->resized(); // renders anew at its next tick
-            mseg->render (false);
-        }
+        if (auto* pane = dynamic_cast<QUOXMSEGEditorPane*> (msegTabs.getTabContentComponent (i)))
+            pane->updateTimeControls();
 }

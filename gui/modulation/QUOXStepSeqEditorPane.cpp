@@ -2,35 +2,16 @@
 
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
+#include "gui/modulation/QUOXModulationPaneParts.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
 
 using namespace QUOXModulationDrawing;
+using namespace QUOXModulationPaneParts;
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& text, bool codeFont)
-{
-    label.setName ("new label");
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (codeFont ? juce::Font ("Code Pro Demo", 11.0f, juce::Font::plain) : juce::Font (11.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredRight);
-    label.setEditable (false, false, false);
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffe2e2e2));
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-}
-
-void setUpKnob (juce::Slider& knob)
-{
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 30, 14);
-    knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffc9c9c9));
-    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00ffffff));
-    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00808080));
-}
-
 // The pattern templates of the pattern box.
 struct PatternTemplate
 {
@@ -54,10 +35,7 @@ QUOXStepSeqEditorPane::QUOXStepSeqEditorPane (QUOXAudioProcessorEditor* e, QUOXA
     stepSeqEditor.onPatternChanged = [this] { updateFromPattern(); };
 
     addAndMakeVisible (loadEnv);
-    loadEnv.setEditableText (false);
-    loadEnv.setJustificationType (juce::Justification::centredLeft);
-    loadEnv.setTextWhenNothingSelected ("load env");
-    loadEnv.setTextWhenNoChoicesAvailable ("none");
+    setUpBox (loadEnv, "load env", "none");
     loadEnv.addItem ("Default pattern", 1);
     loadEnv.addItem ("Sidechain", 2);
     loadEnv.addItem ("Stairs", 3);
@@ -74,24 +52,20 @@ QUOXStepSeqEditorPane::QUOXStepSeqEditorPane (QUOXAudioProcessorEditor* e, QUOXA
         addAndMakeVisible (*label);
 
     addAndMakeVisible (timeBeats);
-    timeBeats.setEditableText (false);
-    timeBeats.setJustificationType (juce::Justification::centredLeft);
-    timeBeats.setTextWhenNothingSelected ("choose env mode");
-    timeBeats.setTextWhenNoChoicesAvailable ("none");
+    setUpBox (timeBeats, "choose env mode", "none");
     addAndMakeVisible (synch);
     synch.setButtonText ({});
     for (auto* knob : { &speed, &gate, &glide })
     {
         addAndMakeVisible (*knob);
-        knob->setRange (0.0, 100.0, 0.01);
         setUpKnob (*knob);
         knob->addListener (this);
     }
     speed.setExplicitFocusOrder (1);
     gate.setExplicitFocusOrder (1);
     addAndMakeVisible (numSteps);
-    numSteps.setRange (1.0, 64.0, 1.0);
     setUpKnob (numSteps);
+    numSteps.setRange (1.0, 64.0, 1.0);
     numSteps.setTooltip ("Number of steps in step sequencer");
     numSteps.addListener (this);
     addAndMakeVisible (invertLabel);
@@ -103,16 +77,7 @@ QUOXStepSeqEditorPane::QUOXStepSeqEditorPane (QUOXAudioProcessorEditor* e, QUOXA
     synch.addListener (this);
     timeBeats.addListener (this);
 
-    const juce::String suffix = "_" + paneName;
-    timeBeats.processor = processor;
-    timeBeats.bindParameter ("m_uStepSeqTimeBeats" + suffix);
-    synch.processor = processor;
-    synch.bindParameter ("m_bStepSeqSynch" + suffix);
-    for (auto* knob : { &speed, &gate, &glide })
-    {
-        knob->processor = processor;
-        knob->bindParameter (knob->getName() + suffix);
-    }
+    bindChildren (*this, processor, paneName);
 
     // The pattern keeps its own name: the box shows it when it is one of the templates.
     loadEnv.setSelectedId (1, juce::dontSendNotification);
@@ -173,25 +138,23 @@ void QUOXStepSeqEditorPane::paint (juce::Graphics& g)
 void QUOXStepSeqEditorPane::resized()
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    const auto place = [W, H] (juce::Component& c, float x, float y, float w, float h) {
-        c.setBounds ((int) std::nearbyint (x * W), (int) std::nearbyint (y * H), (int) std::nearbyint (w * W), (int) std::nearbyint (h * H));
-    };
+    const auto put = [W, H] (juce::Component& c, float x, float y, float w, float h) { place (c, W, H, x, y, w, h); };
     stepSeqEditor.setBounds (0, (int) std::nearbyint (0.1847f * H), getWidth(), (int) std::nearbyint (0.8153f * H));
-    place (loadEnv, 0.0125f, 0.0801f, 0.175f, 0.0488f);
-    place (invertLabel, 0.1625f, 0.0836f, 0.0963f, 0.0383f);
-    place (invertSwitch, 0.26f, 0.0697f, 0.0225f, 0.0662f);
-    place (stepsLabel, 0.2562f, 0.0836f, 0.0963f, 0.0383f);
-    place (numSteps, 0.35f, 0.0279f, 0.05f, 0.1394f);
-    place (glideLabel, 0.345f, 0.0836f, 0.0963f, 0.0383f);
-    place (glide, 0.4375f, 0.0279f, 0.05f, 0.1394f);
-    place (gateLabel, 0.4338f, 0.0836f, 0.0963f, 0.0383f);
-    place (gate, 0.525f, 0.0279f, 0.05f, 0.1394f);
-    place (speedLabel, 0.5238f, 0.0836f, 0.0963f, 0.0383f);
-    place (speed, 0.6125f, 0.0279f, 0.05f, 0.1394f);
-    place (syncLabel, 0.72f, 0.0836f, 0.0963f, 0.0383f);
-    place (synch, 0.8163f, 0.0697f, 0.0225f, 0.0662f);
-    place (beatsLabel, 0.8363f, 0.0836f, 0.0963f, 0.0383f);
-    place (timeBeats, 0.935f, 0.0801f, 0.05f, 0.0488f);
+    put (loadEnv, 0.0125f, 0.0801f, 0.175f, 0.0488f);
+    put (invertLabel, 0.1625f, 0.0836f, 0.0963f, 0.0383f);
+    put (invertSwitch, 0.26f, 0.0697f, 0.0225f, 0.0662f);
+    put (stepsLabel, 0.2562f, 0.0836f, 0.0963f, 0.0383f);
+    put (numSteps, 0.35f, 0.0279f, 0.05f, 0.1394f);
+    put (glideLabel, 0.345f, 0.0836f, 0.0963f, 0.0383f);
+    put (glide, 0.4375f, 0.0279f, 0.05f, 0.1394f);
+    put (gateLabel, 0.4338f, 0.0836f, 0.0963f, 0.0383f);
+    put (gate, 0.525f, 0.0279f, 0.05f, 0.1394f);
+    put (speedLabel, 0.5238f, 0.0836f, 0.0963f, 0.0383f);
+    put (speed, 0.6125f, 0.0279f, 0.05f, 0.1394f);
+    put (syncLabel, 0.72f, 0.0836f, 0.0963f, 0.0383f);
+    put (synch, 0.8163f, 0.0697f, 0.0225f, 0.0662f);
+    put (beatsLabel, 0.8363f, 0.0836f, 0.0963f, 0.0383f);
+    put (timeBeats, 0.935f, 0.0801f, 0.05f, 0.0488f);
 }
 
 void QUOXStepSeqEditorPane::loadTemplate (const juce::String& text)

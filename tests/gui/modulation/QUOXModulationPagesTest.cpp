@@ -3,7 +3,7 @@
 #include "gui/modulation/QUOXArpComponent.h"
 #include "gui/modulation/QUOXLFOEditor.h"
 #include "gui/modulation/QUOXLFOMsegComponent.h"
-#include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/modulation/QUOXStepSeqEditorPane.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -85,7 +85,9 @@ TEST (QUOXModulationPages, OnlyTheShownEditorsRunTheirTimers)
     QUOXAudioProcessor p;
     QUOXLFOMsegComponent lfoMseg (nullptr, &p);
     lfoMseg.setSize (900, 700);
-    const auto msegTimer = [&] (int i) { return dynamic_cast<juce::Timer*> (lfoMseg.getMSEGTabs().getTabContentComponent (i))->isTimerRunning(); };
+    const auto msegTimer = [&] (int i) {
+        return dynamic_cast<QUOXMSEGEditorPane*> (lfoMseg.getMSEGTabs().getTabContentComponent (i))->getMSEGEditor().isTimerRunning();
+    };
     const auto lfoTimer = [&] (int i) { return dynamic_cast<juce::Timer*> (lfoMseg.getLFOTabs().getTabContentComponent (i))->isTimerRunning(); };
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE (msegTimer (i) || lfoTimer (i)) << i; // hidden: nothing ticks
@@ -149,4 +151,35 @@ TEST (QUOXModulationPages, ScreenshotsPerSkin)
     }
     lfoMseg.stopDisplayTimers();
     arp.stopDisplayTimers();
+}
+
+TEST (QUOXMSEGEditorPane, TemplatesSyncAndBindings)
+{
+    QUOXAudioProcessor p;
+    auto& edited = p.engine.m_settingsObject.m_MSEGData_changed[2];
+    auto& audio = p.engine.m_settingsObject.m_MSEGData[2];
+    QUOXMSEGEditorPane pane (nullptr, &p, &edited, &audio, "MSEG3", 2);
+    EXPECT_EQ (pane.getMSEGEditor().getBounds(), juce::Rectangle<int> (0, 53, 800, 234));
+    EXPECT_EQ (pane.getAttackTimeKnob().getComponentID(), "m_fAttackTime_MSEG3");
+
+    pane.getTemplateBox().setSelectedId (6, juce::sendNotificationSync); // "Stairs"
+    ASSERT_EQ (edited.controlPoints.size(), 9u);
+    EXPECT_TRUE (edited.controlPoints.front().isLoopStart);
+    EXPECT_TRUE (edited.controlPoints.back().isSustain);
+    EXPECT_EQ (edited.patternName, "Stairs");
+    EXPECT_TRUE (p.takeOverHandOversWhenIdle());
+    ASSERT_EQ (audio.controlPoints.size(), 9u);
+    EXPECT_DOUBLE_EQ (audio.controlPoints[3].yVal, 0.5);
+
+    pane.getTemplateBox().setSelectedId (3, juce::sendNotificationSync); // "AHDSR"
+    EXPECT_EQ (edited.controlPoints.size(), 6u);
+    pane.loadTemplate ("no such shape");
+    EXPECT_EQ (edited.controlPoints.size(), 6u);
+
+    pane.getSyncSwitch().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FALSE (pane.getAttackTimeKnob().isVisible());
+    EXPECT_TRUE (pane.getAttackStepsKnob().isVisible());
+    EXPECT_EQ (pane.getAttackStepsKnob().getBounds(), pane.getAttackTimeKnob().getBounds());
+    pane.getSyncSwitch().setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (pane.getAttackTimeKnob().isVisible());
 }
