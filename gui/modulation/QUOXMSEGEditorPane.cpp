@@ -106,16 +106,14 @@ void QUOXMSEGEditorPane::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x50bc6445), (float) juce::roundToInt (-0.02f * W), (float) juce::roundToInt (-1.7561f * H),
                                              juce::Colour (0xff141516), W, H, false));
     g.fillRect (getLocalBounds());
-    g.setGradientFill (juce::ColourGradient (QUOXModulationDrawing::theme (processor, 141), 0.0f, 0.0f,
-                                             QUOXModulationDrawing::theme (processor, 142), W, H, false));
-    g.fillRect (0.0f, 0.0f, W, (float) std::nearbyint (0.1847f * H));
+    paintHeaderStrip (g, processor, getLocalBounds(), 141, 142);
 }
 
 void QUOXMSEGEditorPane::resized()
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     const auto put = [W, H] (juce::Component& c, float x, float y, float w, float h) { place (c, W, H, x, y, w, h); };
-    msegEditor.setBounds (0, (int) std::nearbyint (0.1847f * H), getWidth(), (int) std::nearbyint (0.8153f * H));
+    msegEditor.setBounds (editorArea (getLocalBounds()));
     put (loadEnv, 0.0125f, 0.0801f, 0.1075f, 0.0488f);
     put (polarity, 0.13f, 0.0801f, 0.08f, 0.0488f);
     put (atkLabel, 0.2087f, 0.0836f, 0.0963f, 0.0383f);

@@ -3,6 +3,7 @@
 #include "gui/controls/QUOXParameterButton.h"
 #include "gui/controls/QUOXParameterComboBox.h"
 #include "gui/controls/QUOXParameterSlider.h"
+#include "gui/modulation/QUOXModulationDrawing.h"
 
 #include <cmath>
 
@@ -68,5 +69,18 @@ void place (juce::Component& child, float w, float h, float x, float y, float wi
 {
     child.setBounds ((int) std::nearbyint (x * w), (int) std::nearbyint (y * h), (int) std::nearbyint (width * w),
                      (int) std::nearbyint (height * h));
+}
+void paintHeaderStrip (juce::Graphics& g, const QUOXAudioProcessor* processor, juce::Rectangle<int> pane, int fromColourId, int toColourId)
+{
+    const float W = (float) pane.getWidth(), H = (float) pane.getHeight();
+    g.setGradientFill (juce::ColourGradient (QUOXModulationDrawing::theme (processor, fromColourId), 0.0f, 0.0f,
+                                             QUOXModulationDrawing::theme (processor, toColourId), W, H, false));
+    g.fillRect (0.0f, 0.0f, W, (float) std::nearbyint (0.1847f * H));
+}
+
+juce::Rectangle<int> editorArea (juce::Rectangle<int> pane)
+{
+    const float H = (float) pane.getHeight();
+    return { 0, (int) std::nearbyint (0.1847f * H), pane.getWidth(), (int) std::nearbyint (0.8153f * H) };
 }
 } // namespace QUOXModulationPaneParts

@@ -19,4 +19,8 @@ void setUpBox (juce::ComboBox& box, const juce::String& nothingSelected, const j
 void bindChildren (juce::Component& pane, QUOXAudioProcessor* processor, const juce::String& suffix);
 // Places a child at fractions of w x h, each product rounded to the nearest integer, ties to even.
 void place (juce::Component& child, float w, float h, float x, float y, float width, float height);
+// The panes' header strip (the top 0.1847 of the pane) in a gradient of two theme colours, and
+// the area below it where the pane's editor goes.
+void paintHeaderStrip (juce::Graphics& g, const QUOXAudioProcessor* processor, juce::Rectangle<int> pane, int fromColourId, int toColourId);
+juce::Rectangle<int> editorArea (juce::Rectangle<int> pane);
 } // namespace QUOXModulationPaneParts

@@ -131,15 +131,14 @@ void QUOXStepSeqEditorPane::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff323e44));
     g.setGradientFill (juce::ColourGradient (theme (processor, 151), -16.0f, -504.0f, theme (processor, 152), W, H, false));
     g.fillRect (getLocalBounds());
-    g.setGradientFill (juce::ColourGradient (theme (processor, 153), 0.0f, 0.0f, theme (processor, 154), W, H, false));
-    g.fillRect (0.0f, 0.0f, W, (float) std::nearbyint (0.1847f * H));
+    paintHeaderStrip (g, processor, getLocalBounds(), 153, 154);
 }
 
 void QUOXStepSeqEditorPane::resized()
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     const auto put = [W, H] (juce::Component& c, float x, float y, float w, float h) { place (c, W, H, x, y, w, h); };
-    stepSeqEditor.setBounds (0, (int) std::nearbyint (0.1847f * H), getWidth(), (int) std::nearbyint (0.8153f * H));
+    stepSeqEditor.setBounds (editorArea (getLocalBounds()));
     put (loadEnv, 0.0125f, 0.0801f, 0.175f, 0.0488f);
     put (invertLabel, 0.1625f, 0.0836f, 0.0963f, 0.0383f);
     put (invertSwitch, 0.26f, 0.0697f, 0.0225f, 0.0662f);
