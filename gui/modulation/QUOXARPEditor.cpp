@@ -125,7 +125,11 @@ void QUOXARPEditor::timerCallback()
     if (audioData == nullptr)
         return;
     if (audioData->changed.exchange (false))
+    {
         needsRender = true;
+        if (onPatternChanged)
+            onPatternChanged();
+    }
     if (needsRender)
         render (false);
 }
@@ -278,5 +282,7 @@ void QUOXARPEditor::filesDropped (const juce::StringArray& files, int, int)
         else
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "MIDI file", message);
     }
+    else if (onPatternChanged)
+        onPatternChanged();
     render (true);
 }

@@ -40,6 +40,9 @@ public:
     // The length label of the pattern and the arpeggiator's timing as they are now.
     juce::String lengthLabel() const;
 
+    // Told on the timer when the played pattern changed, and after a file drop.
+    std::function<void()> onPatternChanged;
+
     // Told why a dropped file was refused; by default a message box says it.
     std::function<void (const juce::String&)> onDropRefused;
 

@@ -1,6 +1,6 @@
 #include "gui/modulation/QUOXArpComponent.h"
 
-#include "gui/modulation/QUOXARPEditor.h"
+#include "gui/modulation/QUOXARPEditorPane.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
 #include "gui/modulation/QUOXStepSeqEditorPane.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -22,9 +22,8 @@ QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProces
         stepSeqTabs.addTab ("STEPSEQ" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 135 + n), pane, true);
     }
     addAndMakeVisible (stepSeqTabs);
-    arpEditor = std::make_unique<QUOXARPEditor> (processor, &settings.m_ARPData_changed, &settings.m_ARPData);
-    arpEditor->setName ("c_arpEditor");
-    addAndMakeVisible (*arpEditor);
+    arpPane = std::make_unique<QUOXARPEditorPane> (editor, processor, &settings.m_ARPData_changed, &settings.m_ARPData);
+    addAndMakeVisible (*arpPane);
     stopDisplayTimers();
 }
 
@@ -44,20 +43,25 @@ void QUOXArpComponent::resized()
 {
     auto area = getLocalBounds();
     stepSeqTabs.setBounds (area.removeFromTop (area.getHeight() / 2));
-    arpEditor->setBounds (area.reduced (4));
+    arpPane->setBounds (area);
 }
 
 void QUOXArpComponent::tabShown()
 {
     stepSeqTabs.setActive (true);
-    arpEditor->startTimer (QUOXARPEditor::kTimerMs);
+    arpPane->getARPEditor().startTimer (QUOXARPEditor::kTimerMs);
 }
 
 void QUOXArpComponent::stopDisplayTimers()
 {
     stepSeqTabs.setActive (false);
-    if (arpEditor != nullptr)
-        arpEditor->stopTimer();
+    if (arpPane != nullptr)
+        arpPane->getARPEditor().stopTimer();
+}
+
+QUOXARPEditor& QUOXArpComponent::getARPEditor() noexcept
+{
+    return arpPane->getARPEditor();
 }
 
 void QUOXArpComponent::updateStepSeqInvertButtons()
@@ -65,4 +69,5 @@ void QUOXArpComponent::updateStepSeqInvertButtons()
     for (int i = 0; i < stepSeqTabs.getNumTabs(); ++i)
         if (auto* pane = dynamic_cast<QUOXStepSeqEditorPane*> (stepSeqTabs.getTabContentComponent (i)))
             pane->updateFromPattern();
+    arpPane->updateFromPattern();
 }

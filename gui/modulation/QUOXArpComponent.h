@@ -8,6 +8,7 @@
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
 class QUOXARPEditor;
+class QUOXARPEditorPane;
 
 // The main frame's "ARP" page: the step-sequencer strip (STEPSEQ1 to STEPSEQ3) above the
 // arpeggiator's step editor. Only the shown step editor and the arpeggiator editor run their
@@ -30,11 +31,12 @@ public:
     void startDisplayTimers() override { tabShown(); }
 
     QUOXModulationTabStrip& getStepSeqTabs() noexcept { return stepSeqTabs; }
-    QUOXARPEditor& getARPEditor() noexcept { return *arpEditor; }
+    QUOXARPEditor& getARPEditor() noexcept;
+    QUOXARPEditorPane& getARPPane() noexcept { return *arpPane; }
 
 private:
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
     QUOXModulationTabStrip stepSeqTabs;
-    std::unique_ptr<QUOXARPEditor> arpEditor;
+    std::unique_ptr<QUOXARPEditorPane> arpPane;
 };

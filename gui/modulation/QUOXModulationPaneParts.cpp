@@ -46,7 +46,7 @@ void bindChildren (juce::Component& pane, QUOXAudioProcessor* processor, const j
         const auto name = child->getName();
         if (! name.startsWith ("m_"))
             continue;
-        const auto id = name + "_" + suffix;
+        const auto id = suffix.isEmpty() ? name : name + "_" + suffix;
         if (auto* slider = dynamic_cast<QUOXParameterSlider*> (child))
         {
             slider->processor = processor;

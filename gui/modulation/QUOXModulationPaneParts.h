@@ -15,7 +15,7 @@ void setUpKnob (juce::Slider& knob);
 // A combo box that does not edit its text, centred left, with its two placeholder texts.
 void setUpBox (juce::ComboBox& box, const juce::String& nothingSelected, const juce::String& noChoices);
 // Binds every direct child whose name begins with "m_" (parameter sliders, boxes and switches) to
-// name + "_" + suffix.
+// name + "_" + suffix (the name itself without a suffix).
 void bindChildren (juce::Component& pane, QUOXAudioProcessor* processor, const juce::String& suffix);
 // Places a child at fractions of w x h, each product rounded to the nearest integer, ties to even.
 void place (juce::Component& child, float w, float h, float x, float y, float width, float height);

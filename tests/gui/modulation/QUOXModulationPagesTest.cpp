@@ -1,5 +1,5 @@
 #include "engine/modulation/CQUOXMSEGData.h"
-#include "gui/modulation/QUOXARPEditor.h"
+#include "gui/modulation/QUOXARPEditorPane.h"
 #include "gui/modulation/QUOXArpComponent.h"
 #include "gui/modulation/QUOXLFOEditor.h"
 #include "gui/modulation/QUOXLFOMsegComponent.h"
@@ -182,4 +182,35 @@ TEST (QUOXMSEGEditorPane, TemplatesSyncAndBindings)
     EXPECT_EQ (pane.getAttackStepsKnob().getBounds(), pane.getAttackTimeKnob().getBounds());
     pane.getSyncSwitch().setToggleState (false, juce::sendNotificationSync);
     EXPECT_TRUE (pane.getAttackTimeKnob().isVisible());
+}
+
+TEST (QUOXARPEditorPane, StepsFollowThePatternAndBringHiddenStepsBack)
+{
+    QUOXAudioProcessor p;
+    auto& edited = p.engine.m_settingsObject.m_ARPData_changed;
+    {
+        const juce::ScopedLock lock (edited.editLock);
+        edited.steps.clear();
+        edited.numSteps = 0;
+        for (int i = 0; i < 16; ++i)
+            edited.addStep (i % 3, 0, 100, 2);
+    }
+    QUOXARPEditorPane pane (nullptr, &p, &edited, &p.engine.m_settingsObject.m_ARPData);
+    EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), 16); // the loaded count, not 4
+    EXPECT_EQ (pane.getARPEditor().getBounds(), juce::Rectangle<int> (0, 53, 800, 234));
+    EXPECT_EQ (pane.getNumStepsKnob().getBounds(), juce::Rectangle<int> (420, 8, 40, 40));
+    EXPECT_EQ (pane.getSpeedKnob().getComponentID(), "m_fARPSpeed");
+
+    pane.getNumStepsKnob().setValue (4.0, juce::sendNotificationSync);
+    EXPECT_EQ (edited.numSteps, 4);
+    pane.getNumStepsKnob().setValue (16.0, juce::sendNotificationSync);
+    EXPECT_EQ (edited.numSteps, 16);
+    EXPECT_EQ (edited.steps[14].octave, 2); // came back unchanged
+    pane.getNumStepsKnob().setValue (20.0, juce::sendNotificationSync);
+    ASSERT_EQ (edited.numSteps, 20);
+    EXPECT_EQ (edited.steps[19], (ArpStep { 0, 0, 127, 3 }));
+
+    pane.getPatternBox().setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (edited.patternName, "Octaves");
+    EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), edited.numSteps);
 }
