@@ -1,6 +1,6 @@
 #include "gui/modulation/QUOXLFOMsegComponent.h"
 
-#include "gui/modulation/QUOXLFOEditor.h"
+#include "gui/modulation/QUOXLFOEditorPane.h"
 #include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -13,7 +13,12 @@ QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAud
                     return pane != nullptr ? &pane->getMSEGEditor() : nullptr;
                 },
                 QUOXMSEGEditor::kTimerMs),
-      lfoTabs ("c_lfoTab", [] (juce::Component* c) -> juce::Timer* { return dynamic_cast<QUOXLFOEditor*> (c); }, QUOXLFOEditor::kTimerMs)
+      lfoTabs ("c_lfoTab",
+               [] (juce::Component* c) -> juce::Timer* {
+                   auto* pane = dynamic_cast<QUOXLFOEditorPane*> (c);
+                   return pane != nullptr ? &pane->getLFOEditor() : nullptr;
+               },
+               QUOXLFOEditor::kTimerMs)
 {
     auto& settings = processor->engine.m_settingsObject;
     for (int n = 0; n < 5; ++n)
@@ -21,8 +26,7 @@ QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAud
         auto* mseg = new QUOXMSEGEditorPane (editor, processor, &settings.m_MSEGData_changed[n], &settings.m_MSEGData[n],
                                              "MSEG" + juce::String (n + 1), n);
         msegTabs.addTab ("MSEG" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 123 + n), mseg, true);
-        auto* lfo = new QUOXLFOEditor (processor, "LFO" + juce::String (n + 1));
-        lfo->setName ("c_lfoEditor");
+        auto* lfo = new QUOXLFOEditorPane (editor, processor, "LFO" + juce::String (n + 1));
         lfoTabs.addTab ("LFO" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 128 + n), lfo, true);
     }
     addAndMakeVisible (msegTabs);

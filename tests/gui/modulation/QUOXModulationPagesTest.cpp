@@ -1,7 +1,7 @@
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "gui/modulation/QUOXARPEditorPane.h"
 #include "gui/modulation/QUOXArpComponent.h"
-#include "gui/modulation/QUOXLFOEditor.h"
+#include "gui/modulation/QUOXLFOEditorPane.h"
 #include "gui/modulation/QUOXLFOMsegComponent.h"
 #include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/modulation/QUOXStepSeqEditorPane.h"
@@ -88,7 +88,9 @@ TEST (QUOXModulationPages, OnlyTheShownEditorsRunTheirTimers)
     const auto msegTimer = [&] (int i) {
         return dynamic_cast<QUOXMSEGEditorPane*> (lfoMseg.getMSEGTabs().getTabContentComponent (i))->getMSEGEditor().isTimerRunning();
     };
-    const auto lfoTimer = [&] (int i) { return dynamic_cast<juce::Timer*> (lfoMseg.getLFOTabs().getTabContentComponent (i))->isTimerRunning(); };
+    const auto lfoTimer = [&] (int i) {
+        return dynamic_cast<QUOXLFOEditorPane*> (lfoMseg.getLFOTabs().getTabContentComponent (i))->getLFOEditor().isTimerRunning();
+    };
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE (msegTimer (i) || lfoTimer (i)) << i; // hidden: nothing ticks
     lfoMseg.tabShown();
@@ -213,4 +215,17 @@ TEST (QUOXARPEditorPane, StepsFollowThePatternAndBringHiddenStepsBack)
     pane.getPatternBox().setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (edited.patternName, "Octaves");
     EXPECT_EQ ((int) pane.getNumStepsKnob().getValue(), edited.numSteps);
+}
+
+TEST (QUOXLFOEditorPane, LayoutAndBindings)
+{
+    QUOXAudioProcessor p;
+    QUOXLFOEditorPane pane (nullptr, &p, "LFO3");
+    EXPECT_EQ (pane.getLFOEditor().getBounds(), juce::Rectangle<int> (0, 53, 800, 234));
+    EXPECT_EQ (pane.findChild ("m_uLFOWave")->getBounds(), juce::Rectangle<int> (10, 23, 86, 14));
+    EXPECT_EQ (pane.findChild ("m_fLFOFreq")->getBounds(), juce::Rectangle<int> (280, 8, 40, 40));
+    EXPECT_EQ (pane.findChild ("m_uLFOTimeBeats")->getBounds(), juce::Rectangle<int> (748, 23, 40, 14));
+    for (const char* stem : { "m_uLFOWave", "m_uLFOTimeBeats", "m_bLFOSynch", "m_bLFORetrigOnOff", "m_bLFOPerVoice", "m_uLFOPolarity",
+                              "m_fLFORamp", "m_fLFOPhase", "m_fLFOFreq", "m_uLFOMSEG" })
+        EXPECT_EQ (pane.findChild (stem)->getComponentID(), juce::String (stem) + "_LFO3");
 }
