@@ -21,6 +21,7 @@ QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProces
                                                 "STEPSEQ" + juce::String (n + 1));
         stepSeqTabs.addTab ("STEPSEQ" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 135 + n), pane, true);
     }
+    stepSeqTabs.shareWheelClock (&lastWheelTime);
     addAndMakeVisible (stepSeqTabs);
     arpPane = std::make_unique<QUOXARPEditorPane> (editor, processor, &settings.m_ARPData_changed, &settings.m_ARPData);
     addAndMakeVisible (*arpPane);

@@ -37,6 +37,7 @@ public:
 private:
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
+    juce::int64 lastWheelTime = juce::Time::currentTimeMillis();
     QUOXModulationTabStrip stepSeqTabs;
     std::unique_ptr<QUOXARPEditorPane> arpPane;
 };

@@ -29,6 +29,8 @@ QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAud
         auto* lfo = new QUOXLFOEditorPane (editor, processor, "LFO" + juce::String (n + 1));
         lfoTabs.addTab ("LFO" + juce::String (n + 1), QUOXModulationDrawing::theme (processor, 128 + n), lfo, true);
     }
+    msegTabs.shareWheelClock (&lastWheelTime);
+    lfoTabs.shareWheelClock (&lastWheelTime);
     addAndMakeVisible (msegTabs);
     addAndMakeVisible (lfoTabs);
     stopDisplayTimers();

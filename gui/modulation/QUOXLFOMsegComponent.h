@@ -33,5 +33,6 @@ public:
 private:
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
+    juce::int64 lastWheelTime = juce::Time::currentTimeMillis();
     QUOXModulationTabStrip msegTabs, lfoTabs;
 };

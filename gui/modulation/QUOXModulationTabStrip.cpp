@@ -1,5 +1,7 @@
 #include "gui/modulation/QUOXModulationTabStrip.h"
 
+#include <cstdlib>
+
 QUOXModulationTabStrip::QUOXModulationTabStrip (const juce::String& name, std::function<juce::Timer* (juce::Component*)> timerOfPage, int ms)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), timerOf (std::move (timerOfPage)), timerMs (ms)
 {
@@ -28,8 +30,22 @@ void QUOXModulationTabStrip::setActive (bool shouldRun)
     currentTabChanged (getCurrentTabIndex(), getCurrentTabName());
 }
 
-void QUOXModulationTabStrip::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+bool QUOXModulationTabStrip::acceptWheel (juce::int64 eventMs, juce::int64& lastMs) noexcept
 {
+    if (std::abs ((int) (eventMs % 1000) - (int) (lastMs % 1000)) < 50)
+        return false;
+    lastMs = eventMs;
+    return true;
+}
+
+void QUOXModulationTabStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (dynamic_cast<juce::TabBarButton*> (e.originalComponent) == nullptr)
+        return;
+    if (! acceptWheel (e.eventTime.toMilliseconds(), *lastWheelTime))
+        return;
+    if (! getTabbedButtonBar().getScreenBounds().contains (e.getScreenPosition()))
+        return;
     const int n = getNumTabs();
     if (n < 1 || wheel.deltaY == 0.0f)
         return;

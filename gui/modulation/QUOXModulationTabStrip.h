@@ -7,7 +7,8 @@
 // A strip of modulation pages (MSEG1 to MSEG5, LFO1 to LFO5, STEPSEQ1 to STEPSEQ3). Only the
 // shown page's display runs its timer: every change of the current tab stops the displays of all
 // pages and, while the strip's host is the current page of the main frame, starts the shown one.
-// The mouse wheel over the tab buttons turns through the tabs. Message thread only.
+// The mouse wheel over the tab buttons turns through the tabs; wheel events are never passed on.
+// Message thread only.
 class QUOXModulationTabStrip : public juce::TabbedComponent
 {
 public:
@@ -19,6 +20,13 @@ public:
 
     // The host became the current page (true) or stopped being it (false).
     void setActive (bool shouldRun);
+    // The host's wheel clock, shared by its strips (the strip's own until set).
+    void shareWheelClock (juce::int64* clock) noexcept { lastWheelTime = clock != nullptr ? clock : &ownWheelTime; }
+    // The wheel throttle: an event whose millisecond part (0 to 999 within its second) lies less
+    // than 50 from that of the last accepted one is ignored. Only the within-second parts are
+    // compared, so events 20 ms apart across a second boundary both count, while events exactly
+    // a second apart do not; true (and the clock moved on) when the event counts.
+    static bool acceptWheel (juce::int64 eventMs, juce::int64& lastMs) noexcept;
     void stopAllTimers();
     bool isActive() const noexcept { return active; }
 
@@ -26,4 +34,6 @@ private:
     std::function<juce::Timer* (juce::Component*)> timerOf;
     int timerMs;
     bool active = false;
+    juce::int64 ownWheelTime = juce::Time::currentTimeMillis();
+    juce::int64* lastWheelTime = &ownWheelTime;
 };

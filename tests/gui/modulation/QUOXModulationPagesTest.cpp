@@ -229,3 +229,40 @@ TEST (QUOXLFOEditorPane, LayoutAndBindings)
                               "m_fLFORamp", "m_fLFOPhase", "m_fLFOFreq", "m_uLFOMSEG" })
         EXPECT_EQ (pane.findChild (stem)->getComponentID(), juce::String (stem) + "_LFO3");
 }
+
+TEST (QUOXModulationTabStrip, WheelThrottleComparesMillisecondsWithinTheSecond)
+{
+    struct Case
+    {
+        juce::int64 last, event;
+        bool accepted;
+    };
+    const Case cases[] = { { 100000, 100020, false }, { 100990, 101010, true }, { 100000, 101000, false },
+                           { 100000, 100050, true },  { 100500, 100460, false } };
+    for (const auto& c : cases)
+    {
+        auto last = c.last;
+        EXPECT_EQ (QUOXModulationTabStrip::acceptWheel (c.event, last), c.accepted) << c.last << " " << c.event;
+        EXPECT_EQ (last, c.accepted ? c.event : c.last);
+    }
+}
+
+TEST (QUOXModulationTabStrip, WheelOverATabButtonTurnsThatStripOnly)
+{
+    QUOXAudioProcessor p;
+    QUOXLFOMsegComponent page (nullptr, &p);
+    page.setSize (900, 700);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    auto& mseg = page.getMSEGTabs();
+    auto* button = mseg.getTabbedButtonBar().getTabButton (4);
+    mseg.setCurrentTabIndex (4);
+    juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
+    const auto centre = button->getLocalBounds().getCentre().toFloat();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto when = juce::Time (juce::Time::currentTimeMillis() + 500);
+    const juce::MouseEvent e (source, centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, button, button, when, centre, when, 1, false);
+    button->mouseWheelMove (e, up);
+    EXPECT_EQ (mseg.getCurrentTabIndex(), 0); // MSEG5 turns to MSEG1
+    EXPECT_EQ (page.getLFOTabs().getCurrentTabIndex(), 0);
+}
