@@ -24,13 +24,16 @@ QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProces
     stepSeqTabs.shareWheelClock (&lastWheelTime);
     addAndMakeVisible (stepSeqTabs);
     arpPane = std::make_unique<QUOXARPEditorPane> (editor, processor, &settings.m_ARPData_changed, &settings.m_ARPData);
-    addAndMakeVisible (*arpPane);
+    arpTabs.setOutline (0);
+    arpTabs.addTab ("ARP", QUOXModulationDrawing::theme (processor, 138), arpPane.get(), false);
+    addAndMakeVisible (arpTabs);
     stopDisplayTimers();
 }
 
 QUOXArpComponent::~QUOXArpComponent()
 {
     stopDisplayTimers();
+    arpTabs.clearTabs();
 }
 
 void QUOXArpComponent::paint (juce::Graphics& g)
@@ -44,7 +47,7 @@ void QUOXArpComponent::resized()
 {
     auto area = getLocalBounds();
     stepSeqTabs.setBounds (area.removeFromTop (area.getHeight() / 2));
-    arpPane->setBounds (area);
+    arpTabs.setBounds (area);
 }
 
 void QUOXArpComponent::tabShown()

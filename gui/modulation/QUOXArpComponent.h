@@ -10,8 +10,8 @@ class QUOXAudioProcessorEditor;
 class QUOXARPEditor;
 class QUOXARPEditorPane;
 
-// The main frame's "ARP" page: the step-sequencer strip (STEPSEQ1 to STEPSEQ3) above the
-// arpeggiator's step editor. Only the shown step editor and the arpeggiator editor run their
+// The main frame's "ARP" page: the step-sequencer strip (STEPSEQ1 to STEPSEQ3) above a tab "ARP"
+// with the arpeggiator pane. Only the shown step editor and the arpeggiator editor run their
 // timers, and only while this page is the current tab. Message thread only.
 class QUOXArpComponent : public juce::Component,
                          public QUOXTabPageTimers
@@ -40,4 +40,5 @@ private:
     juce::int64 lastWheelTime = juce::Time::currentTimeMillis();
     QUOXModulationTabStrip stepSeqTabs;
     std::unique_ptr<QUOXARPEditorPane> arpPane;
+    juce::TabbedComponent arpTabs { juce::TabbedButtonBar::TabsAtTop }; // the single tab "ARP"
 };
