@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 juce::MidiFile midiFileOf (std::initializer_list<int> notes, int velocity = 100)
@@ -254,4 +257,31 @@ TEST_F (ARPEditorFixture, ScreenshotsPerSkin)
         editor->render (true);
         QUOXModulationTest::writeScreenshot (editor->createComponentSnapshot (editor->getLocalBounds()), "arp-editor-skin" + juce::String (skin));
     }
+}
+
+TEST_F (ARPEditorFixture, PatternLoadsDuringADragLeaveAConsistentPattern)
+{
+    setSteps (16);
+    editor->render (true);
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const juce::Point<float> from (780.0f, 100.0f); // the last of 16 columns
+    editor->mouseDown (event (from, left));
+    std::atomic<bool> stop { false };
+    std::thread loader ([&] {
+        for (int i = 0; i < 2000 && ! stop.load(); ++i)
+        {
+            const juce::ScopedLock lock (edited.editLock);
+            edited.loadPattern (i % 2 == 0 ? 4 : 0); // two steps, then the default pattern
+            edited.changed = true;
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+        editor->mouseDrag (event (from.translated (0.0f, (float) (i % 40)), left, 1, from));
+    stop = true;
+    loader.join();
+    editor->mouseUp (event (from, {}));
+    const juce::ScopedLock lock (edited.editLock);
+    EXPECT_LE (edited.numSteps, (int) edited.steps.size());
+    for (const auto& s : edited.steps)
+        EXPECT_TRUE (s.semitones >= -11 && s.semitones <= 11);
 }
