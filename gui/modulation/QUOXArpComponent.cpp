@@ -15,6 +15,7 @@ QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProces
                    QUOXStepSeqEditor::kTimerMs)
 {
     auto& settings = processor->engine.m_settingsObject;
+    stepSeqTabs.processor = processor;
     for (int n = 0; n < 3; ++n)
     {
         auto* pane = new QUOXStepSeqEditorPane (editor, processor, &settings.m_StepSeqData_changed[n], &settings.m_StepSeqData[n],

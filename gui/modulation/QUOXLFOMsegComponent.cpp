@@ -21,6 +21,8 @@ QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAud
                QUOXLFOEditor::kTimerMs)
 {
     auto& settings = processor->engine.m_settingsObject;
+    msegTabs.processor = processor;
+    lfoTabs.processor = processor;
     for (int n = 0; n < 5; ++n)
     {
         auto* mseg = new QUOXMSEGEditorPane (editor, processor, &settings.m_MSEGData_changed[n], &settings.m_MSEGData[n],

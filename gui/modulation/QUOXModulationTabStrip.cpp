@@ -1,5 +1,7 @@
 #include "gui/modulation/QUOXModulationTabStrip.h"
 
+#include "gui/controls/QUOXDragSource.h"
+
 #include <cstdlib>
 
 QUOXModulationTabStrip::QUOXModulationTabStrip (const juce::String& name, std::function<juce::Timer* (juce::Component*)> timerOfPage, int ms)
@@ -52,4 +54,31 @@ void QUOXModulationTabStrip::mouseWheelMove (const juce::MouseEvent& e, const ju
     // The strips turn the other way from the main tabs: up selects the next tab.
     const int step = wheel.deltaY > 0.0f ? 1 : -1;
     setCurrentTabIndex ((getCurrentTabIndex() + step + n) % n);
+}
+
+juce::String QUOXModulationTabStrip::dragNameForTab (const juce::String& tabName)
+{
+    const auto name = tabName.toUpperCase();
+    const int n = name.getTrailingIntValue();
+    if (name.startsWith ("MSEG") && n >= 1 && n <= 5 && name == "MSEG" + juce::String (n))
+        return "c_dd_MSEG" + juce::String (n) + "Env";
+    if (name.startsWith ("LFO") && n >= 1 && n <= 5 && name == "LFO" + juce::String (n))
+        return "c_dd_LFO" + juce::String (n);
+    if (name.startsWith ("STEPSEQ") && n >= 1 && n <= 3 && name == "STEPSEQ" + juce::String (n))
+        return "c_dd_StepSeq" + juce::String (n);
+    return {};
+}
+
+juce::TabBarButton* QUOXModulationTabStrip::createTabButton (const juce::String& tabName, int)
+{
+    auto* button = new juce::TabBarButton (tabName, getTabbedButtonBar());
+    auto* tile = new QUOXDragSource (dragNameForTab (tabName), "n/a");
+    tile->processor = processor;
+    if (tile->dragHandle != nullptr)
+        tile->dragHandle->processor = processor;
+    tile->setSize (50, 50);
+    button->setExtraComponent (tile, juce::TabBarButton::afterText);
+    tile->setVisible (true);
+    button->resized();
+    return button;
 }

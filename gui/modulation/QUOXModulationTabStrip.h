@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QUOXAudioProcessor;
+
 // A strip of modulation pages (MSEG1 to MSEG5, LFO1 to LFO5, STEPSEQ1 to STEPSEQ3). Only the
 // shown page's display runs its timer: every change of the current tab stops the displays of all
 // pages and, while the strip's host is the current page of the main frame, starts the shown one.
@@ -17,6 +19,13 @@ public:
 
     void currentTabChanged (int newIndex, const juce::String& newName) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    // Each tab button carries the drag tile of its modulation source.
+    juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
+
+    // The drag name of a tab ("MSEG1" gives "c_dd_MSEG1Env", "LFO2" "c_dd_LFO2", "STEPSEQ3"
+    // "c_dd_StepSeq3", ignoring case); empty for any other name.
+    static juce::String dragNameForTab (const juce::String& tabName);
+    QUOXAudioProcessor* processor = nullptr; // handed to the tiles; set before tabs are added
 
     // The host became the current page (true) or stopped being it (false).
     void setActive (bool shouldRun);

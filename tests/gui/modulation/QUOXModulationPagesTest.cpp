@@ -266,3 +266,18 @@ TEST (QUOXModulationTabStrip, WheelOverATabButtonTurnsThatStripOnly)
     EXPECT_EQ (mseg.getCurrentTabIndex(), 0); // MSEG5 turns to MSEG1
     EXPECT_EQ (page.getLFOTabs().getCurrentTabIndex(), 0);
 }
+
+TEST (QUOXModulationTabStrip, TabButtonsCarryTheirSourcesDragTile)
+{
+    const std::pair<const char*, const char*> cases[] = { { "MSEG1", "c_dd_MSEG1Env" }, { "lfo3", "c_dd_LFO3" }, { "STEPSEQ2", "c_dd_StepSeq2" },
+                                                          { "MSEG6", "" },              { "ARP", "" },         { "LFO12", "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (QUOXModulationTabStrip::dragNameForTab (c.first), c.second) << c.first;
+    QUOXAudioProcessor p;
+    QUOXArpComponent page (nullptr, &p);
+    auto* button = page.getStepSeqTabs().getTabbedButtonBar().getTabButton (1);
+    ASSERT_NE (button, nullptr);
+    auto* tile = button->getExtraComponent();
+    ASSERT_NE (tile, nullptr);
+    EXPECT_EQ (tile->getName(), "c_dd_StepSeq2");
+}
