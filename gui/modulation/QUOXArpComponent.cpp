@@ -28,27 +28,52 @@ QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProces
     arpTabs.setOutline (0);
     arpTabs.addTab ("ARP", QUOXModulationDrawing::theme (processor, 138), arpPane.get(), false);
     addAndMakeVisible (arpTabs);
+    maximiseButton = QUOXModulationTabStrip::makeMaximiseButton();
+    addAndMakeVisible (*maximiseButton);
+    maximiseButton->addListener (this);
+    setOpaque (true);
+    lookAndFeelChanged();
+    setSize (800, 575);
     stopDisplayTimers();
 }
 
 QUOXArpComponent::~QUOXArpComponent()
 {
     stopDisplayTimers();
+    maximiseButton->removeListener (this);
     arpTabs.clearTabs();
+}
+
+void QUOXArpComponent::lookAndFeelChanged()
+{
+    QUOXModulationTabStrip::applyTabColours (stepSeqTabs, processor, 135);
+    QUOXModulationTabStrip::applyTabColours (arpTabs, processor, 138);
 }
 
 void QUOXArpComponent::paint (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient (QUOXModulationDrawing::theme (processor, 112), 0.0f, 0.0f,
-                                             QUOXModulationDrawing::theme (processor, 113), (float) getWidth(), (float) getHeight(), false));
+    const float W = (float) getWidth(), H = (float) getHeight();
+    g.fillAll (juce::Colour (0xff323e44));
+    g.setGradientFill (juce::ColourGradient (QUOXModulationDrawing::theme (processor, 112), (float) juce::roundToInt (0.1f * W),
+                                             (float) juce::roundToInt (0.3448f * H), QUOXModulationDrawing::theme (processor, 113),
+                                             (float) juce::roundToInt (0.4667f * W), (float) juce::roundToInt (0.8615f * H), false));
     g.fillAll();
 }
 
 void QUOXArpComponent::resized()
 {
-    auto area = getLocalBounds();
-    stepSeqTabs.setBounds (area.removeFromTop (area.getHeight() / 2));
-    arpTabs.setBounds (area);
+    const float H = (float) getHeight();
+    stepSeqTabs.setBounds (0, 0, getWidth(), juce::roundToInt (0.4991f * H));
+    arpTabs.setBounds (0, juce::roundToInt (0.5009f * H), getWidth(), juce::roundToInt (0.4991f * H));
+    QUOXModulationTabStrip::placeMaximiseButton (*maximiseButton, getWidth(), getHeight());
+    QUOXModulationTabStrip::fitTabBarDepth (stepSeqTabs);
+    QUOXModulationTabStrip::fitTabBarDepth (arpTabs);
+}
+
+void QUOXArpComponent::buttonClicked (juce::Button* button)
+{
+    if (button == maximiseButton.get())
+        QUOXModulationTabStrip::toggleMaximised (*this);
 }
 
 void QUOXArpComponent::tabShown()

@@ -14,14 +14,17 @@ class QUOXARPEditorPane;
 // with the arpeggiator pane. Only the shown step editor and the arpeggiator editor run their
 // timers, and only while this page is the current tab. Message thread only.
 class QUOXArpComponent : public juce::Component,
+                         public juce::Button::Listener,
                          public QUOXTabPageTimers
 {
 public:
     QUOXArpComponent (QUOXAudioProcessorEditor* editor, QUOXAudioProcessor* processor);
     ~QUOXArpComponent() override;
 
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void buttonClicked (juce::Button*) override;
 
     void tabShown();
     // After a full refresh: every pane's INVERT and STEPS take their pattern's state.
@@ -41,4 +44,5 @@ private:
     QUOXModulationTabStrip stepSeqTabs;
     std::unique_ptr<QUOXARPEditorPane> arpPane;
     juce::TabbedComponent arpTabs { juce::TabbedButtonBar::TabsAtTop }; // the single tab "ARP"
+    std::unique_ptr<juce::Button> maximiseButton;
 };

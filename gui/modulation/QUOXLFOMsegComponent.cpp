@@ -34,25 +34,50 @@ QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAud
     msegTabs.shareWheelClock (&lastWheelTime);
     lfoTabs.shareWheelClock (&lastWheelTime);
     addAndMakeVisible (msegTabs);
+    maximiseButton = QUOXModulationTabStrip::makeMaximiseButton();
+    addAndMakeVisible (*maximiseButton);
     addAndMakeVisible (lfoTabs);
+    msegTabs.setCurrentTabIndex (0);
+    lfoTabs.setCurrentTabIndex (0);
+    setOpaque (true);
+    maximiseButton->addListener (this);
+    lookAndFeelChanged();
+    setSize (800, 575);
     stopDisplayTimers();
 }
 
 QUOXLFOMsegComponent::~QUOXLFOMsegComponent()
 {
     stopDisplayTimers();
+    maximiseButton->removeListener (this);
+}
+
+void QUOXLFOMsegComponent::lookAndFeelChanged()
+{
+    QUOXModulationTabStrip::applyTabColours (msegTabs, processor, 123);
+    QUOXModulationTabStrip::applyTabColours (lfoTabs, processor, 128);
 }
 
 void QUOXLFOMsegComponent::paint (juce::Graphics& g)
 {
+    g.fillAll (juce::Colour (0xff323e44));
     g.fillAll (QUOXModulationDrawing::theme (processor, 133));
 }
 
 void QUOXLFOMsegComponent::resized()
 {
-    auto area = getLocalBounds();
-    msegTabs.setBounds (area.removeFromTop (area.getHeight() / 2));
-    lfoTabs.setBounds (area);
+    const float W = (float) getWidth(), H = (float) getHeight();
+    msegTabs.setBounds (0, 0, getWidth(), juce::roundToInt (0.4991f * H));
+    QUOXModulationTabStrip::placeMaximiseButton (*maximiseButton, getWidth(), getHeight());
+    lfoTabs.setBounds (0, juce::roundToInt (0.5009f * H), juce::roundToInt (W), juce::roundToInt (0.4991f * H));
+    QUOXModulationTabStrip::fitTabBarDepth (msegTabs);
+    QUOXModulationTabStrip::fitTabBarDepth (lfoTabs);
+}
+
+void QUOXLFOMsegComponent::buttonClicked (juce::Button* button)
+{
+    if (button == maximiseButton.get())
+        QUOXModulationTabStrip::toggleMaximised (*this);
 }
 
 void QUOXLFOMsegComponent::tabShown()

@@ -3,6 +3,8 @@
 #include "gui/modulation/QUOXModulationTabStrip.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 
+#include <memory>
+
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
 
@@ -10,14 +12,17 @@ class QUOXAudioProcessorEditor;
 // LFO strip (LFO1 to LFO5) in the lower half. Only the shown MSEG editor and the shown LFO
 // display run their timers, and only while this page is the current tab. Message thread only.
 class QUOXLFOMsegComponent : public juce::Component,
+                             public juce::Button::Listener,
                              public QUOXTabPageTimers
 {
 public:
     QUOXLFOMsegComponent (QUOXAudioProcessorEditor* editor, QUOXAudioProcessor* processor);
     ~QUOXLFOMsegComponent() override;
 
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void buttonClicked (juce::Button*) override;
 
     // The page became visible: the shown editors' timers start.
     void tabShown();
@@ -34,5 +39,7 @@ private:
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
     juce::int64 lastWheelTime = juce::Time::currentTimeMillis();
-    QUOXModulationTabStrip msegTabs, lfoTabs;
+    QUOXModulationTabStrip msegTabs;
+    std::unique_ptr<juce::Button> maximiseButton;
+    QUOXModulationTabStrip lfoTabs;
 };

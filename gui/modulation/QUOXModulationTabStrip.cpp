@@ -1,6 +1,10 @@
 #include "gui/modulation/QUOXModulationTabStrip.h"
 
 #include "gui/controls/QUOXDragSource.h"
+#include "gui/controls/QUOXDrawableButton.h"
+#include "gui/modulation/QUOXModulationDrawing.h"
+#include "gui/shell/QUOXMaximizeIcon.h"
+#include "gui/shell/QUOXQuillmothComponent.h"
 
 #include <cstdlib>
 
@@ -81,4 +85,38 @@ juce::TabBarButton* QUOXModulationTabStrip::createTabButton (const juce::String&
     tile->setVisible (true);
     button->resized();
     return button;
+}
+
+void QUOXModulationTabStrip::applyTabColours (juce::TabbedComponent& tabs, const QUOXAudioProcessor* processor, int firstColourId)
+{
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+        tabs.setTabBackgroundColour (i, QUOXModulationDrawing::theme (processor, firstColourId + i));
+    tabs.getTabbedButtonBar().setColour (juce::TabbedButtonBar::tabTextColourId, QUOXModulationDrawing::theme (processor, 76));
+    tabs.getTabbedButtonBar().setColour (juce::TabbedButtonBar::frontTextColourId, QUOXModulationDrawing::theme (processor, 75));
+}
+
+void QUOXModulationTabStrip::fitTabBarDepth (juce::TabbedComponent& tabs)
+{
+    const int depth = (int) ((float) tabs.getHeight() * 0.08f);
+    if (depth != tabs.getTabBarDepth())
+        tabs.setTabBarDepth (depth);
+}
+
+void QUOXModulationTabStrip::placeMaximiseButton (juce::Component& button, int hostWidth, int hostHeight)
+{
+    const int b = juce::roundToInt (0.015f * (float) hostWidth);
+    button.setBounds (hostWidth - b - 1, 1, b, juce::roundToInt (0.0209f * (float) hostHeight));
+}
+
+std::unique_ptr<juce::Button> QUOXModulationTabStrip::makeMaximiseButton()
+{
+    auto button = std::make_unique<QUOXDrawableButton> ("c_iconMaximize", QUOXMaximizeIcon::svg, QUOXMaximizeIcon::svgBytes, "Maximize area");
+    button->setName ("c_iconMaximizeEditor");
+    return button;
+}
+
+void QUOXModulationTabStrip::toggleMaximised (juce::Component& page)
+{
+    if (auto* frame = page.findParentComponentOfClass<QUOXQuillmothComponent>())
+        frame->toggleMaximizedTabs();
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class QUOXAudioProcessor;
 
@@ -26,6 +27,16 @@ public:
     // "c_dd_StepSeq3", ignoring case); empty for any other name.
     static juce::String dragNameForTab (const juce::String& tabName);
     QUOXAudioProcessor* processor = nullptr; // handed to the tiles; set before tabs are added
+
+    // The host page's shared parts: tab backgrounds from theme colour firstColourId on (one per
+    // held tab) and the tab texts in colours 76 and 75; a tab bar depth of 0.08 of the height; the
+    // maximise button's place in the top right corner; and the button itself.
+    static void applyTabColours (juce::TabbedComponent& tabs, const QUOXAudioProcessor* processor, int firstColourId);
+    static void fitTabBarDepth (juce::TabbedComponent& tabs);
+    static void placeMaximiseButton (juce::Component& button, int hostWidth, int hostHeight);
+    static std::unique_ptr<juce::Button> makeMaximiseButton();
+    // The maximise button's click: the main frame that holds the page enlarges its tab area.
+    static void toggleMaximised (juce::Component& page);
 
     // The host became the current page (true) or stopped being it (false).
     void setActive (bool shouldRun);

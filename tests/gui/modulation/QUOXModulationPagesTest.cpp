@@ -6,6 +6,7 @@
 #include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/modulation/QUOXStepSeqEditorPane.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/modulation/QUOXModulationDrawing.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
@@ -280,4 +281,27 @@ TEST (QUOXModulationTabStrip, TabButtonsCarryTheirSourcesDragTile)
     auto* tile = button->getExtraComponent();
     ASSERT_NE (tile, nullptr);
     EXPECT_EQ (tile->getName(), "c_dd_StepSeq2");
+}
+
+TEST (QUOXModulationPages, HostLayoutAndTheMaximiseButton)
+{
+    QUOXAudioProcessor p;
+    QUOXLFOMsegComponent lfoMseg (nullptr, &p);
+    QUOXArpComponent arp (nullptr, &p);
+    for (juce::Component* page : { (juce::Component*) &lfoMseg, (juce::Component*) &arp })
+    {
+        EXPECT_EQ (page->getWidth(), 800);
+        EXPECT_EQ (page->getHeight(), 575);
+        juce::Component* button = nullptr;
+        for (auto* c : page->getChildren())
+            if (c->getName() == "c_iconMaximizeEditor")
+                button = c;
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (787, 1, 12, 12));
+        EXPECT_EQ (button->getComponentID(), "c_iconMaximize");
+    }
+    EXPECT_EQ (lfoMseg.getMSEGTabs().getBounds(), juce::Rectangle<int> (0, 0, 800, 287));
+    EXPECT_EQ (lfoMseg.getLFOTabs().getBounds(), juce::Rectangle<int> (0, 288, 800, 287));
+    EXPECT_EQ (lfoMseg.getMSEGTabs().getTabBarDepth(), 22);
+    EXPECT_EQ (lfoMseg.getMSEGTabs().getTabBackgroundColour (2), QUOXModulationDrawing::theme (&p, 125));
 }
