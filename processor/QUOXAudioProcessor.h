@@ -224,7 +224,9 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
-    //================================================================    // audio thread never touches an editor component: notes and wheels pass through these members.
+    //==============================================================================
+    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
+    // audio thread never touches an editor component: notes and wheels pass through these members.
 
     // Every bound parameter slider (message thread only): the editor's constructor empties it,
     // sliders register when they bind and unregister when they go.

@@ -1,6 +1,8 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
 #include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/modulation/QUOXArpComponent.h"
+#include "gui/modulation/QUOXLFOMsegComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
@@ -67,6 +69,10 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
         juce::Component* page = nullptr;
         if (i == tabPreset)
             page = new QUOXPresetEditorComponent (editor, processor);
+        else if (i == tabLFOMsegEnv)
+            page = new QUOXLFOMsegComponent (editor, processor);
+        else if (i == tabArp)
+            page = new QUOXArpComponent (editor, processor);
         else
             page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
         tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
@@ -256,6 +262,10 @@ void QUOXQuillmothComponent::updateAll()
     headerComponent->setPresetText (preset.category + " " + preset.name);
     if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
         settingsPage->updateAll();
+    if (auto* lfoMseg = dynamic_cast<QUOXLFOMsegComponent*> (getPage (tabLFOMsegEnv)))
+        lfoMseg->updateMSEGPanes();
+    if (auto* arp = dynamic_cast<QUOXArpComponent*> (getPage (tabArp)))
+        arp->updateStepSeqInvertButtons();
     sidePanelComponent->showCustomModulatorNames();
 }
 
