@@ -80,6 +80,27 @@ public:
     // WAV or AIFF file; the table is handed to the bank when at least one file contributed.
     void importSingleCycleFiles (const juce::StringArray& paths, int position);
 
+    // Position commands (message thread) ------------------------------------------------------------
+    // Each works on the edited bank's editable copy and hands it back; a full table of 256 positions
+    // refuses further positions, and no command leaves a table empty.
+    void copyPositions();
+    void insertCopiedPositions (bool atSelectionEnd, bool replaceAll);
+    void pastePositions();
+    void deletePositions (bool thinOut);
+    void duplicatePositions();
+    void interpolatePositions();
+    void reversePositions();
+    void insertEmptyPosition();
+    // Moves the selected block one place earlier or later; nothing happens at either end.
+    void moveSelectedBlock (bool later);
+    enum class SelectionStep { previous, next, first, last, extendPrevious, extendNext, extendToFirst, extendToLast, all };
+    void stepSelection (SelectionStep step);
+    // The frame's keys while this page is on screen; true when the key edited something here.
+    bool handleEditorKey (const juce::KeyPress& key);
+    // Ends a running single-cycle recording before positions change (the header sets it).
+    std::function<void()> onStopSingleCycleRecording;
+    void stopSingleCycleRecording();
+
     // After a patch load or a file load: position 0 selected, the views told.
     void resetPositionSelection();
 
@@ -151,6 +172,8 @@ private:
     void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;
+    // Takes the edited bank's editable table, applies change and hands it back; false without a bank.
+    bool editPositions (bool forceNewCopy, bool copyTables, const std::function<void (CQUOXWaveTable&)>& change);
 
     std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
     int loadGeneration = 0;
