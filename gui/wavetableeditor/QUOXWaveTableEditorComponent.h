@@ -101,6 +101,31 @@ public:
     std::function<void()> onStopSingleCycleRecording;
     void stopSingleCycleRecording();
 
+    // Toolbar actions (message thread) --------------------------------------------------------------
+    // One silent position, selected.
+    void clearWaveTable();
+    // An empty position after the selection's last, selected.
+    void addPositionAfterSelection();
+    // The single-cycle view's sample range; start == end means none is chosen.
+    int sampleRangeStart = 0, sampleRangeEnd = 0;
+    bool hasSampleRange() const;
+    // A waveform button's operation over the sample range; false (nothing started) without one.
+    bool startWaveformOperation (int opCode);
+    // The apply choice 0 to 7 and the generation choice 0 to 14 with the toolbar's value; false
+    // when nothing started (an unknown index, or an empty copy buffer, which is reported).
+    bool applyOption (int index, double value);
+    bool generateOption (int index, double value);
+    // An editing slider (opCode 0 to 10) moved to value; false when no sample range is chosen.
+    bool editSliderMoved (const void* slider, int opCode, double value);
+    const void* lastMovedSlider = nullptr;
+    // Sets the editing sliders back to their rest values without notification (the toolbar sets it).
+    std::function<void()> onResetEditSliders;
+    // The wavetable file after (or before) the one named currentName in folder and its subfolders,
+    // by sorted path; the first file when currentName is not there; none past either end.
+    static juce::File findNeighbourWaveTableFile (const juce::File& folder, const juce::String& currentName, bool next);
+    // Loads that file from the wavetable folder; false when there is none.
+    bool loadNeighbourWaveTableFile (bool next);
+
     // After a patch load or a file load: position 0 selected, the views told.
     void resetPositionSelection();
 
@@ -173,6 +198,8 @@ private:
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;
     // Takes the edited bank's editable table, applies change and hands it back; false without a bank.
+    // The "Nothing copied" alert when the copy buffer holds no positions.
+    bool requireCopyBuffer();
     bool editPositions (bool forceNewCopy, bool copyTables, const std::function<void (CQUOXWaveTable&)>& change);
 
     std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
