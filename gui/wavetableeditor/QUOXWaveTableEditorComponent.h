@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class CQUOXWaveTable;
@@ -79,6 +81,22 @@ public:
     // Replaces position `position` and on (or appends, at or past the end) with one cycle of each
     // WAV or AIFF file; the table is handed to the bank when at least one file contributed.
     void importSingleCycleFiles (const juce::StringArray& paths, int position);
+
+    // Freehand drawing ----------------------------------------------------------------------------
+    // One point of a stroke: sample position 0 to 2047 in the cycle, value -1 to 1.
+    struct DrawPoint
+    {
+        float sampleIndex = 0.0f;
+        float value = 0.0f;
+    };
+    // Draws the stroke, from the edit snapshot, into every selected position of the edited bank's
+    // newest table and hands it in, lines clipped to [-1, 1] and smoothed where they touched.
+    // Any thread; dropped when another edit holds the edit lock.
+    static RunResult drawLineOperation (QUOXWaveTableEditState& state, const std::vector<DrawPoint>& stroke);
+    // The single-cycle view's drag: draws the whole stroke so far as a worker job; while one runs,
+    // the newest stroke waits and is drawn next.
+    void startDrawLine (std::vector<DrawPoint> stroke);
+    std::function<void (RunResult)> onDrawLineDone;
 
     // Position commands (message thread) ------------------------------------------------------------
     // Each works on the edited bank's editable copy and hands it back; a full table of 256 positions
@@ -203,6 +221,13 @@ private:
     bool editPositions (bool forceNewCopy, bool copyTables, const std::function<void (CQUOXWaveTable&)>& change);
 
     std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
+    struct StrokeQueue
+    {
+        std::mutex lock;
+        std::optional<std::vector<DrawPoint>> waiting;
+        bool jobActive = false;
+    };
+    const std::shared_ptr<StrokeQueue> strokeQueue = std::make_shared<StrokeQueue>();
     int loadGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
