@@ -14,6 +14,7 @@
 #include "gui/shell/QUOXSidePanelComponent.h"
 #include "gui/shell/QUOXSidePanelHeader.h"
 #include "gui/shell/QUOXTabPageTimers.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
@@ -73,6 +74,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
             page = new QUOXLFOMsegComponent (editor, processor);
         else if (i == tabArp)
             page = new QUOXArpComponent (editor, processor);
+        else if (i == tabWTEditor)
+            page = new QUOXWaveTableEditorComponent (editor, processor);
         else
             page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
         tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
@@ -225,6 +228,14 @@ void QUOXQuillmothComponent::mouseWheelMove (const juce::MouseEvent& event, cons
 
 bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (tabbedComponent != nullptr && tabbedComponent->getCurrentTabIndex() == tabWTEditor)
+        if (auto* wtEditor = dynamic_cast<QUOXWaveTableEditorComponent*> (getPage (tabWTEditor)))
+            if (wtEditor->handleEditorKey (key))
+            {
+                if (keyboardComponent != nullptr)
+                    keyboardComponent->keyPressed (key);
+                return true;
+            }
     if (key.getKeyCode() == juce::KeyPress::tabKey)
     {
         if (auto* focused = juce::Component::getCurrentlyFocusedComponent())

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class CQUOXWaveTable;
@@ -80,6 +82,68 @@ public:
     // WAV or AIFF file; the table is handed to the bank when at least one file contributed.
     void importSingleCycleFiles (const juce::StringArray& paths, int position);
 
+    // Freehand drawing ----------------------------------------------------------------------------
+    // One point of a stroke: sample position 0 to 2047 in the cycle, value -1 to 1.
+    struct DrawPoint
+    {
+        float sampleIndex = 0.0f;
+        float value = 0.0f;
+    };
+    // Draws the stroke, from the edit snapshot, into every selected position of the edited bank's
+    // newest table and hands it in, lines clipped to [-1, 1] and smoothed where they touched.
+    // Any thread; dropped when another edit holds the edit lock.
+    static RunResult drawLineOperation (QUOXWaveTableEditState& state, const std::vector<DrawPoint>& stroke);
+    // The single-cycle view's drag: draws the whole stroke so far as a worker job; while one runs,
+    // the newest stroke waits and is drawn next.
+    void startDrawLine (std::vector<DrawPoint> stroke);
+    std::function<void (RunResult)> onDrawLineDone;
+
+    // Position commands (message thread) ------------------------------------------------------------
+    // Each works on the edited bank's editable copy and hands it back; a full table of 256 positions
+    // refuses further positions, and no command leaves a table empty.
+    void copyPositions();
+    void insertCopiedPositions (bool atSelectionEnd, bool replaceAll);
+    void pastePositions();
+    void deletePositions (bool thinOut);
+    void duplicatePositions();
+    void interpolatePositions();
+    void reversePositions();
+    void insertEmptyPosition();
+    // Moves the selected block one place earlier or later; nothing happens at either end.
+    void moveSelectedBlock (bool later);
+    enum class SelectionStep { previous, next, first, last, extendPrevious, extendNext, extendToFirst, extendToLast, all };
+    void stepSelection (SelectionStep step);
+    // The frame's keys while this page is on screen; true when the key edited something here.
+    bool handleEditorKey (const juce::KeyPress& key);
+    // Ends a running single-cycle recording before positions change (the header sets it).
+    std::function<void()> onStopSingleCycleRecording;
+    void stopSingleCycleRecording();
+
+    // Toolbar actions (message thread) --------------------------------------------------------------
+    // One silent position, selected.
+    void clearWaveTable();
+    // An empty position after the selection's last, selected.
+    void addPositionAfterSelection();
+    // The single-cycle view's sample range; start == end means none is chosen.
+    int sampleRangeStart = 0, sampleRangeEnd = 0;
+    bool hasSampleRange() const;
+    // A waveform button's operation over the sample range; false (nothing started) without one.
+    bool startWaveformOperation (int opCode);
+    // The apply choice 0 to 7 and the generation choice 0 to 14 with the toolbar's value; false
+    // when nothing started (an unknown index, or an empty copy buffer, which is reported).
+    bool applyOption (int index, double value);
+    bool generateOption (int index, double value);
+    // An editing slider (opCode 0 to 10) moved to value; false when no sample range is chosen.
+    bool editSliderMoved (const void* slider, int opCode, double value);
+    const void* lastMovedSlider = nullptr;
+    // Sets the editing sliders back to their rest values without notification (the toolbar sets it).
+    std::function<void()> onResetEditSliders;
+    // The wavetable file after (or before) the one named currentName in folder and its subfolders,
+    // by sorted path; the first file when currentName is not there; none past either end.
+    static juce::File findNeighbourWaveTableFile (const juce::File& folder, const juce::String& currentName, bool next);
+    // Loads that file from the wavetable folder; false when there is none.
+    bool loadNeighbourWaveTableFile (bool next);
+
     // After a patch load or a file load: position 0 selected, the views told.
     void resetPositionSelection();
 
@@ -151,8 +215,19 @@ private:
     void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;
+    // Takes the edited bank's editable table, applies change and hands it back; false without a bank.
+    // The "Nothing copied" alert when the copy buffer holds no positions.
+    bool requireCopyBuffer();
+    bool editPositions (bool forceNewCopy, bool copyTables, const std::function<void (CQUOXWaveTable&)>& change);
 
     std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
+    struct StrokeQueue
+    {
+        std::mutex lock;
+        std::optional<std::vector<DrawPoint>> waiting;
+        bool jobActive = false;
+    };
+    const std::shared_ptr<StrokeQueue> strokeQueue = std::make_shared<StrokeQueue>();
     int loadGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -66,6 +66,8 @@ TEST (QUOXFrameKeys, UnusedKeysAreLeftToTheHost)
     QUOXShellRig rig;
     rig.openEditor();
     auto& frame = rig.frame();
+    // The wavetable editor's page uses Ctrl + letters of its own; on the other pages they are free.
+    frame.tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter);
     for (const auto& key : { juce::KeyPress (juce::KeyPress::pageUpKey), juce::KeyPress (juce::KeyPress::pageDownKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::F5Key) })
         EXPECT_FALSE (frame.keyPressed (key, &frame)) << key.getTextDescription();

@@ -10,6 +10,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Small wavetables made in code and the measurements the editing-operation tests share.
@@ -83,6 +84,39 @@ inline float peakOf (const Cycle& c, int from = 0, int to = kN - 1)
     for (int i = from; i <= to; ++i)
         peak = std::max (peak, std::abs (c[(size_t) i]));
     return peak;
+}
+
+// A table whose position p holds the constant cycle p / 100, so a position is told by its first
+// sample (its id); the selection as given.
+inline std::shared_ptr<CQUOXWaveTable> idTable (int count, int current, bool multi, int begin, int end)
+{
+    std::vector<Cycle> cycles;
+    for (int p = 0; p < count; ++p)
+        cycles.push_back (constant ((float) p / 100.0f));
+    auto table = makeTable (cycles);
+    table->selectedWTPos = current;
+    table->multiSelect = multi;
+    table->multiSelectBegin = begin;
+    table->multiSelectEnd = end;
+    return table;
+}
+
+// Ids of the positions in tenths (an average of ids 1 and 2 reads 1.5).
+inline std::vector<float> idsOf (const CQUOXWaveTable& t)
+{
+    std::vector<float> out;
+    for (int p = 0; p < t.numPositions.load(); ++p)
+        out.push_back (std::round (cycleAt (t, p)[0] * 1000.0f) / 10.0f);
+    return out;
+}
+
+// "b..e (current)" for a range, "current" for a single selection.
+inline std::string selectionOf (const CQUOXWaveTable& t)
+{
+    if (t.multiSelect)
+        return std::to_string (t.multiSelectBegin.load()) + ".." + std::to_string (t.multiSelectEnd.load()) + " ("
+               + std::to_string (t.selectedWTPos.load()) + ")";
+    return std::to_string (t.selectedWTPos.load());
 }
 
 // Runs an operation on a table in place (the source path: no bank, no processor needed).
