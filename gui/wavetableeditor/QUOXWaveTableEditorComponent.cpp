@@ -1,0 +1,170 @@
+#include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+
+#include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/CQUOXWaveTable.h"
+#include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "gui/wavetableeditor/QUOXWaveTableOperations.h"
+#include "processor/QUOXAudioProcessor.h"
+
+std::atomic<int> QUOXWaveTableEditorComponent::editLock { 0 };
+
+QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEditor* editorToUse, QUOXAudioProcessor* processorToUse)
+    : editor (editorToUse),
+      processor (processorToUse),
+      editState (std::make_shared<QUOXWaveTableEditState> (processorToUse))
+{
+    setComponentID ("WTEditor");
+    setName ("WTEditor");
+    setOpaque (true);
+    setWantsKeyboardFocus (false);
+    setSize (800, 575);
+
+    showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (
+                    juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (icon, title, message, "Continue", safeThis.getComponent());
+    };
+}
+
+QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
+{
+    // Running jobs hold the shared editing state, not this component: they are cancelled, not
+    // awaited, and their results are not delivered any more.
+    if (processor != nullptr)
+    {
+        processor->workerService.cancelJobsOf (this, false);
+        processor->workerService.cancelJobsOf (&loadGeneration, false);
+    }
+}
+
+void QUOXWaveTableEditorComponent::startEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, float value2, float value3)
+{
+    if (processor == nullptr || ! editState->queueRequest ({ opCode, value, rangeStart, rangeEnd, value2, value3 }))
+        return;
+
+    using Service = QUOXWorkerService;
+    processor->workerService.run<RunResult, QUOXWaveTableEditorComponent> (
+        this,
+        [state = editState] (Service::Job& job) {
+            auto last = RunResult::dropped;
+            while (auto request = state->takeNextRequest())
+            {
+                // A freehand drawing may hold the edit lock for a moment: this request waits for it
+                // (within reason) instead of being dropped.
+                for (int attempt = 0; attempt < 1000; ++attempt)
+                {
+                    last = runEditorOperation (request->opCode, request->value, request->rangeStart, request->rangeEnd, *state,
+                                               request->value2, request->value3, nullptr);
+                    if (last != RunResult::dropped || job.shouldExit())
+                        break;
+                    juce::Thread::sleep (2);
+                }
+                if (job.shouldExit())
+                {
+                    state->abandonRequests();
+                    break;
+                }
+            }
+            return last;
+        },
+        [state = editState] (QUOXWaveTableEditorComponent& editorComponent, Service::JobResult<RunResult>& result) {
+            if (result.outcome != Service::Outcome::succeeded)
+                state->abandonRequests();
+            editorComponent.viewsDirty = true;
+            if (editorComponent.onEditorOperationDone)
+                editorComponent.onEditorOperationDone (result.value.value_or (RunResult::dropped));
+        });
+}
+
+void QUOXWaveTableEditorComponent::resetPositionSelection()
+{
+    auto* bank = editState->getEditedBank();
+    if (bank == nullptr)
+        return;
+    if (auto current = bank->getCurrentWaveTable())
+    {
+        current->selectedWTPos = current->numPositions.load() > 0 ? 0 : -1;
+        current->multiSelect = false;
+        current->multiSelectBegin = 0;
+        current->multiSelectEnd = 0;
+    }
+    bank->freqViewChanged = true;
+    bank->oscilloscopeChanged = true;
+    bank->oscilloscopePositionChanged = true;
+    bank->positionViewChanged = true;
+    viewsDirty = true;
+}
+
+void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
+{
+    editedBank = juce::jlimit (0, 3, bank);
+    resetPositionSelection();
+    takeEditSnapshot();
+}
+
+void QUOXWaveTableEditorComponent::installInEditedBank (std::shared_ptr<CQUOXWaveTable> table)
+{
+    auto* bank = editState->getEditedBank();
+    if (bank == nullptr || table == nullptr)
+        return;
+    bank->editCounter.fetch_add (1);
+    bank->setChangedWaveTable (std::move (table));
+    bank->editCounter.fetch_sub (1);
+    viewsDirty = true;
+}
+
+int QUOXWaveTableEditorComponent::getIntParameter (const char* parameterID, int fallback) const
+{
+    if (processor == nullptr)
+        return fallback;
+    auto* value = processor->parameterState.getRawParameterValue (parameterID);
+    return value != nullptr ? (int) value->load() : fallback;
+}
+
+void QUOXWaveTableEditorComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff323e44));
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x4fa2a7b5), -0.04f * w, -0.0154f * h,
+                                             juce::Colour (0xbd141618), 0.9467f * w, 1.0615f * h, false));
+    g.fillRect (getLocalBounds());
+}
+
+void QUOXWaveTableEditorComponent::takeEditSnapshot()
+{
+    if (auto* bank = editState->getEditedBank())
+        if (auto current = bank->getCurrentWaveTable())
+            editState->storeEditSnapshot (*current);
+}
+
+bool QUOXWaveTableEditorComponent::tryTakeEditLock()
+{
+    int expected = 0;
+    return editLock.compare_exchange_strong (expected, 1);
+}
+
+void QUOXWaveTableEditorComponent::releaseEditLock()
+{
+    editLock.fetch_sub (1);
+}
+
+void QUOXWaveTableEditorComponent::bendRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount)
+{
+    CQUOXWaveTransforms::bendRange (source, target, start, end, (double) amount);
+}
+
+void QUOXWaveTableEditorComponent::bloatRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount)
+{
+    CQUOXWaveTransforms::bloatRange (source, target, start, end, (double) amount);
+}
+
+void QUOXWaveTableEditorComponent::alignRangeToZeroCrossings (std::vector<float>& cycle, int start, int end, bool rotate)
+{
+    QUOXWaveTableOperations::alignRangeToZeroCrossings (cycle, start, end, rotate);
+}
+
+void QUOXWaveTableEditorComponent::normalizePositions (int first, int last, CQUOXWaveTable* target, std::shared_ptr<CQUOXWaveTable> reference,
+                                                       bool individually, int frequencyMode)
+{
+    if (target != nullptr && reference != nullptr)
+        QUOXWaveTableOperations::normalizePositions (first, last, *target, *reference, individually, frequencyMode);
+}

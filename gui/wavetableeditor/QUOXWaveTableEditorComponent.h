@@ -1,0 +1,162 @@
+#pragma once
+
+#include "gui/wavetableeditor/QUOXSampleFileLoader.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+class QUOXSamplerSound;
+class QUOXAudioProcessorEditor;
+
+// The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
+// the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
+// operations as jobs of the processor's worker service and installs their results in the edited
+// oscillator bank. The toolbars and views are added to it by their own classes.
+//
+// The editing state lives in a shared QUOXWaveTableEditState, so a job that is still running when
+// the tab closes keeps reading live state; its result comes back only while the component exists.
+class QUOXWaveTableEditorComponent : public juce::Component
+{
+public:
+    // What one run of an editing operation came to.
+    enum class RunResult
+    {
+        dropped,        // another table edit held the edit lock: nothing was read or written
+        editedSource,   // the given source table was edited in place; no bank was touched
+        handedOver,     // the working table was handed to the edited bank
+        discarded       // a patch was loaded meanwhile: the loaded tables stay, the edit is lost
+    };
+
+    QUOXWaveTableEditorComponent (QUOXAudioProcessorEditor* editorToUse, QUOXAudioProcessor* processorToUse);
+    ~QUOXWaveTableEditorComponent() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Editing-operation runner ---------------------------------------------------------------------
+    // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest
+    // table, handed back to the bank at the end, or, with a source, of that table in place. Runs on
+    // the caller's thread; one table edit runs at a time in the whole process (editLock), and a run
+    // that finds the lock held returns at once without any effect.
+    static RunResult runEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, QUOXWaveTableEditState& state,
+                                         float value2, float value3, std::shared_ptr<CQUOXWaveTable> source);
+    static RunResult runEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, QUOXWaveTableEditorComponent* editor,
+                                         float value2, float value3, std::shared_ptr<CQUOXWaveTable> source);
+
+    // Cycle helpers the operations share with the wave transforms.
+    static void bendRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount);
+    static void bloatRange (const std::vector<float>& source, std::vector<float>& target, int start, int end, float amount);
+    static void alignRangeToZeroCrossings (std::vector<float>& cycle, int start, int end, bool rotate);
+    static void normalizePositions (int first, int last, CQUOXWaveTable* target, std::shared_ptr<CQUOXWaveTable> reference,
+                                    bool individually, int frequencyMode);
+
+    // Starts operation opCode as a job of the processor's worker service (message thread). While a
+    // run is under way the newest request waits and runs next, so none is lost to the edit lock.
+    void startEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, float value2 = 0.0f, float value3 = 0.0f);
+    // Message thread, after each job of editing runs, with the result of its last run.
+    std::function<void (RunResult)> onEditorOperationDone;
+
+    // Wavetable files -----------------------------------------------------------------------------
+    // Reads the file on the worker service; the table is installed in the edited bank (or the
+    // invalid-structure alert shown) on the message thread. A later load supersedes an earlier one.
+    void startWaveTableFileLoad (const juce::File& file);
+    // As a file drop: a missing file (or a folder) gets the "does not exist" alert.
+    void loadWaveTableFileByPath (const juce::File& file);
+    // Writes the edited bank's current table on the worker service; a failed write keeps the old
+    // file and shows an alert.
+    void startWaveTableFileSave (const juce::File& file);
+    // The toolbar's load and save buttons: the framework's own file choosers.
+    void chooseWaveTableFileToLoad();
+    void chooseWaveTableFileToSave();
+    // Message thread, after each wavetable file job (load or save) has been handled.
+    std::function<void()> onWaveTableFileDone;
+    // Replaces position `position` and on (or appends, at or past the end) with one cycle of each
+    // WAV or AIFF file; the table is handed to the bank when at least one file contributed.
+    void importSingleCycleFiles (const juce::StringArray& paths, int position);
+
+    // After a patch load or a file load: position 0 selected, the views told.
+    void resetPositionSelection();
+
+    // Samples -------------------------------------------------------------------------------------
+    // Loads a file as a sampler sound (null, with the alert for a file that is too long or too
+    // large); the metadata's root note is written to "m_uSamplerRootKey".
+    std::unique_ptr<QUOXSamplerSound> loadSampleFile (const juce::File& file);
+    // Loads the file and hands it to the sampler, the whole sample selected as its loop.
+    bool installSampleFile (const juce::File& file);
+    // Cuts channel `channel` of the sampler's sample (samples start .. end; end -1: to the end) into
+    // positions: of target when given, else of a copy of the edited bank's table that is then
+    // installed. False, and nothing changed, when no cycle was found or there is no sample.
+    bool channelToWaveTablePositions (int channel, std::shared_ptr<CQUOXWaveTable> target, int start = 0, int end = -1);
+
+    // Moves the sampler's loop (or the whole sample, without one) inward to the nearest zero
+    // crossings and switches the loop on. False without a sample.
+    bool findZeroCrossingLoop();
+    // Builds a patch that plays the sample (samples start .. end) through the wavetables: its
+    // cycles into oscillator A (and, in stereo, its right channel into B), normalised, and LFO5 or
+    // MSEG5 sweeping the wavetable position. False, and nothing changed, when no cycle was found.
+    bool sampleToWaveTables (bool stereo, bool freeRunningLfo, int start = 0, int end = -1);
+    // Makes bank 0 to 3 the edited one: its position 0 selected, its table the snapshot.
+    void selectOscillatorBank (int bank);
+
+    // Alerts of the tab (message thread); asynchronous message boxes unless replaced (tests do).
+    std::function<void (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)> showAlert;
+
+    std::shared_ptr<CQUOXWaveTable> getLoadedWaveTable() const { return std::atomic_load (&loadedWaveTable); }
+    std::atomic<bool> loadFailed { false };
+
+    // Edit snapshot --------------------------------------------------------------------------------
+    void storeEditSnapshot (const CQUOXWaveTable& table) { editState->storeEditSnapshot (table); }
+    // The edited bank's current table becomes the snapshot.
+    void takeEditSnapshot();
+    std::shared_ptr<CQUOXWaveTable> getEditSnapshot() const { return editState->getEditSnapshot(); }
+    std::shared_ptr<CQUOXWaveTable> getCopyBuffer() const { return editState->getCopyBuffer(); }
+    void setCopyBuffer (std::shared_ptr<CQUOXWaveTable> table) { editState->setCopyBuffer (std::move (table)); }
+
+    const std::shared_ptr<QUOXWaveTableEditState>& getEditState() const { return editState; }
+
+    // One table edit at a time in the whole process: the editing operations and the freehand
+    // drawing take it with one atomic step and release it with another.
+    static std::atomic<int> editLock;
+    // Takes the lock when it is free; false (and nothing taken) when another edit holds it.
+    static bool tryTakeEditLock();
+    static void releaseEditLock();
+
+    QUOXAudioProcessorEditor* const editor;
+    QUOXAudioProcessor* const processor;
+
+private:
+    // First, so the references below are bound to live state.
+    const std::shared_ptr<QUOXWaveTableEditState> editState;
+
+public:
+    // The fields the views and the runner read, held in the shared state.
+    std::atomic<int>& editedBank = editState->editedBank;
+    std::atomic<bool>& snapToZeroCrossings = editState->snapToZeroCrossings;
+    std::atomic<bool>& stretchToZeroCrossings = editState->stretchToZeroCrossings;
+    // Timer 0 refreshes the views while it is set.
+    bool viewsDirty = false;
+
+private:
+    struct FileLoadOutcome
+    {
+        bool invalid = false;
+        std::shared_ptr<CQUOXWaveTable> table;
+    };
+    void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
+    void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
+    int getIntParameter (const char* parameterID, int fallback) const;
+
+    std::shared_ptr<CQUOXWaveTable> loadedWaveTable;
+    int loadGeneration = 0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+public:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXWaveTableEditorComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXWaveTableEditorComponent)
+};
