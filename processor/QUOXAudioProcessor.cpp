@@ -103,10 +103,7 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     // The anchor goes first, so that a delayed call cannot build another cached editor while this
     // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
-<<<<<<< HEAD
-=======
     // The cached editor uses the skins: it goes before them.
->>>>>>> helper/controls
     destroyCachedEditor();
     lookAndFeels.clear();
     sharedDefaultLookAndFeel.reset();
@@ -928,16 +925,6 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
         settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
         settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
     }
-<<<<<<< HEAD
-    settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
-    settings.wtEditorDrawMode = wtEditorDrawMode;
-    settings.wtEditorGridMode = wtEditorGridMode;
-    settings.wtEditorBinMode = wtEditorBinMode;
-    settings.wtEditorBinEditMode = wtEditorBinEditMode;
-    settings.midiCCMapping = midiCCMap.getAll();
-    presetData.storeData (settings);
-}
-=======
     const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
     const auto status = settings.read (file, getParameterIDs());
     if (status == QUOXSettingsFile::ReadStatus::notParseable)
@@ -945,7 +932,6 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
     clearErrorState ({ 13 });
->>>>>>> helper/controls
 
 void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 {
