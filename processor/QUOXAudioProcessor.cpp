@@ -1,5 +1,7 @@
 #include "processor/QUOXAudioProcessor.h"
 
+#include <algorithm>
+
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -15,7 +17,6 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -407,19 +408,16 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    // The processor read its settings when it was built and keeps them current: opening an editor
-    // reads nothing again, so another instance's later writes never replace this one's values.
-    QUOXAudioProcessorEditor* editor = nullptr;
+    readSettingsFromFile();
     if (cachedEditor != nullptr)
     {
-        editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
+        auto* editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
         if (editor->getWidth() != pluginWidth || editor->getHeight() != pluginHeight)
             editor->applyStoredSize();
+        editor->setSkin (skinIndex);
+        return editor;
     }
-    else
-    {
-        editor = new QUOXAudioProcessorEditor (*this);
-    }
+    auto* editor = new QUOXAudioProcessorEditor (*this);
     editor->setSkin (skinIndex);
     return editor;
 }
@@ -925,13 +923,14 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
         settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
         settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
     }
-    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    const auto status = settings.read (file, getParameterIDs());
-    if (status == QUOXSettingsFile::ReadStatus::notParseable)
-        setErrorState (13);
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return false;
-    clearErrorState ({ 13 });
+    settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
+    settings.wtEditorDrawMode = wtEditorDrawMode;
+    settings.wtEditorGridMode = wtEditorGridMode;
+    settings.wtEditorBinMode = wtEditorBinMode;
+    settings.wtEditorBinEditMode = wtEditorBinEditMode;
+    settings.midiCCMapping = midiCCMap.getAll();
+    presetData.storeData (settings);
+}
 
 void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 {
@@ -979,6 +978,7 @@ bool QUOXAudioProcessor::readSettingsFromFile()
         setErrorState (QUOXSettingsFile::errorStateFor (status));
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
+    clearErrorState ({ 13 });
     takeSettingsFrom (settings);
     return true;
 }
@@ -1009,7 +1009,6 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
-    clearErrorState ({ 12 });
     return true;
 }
 

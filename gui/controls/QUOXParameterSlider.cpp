@@ -154,7 +154,10 @@ void QUOXParameterSlider::timerCallback()
     const int src = (int) settings.m_modMatrixSlots[(size_t) slot].source->load();
     if (src < 0 || src >= CQUOXSettings::kNumSources)
         return;
-    const float* values = settings.m_fModMatrixSourceDisplay[slot][src];
+    // The engine publishes one value per voice through relaxed atomics; this reads them once.
+    std::array<float, 16> values {};
+    for (size_t v = 0; v < values.size(); ++v)
+        values[v] = settings.sourceDisplayValues[slot][src][v].load();
     bool same = true;
     for (size_t v = 0; v < lastSourceDisplayValues.size(); ++v)
         if (! (std::isnan (values[v]) || values[v] == lastSourceDisplayValues[v]))
@@ -162,5 +165,5 @@ void QUOXParameterSlider::timerCallback()
     if (same)
         return;
     repaint();
-    std::copy (values, values + lastSourceDisplayValues.size(), lastSourceDisplayValues.begin());
+    lastSourceDisplayValues = values;
 }
