@@ -1,0 +1,91 @@
+#include "WaveTableViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace wtviews;
+
+namespace
+{
+juce::Image snapshotOf (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+// Every view with a 64-position table in each skin: pixel probes at computed points, and one PNG
+// per skin in the build tree to look at.
+TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
+{
+    const auto outFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("wtviews-shots");
+    outFolder.createDirectory();
+    for (int skin = 0; skin < 4; ++skin)
+    {
+        ViewFixture f (64);
+        f.processor.skinIndex = skin;
+        auto& lf = f.processor.getCurrentLookAndFeel();
+        for (auto* c : std::initializer_list<juce::Component*> { &f.cycleView, &f.panelView, &f.strip })
+            c->sendLookAndFeelChange();
+        *f.processor.parameterState.getRawParameterValue ("m_fOscWTPos_OscA") = 40.0f;
+        f.bank.getCurrentWaveTable()->multiSelect = true;
+        f.bank.getCurrentWaveTable()->multiSelectBegin = 3;
+        f.bank.getCurrentWaveTable()->multiSelectEnd = 6;
+        f.bank.getCurrentWaveTable()->selectedWTPos = 4;
+        f.cycleView.selectionStart = 512;
+        f.cycleView.selectionEnd = 1535;
+        f.processor.wtEditorGridMode = 2;
+
+        f.cycleView.updateContent (true);
+        f.strip.updateContent (true);
+        f.panelView.updateContent (true);
+        const auto single = snapshotOf (f.panelView);
+        f.processor.togglePerspectiveDisplay[0] = true;
+        f.panelView.updateContent (true);
+        const auto stack = snapshotOf (f.panelView);
+        const auto cycle = snapshotOf (f.cycleView);
+        const auto strip = snapshotOf (f.positionsViewport);
+
+        // The canvas in colour 61 away from the curve (top-left, inside the border), the border in
+        // colour 67 dimmed to half on a panel not edited.
+        EXPECT_TRUE (near (single.getPixelAt (3, 3), lf.findThemeColour (61))) << skin;
+        EXPECT_TRUE (near (stack.getPixelAt (stack.getWidth() / 2, 0), juce::Colour ((juce::uint8) (int) (lf.findThemeColour (67).getRed() * 0.5f),
+                                                                                (juce::uint8) (int) (lf.findThemeColour (67).getGreen() * 0.5f),
+                                                                                (juce::uint8) (int) (lf.findThemeColour (67).getBlue() * 0.5f)), 4))
+            << skin;
+        // The sample range's left edge in the editor view: colour 67 at x = 512 / 2047 of the width.
+        const int edge = juce::roundToInt (512.0f / 2047.0f * (float) (cycle.getWidth() - 1));
+        // The line is one pixel wide at a fractional x, so it is shared between two pixels: the
+        // brighter of them stands out from the canvas towards colour 67.
+        const auto canvas = lf.findThemeColour (61), rangeColour = lf.findThemeColour (67);
+        const auto distance = [] (juce::Colour a, juce::Colour b) {
+            return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+        };
+        int closest = 1000;
+        for (int dx = -1; dx <= 1; ++dx)
+            closest = juce::jmin (closest, distance (cycle.getPixelAt (edge + dx, cycle.getHeight() / 3 + 5), rangeColour));
+        EXPECT_LT (closest, distance (canvas, rangeColour) / 2) << skin;
+        // The strip: the selected cell (index 4) outlined in colour 88 at its top edge, another in 90.
+        const float pitch = f.strip.getPitch();
+        EXPECT_TRUE (near (strip.getPixelAt ((int) (4.5f * pitch), 0), lf.findThemeColour (88), 6)) << skin;
+        EXPECT_TRUE (near (strip.getPixelAt ((int) (9.5f * pitch), 0), lf.findThemeColour (90), 6)) << skin;
+
+        juce::Image sheet (juce::Image::RGB, 620, 420, true);
+        {
+            juce::Graphics g (sheet);
+            g.fillAll (juce::Colours::black);
+            g.drawImageAt (single, 0, 0);
+            g.drawImageAt (stack, 310, 0);
+            g.drawImageAt (cycle, 0, 160);
+            g.drawImageAt (strip, 0, 370);
+        }
+        juce::FileOutputStream out (outFolder.getChildFile ("skin" + juce::String (skin) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (sheet, out);
+    }
+}
