@@ -9,6 +9,7 @@
 
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
+class QUOXConcertinaPanel;
 class QUOXHeaderComponent;
 class QUOXLogoComponent;
 class QUOXSidePanelComponent;
@@ -62,10 +63,9 @@ public:
     // Serves the preset browser's requests, when a browser is open; dropped otherwise.
     void servePresetBrowser (bool refresh, bool rescan);
 
-    // The maximize buttons' toggle: the tab area over the whole lower part (oscillator column and
-    // keyboard out of the way), or back to the split layout.
+    // The maximize buttons' toggle of the two concertinas: the tab area over the whole lower part
+    // (inner mode 2, outer mode 0), or, from exactly that state, both split again.
     void toggleMaximizedTabs();
-    bool tabsMaximized = false;
 
     // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
     void selectSizeMenu();
@@ -120,6 +120,9 @@ public:
     std::unique_ptr<QUOXSidePanelComponent> sidePanelComponent;
     std::unique_ptr<QUOXSidePanelHeader> sidePanelHeader;
     std::unique_ptr<juce::SidePanel> sidePanel;
+    // The oscillator column beside the tab host, and that above the keyboard ("c_concertinaPanel").
+    std::unique_ptr<QUOXConcertinaPanel> innerConcertinaPanel;
+    std::unique_ptr<QUOXConcertinaPanel> concertinaPanel;
 
     // The six children a corner drag hides while the snapshot stands in for them.
     juce::Array<juce::Component*> heavyChildren() const;
