@@ -1,7 +1,5 @@
 #include "processor/QUOXAudioProcessor.h"
 
-#include <algorithm>
-
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -17,6 +15,7 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
