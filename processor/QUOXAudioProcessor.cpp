@@ -407,7 +407,8 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    readSettingsFromFile();
+    // The processor read its settings when it was built and keeps them current: opening an editor
+    // reads nothing again, so another instance's later writes never replace this one's values.
     if (cachedEditor != nullptr)
     {
         auto* editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
@@ -1008,6 +1009,7 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
+    clearErrorState ({ QUOXSettingsFile::kWriteErrorState });
     return true;
 }
 
