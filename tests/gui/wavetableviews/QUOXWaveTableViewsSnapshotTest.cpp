@@ -1,5 +1,7 @@
 #include "WaveTableViewTestSupport.h"
 
+#include "gui/wavetableviews/QUOXFreqDomainViewport.h"
+
 #include <gtest/gtest.h>
 
 using namespace wtviews;
@@ -40,6 +42,22 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
         f.cycleView.selectionEnd = 1535;
         f.processor.wtEditorGridMode = 2;
 
+        juce::Viewport freqViewport;
+        QUOXFreqDomainViewport freq;
+        f.editorView.addAndMakeVisible (freqViewport);
+        freqViewport.setBounds (0, 250, 600, 100);
+        freqViewport.setScrollBarsShown (false, false, false, true);
+        freq.processor = &f.processor;
+        freq.controller = &f.controller;
+        freqViewport.setViewedComponent (&freq, false);
+        freq.setZoomFactor (8);
+        freq.updateContent (true);
+        const auto spectrum = snapshotOf (freqViewport);
+        // Position 4 holds a sine at harmonic 2: bin 2's column shows its magnitude bar in colour
+        // 102 near the bottom of the magnitude area.
+        const int bar = (int) (1.5f * freq.binPitch);
+        EXPECT_TRUE (near (spectrum.getPixelAt (bar, (int) (0.6f * (float) spectrum.getHeight())), lf.findThemeColour (102), 6)) << skin;
+
         f.cycleView.updateContent (true);
         f.strip.updateContent (true);
         f.panelView.updateContent (true);
@@ -74,7 +92,7 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
         EXPECT_TRUE (near (strip.getPixelAt ((int) (4.5f * pitch), 0), lf.findThemeColour (88), 6)) << skin;
         EXPECT_TRUE (near (strip.getPixelAt ((int) (9.5f * pitch), 0), lf.findThemeColour (90), 6)) << skin;
 
-        juce::Image sheet (juce::Image::RGB, 620, 420, true);
+        juce::Image sheet (juce::Image::RGB, 620, 530, true);
         {
             juce::Graphics g (sheet);
             g.fillAll (juce::Colours::black);
@@ -82,6 +100,7 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
             g.drawImageAt (stack, 310, 0);
             g.drawImageAt (cycle, 0, 160);
             g.drawImageAt (strip, 0, 370);
+            g.drawImageAt (spectrum, 0, 420);
         }
         juce::FileOutputStream out (outFolder.getChildFile ("skin" + juce::String (skin) + ".png"));
         out.setPosition (0);
