@@ -153,9 +153,7 @@ CQUOXOscillatorBank* QUOXFreqDomainViewport::getBank() const
 
 juce::Colour QUOXFreqDomainViewport::colour (int id) const
 {
-    if (processor == nullptr || processor->lookAndFeels.isEmpty())
-        return juce::Colours::darkgrey;
-    return processor->getCurrentLookAndFeel().findThemeColour (id);
+    return QUOXWaveTableViewEdits::themeColour (processor, id);
 }
 
 juce::Viewport* QUOXFreqDomainViewport::getViewport() const
@@ -168,8 +166,7 @@ void QUOXFreqDomainViewport::measure()
     auto* viewport = getViewport();
     if (viewport == nullptr || viewport->getWidth() <= 0 || viewport->getHeight() <= 0)
         return;
-    auto* top = viewport->getTopLevelComponent();
-    const auto onScreen = top != nullptr && top != viewport ? top->getLocalArea (viewport, viewport->getLocalBounds()) : viewport->getLocalBounds();
+    const auto onScreen = QUOXWaveTableViewEdits::screenArea (*viewport);
     screenScaleX = (float) onScreen.getWidth() / (float) viewport->getWidth();
     screenScaleY = (float) onScreen.getHeight() / (float) viewport->getHeight();
     sizeFactor = processor != nullptr && processor->pluginDefaultWidth > 0 && processor->pluginWidth > 0

@@ -49,9 +49,7 @@ QUOXOscilloscope::~QUOXOscilloscope()
 
 juce::Colour QUOXOscilloscope::colour (int id) const
 {
-    if (processor == nullptr || processor->lookAndFeels.isEmpty())
-        return juce::Colours::darkgrey;
-    return processor->getCurrentLookAndFeel().findThemeColour (id);
+    return QUOXWaveTableViewEdits::themeColour (processor, id);
 }
 
 int QUOXOscilloscope::getBankNumber() const
@@ -76,11 +74,7 @@ CQUOXOscillatorBank* QUOXOscilloscope::getBank() const
 
 juce::Rectangle<int> QUOXOscilloscope::getScreenSize() const
 {
-    // Through every parent's transform up to the top level, so the editor's zoom counts.
-    auto* top = getTopLevelComponent();
-    if (top == nullptr || top == this)
-        return getLocalBounds();
-    return top->getLocalArea (this, getLocalBounds());
+    return QUOXWaveTableViewEdits::screenArea (*this);
 }
 
 float QUOXOscilloscope::getRenderScale() const

@@ -45,9 +45,7 @@ CQUOXOscillatorBank* QUOXPositionViewport::getBank() const
 
 juce::Colour QUOXPositionViewport::colour (int id) const
 {
-    if (processor == nullptr || processor->lookAndFeels.isEmpty())
-        return juce::Colours::darkgrey;
-    return processor->getCurrentLookAndFeel().findThemeColour (id);
+    return QUOXWaveTableViewEdits::themeColour (processor, id);
 }
 
 juce::Viewport* QUOXPositionViewport::getPositionsViewport() const
@@ -67,8 +65,7 @@ void QUOXPositionViewport::updateGeometry()
     auto* viewport = getPositionsViewport();
     if (viewport == nullptr || viewport->getWidth() <= 0 || viewport->getHeight() <= 0)
         return;
-    auto* top = viewport->getTopLevelComponent();
-    const auto onScreen = top != nullptr && top != viewport ? top->getLocalArea (viewport, viewport->getLocalBounds()) : viewport->getLocalBounds();
+    const auto onScreen = QUOXWaveTableViewEdits::screenArea (*viewport);
     screenScaleX = (float) onScreen.getWidth() / (float) viewport->getWidth();
     screenScaleY = (float) onScreen.getHeight() / (float) viewport->getHeight();
     thumbHeight = screenScaleY * (float) viewport->getMaximumVisibleHeight();
@@ -145,8 +142,7 @@ void QUOXPositionViewport::updateContent (bool force)
     needsRender = false;
 
     {
-        auto* top = viewport->getTopLevelComponent();
-        const auto onScreen = top != nullptr && top != viewport ? top->getLocalArea (viewport, viewport->getLocalBounds()) : viewport->getLocalBounds();
+        const auto onScreen = QUOXWaveTableViewEdits::screenArea (*viewport);
         const float scale = viewport->getWidth() > 0 ? (float) onScreen.getWidth() / (float) viewport->getWidth() : 1.0f;
         if (! nearlyEqual (scale, screenScaleX) || getHeight() != viewport->getMaximumVisibleHeight())
         {

@@ -2,10 +2,27 @@
 
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "processor/QUOXAudioProcessor.h"
 
 namespace QUOXWaveTableViewEdits
 {
+juce::Colour themeColour (const QUOXAudioProcessor* processor, int id)
+{
+    if (processor == nullptr || processor->lookAndFeels.isEmpty())
+        return juce::Colours::darkgrey;
+    return processor->getCurrentLookAndFeel().findThemeColour (id);
+}
+
+juce::Rectangle<int> screenArea (const juce::Component& component)
+{
+    auto* top = component.getTopLevelComponent();
+    if (top == nullptr || top == &component)
+        return component.getLocalBounds();
+    return top->getLocalArea (&component, component.getLocalBounds());
+}
+
 int lastPosition (const CQUOXWaveTable& table) noexcept
 {
     return juce::jmin (table.numPositions.load(), (int) table.positions.size()) - 1;

@@ -1,17 +1,26 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 
 class CQUOXOscillatorBank;
 class CQUOXWaveTable;
+class QUOXAudioProcessor;
 
 // The two roads by which the wavetable views change a bank, on the message thread.
 namespace QUOXWaveTableViewEdits
 {
-// Positions that exist: -1 for a table without any.
+// A colour id of the processor's current skin; dark grey without skins.
+juce::Colour themeColour (const QUOXAudioProcessor* processor, int id);
+
+// A component's bounds as they stand on screen, through every parent's transform up to the top
+// level (so the editor's zoom counts).
+juce::Rectangle<int> screenArea (const juce::Component& component);
+
+// Last position that exists: -1 for a table without any.
 int lastPosition (const CQUOXWaveTable& table) noexcept;
 
 // A change of the table's cycles or of their number: one bank edit on the bank's newest table.
