@@ -1,6 +1,8 @@
 #include "WaveTableViewTestSupport.h"
 
+#include "engine/voice/QUOXSamplerSound.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
+#include "gui/wavetableviews/QUOXSamplerViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,29 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
         const int bar = (int) (1.5f * freq.binPitch);
         EXPECT_TRUE (near (spectrum.getPixelAt (bar, (int) (0.6f * (float) spectrum.getHeight())), lf.findThemeColour (102), 6)) << skin;
 
+        auto sample = std::make_unique<QUOXSamplerSound>();
+        sample->midiNotes.setRange (0, 128, true);
+        sample->data.setSize (1, 20000);
+        for (int i = 0; i < 20000; ++i)
+            sample->data.setSample (0, i, 0.7f * std::sin ((float) i * 0.01f) * (1.0f - (float) i / 20000.0f));
+        sample->editedData.makeCopyOf (sample->data);
+        f.processor.setSamplerSound (std::move (sample));
+        juce::Viewport sampleViewport;
+        QUOXSamplerViewport sampleView;
+        f.editorView.addAndMakeVisible (sampleViewport);
+        sampleViewport.setBounds (0, 350, 600, 50);
+        sampleViewport.setScrollBarsShown (false, false, false, true);
+        sampleView.processor = &f.processor;
+        sampleViewport.setViewedComponent (&sampleView, false);
+        sampleView.setSize (600, 50);
+        sampleView.setSelection (5000, 9999);
+        sampleView.analyseSelection();
+        sampleView.updateContent();
+        const auto sampled = snapshotOf (sampleViewport);
+        // The selection's top edge (white, on the frame's row) is whiter than the frame beside it.
+        const auto whiteness = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+        EXPECT_GT (whiteness (sampled.getPixelAt (225, 0)), whiteness (sampled.getPixelAt (50, 0)) + 30) << skin;
+
         f.cycleView.updateContent (true);
         f.strip.updateContent (true);
         f.panelView.updateContent (true);
@@ -92,7 +117,7 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
         EXPECT_TRUE (near (strip.getPixelAt ((int) (4.5f * pitch), 0), lf.findThemeColour (88), 6)) << skin;
         EXPECT_TRUE (near (strip.getPixelAt ((int) (9.5f * pitch), 0), lf.findThemeColour (90), 6)) << skin;
 
-        juce::Image sheet (juce::Image::RGB, 620, 530, true);
+        juce::Image sheet (juce::Image::RGB, 620, 585, true);
         {
             juce::Graphics g (sheet);
             g.fillAll (juce::Colours::black);
@@ -101,6 +126,7 @@ TEST (QUOXWaveTableViewsSnapshot, EachSkinDrawsEveryViewInItsColours)
             g.drawImageAt (cycle, 0, 160);
             g.drawImageAt (strip, 0, 370);
             g.drawImageAt (spectrum, 0, 420);
+            g.drawImageAt (sampled, 0, 530);
         }
         juce::FileOutputStream out (outFolder.getChildFile ("skin" + juce::String (skin) + ".png"));
         out.setPosition (0);
