@@ -199,10 +199,7 @@ void QUOXFreqDomainViewport::startViewTimer (int intervalMs)
 
 void QUOXFreqDomainViewport::visibilityChanged()
 {
-    if (timerIntervalMs > 0 && isShowing())
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
 }
 
 void QUOXFreqDomainViewport::timerCallback()

@@ -90,10 +90,7 @@ void QUOXOscilloscope::startDisplayTimer (int intervalMs)
 
 void QUOXOscilloscope::visibilityChanged()
 {
-    if (timerIntervalMs > 0 && isShowing())
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
 }
 
 void QUOXOscilloscope::timerCallback()

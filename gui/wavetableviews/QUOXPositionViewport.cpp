@@ -88,10 +88,7 @@ void QUOXPositionViewport::startStripTimer (int intervalMs)
 
 void QUOXPositionViewport::visibilityChanged()
 {
-    if (timerIntervalMs > 0 && isShowing())
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
 }
 
 void QUOXPositionViewport::timerCallback()

@@ -105,10 +105,7 @@ void QUOXSamplerViewport::startViewTimer (int intervalMs)
 
 void QUOXSamplerViewport::visibilityChanged()
 {
-    if (timerIntervalMs > 0 && isShowing())
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
 }
 
 void QUOXSamplerViewport::timerCallback()
