@@ -151,3 +151,40 @@ TEST (QUOXOscilloscope, PanelBorderIsFullForTheEditedBankAndDimmedOtherwise)
     EXPECT_NEAR (full.getRed(), border.getRed(), 2);
     EXPECT_NEAR (full.getGreen(), border.getGreen(), 2);
 }
+
+TEST (QUOXOscilloscope, StaleSelectionsAreReadInsideTheTable)
+{
+    struct Case
+    {
+        bool multi;
+        int begin, end, selected;
+        bool perspective;
+    };
+    const Case cases[] = {
+        { true, 2, 9, 1, true },    // range past the last position
+        { true, 6, 2, 1, false },   // reversed
+        { false, 0, 0, 40, false }, // selected position past the end
+        { false, 0, 0, -3, true },
+    };
+    for (const auto& c : cases)
+    {
+        ViewFixture f (4);
+        auto table = f.bank.getCurrentWaveTable();
+        table->multiSelect = c.multi;
+        table->multiSelectBegin = c.begin;
+        table->multiSelectEnd = c.end;
+        table->selectedWTPos = c.selected;
+        f.bank.followSelection = true;
+        f.processor.togglePerspectiveDisplay[0] = c.perspective;
+        f.panelView.updateContent (true);
+        f.cycleView.updateContent (true);
+        f.strip.updateContent (true);
+        EXPECT_GE (f.panelView.displayedPosition, 0.0f);
+        EXPECT_LE (f.panelView.displayedPosition, 3.0f);
+        EXPECT_LE (f.cycleView.displayedPosition, 3.0f);
+        // A freehand stroke edits only positions that exist.
+        f.processor.wtEditorDrawMode = 2;
+        dragThrough (f.cycleView, { 0.0f, 10.0f }, { { 50.0f, 10.0f } });
+        EXPECT_EQ (f.newest()->numPositions.load(), 4);
+    }
+}
