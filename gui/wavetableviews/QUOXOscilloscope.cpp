@@ -565,6 +565,143 @@ void QUOXOscilloscope::mouseDown (const juce::MouseEvent& e)
     }
     controller->takeEditSnapshot();
     drawnPoints.clearQuick();
+    if (e.mods.isPopupMenu())
+        showEditMenu();
+}
+
+void QUOXOscilloscope::showEditMenu()
+{
+    auto* bank = getBank();
+    if (bank == nullptr || processor == nullptr)
+        return;
+    const int draw = juce::jlimit (0, 2, processor->wtEditorDrawMode), grid = juce::jlimit (0, 6, processor->wtEditorGridMode);
+    const char* drawNames[] = { "(Select mode)", "(Line / arc draw mode)", "(Freehand draw mode)" };
+    const char* gridNames[] = { "(none)", "(4 x 4)", "(8 x 8)", "(16 x 16)", "(32 x 32)", "(64 x 64)", "(128 x 128)" };
+    const char* gridItems[] = { "None", "4 x 4", "8 x 8", "16 x 16", "32 x 32", "64 x 64", "128 x 128" };
+    juce::PopupMenu menu, modes, grids, copies, appends;
+    if (! processor->lookAndFeels.isEmpty())
+        menu.setLookAndFeel (&processor->getCurrentLookAndFeel());
+    menu.addSectionHeader ("Edit mode");
+    modes.addItem (1, "Select mode", true, draw == 0);
+    modes.addItem (2, "Line / arc draw mode", true, draw == 1);
+    modes.addItem (3, "Freehand draw mode", true, draw == 2);
+    menu.addSubMenu (juce::String ("Edit mode ") + drawNames[draw], modes);
+    menu.addSectionHeader ("Grid");
+    for (int g = 0; g <= 6; ++g)
+        grids.addItem (7 + g, gridItems[g], true, grid == g);
+    menu.addSubMenu (juce::String ("Grid ") + gridNames[grid], grids);
+    menu.addSeparator();
+    menu.addSectionHeader ("Copy & Paste");
+    for (int b = 0; b < 4; ++b)
+    {
+        const juce::String osc = juce::String::charToString ((juce::juce_wchar) ('A' + b));
+        copies.addItem (14 + b, "Copy wavetable to OSC " + osc);
+        appends.addItem (20 + b, "Append current single cycle position to OSC " + osc);
+    }
+    menu.addSubMenu ("Copy wavetable", copies);
+    menu.addSubMenu ("Append current single cycle position to OSC A", appends);
+    menu.addSeparator();
+    menu.addSectionHeader ("Trim & Cut");
+    menu.addItem (35, "Cut out selection");
+    menu.addItem (36, "Trim to Selection");
+    juce::Component::SafePointer<QUOXOscilloscope> safeThis (this);
+    const auto captured = bank->getCurrentWaveTable();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, captured] (int id) {
+        if (auto* display = safeThis.getComponent())
+            display->handleEditMenuResult (id, captured);
+    });
+}
+
+std::vector<float> QUOXOscilloscope::cutOrTrim (const std::vector<float>& S, int a, int b, bool trim)
+{
+    constexpr int n = CQUOXWaveTable::kCycleLength;
+    std::vector<float> out ((size_t) n, 0.0f);
+    if ((int) S.size() < n)
+        return out;
+    a = juce::jlimit (0, n - 1, a);
+    b = juce::jlimit (0, n - 1, b);
+    const double f = (double) (n - (b - a));
+    if (! trim && (int) f == 1)
+        return out;
+    for (int i = 0; i < n; ++i)
+    {
+        double p;
+        if (trim)
+            p = ((double) a * n / (double) (b - a) + i) * (double) (b - a) / n;
+        else
+        {
+            const double t = (double) a * n / f;
+            p = (double) i < t ? (double) i * f / n : ((double) i - t + (double) b * n / f) * f / n;
+        }
+        // Inside the cycle whatever the range: the last sample has no right neighbour.
+        p = juce::jlimit (0.0, (double) (n - 1), p);
+        const int j = (int) p, j1 = j < n - 2 ? j + 1 : j;
+        out[(size_t) i] = S[(size_t) j] + (S[(size_t) j1] - S[(size_t) j]) * (float) (p - j);
+    }
+    return out;
+}
+
+bool QUOXOscilloscope::appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank)
+{
+    const int last = QUOXWaveTableViewEdits::lastPosition (captured);
+    if (last < 0)
+        return false;
+    const auto cycle = captured.positions[(size_t) juce::jlimit (0, last, selectedPosition)].naiveTable;
+    const int frequencyMode = processor.engine.m_settingsObject.m_iWavetableFrequencyMode.load();
+    // An edit of the target's newest table, handed over as every edit is: the table it plays is
+    // never grown or rewritten under the renderer.
+    return QUOXWaveTableViewEdits::editTable (processor.getOscillatorBank (targetBank), [&cycle, frequencyMode] (CQUOXWaveTable& table) {
+        table.addPosition(); // nothing at 256: the last position is overwritten
+        const int at = QUOXWaveTableViewEdits::lastPosition (table);
+        if (at < 0)
+            return false;
+        table.setNaiveTable (at, cycle, true, frequencyMode);
+        return true;
+    });
+}
+
+void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& captured)
+{
+    if (processor == nullptr || controller == nullptr || id == 0)
+        return;
+    auto* bank = getBank();
+    const auto current = bank != nullptr ? bank->getCurrentWaveTable() : nullptr;
+    const int selected = current != nullptr ? current->selectedWTPos.load() : 0;
+    if (id >= 1 && id <= 3)
+        processor->wtEditorDrawMode = id - 1;
+    else if (id >= 7 && id <= 13)
+        processor->wtEditorGridMode = id - 7;
+    else if (id >= 14 && id <= 17 && captured != nullptr)
+    {
+        auto& target = processor->getOscillatorBank (id - 14);
+        ++target.editCounter;
+        target.setChangedWaveTable (captured->createSharedCopy (false, false));
+        --target.editCounter;
+    }
+    else if (id >= 20 && id <= 23 && captured != nullptr)
+        appendCycleToBank (*processor, *captured, selected, id - 20);
+    else if ((id == 35 || id == 36) && bank != nullptr)
+    {
+        const int a = selectionStart, b = selectionEnd;
+        const bool trim = id == 36;
+        const int frequencyMode = processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load();
+        if (! (trim && a >= b))
+            QUOXWaveTableViewEdits::editTable (*bank, [a, b, trim, frequencyMode] (CQUOXWaveTable& table) {
+                const int last = QUOXWaveTableViewEdits::lastPosition (table);
+                if (last < 0)
+                    return false;
+                const int p = juce::jlimit (0, last, table.selectedWTPos.load());
+                table.setNaiveTable (p, cutOrTrim (table.positions[(size_t) p].naiveTable, a, b, trim), false, frequencyMode);
+                return true;
+            });
+        selectionStartX = 0;
+        selectionEndX = getWidth();
+        selectionStart = 0;
+        selectionEnd = 2047;
+        updateContent (true);
+    }
+    controller->viewsDirty = true;
+    renderPending = true;
 }
 
 void QUOXOscilloscope::mouseDrag (const juce::MouseEvent& e)

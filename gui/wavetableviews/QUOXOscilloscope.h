@@ -51,6 +51,15 @@ public:
     void updateContent (bool force);
     void drawOverlay();
 
+    // The edit menu's commands (ids as the menu gives them); the captured table is the edited bank's
+    // table when the menu opened.
+    void handleEditMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& captured);
+    // Appends the captured table's selected cycle to a bank as an edit of that bank's newest
+    // table (never the one it plays); at 256 positions the last position is overwritten.
+    static bool appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank);
+    // The cycle with a..b cut out (the rest stretched over the cycle) or trimmed to a..b.
+    static std::vector<float> cutOrTrim (const std::vector<float>& cycle, int a, int b, bool trim);
+
     // Bank of the parent's component ID; -1 for any other parent.
     int getBankNumber() const;
     bool isEditorInstance() const { return controller != nullptr; }
@@ -99,6 +108,7 @@ private:
     void drawPerspective (juce::Graphics& g, const std::shared_ptr<CQUOXWaveTable>& table, bool solo, int first, int last);
     void drawPositionLabel (juce::Graphics& g, int numPositions);
     void applyFreehandStroke();
+    void showEditMenu();
     int gridStep() const;
 
     int timerIntervalMs = 0;

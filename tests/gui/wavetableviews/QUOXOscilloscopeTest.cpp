@@ -188,3 +188,57 @@ TEST (QUOXOscilloscope, StaleSelectionsAreReadInsideTheTable)
         EXPECT_EQ (f.newest()->numPositions.load(), 4);
     }
 }
+
+TEST (QUOXOscilloscope, AppendingACycleEditsACopyOfTheTargetBank)
+{
+    for (const int targetPositions : { 3, 256 })
+    {
+        ViewFixture f (4);
+        auto& target = f.processor.getOscillatorBank (1);
+        target.setWaveTable (makeTable (&f.processor.engine.m_settingsObject, targetPositions));
+        f.playBlocks (2);
+        const auto playedBefore = target.getCurrentWaveTable();
+        const auto lastBefore = playedBefore->positions[(size_t) targetPositions - 1].naiveTable;
+        const auto captured = f.bank.getCurrentWaveTable();
+        f.cycleView.handleEditMenuResult (21, captured); // "Append current single cycle position to OSC B"
+        // The table the audio thread plays is untouched.
+        EXPECT_EQ (playedBefore->numPositions.load(), targetPositions);
+        EXPECT_EQ (playedBefore->positions[(size_t) targetPositions - 1].naiveTable, lastBefore);
+        for (int b = 0; b < 64 && (target.getChangedWaveTable() != nullptr || target.getPendingWaveTable() != nullptr); ++b)
+            f.playBlocks (1);
+        const auto now = target.getCurrentWaveTable();
+        const int expected = juce::jmin (256, targetPositions + 1);
+        ASSERT_EQ (now->numPositions.load(), expected);
+        EXPECT_EQ (now->positions[(size_t) expected - 1].naiveTable, captured->positions[0].naiveTable);
+        EXPECT_EQ (target.editCounter.load(), 0);
+    }
+}
+
+TEST (QUOXOscilloscope, CutOutAndTrimStretchWhatRemains)
+{
+    std::vector<float> ramp ((size_t) kN);
+    for (int i = 0; i < kN; ++i)
+        ramp[(size_t) i] = (float) i / (float) kN;
+    const auto cut = QUOXOscilloscope::cutOrTrim (ramp, 0, 1024, false);
+    EXPECT_NEAR (cut[0], ramp[1024], 1.0e-3f);
+    EXPECT_NEAR (cut[2047], ramp[2046], 2.0e-3f);
+    const auto trimmed = QUOXOscilloscope::cutOrTrim (ramp, 512, 1535, true);
+    EXPECT_NEAR (trimmed[0], ramp[512], 1.0e-3f);
+    EXPECT_NEAR (trimmed[1024], ramp[1024], 1.0e-3f);
+    for (float v : QUOXOscilloscope::cutOrTrim (ramp, 0, 2047, false))
+        EXPECT_TRUE (std::isfinite (v));
+
+    // Trim of an empty range changes nothing, and later edits of the bank still play.
+    ViewFixture f;
+    f.cycleView.selectionStart = f.cycleView.selectionEnd = 700;
+    const auto before = f.bank.getCurrentWaveTable();
+    f.cycleView.handleEditMenuResult (36, before);
+    EXPECT_EQ (f.bank.getChangedWaveTable(), nullptr);
+    EXPECT_EQ (f.bank.editCounter.load(), 0);
+    f.cycleView.selectionStart = 512;
+    f.cycleView.selectionEnd = 1535;
+    f.cycleView.handleEditMenuResult (36, before);
+    const auto played = f.playedAfterBlocks();
+    EXPECT_NEAR (played->positions[0].naiveTable[0], before->positions[0].naiveTable[512], 1.0e-3f);
+    EXPECT_EQ (f.cycleView.selectionEnd, 2047);
+}
