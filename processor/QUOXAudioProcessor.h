@@ -224,8 +224,7 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
-    //==============================================================================
-    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
+    //=======================================================================    // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
     // audio thread never touches an editor component: notes and wheels pass through these members.
 
     // Every bound parameter slider (message thread only): the editor's constructor empties it,

@@ -259,27 +259,44 @@ void CQUOXOscillatorBank::timerCallback()
     releaseRetiredTables();
 
     auto current = std::atomic_load (&currentWaveTable);
-    if (current == nullptr)
+    if (current == nullptr || ! undoPending.load())
         return;
-    if (undoPending.load())
+    // An edit handed in or fading in is newer than what plays: the step is taken once it plays,
+    // so a step never ends at a state older than the edits made in it.
+    if (std::atomic_load (&changedWaveTable) != nullptr || std::atomic_load (&pendingWaveTable) != nullptr)
+        return;
+    auto snapshot = std::atomic_load (&undoSnapshot);
+    if (snapshot != nullptr)
     {
-        auto snapshot = std::atomic_load (&undoSnapshot);
-        if (snapshot != nullptr)
+        if (m_undoManager != nullptr && snapshot != current)
         {
-            if (m_undoManager != nullptr)
-            {
-                m_undoManager->beginNewTransaction();
-                m_undoManager->perform (new QUOXUndoableWavetableAction (*this));
-            }
-            std::atomic_store (&undoWaveTable, snapshot);
+            // The step keeps its own copies of the cycles: the tables themselves go on to be played,
+            // edited as the bank's newest table or released.
+            m_undoManager->beginNewTransaction();
+            m_undoManager->perform (new QUOXUndoableWavetableAction (*this, snapshot->createSharedCopy (true, false),
+                                                                     current->createSharedCopy (true, false)));
         }
-        else
-        {
-            std::atomic_store (&undoWaveTable, current);
-        }
-        std::atomic_store (&undoSnapshot, current);
+        std::atomic_store (&undoWaveTable, snapshot);
     }
+    else
+    {
+        std::atomic_store (&undoWaveTable, current);
+    }
+    std::atomic_store (&undoSnapshot, current);
     undoPending.exchange (false);
+}
+
+void CQUOXOscillatorBank::restoreWaveTable (const CQUOXWaveTable& state)
+{
+    ++editCounter;
+    auto copy = state.createSharedCopy (false, false);
+    // Every position regenerated when handed in: the kept state holds only the cycles.
+    copy->changeCounter.fetch_add (1);
+    setChangedWaveTable (copy);
+    --editCounter;
+    std::atomic_store (&undoSnapshot, std::shared_ptr<CQUOXWaveTable>());
+    std::atomic_store (&undoWaveTable, std::shared_ptr<CQUOXWaveTable>());
+    undoPending.exchange (true);
 }
 
 bool CQUOXOscillatorBank::releaseQueueHasRoom() const noexcept

@@ -51,6 +51,9 @@ public:
     std::shared_ptr<CQUOXWaveTable> takeWaveTableForEditing (bool forceNewCopy, bool copyTables);
     bool handInEditedWaveTable (std::shared_ptr<CQUOXWaveTable> table, const std::function<bool()>& stillApplies = {});
     void restoreUndoWaveTable();
+    // Hands a copy of a table state kept by an undo step in as the bank's edit (band-limited copies
+    // built here); the next undo tick takes what then plays as its starting point without a step.
+    void restoreWaveTable (const CQUOXWaveTable& state);
     // After a change of the engine's frequency mode (message thread): the bank's newest table
     // (changed, else pending, else current) with every band-limited copy rebuilt in the new mode,
     // built here and handed over as the changed table, so the audio thread builds none of them and

@@ -2,19 +2,35 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 class CQUOXOscillatorBank;
+class CQUOXWaveTable;
 
 // One undo step of a bank's wavetable: the bank's timer performs one for every second in which the
-// table changed; undoing it hands the bank's undo table back as an edit. Redo is not offered: the
-// step only remembers which bank, and the bank keeps the table.
+// table changed. The step keeps the cycles of the table before and after it (copies without their
+// band-limited ladders, which the bank rebuilds when it takes one back), so undo and redo restore
+// exactly these states in any order, interleaved with the parameter steps of the same history.
+// Undo never reports failure: a false answer would make the undo manager drop the whole history.
 class QUOXUndoableWavetableAction : public juce::UndoableAction
 {
 public:
-    explicit QUOXUndoableWavetableAction (CQUOXOscillatorBank& bankToRestore) : bank (bankToRestore) {}
+    QUOXUndoableWavetableAction (CQUOXOscillatorBank& bankToRestore, std::shared_ptr<const CQUOXWaveTable> tableBefore,
+                                 std::shared_ptr<const CQUOXWaveTable> tableAfter);
+    // Nothing is touched here: the undo manager may delete its steps after the banks are gone.
+    ~QUOXUndoableWavetableAction() override = default;
 
-    bool perform() override { return true; }
+    // The first call comes when the step is pushed, after the edit was made: it changes nothing.
+    // Every later call is a redo and hands the table after the step back.
+    bool perform() override;
     bool undo() override;
-    int getSizeInUnits() override { return 1; }
+    int getSizeInUnits() override { return 10; }
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
     CQUOXOscillatorBank& bank;
+    const std::shared_ptr<const CQUOXWaveTable> before;
+    const std::shared_ptr<const CQUOXWaveTable> after;
+
+private:
+    bool performed = false;
 };

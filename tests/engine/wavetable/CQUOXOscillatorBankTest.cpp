@@ -175,9 +175,11 @@ TEST_F (OscillatorBank, UndoBringsBackTheTableBeforeTheEditOnce)
     EXPECT_EQ (bank->undoWaveTable, original);
 
     EXPECT_TRUE (undoManager.undo());
-    EXPECT_EQ (bank->getChangedWaveTable(), original);
+    // A copy of the state before the edit comes back, never the table object the step keeps.
+    ASSERT_NE (bank->getChangedWaveTable(), nullptr);
+    EXPECT_EQ (bank->getChangedWaveTable()->positions[0].naiveTable, original->positions[0].naiveTable);
     block();
-    EXPECT_EQ (bank->getCurrentWaveTable(), original);
+    EXPECT_EQ (bank->getCurrentWaveTable()->positions[0].naiveTable, original->positions[0].naiveTable);
 
     // Nothing left to restore without a new tick.
     bank->restoreUndoWaveTable();

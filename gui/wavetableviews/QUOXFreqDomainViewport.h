@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <complex>
+#include <memory>
+#include <vector>
+
+class CQUOXOscillatorBank;
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
+class QUOXWaveTableEditorComponent;
+
+// The harmonic spectrum of the edited bank's selected position: bins 1 to 1023 as columns, the
+// magnitude in the upper 64 %, the phase in the lower 36 %. Drawing into it edits every selected
+// position; the cycles are rebuilt from the edited spectra as jobs of the processor's worker service.
+class QUOXFreqDomainViewport : public juce::Component,
+                               public juce::Timer
+{
+public:
+    using Spectrum = std::vector<std::complex<float>>;
+    struct SpectrumEdit
+    {
+        int position = 0;
+        Spectrum spectrum;
+    };
+    using EditList = std::vector<SpectrumEdit>;
+
+    QUOXFreqDomainViewport();
+    ~QUOXFreqDomainViewport() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void timerCallback() override;
+
+    void startViewTimer (int intervalMs = 50);
+    void updateContent (bool force);
+    void setZoomFactor (int zoom);
+
+    static double binDisplayValue (std::complex<float> bin);
+    // The phase value 0..1 of a bin as the view shows it.
+    static double binPhaseValue (std::complex<float> bin);
+    static void setBinMagnitude (std::complex<float>& bin, double displayValue);
+    static void setBinPhase (std::complex<float>& bin, double phaseValue);
+    // One mouse step of an edit mode on one spectrum; saved is the spectrum at the press (modes 4, 5).
+    static void applyEditMode (Spectrum& spectrum, const Spectrum* saved, int mode, bool phase, int bin, int dragStartBin, double value);
+
+    void editMagnitude (int bin, double value);
+    void editPhase (int bin, double value);
+    // The worker's body: the spectra into the bank's newest table, handed in. False when another
+    // spectrum edit held the guard (nothing touched).
+    static bool recomputeFromSpectra (const EditList& list, bool clip, CQUOXOscillatorBank& bank, int frequencyMode);
+
+    int binAt (int x) const;
+
+    QUOXAudioProcessorEditor* editor = nullptr;
+    QUOXAudioProcessor* processor = nullptr;
+    QUOXWaveTableEditorComponent* controller = nullptr;
+
+    bool needsRender = true;
+    juce::Image binImage;
+    int zoomFactor = 8;
+    float screenScaleX = 1.0f, screenScaleY = 1.0f;
+    bool applyZoomOnRender = true;
+    float binWidth = 3.0f, binPitch = 5.0f;
+    float magnitudeTop = 0.0f, magnitudeBottom = 64.0f, phaseTop = 64.0f, phaseBottom = 100.0f;
+    float sizeFactor = 1.0f;
+    int maxBin = 1023;
+    int dragStartBin = 0;
+    std::vector<std::pair<int, Spectrum>> savedSpectra;
+    int hoverBin = -1;
+    int renderCount = 0;
+
+    // One spectrum edit at a time, taken and released with one atomic step each.
+    static std::atomic<int> spectrumEditCounter;
+
+private:
+    CQUOXOscillatorBank* getBank() const;
+    juce::Colour colour (int id) const;
+    juce::Viewport* getViewport() const;
+    void measure();
+    void edit (int bin, double value, bool phase);
+    void takeWorkingSpectra (CQUOXOscillatorBank& bank);
+    void startWorker (EditList list);
+
+    int timerIntervalMs = 0;
+    // The bank under the press: a drag goes on editing it even if the edited bank changes meanwhile.
+    CQUOXOscillatorBank* pressBank = nullptr;
+    // The newest edit that came while one was being applied; it runs when that one ends.
+    std::unique_ptr<EditList> waitingEdit;
+    // The selected positions' spectra from the press on, with every step of the drag applied.
+    EditList workingSpectra;
+    bool workerRunning = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXFreqDomainViewport)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXFreqDomainViewport)
+};

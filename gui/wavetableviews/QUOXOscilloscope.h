@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CQUOXOscillatorBank;
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
+class QUOXWaveTableEditorComponent;
+
+// The wavetable display of one oscillator bank: the played cycle or a perspective stack of every
+// position on an oscillator panel ("OscA" to "OscD" parents), the selected cycle with its sample
+// range in the wavetable editor ("WTEditorView" parent, controller set). Renders into cached
+// images on the message thread only when something shown changed; paint only scales the image.
+class QUOXOscilloscope : public juce::Component,
+                         public juce::Timer,
+                         public juce::FileDragAndDropTarget
+{
+public:
+    struct DrawPoint
+    {
+        float sampleIndex = 0.0f;
+        float value = 0.0f;
+        bool operator== (const DrawPoint& other) const { return sampleIndex == other.sampleIndex && value == other.value; }
+    };
+
+    QUOXOscilloscope();
+    ~QUOXOscilloscope() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void timerCallback() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // The owner's interval; the timer runs only while the display is showing.
+    void startDisplayTimer (int intervalMs);
+
+    void updateContent (bool force);
+    void drawOverlay();
+
+    // The edit menu's commands (ids as the menu gives them); the captured table is the edited bank's
+    // table when the menu opened.
+    void handleEditMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& captured);
+    // Appends the captured table's selected cycle to a bank as an edit of that bank's newest
+    // table (never the one it plays); at 256 positions the last position is overwritten.
+    static bool appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank);
+    // The cycle with a..b cut out (the rest stretched over the cycle) or trimmed to a..b.
+    static std::vector<float> cutOrTrim (const std::vector<float>& cycle, int a, int b, bool trim);
+
+    // Bank of the parent's component ID; -1 for any other parent.
+    int getBankNumber() const;
+    bool isEditorInstance() const { return controller != nullptr; }
+
+    // Editor coordinates: sample of x, value of y.
+    int sampleOfX (int x) const;
+    float valueOfY (int y) const;
+
+    QUOXAudioProcessorEditor* editor = nullptr;
+    QUOXAudioProcessor* processor = nullptr;
+    QUOXWaveTableEditorComponent* controller = nullptr;
+    // On a panel: the bank the wavetable editor edits (its border is drawn in full colour), and what
+    // a click on the panel does to select its bank there. Unset: no bank is edited.
+    std::function<int()> editedBankQuery;
+    std::function<void (int bank)> onSelectBank;
+    std::function<void()> onOpenEditorTab;
+
+    juce::Image contentImage, frameImage, lastFrameImage, backgroundImage, stackImage;
+    bool stackImageValid = false;
+    bool lastSoloSelection = false;
+    bool renderPending = true;
+    bool mouseOver = false;
+    float displayedPosition = 0.0f;
+    float displayedPhase = 0.0f;
+    int lastTransformType = 0;
+    float lastTransformValue = 0.0f;
+    bool showingVoice = false;
+    float screenScaleX = 1.0f;
+    int selectionStartX = 0, selectionEndX = 0;
+    int selectionStart = 0, selectionEnd = 2047;
+    int lineStartSample = 0, lineEndSample = 0;
+    float lineStartValue = 0.0f, lineEndValue = 0.0f;
+    int arcAnchorY = -1;
+    juce::Array<DrawPoint> drawnPoints;
+    // Renders done, for tests and the benchmark.
+    int renderCount = 0;
+
+private:
+    juce::Colour colour (int id) const;
+    CQUOXOscillatorBank* getBank() const;
+    juce::Rectangle<int> getScreenSize() const;
+    float getRenderScale() const;
+    void render (const std::shared_ptr<CQUOXWaveTable>& table, const std::vector<float>* cycle, const std::vector<float>* next,
+                 bool perspective, bool solo, int first, int last);
+    void drawCycle (juce::Graphics& g, const std::vector<float>& cycle, const std::vector<float>* next, bool solo);
+    void drawPerspective (juce::Graphics& g, const std::shared_ptr<CQUOXWaveTable>& table, bool solo, int first, int last);
+    void drawPositionLabel (juce::Graphics& g, int numPositions);
+    void applyFreehandStroke();
+    void showEditMenu();
+    int gridStep() const;
+
+    int timerIntervalMs = 0;
+    std::vector<std::vector<float>> stackCycles;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXOscilloscope)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXOscilloscope)
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class CQUOXOscillatorBank;
+class CQUOXWaveTable;
+class QUOXAudioProcessor;
+
+// The two roads by which the wavetable views change a bank, on the message thread.
+namespace QUOXWaveTableViewEdits
+{
+// A colour id of the processor's current skin; dark grey without skins.
+juce::Colour themeColour (const QUOXAudioProcessor* processor, int id);
+
+// A component's bounds as they stand on screen, through every parent's transform up to the top
+// level (so the editor's zoom counts).
+juce::Rectangle<int> screenArea (const juce::Component& component);
+
+// A view's timer runs only while the view shows: started at the owner's interval when it does,
+// stopped otherwise. Views call it from visibilityChanged and when the owner sets the interval.
+void followVisibility (juce::Timer& timer, const juce::Component& view, int intervalMs);
+
+// Last position that exists: -1 for a table without any.
+int lastPosition (const CQUOXWaveTable& table) noexcept;
+
+// A change of the table's cycles or of their number: one bank edit on the bank's newest table.
+// The edit works on the table that was handed in and not yet taken by the audio thread, when there
+// is one, so an edit still waiting is never replaced by an older copy; only when the audio thread
+// has taken every edit does the bank make one copy of what it plays. The controller's edit lock is
+// held for the whole edit so that no worker edits the same table meanwhile; false (nothing changed)
+// when a worker holds it. The function returns false to hand nothing in.
+bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTable&)>& change);
+
+// A change of the selection only (selected position, range): the selection fields are atomics that
+// travel with every copy, so they are set on each table the bank holds (the one being played, the
+// one fading in, the one handed in), clamped to the table's positions. No cycle is touched and no
+// copy is made, so a click costs nothing however large the table. -1 keeps a field.
+void setSelection (CQUOXOscillatorBank& bank, int selectedPosition, bool multiSelect, int begin, int end);
+
+// Exchanges two positions' whole records; false when either does not exist.
+bool swapPositions (CQUOXWaveTable& table, int a, int b);
+
+// Writes one 2048-frame mono 32-bit float WAV file of a cycle. The data goes to a temporary file
+// beside the target first, which then replaces it: a failed write keeps the old file. True only
+// when the file was written.
+bool writeSingleCycleFile (const juce::File& target, const float* cycle, int numSamples);
+} // namespace QUOXWaveTableViewEdits
