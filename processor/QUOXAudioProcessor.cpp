@@ -15,6 +15,7 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -102,6 +103,10 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     // The anchor goes first, so that a delayed call cannot build another cached editor while this
     // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
+<<<<<<< HEAD
+=======
+    // The cached editor uses the skins: it goes before them.
+>>>>>>> helper/controls
     destroyCachedEditor();
     lookAndFeels.clear();
     sharedDefaultLookAndFeel.reset();
@@ -405,15 +410,21 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    readSettingsFromFile();
+    // The processor read its settings when it was built and keeps them current: opening an editor
+    // reads nothing again, so another instance's later writes never replace this one's values.
+    QUOXAudioProcessorEditor* editor = nullptr;
     if (cachedEditor != nullptr)
     {
-        auto* editor = cachedEditor.release();
+        editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
         if (editor->getWidth() != pluginWidth || editor->getHeight() != pluginHeight)
-            editor->setBounds (editor->getX(), editor->getY(), (int) (pluginHeight * pluginSizeRatio), pluginHeight);
-        return editor;
+            editor->applyStoredSize();
     }
-    return new QUOXAudioProcessorEditor (*this);
+    else
+    {
+        editor = new QUOXAudioProcessorEditor (*this);
+    }
+    editor->setSkin (skinIndex);
+    return editor;
 }
 
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
@@ -635,6 +646,7 @@ bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
         setErrorState (5);
         return false;
     }
+    clearErrorState ({ 5 });
     return true;
 }
 
@@ -879,6 +891,17 @@ void QUOXAudioProcessor::setErrorState (int number)
     showErrorState = true;
 }
 
+void QUOXAudioProcessor::clearErrorState (std::initializer_list<int> causes)
+{
+    const int shown = errorState.load();
+    if (! showErrorState.load() || std::find (causes.begin(), causes.end(), shown) == causes.end())
+        return;
+    showErrorState = false;
+    // Another error raised meanwhile stays shown.
+    if (errorState.load() != shown)
+        showErrorState = true;
+}
+
 //==============================================================================
 juce::StringArray QUOXAudioProcessor::getParameterIDs() const
 {
@@ -905,6 +928,7 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
         settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
         settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
     }
+<<<<<<< HEAD
     settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
     settings.wtEditorDrawMode = wtEditorDrawMode;
     settings.wtEditorGridMode = wtEditorGridMode;
@@ -913,6 +937,15 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
     settings.midiCCMapping = midiCCMap.getAll();
     presetData.storeData (settings);
 }
+=======
+    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
+    const auto status = settings.read (file, getParameterIDs());
+    if (status == QUOXSettingsFile::ReadStatus::notParseable)
+        setErrorState (13);
+    if (status != QUOXSettingsFile::ReadStatus::ok)
+        return false;
+    clearErrorState ({ 13 });
+>>>>>>> helper/controls
 
 void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 {
@@ -990,6 +1023,7 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
+    clearErrorState ({ 12 });
     return true;
 }
 

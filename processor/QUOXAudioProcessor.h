@@ -26,7 +26,10 @@
 class CQUOXParamState;
 class QUOXAudioProcessorEditor;
 class QUOXLookAndFeel;
+<<<<<<< HEAD
 class QUOXSettingsFile;
+=======
+>>>>>>> helper/controls
 class QUOXSharedDefaultLookAndFeel;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
@@ -116,6 +119,9 @@ public:
     void requestAllUIUpdates();
 
     void setErrorState (int number);
+    // Lowers the error status when the error shown is one of these causes: a later good settings
+    // write, save or load means the advice shown no longer holds.
+    void clearErrorState (std::initializer_list<int> causes);
 
     // The sampler's sample. setSamplerSound hands a complete sound (null: no sample) to the
     // synthesiser sound, which the audio thread takes over at the end of its next block, and keeps
@@ -221,7 +227,11 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
+<<<<<<< HEAD
     //=======================================================================
+=======
+    //==============================================================================
+>>>>>>> helper/controls
     // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
     // audio thread never touches an editor component: notes and wheels pass through these members.
 
@@ -287,16 +297,26 @@ private:
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
+<<<<<<< HEAD
+=======
+    // Holds the module's font-only default look-and-feel while this processor exists.
+    std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
+    // Runs f on the message thread: at once when called there (or while constructing), else posted.
+    void runOnMessageThreadForSkins (std::function<void()> f);
+>>>>>>> helper/controls
     // How long a destructor running off the message thread waits for the message thread to delete
     // the cached editor before it deletes the hidden editor itself.
     static constexpr int kEditorDeletionWaitMs = 1000;
     void buildCachedEditorIfDue();
     void destroyCachedEditor();
+<<<<<<< HEAD
 
     // Holds the module's font-only default look-and-feel while this processor exists.
     std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
     // Runs f on the message thread: at once when called there (or while constructing), else posted.
     void runOnMessageThreadForSkins (std::function<void()> f);
+=======
+>>>>>>> helper/controls
 
     juce::StringArray getParameterIDs() const;
     // The settings values as they stand in memory, and taking over what a read found.

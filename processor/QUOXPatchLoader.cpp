@@ -326,6 +326,8 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
 
     processor.presetChanged = true;
     processor.loadPresetFailed = ! initPatch && ! chunk.isValid();
+    if (! processor.loadPresetFailed.load())
+        processor.clearErrorState ({ 6, 7, 8, 9, 10, 20 });
     processor.requestAllUIUpdates();
 
     session.leavePending();

@@ -37,6 +37,9 @@ public:
         double getRMSSum() const noexcept;
     };
 
+    // Empties every weak reference (the level meter's) before the records go.
+    ~QUOXVUMeterSource() { masterReference.clear(); }
+
     // The meter's clock: monotonic milliseconds, unmoved by changes of the wall-clock time.
     static int64_t nowMs() noexcept;
 

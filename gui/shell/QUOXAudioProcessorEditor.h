@@ -2,22 +2,85 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class QUOXAudioProcessor;
+#include <memory>
 
-// The editor window. Until the full editor lands it shows the product and version.
-class QUOXAudioProcessorEditor : public juce::AudioProcessorEditor
+class QUOXAudioProcessor;
+class QUOXLookAndFeel;
+class QUOXQuillmothComponent;
+
+// The editor window: a thin frame around the main frame, which fills it. It owns the size
+// limits and the fixed aspect ratio, the live resize with a snapshot, the skin, the tooltip
+// window and the two timers that poll the processor's request flags.
+class QUOXAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                 public juce::MultiTimer
 {
 public:
     static constexpr int kDefaultWidth = 1420;
     static constexpr int kDefaultHeight = 820;
+    static constexpr int kStatusTimer = 0;
+    static constexpr int kSliderTimer = 1;
 
     explicit QUOXAudioProcessorEditor (QUOXAudioProcessor& owner);
     ~QUOXAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void timerCallback (int timerID) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    // Clamps the index into the skins, stores it and shows that skin everywhere.
+    void setSkin (int skinIndex);
+    // Sizes the window from the stored size through the constrainer (height decides).
+    void applyStoredSize();
+
+    // The control below root whose component name equals text, ignoring case.
+    static juce::Component* findChildComponentByID (juce::Component* root, const juce::String& text);
+
+    static int clampSkinIndex (int index, int numSkins);
+    // The value a controller's normalised position gives a slider: linear over its range, no skew.
+    static float sliderValueForController (const juce::Slider& slider, float normalisedValue);
+    // The ids of the parameter sliders that a repaint request names; empty for all (-1, -1).
+    juce::StringArray parameterIDsToRepaint (int destination1, int destination2) const;
+
+    // The status text for an error number: "Error state #" and the number, then what it means.
+    static juce::String errorStatusText (int errorNumber);
+
+    class QUOXComponentBoundsConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        explicit QUOXComponentBoundsConstrainer (QUOXAudioProcessorEditor& owner) : editor (owner) {}
+        void resizeStart() override;
+        void resizeEnd() override;
+
+        QUOXAudioProcessorEditor& editor;
+        bool isDragging = false;
+    };
+
+    // Message-thread parts of the two timers, callable from tests.
+    void serviceStatusTimer();
+    void serviceSliderTimer();
+    // Runs the timers only while the window is on screen: a cached editor costs nothing.
+    void updateTimersForVisibility();
+
+    // The error shown, or empty; read by the header's status label.
+    juce::String statusText;
+    bool statusIsError = false;
+
+    std::unique_ptr<QUOXQuillmothComponent> mainFrame;
+    int minWidth = 425, minHeight = 300, maxWidth = 3550, maxHeight = 2000;
+    QUOXAudioProcessor& processor;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    QUOXComponentBoundsConstrainer boundsConstrainer { *this };
+
+    // The skin at an index of the processor's skins, or none outside them.
+    QUOXLookAndFeel* skinAt (int index) const;
 
 private:
-    juce::String m_versionText;
+    void updateStatus();
+    void updateSkinScale();
+    void clearSkinImageCaches();
+    void repaintParameterSliders (int destination1, int destination2);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessorEditor)
 };

@@ -4,10 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+// The framework's own step of its message loop: the host test runs no loop of its own, and the
+// plug-in's editor receives its events and timers through the host's run loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -247,6 +256,233 @@ TEST (VST3Bundle, PlaysAChordAtItsPitch)
     // 0.73 Hz apart and the parabola places a windowed peak within a tenth of a bin; 1 Hz (about
     // 7 cents) allows for that and for the unison detune of the init oscillator.
     EXPECT_NEAR (lowestPartialHz (analysed, rate), 261.63, 1.0);
+}
+
+namespace
+{
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (2);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+bool runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return false;
+    process.waitForProcessToFinish (10000);
+    return process.getExitCode() == 0;
+}
+
+// The screen as the X server shows it, through imagemagick.
+juce::Image screenShot()
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillmoth2-vst3-screen.png");
+    if (! runTool ({ "import", "-window", "root", file.getFullPathName() }))
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+// The host's side of an open editor: a window on the desktop at the top left.
+struct HostedEditor
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    explicit HostedEditor (juce::AudioPluginInstance& instance)
+        : editor (instance.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+    // Deleted while still on the desktop, as hosts close their windows: the host side's key
+    // proxy window goes before the window that holds it.
+    ~HostedEditor() { editor.reset(); }
+};
+
+// Runs blocks on a thread of its own, as a host's audio thread does, and checks every sample.
+struct AudioThread
+{
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true }, allFinite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+
+    explicit AudioThread (juce::AudioPluginInstance& i)
+        : instance (i),
+          thread ([this] { run(); })
+    {
+    }
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int n = 0;
+        while (running)
+        {
+            midi.clear();
+            if (n % 40 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (n / 40) % 24, (juce::uint8) 90), 0);
+            if (n % 40 == 20)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        allFinite = false;
+            ++blocks;
+            ++n;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+};
+} // namespace
+
+TEST (VST3BundleEditor, OpensAtItsSizeAndResizesWithinLimitsAndRatio)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 256);
+    {
+        HostedEditor hosted (*instance);
+        ASSERT_NE (hosted.editor, nullptr);
+        pumpMessages (300);
+        EXPECT_EQ (hosted.editor->getWidth(), 1420);
+        EXPECT_EQ (hosted.editor->getHeight(), 820);
+
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const int maxW = juce::jmin (3550, display->userArea.getWidth());
+        const int maxH = juce::jmin (2000, display->userArea.getHeight());
+        for (const auto size : { juce::Point<int> (710, 410), juce::Point<int> (200, 100), juce::Point<int> (1000, 700),
+                                 juce::Point<int> (6000, 3000), juce::Point<int> (1420, 820) })
+        {
+            hosted.editor->setSize (size.x, size.y);
+            pumpMessages (100);
+            const int w = hosted.editor->getWidth(), h = hosted.editor->getHeight();
+            EXPECT_GE (w, 425) << size.x << "x" << size.y;
+            EXPECT_GE (h, 300) << size.x << "x" << size.y;
+            EXPECT_LE (w, maxW) << size.x << "x" << size.y;
+            EXPECT_LE (h, maxH) << size.x << "x" << size.y;
+            EXPECT_NEAR ((double) w / (double) h, 1420.0 / 820.0, 0.01) << size.x << "x" << size.y;
+        }
+        EXPECT_EQ (hosted.editor->getWidth(), 1420);
+    }
+    instance->releaseResources();
+}
+
+TEST (VST3BundleEditor, RealClicksSwitchEveryTab)
+{
+    if (! haveDisplay() || ! juce::File ("/usr/bin/xdotool").existsAsFile() || ! juce::File ("/usr/bin/import").existsAsFile())
+        GTEST_SKIP() << "needs a display, xdotool and imagemagick";
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 256);
+    HostedEditor hosted (*instance);
+    ASSERT_NE (hosted.editor, nullptr);
+    pumpMessages (500);
+    const auto origin = hosted.editor->getScreenPosition();
+
+    // The tab bar runs down the left edge of the tab host, beside the oscillator column; each tab
+    // button is a run of one colour along it.
+    const int W = 1420, H = 820;
+    const int columnWidth = (int) std::nearbyint (0.37465 * W);
+    const int top = (int) std::nearbyint (0.0951 * H);
+    const int upperHeight = (int) std::nearbyint (0.89339 * std::nearbyint (0.9049 * H));
+    const int barX = origin.x + columnWidth + 8;
+    auto shot = screenShot();
+    ASSERT_TRUE (shot.isValid());
+    std::vector<int> tabCentres;
+    int runStart = origin.y + top;
+    for (int y = origin.y + top + 1; y <= origin.y + top + upperHeight; ++y)
+    {
+        const bool end = y == origin.y + top + upperHeight;
+        if (end || shot.getPixelAt (barX, y) != shot.getPixelAt (barX, y - 1))
+        {
+            if (y - runStart >= 20)
+                tabCentres.push_back ((runStart + y) / 2);
+            runStart = y;
+        }
+    }
+    ASSERT_GE (tabCentres.size(), 7u) << "tab buttons found along the bar";
+
+    // The middle of the page area shows which page is current.
+    const juce::Rectangle<int> pageArea (origin.x + columnWidth + 120, origin.y + top + 100, 300, 200);
+    std::vector<juce::Image> pages;
+    for (size_t i = 0; i < 7; ++i)
+    {
+        runTool ({ "xdotool", "mousemove", juce::String (barX), juce::String (tabCentres[i]), "click", "1" });
+        pumpMessages (400);
+        const auto after = screenShot();
+        ASSERT_TRUE (after.isValid());
+        pages.push_back (after.getClippedImage (pageArea).createCopy());
+    }
+    auto differs = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); y += 4)
+            for (int x = 0; x < a.getWidth(); x += 4)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (size_t j = i + 1; j < pages.size(); ++j)
+            EXPECT_TRUE (differs (pages[i], pages[j])) << "tabs " << i << " and " << j << " show the same page";
+}
+
+TEST (VST3BundleEditor, OpensAndClosesAHundredTimesWhileAudioRuns)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 256);
+    AudioThread audio (*instance);
+    for (int i = 0; i < 100; ++i)
+    {
+        HostedEditor hosted (*instance);
+        ASSERT_NE (hosted.editor, nullptr) << "opening " << i;
+        pumpMessages (i % 10 == 0 ? 150 : 20);
+        if (i % 25 == 0)
+            hosted.editor->setSize (710 + i, 410);
+    }
+    pumpMessages (1000);
+    audio.stop();
+    EXPECT_GT (audio.blocks.load(), 100);
+    EXPECT_TRUE (audio.allFinite.load());
+    instance->releaseResources();
 }
 
 int main (int argc, char** argv)

@@ -1,0 +1,108 @@
+// What a musician notices of the editor shell: how long the window takes to open (construction
+// to its first complete paint), how long a tab switch takes, and what an idle open editor costs.
+#include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXQuillmothComponent.h"
+#include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXDataFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// A data folder of the benchmark's own, so that nothing reaches the user's settings.
+struct BenchDataFolder
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillmoth2-shell-bench");
+    BenchDataFolder()
+    {
+        folder.createDirectory();
+        QUOXDataFolder::setOverride (folder);
+    }
+    ~BenchDataFolder()
+    {
+        QUOXDataFolder::clearOverride();
+        folder.deleteRecursively();
+    }
+};
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+           + 1.0e-6 * ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec);
+}
+
+void BM_EditorOpenToFirstPaint (benchmark::State& state)
+{
+    BenchDataFolder data;
+    QUOXAudioProcessor processor;
+    for (auto _ : state)
+    {
+        std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorOpenToFirstPaint)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void BM_TabSwitch (benchmark::State& state)
+{
+    BenchDataFolder data;
+    QUOXAudioProcessor processor;
+    std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+    auto& tabs = *editor->mainFrame->tabbedComponent;
+    int tab = 0;
+    for (auto _ : state)
+    {
+        tab = (tab + 1) % tabs.getNumTabs();
+        tabs.setCurrentTabIndex (tab, true);
+        auto image = tabs.createComponentSnapshot (tabs.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+}
+BENCHMARK (BM_TabSwitch)->Unit (benchmark::kMillisecond);
+
+// The share of one core that the process takes over two seconds of its message loop, with an
+// idle editor open on the desktop or, for the baseline, with a hidden one (its timers stopped).
+double idleCpuShare (bool editorOnScreen)
+{
+    BenchDataFolder data;
+    QUOXAudioProcessor processor;
+    std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+    if (editorOnScreen)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+    const double cpuStart = processCpuSeconds();
+    // The loop blocks until the next message, as the message thread of a host does.
+    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 2000.0)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    return (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+}
+
+void BM_IdleEditorCpuShare (benchmark::State& state)
+{
+    double share = 0.0;
+    for (auto _ : state)
+        share = idleCpuShare (state.range (0) != 0);
+    state.counters["cpu_percent_of_core"] = 100.0 * share;
+    state.SetLabel (state.range (0) != 0 ? "editor on screen" : "baseline: processor, editor hidden");
+}
+BENCHMARK (BM_IdleEditorCpuShare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace

@@ -1,0 +1,419 @@
+#include "gui/shell/QUOXQuillmothComponent.h"
+
+#include "gui/panels/QUOXLogoComponent.h"
+#include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXLayoutRounding.h"
+#include "gui/shell/QUOXHeaderComponent.h"
+#include "gui/shell/QUOXPlaceholderPage.h"
+#include "gui/shell/QUOXPresetEditorComponent.h"
+#include "gui/shell/QUOXShellTheme.h"
+#include "gui/shell/QUOXTabPageTimers.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include <cmath>
+
+const char* const QUOXQuillmothComponent::tabNames[numTabs] = {
+    "WT EDITOR", "FILTER", "LFO MSEG ENV", "MATRIX", "FX", "ARP", "PRESET"
+};
+
+const juce::uint32 QUOXQuillmothComponent::initialTabColours[numTabs] = {
+    0xff3e3e3e, 0xff334761, 0xff68493e, 0xff2d5f33, 0xff7d7d3b, 0xff73376c, 0xff3d6065
+};
+
+namespace
+{
+constexpr int kSidePanelDesignWidth = 144;
+constexpr int kSidePanelDesignTitleHeight = 25;
+constexpr int kTabWheelIntervalMs = 50;
+
+std::unique_ptr<juce::Component> makeArea (const juce::String& name)
+{
+    auto area = std::make_unique<juce::Component> (name);
+    area->setComponentID (name);
+    return area;
+}
+} // namespace
+
+QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerEditor, QUOXAudioProcessor* ownerProcessor)
+    : editor (ownerEditor),
+      processor (ownerProcessor)
+{
+    lastTabWheelTime = juce::Time::currentTimeMillis();
+    setName ("QuillmothComponent");
+
+    masterVoicingComponent = makeArea ("masterVoicingComponent");
+    addAndMakeVisible (*masterVoicingComponent);
+    headerComponent = std::make_unique<QUOXHeaderComponent> (editor, processor);
+    headerComponent->setName ("headerComponent");
+    addAndMakeVisible (*headerComponent);
+    logoComponent = std::make_unique<QUOXLogoComponent> (editor, processor);
+    logoComponent->setName ("logoComponent");
+    addAndMakeVisible (*logoComponent);
+
+    sidePanelComponent = makeArea ("sidePanelComponent");
+    layoutSidePanel (kSidePanelDesignWidth, kSidePanelDesignTitleHeight);
+
+    tabbedComponent = std::make_unique<QUOXTabbedComponent> (juce::TabbedButtonBar::TabsAtLeft);
+    tabbedComponent->setTabBarDepth (30);
+    tabbedComponent->tabTimersCallback = [this] (int index) { tabTimersChanged (index); };
+    for (int i = 0; i < numTabs; ++i)
+    {
+        juce::Component* page = nullptr;
+        if (i == tabPreset)
+            page = new QUOXPresetEditorComponent (editor, processor);
+        else
+            page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
+        tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
+    }
+    tabbedComponent->setCurrentTabIndex (tabWTEditor, true);
+    tabbedComponent->currentTabChanged (tabWTEditor, {});
+    tabbedComponent->setOutline (0);
+    tabbedComponent->setOpaque (false);
+    addAndMakeVisible (*tabbedComponent);
+    lastTabWheelTime = juce::Time::currentTimeMillis();
+
+    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
+                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent->setName ("keyboardComponent");
+    // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
+    keyboardComponent->setWantsKeyboardFocus (false);
+    addAndMakeVisible (*keyboardComponent);
+    processor->keyboardState.addListener (this);
+    processor->keyboardState.reset();
+    generatorsComponent = makeArea ("generatorsComponent");
+    generatorsComponent->setSize (536, 641);
+    addAndMakeVisible (*generatorsComponent);
+
+    addKeyListener (this);
+
+    lookAndFeelChanged();
+    setOpaque (true);
+    setSize (juce::jmax (1, processor->pluginWidth), juce::jmax (1, processor->pluginHeight));
+
+    processor->presetChanged = true;
+    processor->requestAllUIUpdates();
+    isConstructed = true;
+}
+
+QUOXQuillmothComponent::~QUOXQuillmothComponent()
+{
+    isConstructed = false;
+    removeKeyListener (this);
+    processor->keyboardState.removeListener (this);
+    setLookAndFeel (nullptr);
+    for (auto* child : { (juce::Component*) sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
+                         (juce::Component*) keyboardComponent.get() })
+        if (child != nullptr)
+            child->setLookAndFeel (nullptr);
+    if (sidePanel != nullptr)
+        sidePanel->setContent (nullptr, false);
+    generatorsComponent.reset();
+    tabbedComponent.reset();
+    keyboardComponent.reset();
+    masterVoicingComponent.reset();
+    headerComponent.reset();
+    logoComponent.reset();
+    sidePanel.reset();
+    resizeSnapshot = {};
+    sidePanelComponent.reset();
+}
+
+juce::Component* QUOXQuillmothComponent::findChildComponentByID (juce::Component* root, const juce::String& text)
+{
+    if (root == nullptr)
+        return nullptr;
+    juce::Component* held = nullptr;
+    for (auto* child : root->getChildren())
+    {
+        if (child->getName().equalsIgnoreCase (text))
+            return child;
+        if (child->getNumChildComponents() > 0)
+        {
+            if (held != nullptr)
+                return held;
+            held = findChildComponentByID (child, text);
+        }
+    }
+    return held;
+}
+
+juce::Component* QUOXQuillmothComponent::getPage (int tabIndex) const
+{
+    if (tabbedComponent == nullptr || tabIndex < 0 || tabIndex >= tabbedComponent->getNumTabs())
+        return nullptr;
+    return tabbedComponent->getTabContentComponent (tabIndex);
+}
+
+juce::Array<juce::Component*> QUOXQuillmothComponent::heavyChildren() const
+{
+    return { masterVoicingComponent.get(), headerComponent.get(), generatorsComponent.get(), keyboardComponent.get(),
+             logoComponent.get(), sidePanel.get(), tabbedComponent.get() };
+}
+
+//==============================================================================
+void QUOXQuillmothComponent::tabTimersChanged (int newTabIndex)
+{
+    if (tabbedComponent == nullptr || tabbedComponent->getNumTabs() < numTabs)
+        return;
+    for (int i = 0; i < numTabs; ++i)
+        if (auto* timers = dynamic_cast<QUOXTabPageTimers*> (getPage (i)))
+            timers->stopDisplayTimers();
+
+    auto* page = getPage (newTabIndex);
+    if (page == nullptr)
+        return;
+    if (newTabIndex != tabLFOMsegEnv && newTabIndex != tabArp && page->isShowing())
+        page->grabKeyboardFocus();
+    if (auto* timers = dynamic_cast<QUOXTabPageTimers*> (page))
+        timers->startDisplayTimers();
+}
+
+bool QUOXQuillmothComponent::wheelSwitchTab (float deltaY, juce::int64 timeMs)
+{
+    if (timeMs - lastTabWheelTime < kTabWheelIntervalMs)
+        return false;
+    lastTabWheelTime = timeMs;
+    const int n = tabbedComponent->getNumTabs();
+    if (n <= 0)
+        return false;
+    const int current = tabbedComponent->getCurrentTabIndex();
+    int next = current;
+    if (deltaY < 0.0f)
+        next = (current + 1) % n;
+    else if (deltaY > 0.0f)
+        next = (current + n - 1) % n;
+    tabbedComponent->setCurrentTabIndex (next, true);
+    return true;
+}
+
+void QUOXQuillmothComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (dynamic_cast<juce::TabBarButton*> (event.originalComponent) == nullptr || tabbedComponent == nullptr)
+        return;
+    auto& bar = tabbedComponent->getTabbedButtonBar();
+    if (! bar.getScreenBounds().contains (event.getScreenPosition()))
+        return;
+    wheelSwitchTab (wheel.deltaY, event.eventTime.toMilliseconds());
+}
+
+bool QUOXQuillmothComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->moveKeyboardFocusToSibling (! key.getModifiers().isShiftDown());
+        return true;
+    }
+    // Note keys play the on-screen keyboard; every other key goes on to the host and to the
+    // buttons' shortcuts (Page Up / Page Down step through the presets).
+    return keyboardComponent != nullptr && keyboardComponent->keyPressed (key);
+}
+
+bool QUOXQuillmothComponent::keyStateChanged (bool isKeyDown, juce::Component*)
+{
+    // A focused text field keeps its keys, and the keyboard never plays from them.
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+    return keyboardComponent != nullptr && keyboardComponent->keyStateChanged (isKeyDown);
+}
+
+//==============================================================================
+void QUOXQuillmothComponent::updateAfterPresetLoad()
+{
+    lookAndFeelChanged();
+    repaint();
+    processor->requestAllUIUpdates();
+}
+
+void QUOXQuillmothComponent::updateMatrixCurves()
+{
+}
+
+void QUOXQuillmothComponent::updateAll()
+{
+    juce::String presetText;
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        presetText = processor->presetData.currentPreset.category + " " + processor->presetData.currentPreset.name;
+    }
+    headerComponent->setPresetText (presetText);
+    if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
+        settingsPage->updateAll();
+}
+
+void QUOXQuillmothComponent::toggleMaximizedTabs()
+{
+    tabsMaximized = ! tabsMaximized;
+    resized();
+}
+
+void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
+{
+    headerComponent->setStatus (text, isError);
+}
+
+void QUOXQuillmothComponent::showVoices (int voices, int oscillators)
+{
+    // The master panel's counter, found once by its name.
+    if (! voicesLabelLookedUp)
+    {
+        voicesLabel = dynamic_cast<juce::Label*> (findChildComponentByID (this, "c_voices"));
+        voicesLabelLookedUp = voicesLabel != nullptr;
+    }
+    if (voicesLabel != nullptr)
+        voicesLabel->setText (juce::String (voices) + "/" + juce::String (oscillators), juce::dontSendNotification);
+}
+
+void QUOXQuillmothComponent::servePresetBrowser (bool refresh, bool rescan)
+{
+    // No preset browser is open in this editor yet: the requests are dropped, and no rescan runs.
+    juce::ignoreUnused (refresh, rescan);
+}
+
+//==============================================================================
+juce::Rectangle<int> QUOXQuillmothComponent::sizeForMenuId (int menuId, int minWidth, int minHeight)
+{
+    static constexpr float factors[] = { 0.25f, 0.5f, 0.75f, 0.8f, 0.9f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
+    float factor = 1.0f;
+    if (menuId >= 1 && menuId <= 10)
+        factor = factors[menuId - 1];
+    int width = (int) (1420.0f * factor);
+    int height = (int) (820.0f * factor);
+    if (width < minWidth || height < minHeight)
+    {
+        width = minWidth;
+        height = minHeight;
+    }
+    return { 0, 0, width, height };
+}
+
+void QUOXQuillmothComponent::selectSizeMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addSectionHeader ("Set Zoom");
+    static const char* const texts[] = { "25%", "50%", "75%", "80%", "90%", "100%", "125%", "150%", "175%", "200%" };
+    for (int i = 0; i < 10; ++i)
+        menu.addItem (i + 1, texts[i]);
+    menu.addSeparator();
+    menu.addItem (20, "100% (default)");
+    juce::Component::SafePointer<QUOXQuillmothComponent> frame (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [frame] (int result) {
+        if (frame != nullptr)
+            frame->applySizeMenuChoice (result);
+    });
+}
+
+void QUOXQuillmothComponent::applySizeMenuChoice (int menuId)
+{
+    if (menuId <= 0)
+        return;
+    const int minWidth = editor != nullptr ? editor->minWidth : 425;
+    const int minHeight = editor != nullptr ? editor->minHeight : 300;
+    const auto size = sizeForMenuId (menuId, minWidth, minHeight);
+    processor->pluginWidth = size.getWidth();
+    processor->pluginHeight = size.getHeight();
+    processor->writeSettingsToFile();
+    if (editor != nullptr)
+        editor->applyStoredSize();
+}
+
+//==============================================================================
+void QUOXQuillmothComponent::paint (juce::Graphics& g)
+{
+    if (isResizing)
+    {
+        if (resizeSnapshot.isValid() && ! g.getClipBounds().isEmpty())
+            g.drawImageAt (resizeSnapshot, 0, 0);
+        return;
+    }
+    hasPaintedOnce = true;
+    g.fillAll (juce::Colour (0xff000000));
+}
+
+void QUOXQuillmothComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    if (isResizing)
+    {
+        if (resizeSnapshot.isValid() && w > 0 && h > 0)
+            resizeSnapshot = resizeSnapshot.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        return;
+    }
+    const double W = w, H = h;
+    masterVoicingComponent->setBounds (roundHalfEven (0.5296 * W), 0, roundHalfEven (0.4704 * W), roundHalfEven (0.0927 * H));
+    headerComponent->setBounds (roundHalfEven (0.2993 * W), 0, roundHalfEven (0.2289 * W), roundHalfEven (0.0927 * H));
+    logoComponent->setBounds (0, 0, roundHalfEven (0.2979 * W), roundHalfEven (0.0927 * H));
+
+    // The area below the top row: the oscillator column beside the tab host, above the keyboard.
+    const juce::Rectangle<int> lower (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
+    const int upperHeight = tabsMaximized ? lower.getHeight() : roundHalfEven (0.89339 * lower.getHeight());
+    const int columnWidth = tabsMaximized ? 0 : roundHalfEven (0.37465 * lower.getWidth());
+    generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
+    tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
+    keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
+    // The keys span the width at every zoom: 75 white keys from C-2 to G8.
+    keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
+
+    layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
+    sidePanel->toFront (false);
+
+    const int depth = (int) (0.035 * tabbedComponent->getWidth());
+    if (depth != tabbedComponent->getTabBarDepth())
+        tabbedComponent->setTabBarDepth (depth);
+}
+
+void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight)
+{
+    // The framework fixes a side panel's width when it is made: a new width needs a new panel.
+    // An open panel stays open across the change (the old one closed on every host resize).
+    if (sidePanel == nullptr || sidePanelWidth != panelWidth)
+    {
+        const bool wasOpen = sidePanel != nullptr && sidePanel->isPanelShowing();
+        if (sidePanel != nullptr)
+        {
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (sidePanel.get(), false);
+            sidePanel->setContent (nullptr, false);
+            removeChildComponent (sidePanel.get());
+        }
+        sidePanel = std::make_unique<juce::SidePanel> ("Modulation Sources", panelWidth, false);
+        sidePanelWidth = panelWidth;
+        sidePanel->setName ("c_sidePanel");
+        sidePanel->setExplicitFocusOrder (1);
+        sidePanel->setContent (sidePanelComponent.get(), false);
+        addAndMakeVisible (*sidePanel);
+        if (wasOpen)
+        {
+            sidePanel->showOrHide (true);
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (sidePanel.get(), true);
+        }
+    }
+    if (sidePanel->getTitleBarHeight() != titleBarHeight)
+    {
+        sidePanel->setTitleBarHeight (titleBarHeight);
+        sidePanel->resized();
+    }
+}
+
+void QUOXQuillmothComponent::lookAndFeelChanged()
+{
+    if (tabbedComponent == nullptr)
+        return;
+    auto& bar = tabbedComponent->getTabbedButtonBar();
+    bar.setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colour (0x00000000));
+    bar.setColour (juce::TabbedButtonBar::frontOutlineColourId, juce::Colour (0x00000000));
+    for (int i = 0; i < juce::jmin ((int) numTabs, tabbedComponent->getNumTabs()); ++i)
+    {
+        const auto colour = QUOXShellTheme::colour (*processor, 68 + i);
+        if (tabbedComponent->getTabBackgroundColour (i) != colour)
+            tabbedComponent->setTabBackgroundColour (i, colour);
+    }
+    bar.setColour (juce::TabbedButtonBar::tabTextColourId, QUOXShellTheme::colour (*processor, 76));
+    bar.setColour (juce::TabbedButtonBar::frontTextColourId, QUOXShellTheme::colour (*processor, 75));
+    if (sidePanel != nullptr)
+        sidePanel->setLookAndFeel (&getLookAndFeel());
+    if (sidePanelComponent != nullptr)
+        sidePanelComponent->setLookAndFeel (&getLookAndFeel());
+    if (keyboardComponent != nullptr)
+        keyboardComponent->setLookAndFeel (&getLookAndFeel());
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "gui/shell/QUOXTabbedComponent.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class QUOXAudioProcessor;
+class QUOXAudioProcessorEditor;
+class QUOXHeaderComponent;
+class QUOXLogoComponent;
+
+// The main frame: the editor window's one child, always as large as the window. It owns every
+// panel, lays them out, hosts the seven tab pages and is the drag-and-drop container of the
+// modulation sources, matrix rows and effect rows inside it.
+class QUOXQuillmothComponent : public juce::Component,
+                               private juce::Timer,
+                               public juce::DragAndDropContainer,
+                               public juce::KeyListener,
+                               public juce::MidiKeyboardState::Listener
+{
+public:
+    // Tab pages at their fixed indices.
+    enum TabIndex
+    {
+        tabWTEditor = 0,
+        tabFilter,
+        tabLFOMsegEnv,
+        tabMatrix,
+        tabFX,
+        tabArp,
+        tabPreset,
+        numTabs
+    };
+
+    static const char* const tabNames[numTabs];
+    static const juce::uint32 initialTabColours[numTabs];
+
+    QUOXQuillmothComponent (QUOXAudioProcessorEditor* editor, QUOXAudioProcessor* processor);
+    ~QUOXQuillmothComponent() override;
+
+    // The control below root whose component name equals text, ignoring case. A direct child wins
+    // over a match inside an earlier sibling's subtree; once one subtree has given a match the
+    // search descends into no further subtree.
+    static juce::Component* findChildComponentByID (juce::Component* root, const juce::String& text);
+
+    // Refresh after a patch load: tab colours, the pages' selections and choosers, the oscillator
+    // displays; then asks the status timer for a full update.
+    void updateAfterPresetLoad();
+    // Redraws every matrix slot's curve.
+    void updateMatrixCurves();
+    // Brings every page up to date with the processor's state.
+    void updateAll();
+
+    // What the status timer shows: the error line of the header, the voices counter.
+    void showStatus (const juce::String& text, bool isError);
+    void showVoices (int voices, int oscillators);
+    // Serves the preset browser's requests, when a browser is open; dropped otherwise.
+    void servePresetBrowser (bool refresh, bool rescan);
+
+    // The maximize buttons' toggle: the tab area over the whole lower part (oscillator column and
+    // keyboard out of the way), or back to the split layout.
+    void toggleMaximizedTabs();
+    bool tabsMaximized = false;
+
+    // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
+    void selectSizeMenu();
+    // Stores the size of a zoom menu entry (0 or below: dismissed, nothing changes), writes the
+    // settings and sizes the window through its constrainer.
+    void applySizeMenuChoice (int menuId);
+    // The stored size that a zoom menu entry gives before the window's limits apply.
+    static juce::Rectangle<int> sizeForMenuId (int menuId, int minWidth, int minHeight);
+
+    juce::Component* getPage (int tabIndex) const;
+
+    // juce::Component
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+    void parentSizeChanged() override {}
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+    // juce::KeyListener: keys the frame does not use return false, so that the host and the
+    // framework's own shortcuts (Page Up / Page Down among them) still get them.
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+
+    // juce::MidiKeyboardState::Listener
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+    // Selects a tab by the mouse wheel at event time timeMs: at most once per 50 ms; a negative
+    // delta goes to the next tab, a positive one to the previous, wrapping.
+    bool wheelSwitchTab (float deltaY, juce::int64 timeMs);
+
+    bool isConstructed = false;
+    bool hasPaintedOnce = false;
+    QUOXAudioProcessorEditor* editor = nullptr;
+    QUOXAudioProcessor* processor = nullptr;
+
+    std::unique_ptr<QUOXTabbedComponent> tabbedComponent;
+    juce::int64 lastTabWheelTime = 0;
+
+    bool isResizing = false;
+    juce::Image resizeSnapshot;
+
+    // The top row and the areas around the tab host.
+    std::unique_ptr<juce::Component> masterVoicingComponent;
+    std::unique_ptr<QUOXHeaderComponent> headerComponent;
+    std::unique_ptr<QUOXLogoComponent> logoComponent;
+    std::unique_ptr<juce::Component> generatorsComponent;
+    // The on-screen keyboard, playing into the processor's keyboard state.
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
+    std::unique_ptr<juce::Component> sidePanelComponent;
+    std::unique_ptr<juce::SidePanel> sidePanel;
+
+    // The six children a corner drag hides while the snapshot stands in for them.
+    juce::Array<juce::Component*> heavyChildren() const;
+
+private:
+    void timerCallback() override {}
+    void tabTimersChanged (int newTabIndex);
+    void layoutSidePanel (int panelWidth, int titleBarHeight);
+
+    int sidePanelWidth = 0;
+    juce::Component::SafePointer<juce::Label> voicesLabel;
+    bool voicesLabelLookedUp = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXQuillmothComponent)
+};

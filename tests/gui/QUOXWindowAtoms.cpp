@@ -1,0 +1,44 @@
+// Xvfb runs without a window manager, so the window-manager atoms that the framework only looks up
+// (never creates) do not exist there, and showing any window then fails with BadAtom. The tests
+// create them on the test display before the framework opens it, as a window manager would.
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+bool internWindowManagerAtoms()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return false;
+    void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return false;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    auto open = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
+    auto intern = reinterpret_cast<InternAtom> (::dlsym (x11, "XInternAtom"));
+    if (open == nullptr || intern == nullptr)
+        return false;
+    void* display = open (nullptr);
+    if (display == nullptr)
+        return false;
+    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+                        "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
+                        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO",
+                        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ACTION_MOVE",
+                        "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
+                        "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                        "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_PID", "_NET_WM_ICON",
+                        "_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING" })
+        intern (display, name, 0);
+    // The connection stays open for the whole run: an X server that loses its last client resets
+    // and forgets every atom.
+    return true;
+}
+
+// Runs while the program starts, before main and before the framework opens the display.
+[[maybe_unused]] const bool windowManagerAtomsInterned = internWindowManagerAtoms();
+} // namespace

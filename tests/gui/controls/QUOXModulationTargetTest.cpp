@@ -1,0 +1,197 @@
+#include "engine/parameters/QUOXConstants.h"
+#include "gui/controls/QUOXControlServices.h"
+#include "gui/controls/QUOXParameterSlider.h"
+#include "processor/QUOXAudioProcessor.h"
+
+#include "../QUOXGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace QUOXGuiTest;
+
+namespace
+{
+struct Slot
+{
+    juce::String source, destination;
+    float amount, curve;
+};
+
+Slot slotOf (QUOXAudioProcessor& p, int n)
+{
+    const auto k = juce::String (n);
+    return { textOf (p, "m_uModMatSrce" + k), textOf (p, "m_uModMatDest" + k), valueOf (p, "m_fModMatVal" + k), valueOf (p, "m_fModMatCurve" + k) };
+}
+
+void drop (QUOXParameterSlider& slider, const juce::String& description)
+{
+    juce::Component source;
+    const juce::DragAndDropTarget::SourceDetails details (description, &source, {});
+    if (slider.isInterestedInDragSource (details))
+        slider.itemDropped (details);
+}
+
+struct Knob
+{
+    explicit Knob (QUOXAudioProcessor& p, const juce::String& id) : slider (id)
+    {
+        slider.processor = &p;
+        slider.bindParameter (id);
+    }
+    QUOXParameterSlider slider;
+};
+} // namespace
+
+TEST (QUOXModulationTarget, DroppedSourcesFillTheFirstFreeSlotsOnce)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1");
+    const auto destination = ModMatrixDestinationNames[cutoff.slider.getModulationDestination()];
+    ASSERT_EQ (destination, "Filter1Cutoff");
+
+    struct Step
+    {
+        const char* description;
+        int slot; // the slot that must now hold the drop; 0: nothing changes
+        const char* storedSource;
+    };
+    const Step steps[] = {
+        { "c_dd_LFO1", 1, "LFO1" },
+        { "c_dd_LFO1", 0, nullptr },            // the same source again
+        { "c_dd_velocity", 2, "Velocity" },     // letter case of the list, whatever the tile's
+        { "c_dd_NoSuchSource", 0, nullptr },
+        { "MatrixDragButton3", 0, nullptr },    // a matrix row's handle
+        { "FXDragButton5", 0, nullptr },        // an effect row's handle
+        { "c_dd_", 0, nullptr },
+        { "c_dd_---", 0, nullptr },
+    };
+    for (auto& step : steps)
+    {
+        std::vector<Slot> before;
+        for (int n = 1; n <= 16; ++n)
+            before.push_back (slotOf (p, n));
+        drop (cutoff.slider, step.description);
+        for (int n = 1; n <= 16; ++n)
+        {
+            const auto now = slotOf (p, n);
+            if (n == step.slot)
+            {
+                EXPECT_EQ (now.source, juce::String (step.storedSource)) << step.description;
+                EXPECT_EQ (now.destination, destination) << step.description;
+                EXPECT_FLOAT_EQ (now.amount, 100.0f) << step.description;
+                EXPECT_FLOAT_EQ (now.curve, 0.0f) << step.description;
+            }
+            else
+            {
+                EXPECT_EQ (now.source, before[(size_t) n - 1].source) << step.description << " slot " << n;
+                EXPECT_EQ (now.destination, before[(size_t) n - 1].destination) << step.description << " slot " << n;
+                EXPECT_EQ (now.amount, before[(size_t) n - 1].amount) << step.description << " slot " << n;
+            }
+        }
+    }
+}
+
+TEST (QUOXModulationTarget, AFullMatrixAndHalfBuiltSlotsAreLeftAlone)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1");
+    // Slot 1: a destination but no source; slot 2: an amount only; slot 3: a source only.
+    p.setParameterText ("m_uModMatDest1", "Pitch", false);
+    p.setParameterText ("m_fModMatVal2", "40", false);
+    p.setParameterText ("m_uModMatSrce3", "LFO2", false);
+    drop (cutoff.slider, "c_dd_LFO1");
+    EXPECT_EQ (slotOf (p, 1).destination, "Pitch");
+    EXPECT_EQ (slotOf (p, 1).source, "---");
+    EXPECT_FLOAT_EQ (slotOf (p, 2).amount, 40.0f);
+    EXPECT_EQ (slotOf (p, 2).source, "---");
+    EXPECT_EQ (slotOf (p, 3).destination, "---");
+    EXPECT_EQ (slotOf (p, 4).source, "LFO1");
+    EXPECT_EQ (slotOf (p, 4).destination, "Filter1Cutoff");
+
+    // Every slot in use: a drop changes nothing.
+    for (int n = 1; n <= 16; ++n)
+    {
+        p.setParameterText ("m_uModMatSrce" + juce::String (n), "Velocity", false);
+        p.setParameterText ("m_uModMatDest" + juce::String (n), "Pitch", false);
+    }
+    drop (cutoff.slider, "c_dd_LFO3");
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ (slotOf (p, n).source, "Velocity") << n;
+}
+
+TEST (QUOXModulationTarget, KnobsWithoutADestinationRefuseDrops)
+{
+    QUOXAudioProcessor p;
+    // Effect knobs of buses 2 and 3 carry destination 0; unknown ids carry none at all.
+    juce::String busTwoKnob;
+    for (auto* parameter : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID().startsWith ("m_f") && ranged->getParameterID().endsWith ("_bus2"))
+            {
+                busTwoKnob = ranged->getParameterID();
+                break;
+            }
+    ASSERT_TRUE (busTwoKnob.isNotEmpty());
+    for (auto id : { busTwoKnob, juce::String ("m_fNoSuchKnob") })
+    {
+        Knob knob (p, id);
+        EXPECT_LE (knob.slider.getModulationDestination(), 0) << id;
+        juce::Component source;
+        EXPECT_FALSE (knob.slider.isInterestedInDragSource ({ "c_dd_LFO1", &source, {} })) << id;
+        knob.slider.itemDropped ({ "c_dd_LFO1", &source, {} }); // even a forced drop writes nothing
+        for (int n = 1; n <= 16; ++n)
+            EXPECT_EQ (slotOf (p, n).source, "---") << id << " slot " << n;
+    }
+}
+
+TEST (QUOXModulationTarget, PopupDragSetsTheFirstActiveSlotsAmountFromThePress)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1");
+    cutoff.slider.setBounds (0, 0, 50, 50);
+    drop (cutoff.slider, "c_dd_LFO1");
+    drop (cutoff.slider, "c_dd_LFO2");
+    const float valueBefore = valueOf (p, "m_fFilterCutoff_Filter1");
+    QUOXControlServices::settingsOf (p).m_bLegacyModMatrixSkew = true;
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    struct Case
+    {
+        float pixels, amount;
+    };
+    for (auto c : { Case { 20.0f, 6.0f }, Case { 400.0f, 100.0f }, Case { -400.0f, -100.0f }, Case { -10.0f, -3.0f } })
+    {
+        const juce::Point<float> press (25.0f, 25.0f);
+        cutoff.slider.mouseDrag (mouseEventOn (cutoff.slider, press.translated (0.0f, c.pixels), right, 1, press));
+        EXPECT_NEAR (slotOf (p, 1).amount, c.amount, 1e-3f) << c.pixels; // the amount is stored in steps
+        EXPECT_FLOAT_EQ (slotOf (p, 2).amount, 100.0f) << "only the first active slot moves";
+    }
+    EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore); // the knob itself stays put
+    EXPECT_FALSE (QUOXControlServices::settingsOf (p).m_bLegacyModMatrixSkew.load());
+}
+
+TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1");
+    juce::Component window;
+    window.setBounds (0, 0, 100, 100);
+    window.addAndMakeVisible (cutoff.slider);
+    cutoff.slider.setBounds (0, 0, 50, 50);
+    window.addToDesktop (0); // isShowing needs a peer
+    window.setVisible (true);
+    drop (cutoff.slider, "c_dd_LFO1");
+    auto& settings = QUOXControlServices::settingsOf (p);
+    const int lfo1 = ModMatrixSourceNames.indexOf ("LFO1");
+
+    settings.m_fModMatrixSourceDisplay[0][lfo1][3] = 0.25f;
+    cutoff.slider.checkModulationDisplay();
+    EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.25f);
+    p.disableOpenGLGFX = true;
+    settings.m_fModMatrixSourceDisplay[0][lfo1][3] = 0.5f;
+    cutoff.slider.checkModulationDisplay();
+    EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.25f); // animated displays are off
+    p.disableOpenGLGFX = false;
+    cutoff.slider.checkModulationDisplay();
+    EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.5f);
+    window.removeFromDesktop();
+}

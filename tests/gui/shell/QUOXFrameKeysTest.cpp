@@ -1,0 +1,106 @@
+// Real key presses through the X server (xdotool) into a window holding the editor: the way the
+// standalone program receives them.
+#include "QUOXShellTestSupport.h"
+
+#include "gui/shell/QUOXHeaderComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool runXdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    if (! process.start (command))
+        return false;
+    process.waitForProcessToFinish (5000);
+    return process.getExitCode() == 0;
+}
+
+bool haveXdotool()
+{
+    return juce::File ("/usr/bin/xdotool").existsAsFile() && std::getenv ("DISPLAY") != nullptr;
+}
+
+struct ClickCounter : juce::Button::Listener
+{
+    int clicks = 0;
+    void buttonClicked (juce::Button*) override { ++clicks; }
+};
+
+// The editor on the desktop with the keyboard focus on a component inside the frame.
+struct OnScreenEditor
+{
+    QUOXShellRig rig;
+    juce::Component* focusTarget = nullptr;
+
+    OnScreenEditor()
+    {
+        auto& editor = rig.openEditor();
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+        rig.pump (200);
+        focusTarget = rig.frame().getPage (QUOXQuillmothComponent::tabFilter);
+        rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter);
+        focusTarget->setWantsKeyboardFocus (true);
+        editor.toFront (true);
+        focusTarget->grabKeyboardFocus();
+        runXdotool ({ "mousemove", "600", "400" });
+        rig.pump (200);
+    }
+    ~OnScreenEditor() { rig.editor->removeFromDesktop(); }
+
+    void key (const juce::String& action, const juce::String& name)
+    {
+        runXdotool ({ action, name });
+        rig.pump (150);
+    }
+};
+} // namespace
+
+TEST (QUOXFrameKeys, UnusedKeysAreLeftToTheHost)
+{
+    QUOXShellRig rig;
+    rig.openEditor();
+    auto& frame = rig.frame();
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::pageUpKey), juce::KeyPress (juce::KeyPress::pageDownKey),
+                             juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::F5Key) })
+        EXPECT_FALSE (frame.keyPressed (key, &frame)) << key.getTextDescription();
+    EXPECT_TRUE (frame.keyPressed (juce::KeyPress ('a'), &frame)) << "a note key of the on-screen keyboard";
+    EXPECT_FALSE (frame.keyStateChanged (true, &frame)) << "no note key is down";
+}
+
+TEST (QUOXFrameKeys, PageUpAndDownReachThePresetButtonsWithFocusInsideTheFrame)
+{
+    if (! haveXdotool())
+        GTEST_SKIP() << "needs xdotool and a display";
+    OnScreenEditor screen;
+    ASSERT_TRUE (screen.focusTarget->hasKeyboardFocus (false));
+    auto& header = *screen.rig.frame().headerComponent;
+    ClickCounter up, down;
+    header.c_PresetUp->addListener (&up);
+    header.c_PresetDown->addListener (&down);
+    screen.key ("key", "Prior");
+    screen.key ("key", "Next");
+    screen.key ("key", "Next");
+    EXPECT_EQ (up.clicks, 1);
+    EXPECT_EQ (down.clicks, 2);
+    header.c_PresetUp->removeListener (&up);
+    header.c_PresetDown->removeListener (&down);
+}
+
+TEST (QUOXFrameKeys, NoteKeysPlayTheProcessorKeyboardWithFocusInsideTheFrame)
+{
+    if (! haveXdotool())
+        GTEST_SKIP() << "needs xdotool and a display";
+    OnScreenEditor screen;
+    auto& state = screen.rig.processor->keyboardState;
+    const int note = 72; // "a" is the first key of the default mapping, octave 6
+    screen.key ("keydown", "a");
+    EXPECT_TRUE (state.isNoteOnForChannels (0xffff, note));
+    screen.key ("keyup", "a");
+    EXPECT_FALSE (state.isNoteOnForChannels (0xffff, note));
+}

@@ -1,0 +1,173 @@
+#include "QUOXShellTestSupport.h"
+
+#include "gui/shell/QUOXHeaderComponent.h"
+
+#include "../../processor/QUOXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EditStep : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+};
+
+// An editor over a preset folder of three saved presets.
+struct HeaderRig : QUOXShellRig
+{
+    QUOXTestFolder presets;
+
+    HeaderRig()
+    {
+        // Every scan reads the settings again: the folder has to be stored there.
+        processor->presetRootFolder = presets.get().getFullPathName();
+        EXPECT_TRUE (processor->writeSettingsToFile());
+        for (const auto* name : { "BA Alpha", "LD Beta", "PD Gamma" })
+            EXPECT_TRUE (processor->savePatchXMLFile (presets.child (juce::String (name) + ".qmp")));
+        rescan();
+        openEditor();
+    }
+
+    QUOXHeaderComponent& header() { return *frame().headerComponent; }
+    void rescan()
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        processor->presetData.rescanPresets (processor->presetRootFolder);
+    }
+    QUOXPresetElement current()
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        return processor->presetData.currentPreset;
+    }
+    // The preset of program n is loaded (as far as the header can tell).
+    void makeCurrent (int program)
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        processor->presetData.currentPreset = *processor->presetData.presets[program];
+    }
+    // The browser shows only the file presets (a filter leaves out Init).
+    void filterOutInit()
+    {
+        const juce::ScopedLock lock (processor->presetLock);
+        auto& data = processor->presetData;
+        data.searchResult.clear();
+        for (int i = 1; i < data.presets.size(); ++i)
+            data.searchResult.add (new QUOXPresetElement (*data.presets[i]));
+    }
+};
+} // namespace
+
+TEST (QUOXHeaderComponent, ProposedSaveFileIsALegalNameInTheFirstPresetFolder)
+{
+    QUOXTestFolder folder;
+    const auto first = folder.child ("first").getFullPathName();
+    const auto existing = folder.child ("Existing.qmp");
+    existing.replaceWithText ("x");
+    struct Case
+    {
+        juce::String root, category, name;
+        bool isInit;
+        juce::String presetID;
+        juce::File expected;
+    } cases[] = {
+        { first, "SY", "Init Patch", true, "Init", folder.child ("first/SY Init Patch.qmp") },
+        { first + ";/elsewhere", "LD", "Lead", true, "Init", folder.child ("first/LD Lead.qmp") },
+        { first, "SY", "../../etc/passwd", true, "", folder.child ("first/SY . . etc passwd.qmp") },
+        { first, "S/Y", "a\tb\nc", true, "", folder.child ("first/S Y a b c.qmp") },
+        { first, "", "", true, "", folder.child ("first/Preset.qmp") },
+        { first, "PD", "Pad", false, existing.getFullPathName(), existing },
+        { first, "PD", "Pad", false, folder.child ("gone.qmp").getFullPathName(), folder.child ("first/PD Pad.qmp") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto proposed = QUOXHeaderComponent::proposedSaveFile (c.root, c.category, c.name, c.isInit, c.presetID);
+        EXPECT_EQ (proposed.getFullPathName(), c.expected.getFullPathName()) << c.name;
+        EXPECT_TRUE (proposed.isAChildOf (folder.get())) << c.name;
+    }
+}
+
+TEST (QUOXHeaderComponent, StepsThroughTheBrowserListWithoutReloadingThePresetPlaying)
+{
+    HeaderRig rig;
+    auto& header = rig.header();
+    ASSERT_EQ (rig.processor->getNumPrograms(), 4);
+    rig.filterOutInit();
+    rig.makeCurrent (0);
+    // On Init, outside the filtered list: "<" would select program 0, the one playing.
+    EXPECT_EQ (header.programForStep (-1), -1);
+    EXPECT_EQ (header.programForStep (1), 1);
+
+    struct Case
+    {
+        int current, direction, expected;
+    } cases[] = {
+        { 1, 1, 2 }, { 2, 1, 3 }, { 3, 1, -1 }, // no wrap-around at the end
+        { 3, -1, 2 }, { 1, -1, -1 },            // nor at the start
+    };
+    for (const auto& c : cases)
+    {
+        rig.makeCurrent (c.current);
+        EXPECT_EQ (header.programForStep (c.direction), c.expected) << c.current << " " << c.direction;
+    }
+}
+
+TEST (QUOXHeaderComponent, AFailedSaveKeepsTheSoundAndSaysSo)
+{
+    HeaderRig rig;
+    rig.makeCurrent (1);
+    const auto before = rig.current();
+    const int program = rig.processor->currentProgram.load();
+    const int loads = rig.processor->patchLoadCounter.load();
+    // A file below a file cannot be written.
+    const auto blocked = rig.presets.child ("BA Alpha.qmp").getChildFile ("LD Renamed.qmp");
+    EXPECT_FALSE (rig.header().completeSave (blocked));
+    EXPECT_EQ (rig.current().name, before.name) << "the name is not changed by a save that failed";
+    EXPECT_EQ (rig.current().presetID, before.presetID);
+    EXPECT_EQ (rig.processor->currentProgram.load(), program);
+    EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads) << "nothing is reloaded";
+    EXPECT_TRUE (rig.processor->showErrorState.load());
+    rig.editor->serviceStatusTimer();
+    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #5 - preset file not writable");
+    EXPECT_FALSE (rig.header().completeSave (juce::File())) << "a cancelled dialog saves nothing";
+}
+
+TEST (QUOXHeaderComponent, AGoodSaveSelectsTheSavedPresetWithoutReloadingIt)
+{
+    HeaderRig rig;
+    rig.processor->setErrorState (5);
+    rig.processor->undoManager.perform (new EditStep());
+    const int loads = rig.processor->patchLoadCounter.load();
+    ASSERT_TRUE (rig.processor->undoManager.canUndo());
+
+    const auto target = rig.presets.child ("SY Bright Keys.qmp");
+    ASSERT_TRUE (rig.header().completeSave (target));
+    EXPECT_TRUE (target.existsAsFile());
+    const auto saved = rig.current();
+    EXPECT_EQ (saved.name, "Bright Keys");
+    EXPECT_EQ (saved.presetID, target.getFullPathName());
+    EXPECT_EQ (rig.processor->presetData.presets[rig.processor->currentProgram.load()]->presetID, target.getFullPathName());
+    EXPECT_EQ (rig.processor->getNumPrograms(), 5);
+    EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads) << "the sound playing is not loaded again";
+    EXPECT_TRUE (rig.processor->undoManager.canUndo()) << "the undo history stays";
+    EXPECT_FALSE (rig.processor->showErrorState.load()) << "the good save clears the save error";
+    EXPECT_EQ (rig.header().c_Preset->getText(), "SY Bright Keys");
+}
+
+TEST (QUOXHeaderComponent, ReloadOnlyRescansAndLeavesALoadInProgressAlone)
+{
+    HeaderRig rig;
+    rig.makeCurrent (2);
+    // A threaded load holds the engine while the user presses Reload.
+    rig.processor->engineSuspend.raise();
+    const int loads = rig.processor->patchLoadCounter.load();
+    rig.presets.child ("KB Delta.qmp").replaceWithText (rig.presets.child ("BA Alpha.qmp").loadFileAsString());
+    rig.header().reloadPresets();
+    EXPECT_TRUE (rig.processor->engineSuspend.isSuspended()) << "the load keeps its hold on the engine";
+    EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads);
+    EXPECT_EQ (rig.processor->getNumPrograms(), 5) << "the new file is in the index";
+    EXPECT_EQ (rig.current().presetID, rig.presets.child ("LD Beta.qmp").getFullPathName());
+    EXPECT_TRUE (rig.processor->presetRescanRequested.load());
+    rig.processor->engineSuspend.lower();
+}
