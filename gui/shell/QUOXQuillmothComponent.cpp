@@ -7,6 +7,8 @@
 #include "gui/shell/QUOXPlaceholderPage.h"
 #include "gui/shell/QUOXPresetEditorComponent.h"
 #include "gui/shell/QUOXShellTheme.h"
+#include "gui/shell/QUOXSidePanelComponent.h"
+#include "gui/shell/QUOXSidePanelHeader.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -50,8 +52,10 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     logoComponent->setName ("logoComponent");
     addAndMakeVisible (*logoComponent);
 
-    sidePanelComponent = makeArea ("sidePanelComponent");
+    sidePanelComponent = std::make_unique<QUOXSidePanelComponent> (editor, processor);
     layoutSidePanel (kSidePanelDesignWidth, kSidePanelDesignTitleHeight);
+    sidePanelHeader = std::make_unique<QUOXSidePanelHeader> (this);
+    sidePanel->setTitleBarComponent (sidePanelHeader.get(), false, false);
 
     tabbedComponent = std::make_unique<QUOXTabbedComponent> (juce::TabbedButtonBar::TabsAtLeft);
     tabbedComponent->setTabBarDepth (30);
@@ -101,13 +105,19 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
     removeKeyListener (this);
     processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
-    for (auto* child : { (juce::Component*) sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
-                         (juce::Component*) keyboardComponent.get() })
+    for (juce::Component* child : std::initializer_list<juce::Component*> { sidePanel.get(), sidePanelComponent.get(), generatorsComponent.get(),
+                         keyboardComponent.get() })
         if (child != nullptr)
             child->setLookAndFeel (nullptr);
     if (sidePanel != nullptr)
+    {
         sidePanel->setContent (nullptr, false);
+        sidePanel->setTitleBarComponent (nullptr, false, false);
+    }
     generatorsComponent.reset();
+    if (sidePanelHeader != nullptr)
+        sidePanelHeader->setLookAndFeel (nullptr);
+    sidePanelHeader.reset();
     tabbedComponent.reset();
     keyboardComponent.reset();
     masterVoicingComponent.reset();
@@ -239,6 +249,7 @@ void QUOXQuillmothComponent::updateAll()
     headerComponent->setPresetText (presetText);
     if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
         settingsPage->updateAll();
+    sidePanelComponent->showCustomModulatorNames();
 }
 
 void QUOXQuillmothComponent::toggleMaximizedTabs()
@@ -374,6 +385,7 @@ void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight
         {
             juce::Desktop::getInstance().getAnimator().cancelAnimation (sidePanel.get(), false);
             sidePanel->setContent (nullptr, false);
+            sidePanel->setTitleBarComponent (nullptr, false, false);
             removeChildComponent (sidePanel.get());
         }
         sidePanel = std::make_unique<juce::SidePanel> ("Modulation Sources", panelWidth, false);
@@ -381,6 +393,8 @@ void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight
         sidePanel->setName ("c_sidePanel");
         sidePanel->setExplicitFocusOrder (1);
         sidePanel->setContent (sidePanelComponent.get(), false);
+        if (sidePanelHeader != nullptr)
+            sidePanel->setTitleBarComponent (sidePanelHeader.get(), false, false);
         addAndMakeVisible (*sidePanel);
         if (wasOpen)
         {
@@ -414,6 +428,8 @@ void QUOXQuillmothComponent::lookAndFeelChanged()
         sidePanel->setLookAndFeel (&getLookAndFeel());
     if (sidePanelComponent != nullptr)
         sidePanelComponent->setLookAndFeel (&getLookAndFeel());
+    if (sidePanelHeader != nullptr)
+        sidePanelHeader->setLookAndFeel (&getLookAndFeel());
     if (keyboardComponent != nullptr)
         keyboardComponent->setLookAndFeel (&getLookAndFeel());
 }

@@ -11,6 +11,8 @@ class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
 class QUOXHeaderComponent;
 class QUOXLogoComponent;
+class QUOXSidePanelComponent;
+class QUOXSidePanelHeader;
 
 // The main frame: the editor window's one child, always as large as the window. It owns every
 // panel, lays them out, hosts the seven tab pages and is the drag-and-drop container of the
@@ -115,7 +117,8 @@ public:
     std::unique_ptr<juce::Component> generatorsComponent;
     // The on-screen keyboard, playing into the processor's keyboard state.
     std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
-    std::unique_ptr<juce::Component> sidePanelComponent;
+    std::unique_ptr<QUOXSidePanelComponent> sidePanelComponent;
+    std::unique_ptr<QUOXSidePanelHeader> sidePanelHeader;
     std::unique_ptr<juce::SidePanel> sidePanel;
 
     // The six children a corner drag hides while the snapshot stands in for them.
