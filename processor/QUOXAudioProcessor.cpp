@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "processor/QUOXAudioProcessor.h"
 
 #include "engine/effects/CQUOXFXBus.h"
@@ -15,7 +16,6 @@
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -103,10 +103,6 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     // The anchor goes first, so that a delayed call cannot build another cached editor while this
     // one is being deleted on the message thread.
     weakReferenceAnchor.reset();
-<<<<<<< HEAD
-=======
-    // The cached editor uses the skins: it goes before them.
->>>>>>> helper/controls
     destroyCachedEditor();
     lookAndFeels.clear();
     sharedDefaultLookAndFeel.reset();
@@ -410,19 +406,16 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    // The processor read its settings when it was built and keeps them current: opening an editor
-    // reads nothing again, so another instance's later writes never replace this one's values.
-    QUOXAudioProcessorEditor* editor = nullptr;
+    readSettingsFromFile();
     if (cachedEditor != nullptr)
     {
-        editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
+        auto* editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
         if (editor->getWidth() != pluginWidth || editor->getHeight() != pluginHeight)
             editor->applyStoredSize();
+        editor->setSkin (skinIndex);
+        return editor;
     }
-    else
-    {
-        editor = new QUOXAudioProcessorEditor (*this);
-    }
+    auto* editor = new QUOXAudioProcessorEditor (*this);
     editor->setSkin (skinIndex);
     return editor;
 }
@@ -646,7 +639,6 @@ bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
         setErrorState (5);
         return false;
     }
-    clearErrorState ({ 5 });
     return true;
 }
 
@@ -885,12 +877,6 @@ void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState)
     resetUndoHistory();
 }
 
-void QUOXAudioProcessor::setErrorState (int number)
-{
-    errorState = number;
-    showErrorState = true;
-}
-
 void QUOXAudioProcessor::clearErrorState (std::initializer_list<int> causes)
 {
     const int shown = errorState.load();
@@ -900,6 +886,12 @@ void QUOXAudioProcessor::clearErrorState (std::initializer_list<int> causes)
     // Another error raised meanwhile stays shown.
     if (errorState.load() != shown)
         showErrorState = true;
+}
+
+void QUOXAudioProcessor::setErrorState (int number)
+{
+    errorState = number;
+    showErrorState = true;
 }
 
 //==============================================================================
@@ -928,7 +920,6 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
         settings.presetBrowserSortColumn[(size_t) s] = lookAndFeels[s]->presetBrowserSortColumn;
         settings.presetBrowserSortForward[(size_t) s] = lookAndFeels[s]->presetBrowserSortForward;
     }
-<<<<<<< HEAD
     settings.togglePerspectiveDisplay = togglePerspectiveDisplay;
     settings.wtEditorDrawMode = wtEditorDrawMode;
     settings.wtEditorGridMode = wtEditorGridMode;
@@ -937,15 +928,6 @@ void QUOXAudioProcessor::copySettingsInto (QUOXSettingsFile& settings) const
     settings.midiCCMapping = midiCCMap.getAll();
     presetData.storeData (settings);
 }
-=======
-    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    const auto status = settings.read (file, getParameterIDs());
-    if (status == QUOXSettingsFile::ReadStatus::notParseable)
-        setErrorState (13);
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return false;
-    clearErrorState ({ 13 });
->>>>>>> helper/controls
 
 void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 {
@@ -1023,7 +1005,6 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
-    clearErrorState ({ 12 });
     return true;
 }
 

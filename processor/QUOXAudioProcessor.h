@@ -26,10 +26,7 @@
 class CQUOXParamState;
 class QUOXAudioProcessorEditor;
 class QUOXLookAndFeel;
-<<<<<<< HEAD
 class QUOXSettingsFile;
-=======
->>>>>>> helper/controls
 class QUOXSharedDefaultLookAndFeel;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
@@ -227,11 +224,7 @@ public:
     QUOXMidiCCMap midiCCMap;
     QUOXVUMeterSource vuMeterSource;
 
-<<<<<<< HEAD
     //=======================================================================
-=======
-    //==============================================================================
->>>>>>> helper/controls
     // What the editor reaches of the processor. Nothing here is called on a hidden editor, and the
     // audio thread never touches an editor component: notes and wheels pass through these members.
 
@@ -297,26 +290,16 @@ private:
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
-<<<<<<< HEAD
-=======
-    // Holds the module's font-only default look-and-feel while this processor exists.
-    std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
-    // Runs f on the message thread: at once when called there (or while constructing), else posted.
-    void runOnMessageThreadForSkins (std::function<void()> f);
->>>>>>> helper/controls
     // How long a destructor running off the message thread waits for the message thread to delete
     // the cached editor before it deletes the hidden editor itself.
     static constexpr int kEditorDeletionWaitMs = 1000;
     void buildCachedEditorIfDue();
     void destroyCachedEditor();
-<<<<<<< HEAD
 
     // Holds the module's font-only default look-and-feel while this processor exists.
     std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
     // Runs f on the message thread: at once when called there (or while constructing), else posted.
     void runOnMessageThreadForSkins (std::function<void()> f);
-=======
->>>>>>> helper/controls
 
     juce::StringArray getParameterIDs() const;
     // The settings values as they stand in memory, and taking over what a read found.

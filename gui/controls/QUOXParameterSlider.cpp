@@ -154,7 +154,9 @@ void QUOXParameterSlider::timerCallback()
     const int src = (int) settings.m_modMatrixSlots[(size_t) slot].source->load();
     if (src < 0 || src >= CQUOXSettings::kNumSources)
         return;
-    const float* values = settings.m_fModMatrixSourceDisplay[slot][src];
+    float values[CQUOXSettings::kNumVoices];
+    for (int v = 0; v < CQUOXSettings::kNumVoices; ++v)
+        values[v] = settings.sourceDisplayValues[slot][src][v].load();
     bool same = true;
     for (size_t v = 0; v < lastSourceDisplayValues.size(); ++v)
         if (! (std::isnan (values[v]) || values[v] == lastSourceDisplayValues[v]))

@@ -183,11 +183,11 @@ TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)
     auto& settings = QUOXControlServices::settingsOf (p);
     const int lfo1 = ModMatrixSourceNames.indexOf ("LFO1");
 
-    settings.m_fModMatrixSourceDisplay[0][lfo1][3] = 0.25f;
+    settings.sourceDisplayValues[0][lfo1][3].store (0.25f);
     cutoff.slider.checkModulationDisplay();
     EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.25f);
     p.disableOpenGLGFX = true;
-    settings.m_fModMatrixSourceDisplay[0][lfo1][3] = 0.5f;
+    settings.sourceDisplayValues[0][lfo1][3].store (0.5f);
     cutoff.slider.checkModulationDisplay();
     EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.25f); // animated displays are off
     p.disableOpenGLGFX = false;
