@@ -1,6 +1,8 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
+#include "gui/panels/QUOXFXComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
+#include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXHeaderComponent.h"
@@ -65,6 +67,10 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
         juce::Component* page = nullptr;
         if (i == tabPreset)
             page = new QUOXPresetEditorComponent (editor, processor);
+        else if (i == tabMatrix)
+            page = new QUOXMatrixComponent (editor, processor);
+        else if (i == tabFX)
+            page = new QUOXFXComponent (editor, processor);
         else
             page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
         tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
@@ -237,6 +243,8 @@ void QUOXQuillmothComponent::updateAfterPresetLoad()
 
 void QUOXQuillmothComponent::updateMatrixCurves()
 {
+    if (auto* matrix = dynamic_cast<QUOXMatrixComponent*> (getPage (tabMatrix)))
+        matrix->updateAllCurves();
 }
 
 void QUOXQuillmothComponent::updateAll()
@@ -249,6 +257,8 @@ void QUOXQuillmothComponent::updateAll()
     headerComponent->setPresetText (presetText);
     if (auto* settingsPage = dynamic_cast<QUOXPresetEditorComponent*> (getPage (tabPreset)))
         settingsPage->updateAll();
+    if (auto* fx = dynamic_cast<QUOXFXComponent*> (getPage (tabFX)))
+        fx->updateAllBusPanes();
     sidePanelComponent->showCustomModulatorNames();
 }
 
