@@ -1,6 +1,7 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
 #include "gui/panels/QUOXFXComponent.h"
+#include "gui/panels/QUOXFilterComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
@@ -67,6 +68,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
         juce::Component* page = nullptr;
         if (i == tabPreset)
             page = new QUOXPresetEditorComponent (editor, processor);
+        else if (i == tabFilter)
+            page = new QUOXFilterComponent (editor, processor);
         else if (i == tabMatrix)
             page = new QUOXMatrixComponent (editor, processor);
         else if (i == tabFX)
