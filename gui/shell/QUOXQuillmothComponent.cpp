@@ -2,6 +2,7 @@
 
 #include "gui/panels/QUOXFXComponent.h"
 #include "gui/panels/QUOXFilterComponent.h"
+#include "gui/panels/QUOXGeneratorsComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
@@ -93,8 +94,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     addAndMakeVisible (*keyboardComponent);
     processor->keyboardState.addListener (this);
     processor->keyboardState.reset();
-    generatorsComponent = makeArea ("generatorsComponent");
-    generatorsComponent->setSize (536, 641);
+    generatorsComponent = std::make_unique<QUOXGeneratorsComponent> (editor, processor);
+    generatorsComponent->setName ("generatorsComponent");
     addAndMakeVisible (*generatorsComponent);
 
     addKeyListener (this);
