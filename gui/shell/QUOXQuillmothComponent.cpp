@@ -4,6 +4,7 @@
 #include "gui/panels/QUOXFilterComponent.h"
 #include "gui/panels/QUOXGeneratorsComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
+#include "gui/panels/QUOXMasterVoicingComponent.h"
 #include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
@@ -32,12 +33,6 @@ constexpr int kSidePanelDesignWidth = 144;
 constexpr int kSidePanelDesignTitleHeight = 25;
 constexpr int kTabWheelIntervalMs = 50;
 
-std::unique_ptr<juce::Component> makeArea (const juce::String& name)
-{
-    auto area = std::make_unique<juce::Component> (name);
-    area->setComponentID (name);
-    return area;
-}
 } // namespace
 
 QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerEditor, QUOXAudioProcessor* ownerProcessor)
@@ -47,7 +42,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     lastTabWheelTime = juce::Time::currentTimeMillis();
     setName ("QuillmothComponent");
 
-    masterVoicingComponent = makeArea ("masterVoicingComponent");
+    masterVoicingComponent = std::make_unique<QUOXMasterVoicingComponent> (editor, processor);
+    masterVoicingComponent->setName ("masterVoicingComponent");
     addAndMakeVisible (*masterVoicingComponent);
     headerComponent = std::make_unique<QUOXHeaderComponent> (editor, processor);
     headerComponent->setName ("headerComponent");
