@@ -3,6 +3,7 @@
 #include "gui/panels/QUOXFXComponent.h"
 #include "gui/panels/QUOXFilterComponent.h"
 #include "gui/panels/QUOXGeneratorsComponent.h"
+#include "gui/panels/QUOXKeyboardComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/panels/QUOXMasterVoicingComponent.h"
 #include "gui/panels/QUOXMatrixComponent.h"
@@ -82,11 +83,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     addAndMakeVisible (*tabbedComponent);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
-    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
-                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent = std::make_unique<QUOXKeyboardComponent> (editor, processor);
     keyboardComponent->setName ("keyboardComponent");
-    // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
-    keyboardComponent->setWantsKeyboardFocus (false);
     addAndMakeVisible (*keyboardComponent);
     processor->keyboardState.addListener (this);
     processor->keyboardState.reset();
@@ -373,8 +371,6 @@ void QUOXQuillmothComponent::resized()
     generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
     tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
     keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
-    // The keys span the width at every zoom: 75 white keys from C-2 to G8.
-    keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
 
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);
