@@ -1,5 +1,6 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/panels/QUOXFXComponent.h"
 #include "gui/panels/QUOXFilterComponent.h"
 #include "gui/panels/QUOXGeneratorsComponent.h"
@@ -80,17 +81,23 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     tabbedComponent->currentTabChanged (tabWTEditor, {});
     tabbedComponent->setOutline (0);
     tabbedComponent->setOpaque (false);
-    addAndMakeVisible (*tabbedComponent);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
     keyboardComponent = std::make_unique<QUOXKeyboardComponent> (editor, processor);
     keyboardComponent->setName ("keyboardComponent");
-    addAndMakeVisible (*keyboardComponent);
     processor->keyboardState.addListener (this);
     processor->keyboardState.reset();
     generatorsComponent = std::make_unique<QUOXGeneratorsComponent> (editor, processor);
     generatorsComponent->setName ("generatorsComponent");
-    addAndMakeVisible (*generatorsComponent);
+
+    innerConcertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, false);
+    concertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, true);
+    concertinaPanel->setName ("c_concertinaPanel");
+    innerConcertinaPanel->addPanels (generatorsComponent.get(), tabbedComponent.get(), 20000, 20000, true, 0.37465f, false, false);
+    concertinaPanel->addPanels (innerConcertinaPanel.get(), keyboardComponent.get(), 20000, 20000, false, 0.89339f, true, false);
+    innerConcertinaPanel->setOpaque (false);
+    concertinaPanel->setOpaque (false);
+    addAndMakeVisible (*concertinaPanel);
 
     addKeyListener (this);
 
@@ -118,6 +125,9 @@ QUOXQuillmothComponent::~QUOXQuillmothComponent()
         sidePanel->setContent (nullptr, false);
         sidePanel->setTitleBarComponent (nullptr, false, false);
     }
+    // The concertinas take the panels out of their holders, so they go while the panels live.
+    concertinaPanel.reset();
+    innerConcertinaPanel.reset();
     generatorsComponent.reset();
     if (sidePanelHeader != nullptr)
         sidePanelHeader->setLookAndFeel (nullptr);
@@ -160,8 +170,8 @@ juce::Component* QUOXQuillmothComponent::getPage (int tabIndex) const
 
 juce::Array<juce::Component*> QUOXQuillmothComponent::heavyChildren() const
 {
-    return { masterVoicingComponent.get(), headerComponent.get(), generatorsComponent.get(), keyboardComponent.get(),
-             logoComponent.get(), sidePanel.get(), tabbedComponent.get() };
+    return { masterVoicingComponent.get(), headerComponent.get(), concertinaPanel.get(), logoComponent.get(), sidePanel.get(),
+             tabbedComponent.get() };
 }
 
 //==============================================================================
@@ -262,8 +272,11 @@ void QUOXQuillmothComponent::updateAll()
 
 void QUOXQuillmothComponent::toggleMaximizedTabs()
 {
-    tabsMaximized = ! tabsMaximized;
-    resized();
+    const bool maximized = innerConcertinaPanel->layoutMode == 2 && concertinaPanel->layoutMode == 0;
+    innerConcertinaPanel->layoutMode = maximized ? 1 : 2;
+    innerConcertinaPanel->applyLayoutMode (true);
+    concertinaPanel->layoutMode = maximized ? 1 : 0;
+    concertinaPanel->applyLayoutMode (true);
 }
 
 void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
@@ -359,19 +372,14 @@ void QUOXQuillmothComponent::resized()
             resizeSnapshot = resizeSnapshot.rescaled (w, h, juce::Graphics::highResamplingQuality);
         return;
     }
+    if (concertinaPanel == nullptr)
+        return; // still being built; the constructor's last step lays the frame out
     const double W = w, H = h;
     masterVoicingComponent->setBounds (roundHalfEven (0.5296 * W), 0, roundHalfEven (0.4704 * W), roundHalfEven (0.0927 * H));
     headerComponent->setBounds (roundHalfEven (0.2993 * W), 0, roundHalfEven (0.2289 * W), roundHalfEven (0.0927 * H));
     logoComponent->setBounds (0, 0, roundHalfEven (0.2979 * W), roundHalfEven (0.0927 * H));
 
-    // The area below the top row: the oscillator column beside the tab host, above the keyboard.
-    const juce::Rectangle<int> lower (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
-    const int upperHeight = tabsMaximized ? lower.getHeight() : roundHalfEven (0.89339 * lower.getHeight());
-    const int columnWidth = tabsMaximized ? 0 : roundHalfEven (0.37465 * lower.getWidth());
-    generatorsComponent->setBounds (lower.getX(), lower.getY(), columnWidth, upperHeight);
-    tabbedComponent->setBounds (lower.getX() + columnWidth, lower.getY(), lower.getWidth() - columnWidth, upperHeight);
-    keyboardComponent->setBounds (lower.getX(), lower.getY() + upperHeight, lower.getWidth(), lower.getHeight() - upperHeight);
-
+    concertinaPanel->setBounds (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);
 

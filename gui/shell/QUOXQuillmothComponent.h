@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/panels/QUOXKeyboardComponent.h"
 #include "gui/shell/QUOXTabbedComponent.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -9,8 +10,8 @@
 
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
+class QUOXConcertinaPanel;
 class QUOXHeaderComponent;
-class QUOXKeyboardComponent;
 class QUOXLogoComponent;
 class QUOXSidePanelComponent;
 class QUOXSidePanelHeader;
@@ -63,10 +64,9 @@ public:
     // Serves the preset browser's requests, when a browser is open; dropped otherwise.
     void servePresetBrowser (bool refresh, bool rescan);
 
-    // The maximize buttons' toggle: the tab area over the whole lower part (oscillator column and
-    // keyboard out of the way), or back to the split layout.
+    // The maximize buttons' toggle of the two concertinas: the tab area over the whole lower part
+    // (inner mode 2, outer mode 0), or, from exactly that state, both split again.
     void toggleMaximizedTabs();
-    bool tabsMaximized = false;
 
     // The zoom menu; its choice is applied asynchronously by applySizeMenuChoice.
     void selectSizeMenu();
@@ -121,6 +121,9 @@ public:
     std::unique_ptr<QUOXSidePanelComponent> sidePanelComponent;
     std::unique_ptr<QUOXSidePanelHeader> sidePanelHeader;
     std::unique_ptr<juce::SidePanel> sidePanel;
+    // The oscillator column beside the tab host, and that above the keyboard ("c_concertinaPanel").
+    std::unique_ptr<QUOXConcertinaPanel> innerConcertinaPanel;
+    std::unique_ptr<QUOXConcertinaPanel> concertinaPanel;
 
     // The six children a corner drag hides while the snapshot stands in for them.
     juce::Array<juce::Component*> heavyChildren() const;

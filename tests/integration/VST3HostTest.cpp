@@ -292,7 +292,8 @@ juce::Image screenShot()
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillmoth2-vst3-screen.png");
     if (! runTool ({ "import", "-window", "root", file.getFullPathName() }))
         return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
+    // A software image: its pixels are read in place, without a copy per pixel.
+    auto image = juce::SoftwareImageType().convert (juce::ImageFileFormat::loadFrom (file));
     file.deleteFile();
     return image;
 }
@@ -420,20 +421,32 @@ TEST (VST3BundleEditor, RealClicksSwitchEveryTab)
     const int columnWidth = (int) std::nearbyint (0.37465 * W);
     const int top = (int) std::nearbyint (0.0951 * H);
     const int upperHeight = (int) std::nearbyint (0.89339 * std::nearbyint (0.9049 * H));
-    const int barX = origin.x + columnWidth + 8;
     auto shot = screenShot();
     ASSERT_TRUE (shot.isValid());
-    std::vector<int> tabCentres;
-    int runStart = origin.y + top;
-    for (int y = origin.y + top + 1; y <= origin.y + top + upperHeight; ++y)
-    {
-        const bool end = y == origin.y + top + upperHeight;
-        if (end || shot.getPixelAt (barX, y) != shot.getPixelAt (barX, y - 1))
+    // Each tab button is a run of one colour along a line down the bar, left of its caption; the
+    // line is found a few pixels in from the oscillator column's edge, past the concertina's
+    // header strip.
+    auto runsAlong = [&] (int x) {
+        std::vector<int> centres;
+        int runStart = origin.y + top;
+        for (int y = origin.y + top + 1; y <= origin.y + top + upperHeight; ++y)
         {
-            if (y - runStart >= 20)
-                tabCentres.push_back ((runStart + y) / 2);
-            runStart = y;
+            const bool end = y == origin.y + top + upperHeight;
+            if (end || shot.getPixelAt (x, y) != shot.getPixelAt (x, y - 1))
+            {
+                if (y - runStart >= 20)
+                    centres.push_back ((runStart + y) / 2);
+                runStart = y;
+            }
         }
+        return centres;
+    };
+    int barX = origin.x + columnWidth;
+    std::vector<int> tabCentres;
+    for (int offset = 2; offset <= 16 && tabCentres.size() < 7; ++offset)
+    {
+        barX = origin.x + columnWidth + offset;
+        tabCentres = runsAlong (barX);
     }
     ASSERT_GE (tabCentres.size(), 7u) << "tab buttons found along the bar";
 

@@ -332,3 +332,18 @@ TEST (QUOXAudioProcessorEditor, TimersRunOnlyWhileShowing)
     EXPECT_FALSE (editor.isTimerRunning (QUOXAudioProcessorEditor::kStatusTimer));
     editor.removeFromDesktop();
 }
+
+TEST (QUOXAudioProcessorEditor, OnlyAShownEditorArmsTheNextCachedEditor)
+{
+    for (const bool painted : { false, true })
+    {
+        QUOXShellRig rig;
+        auto& editor = rig.openEditor();
+        ASSERT_FALSE (rig.processor->cachedEditorScheduled.load());
+        if (painted)
+            editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_EQ (rig.frame().hasPaintedOnce, painted);
+        rig.editor.reset();
+        EXPECT_EQ (rig.processor->cachedEditorScheduled.load(), painted) << "painted " << painted;
+    }
+}

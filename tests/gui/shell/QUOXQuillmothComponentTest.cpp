@@ -1,5 +1,6 @@
 #include "QUOXShellTestSupport.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/panels/QUOXLogoComponent.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "processor/QUOXDataFolder.h"
@@ -143,7 +144,42 @@ TEST (QUOXQuillmothComponent, LayoutAtTheDesignSize)
     EXPECT_EQ (frame.logoComponent->getBounds(), juce::Rectangle<int> (0, 0, 423, 76));
     EXPECT_EQ (frame.sidePanel->getWidth(), 144);
     EXPECT_EQ (frame.tabbedComponent->getTabBarDepth(), (int) (0.035 * frame.tabbedComponent->getWidth()));
-    EXPECT_EQ (frame.tabbedComponent->getY(), 78);
+    ASSERT_NE (frame.concertinaPanel, nullptr);
+    EXPECT_EQ (frame.concertinaPanel->getBounds(), juce::Rectangle<int> (0, 78, 1420, 742));
+    EXPECT_EQ (frame.concertinaPanel->getName(), "c_concertinaPanel");
+    // The tab host sits right of the oscillator column, the keyboard below both.
+    const auto tabs = frame.getLocalArea (frame.tabbedComponent.get(), frame.tabbedComponent->getLocalBounds());
+    const auto keys = frame.getLocalArea (frame.keyboardComponent.get(), frame.keyboardComponent->getLocalBounds());
+    EXPECT_NEAR (tabs.getX(), 0.37465 * 1420, 12.0);
+    EXPECT_EQ (tabs.getY(), 78);
+    EXPECT_NEAR (keys.getY(), 78 + 0.89339 * 742, 12.0);
+    EXPECT_EQ (keys.getBottom(), 820);
+}
+
+TEST (QUOXQuillmothComponent, MaximizeToggleSwitchesBothConcertinas)
+{
+    QUOXShellRig rig;
+    rig.openEditor();
+    auto& frame = rig.frame();
+    auto& inner = *frame.innerConcertinaPanel;
+    auto& outer = *frame.concertinaPanel;
+    struct Case
+    {
+        int innerBefore, outerBefore, innerAfter, outerAfter;
+    } cases[] = {
+        { 1, 1, 2, 0 }, // split: maximize
+        { 2, 0, 1, 1 }, // maximized: split again
+        { 2, 1, 2, 0 }, // only one maximized: maximize
+        { 1, 0, 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        inner.layoutMode = c.innerBefore;
+        outer.layoutMode = c.outerBefore;
+        frame.toggleMaximizedTabs();
+        EXPECT_EQ (inner.layoutMode, c.innerAfter) << c.innerBefore << c.outerBefore;
+        EXPECT_EQ (outer.layoutMode, c.outerAfter) << c.innerBefore << c.outerBefore;
+    }
 }
 
 TEST (QUOXQuillmothComponent, AnOpenSidePanelStaysOpenAcrossLayouts)
