@@ -2,10 +2,10 @@
 
 #include "gui/controls/QUOXControlServices.h"
 
-QUOXButton::QUOXButton (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXButton::QUOXButton (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
 }
 
 QUOXButton::~QUOXButton()

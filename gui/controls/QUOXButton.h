@@ -8,7 +8,7 @@
 class QUOXButton : public juce::ToggleButton
 {
 public:
-    explicit QUOXButton (const juce::String& componentName);
+    explicit QUOXButton (const juce::String& controlName);
     ~QUOXButton() override;
 
     QUOXPopupHandler popupHandler;

@@ -2,10 +2,10 @@
 
 #include "gui/controls/QUOXControlServices.h"
 
-QUOXComboBox::QUOXComboBox (const juce::String& componentName)
-    : juce::ComboBox (juce::String()), popupHandler (componentName)
+QUOXComboBox::QUOXComboBox (const juce::String& controlName)
+    : juce::ComboBox (juce::String()), popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
 }
 
 QUOXComboBox::~QUOXComboBox()

@@ -9,7 +9,7 @@ class QUOXComboBox : public juce::ComboBox,
                      public juce::LookAndFeel_V2
 {
 public:
-    explicit QUOXComboBox (const juce::String& componentName);
+    explicit QUOXComboBox (const juce::String& controlName);
     ~QUOXComboBox() override;
 
     QUOXPopupHandler popupHandler;

@@ -7,18 +7,18 @@
 #include "gui/effects/QUOXGUINotifier.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXDragFX::QUOXDragFX (QUOXAudioProcessor* p, QUOXAudioProcessorEditor* e, QUOXGUINotifier* n, int bus, int index, CQUOXEffect& effect)
+QUOXDragFX::QUOXDragFX (QUOXAudioProcessor* p, QUOXAudioProcessorEditor* e, QUOXGUINotifier* n, int bus, int index, CQUOXEffect& fxEffect)
     : juce::GroupComponent ({}, {}), processor (p), editor (e), notifier (n), busIndex (bus), effectIndex (index)
 {
     dragHandle = std::make_unique<QUOXImageButton> (kDragPrefix + juce::String (effectIndex));
     dragHandle->processor = processor;
     QUOXDragRows::applyHandleOverlays (*dragHandle, nullptr);
-    nameLabel = std::make_unique<juce::Label> ("new label", effect.m_effectName);
+    nameLabel = std::make_unique<juce::Label> ("new label", fxEffect.m_effectName);
     nameLabel->setJustificationType (juce::Justification::centred);
     nameLabel->setEditable (false, false, false);
-    onOffButton = std::make_unique<QUOXParameterButton> (effect.m_onOffParameterID);
+    onOffButton = std::make_unique<QUOXParameterButton> (fxEffect.m_onOffParameterID);
     onOffButton->processor = processor;
-    onOffButton->bindParameter (effect.m_onOffParameterID);
+    onOffButton->bindParameter (fxEffect.m_onOffParameterID);
     onOffButton->addListener (this);
     addAndMakeVisible (*onOffButton);
     addAndMakeVisible (*nameLabel);

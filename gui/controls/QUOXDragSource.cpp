@@ -10,14 +10,14 @@ QUOXDragSource::QUOXDragSource (const juce::String& name, const juce::String& la
 {
     setName (name);
     setComponentID (name);
-    auto text = labelText;
-    if (text == "n/a")
+    auto shownText = labelText;
+    if (shownText == "n/a")
     {
-        text = {};
+        shownText = {};
         noSource = true;
     }
     dragHandle = std::make_unique<QUOXImageButton> (name);
-    label = std::make_unique<Caption> (*this, text);
+    label = std::make_unique<Caption> (*this, shownText);
     label->setJustificationType (juce::Justification::centred);
     label->setEditable (false, false, false);
     label->setColour (juce::Label::textColourId, juce::Colour (0xffadadad));

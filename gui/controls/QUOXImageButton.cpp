@@ -2,10 +2,10 @@
 
 #include "gui/controls/QUOXControlServices.h"
 
-QUOXImageButton::QUOXImageButton (const juce::String& componentName)
-    : juce::ImageButton (juce::String()), popupHandler (componentName)
+QUOXImageButton::QUOXImageButton (const juce::String& controlName)
+    : juce::ImageButton (juce::String()), popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
 }
 
 QUOXImageButton::~QUOXImageButton()

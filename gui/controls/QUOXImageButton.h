@@ -14,7 +14,7 @@ public:
     static constexpr int kDragImageSize = 32;
     static constexpr int kDragTintColourId = 155;
 
-    explicit QUOXImageButton (const juce::String& componentName);
+    explicit QUOXImageButton (const juce::String& controlName);
     ~QUOXImageButton() override;
 
     void mouseDrag (const juce::MouseEvent& e) override;

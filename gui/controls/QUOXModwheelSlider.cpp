@@ -4,10 +4,10 @@
 #include "gui/controls/QUOXRestValue.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXModwheelSlider::QUOXModwheelSlider (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXModwheelSlider::QUOXModwheelSlider (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
     setSliderStyle (LinearVertical);
     setTextBoxStyle (NoTextBox, true, 0, 0);
     setDefaultValue ((float) getMinimum());

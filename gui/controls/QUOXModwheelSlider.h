@@ -10,7 +10,7 @@ class QUOXAudioProcessor;
 class QUOXModwheelSlider : public juce::Slider
 {
 public:
-    explicit QUOXModwheelSlider (const juce::String& componentName);
+    explicit QUOXModwheelSlider (const juce::String& controlName);
     ~QUOXModwheelSlider() override;
 
     void setDefaultValue (float value);

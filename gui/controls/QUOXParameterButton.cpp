@@ -3,10 +3,10 @@
 #include "gui/controls/QUOXControlServices.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXParameterButton::QUOXParameterButton (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXParameterButton::QUOXParameterButton (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, false);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, false);
 }
 
 QUOXParameterButton::~QUOXParameterButton()

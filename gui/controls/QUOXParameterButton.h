@@ -15,7 +15,7 @@ class QUOXParameterButton : public juce::ToggleButton,
                             public QUOXLookAndFeelClient
 {
 public:
-    explicit QUOXParameterButton (const juce::String& componentName);
+    explicit QUOXParameterButton (const juce::String& controlName);
     ~QUOXParameterButton() override;
 
     void bindParameter (const juce::String& parameterID);

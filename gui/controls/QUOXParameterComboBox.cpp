@@ -4,10 +4,10 @@
 #include "gui/controls/QUOXControlServices.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXParameterComboBox::QUOXParameterComboBox (const juce::String& componentName)
-    : juce::ComboBox (juce::String()), popupHandler (componentName)
+QUOXParameterComboBox::QUOXParameterComboBox (const juce::String& controlName)
+    : juce::ComboBox (juce::String()), popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, false);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, false);
 }
 
 QUOXParameterComboBox::~QUOXParameterComboBox()

@@ -17,7 +17,7 @@ class QUOXParameterComboBox : public juce::ComboBox,
                               public QUOXLookAndFeelClient
 {
 public:
-    explicit QUOXParameterComboBox (const juce::String& componentName);
+    explicit QUOXParameterComboBox (const juce::String& controlName);
     ~QUOXParameterComboBox() override;
 
     void bindParameter (const juce::String& parameterID);

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-QUOXParameterSlider::QUOXParameterSlider (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXParameterSlider::QUOXParameterSlider (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, false);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, false);
 }
 
 QUOXParameterSlider::~QUOXParameterSlider()

@@ -23,7 +23,7 @@ public:
     // A popup-button drag of 10 pixels changes the amount by 3.
     static constexpr float kAmountPerPixel = 0.3f;
 
-    explicit QUOXParameterSlider (const juce::String& componentName);
+    explicit QUOXParameterSlider (const juce::String& controlName);
     ~QUOXParameterSlider() override;
 
     // Binds the slider to the parameter with this id; called again, it rebinds.

@@ -4,10 +4,10 @@
 #include "gui/controls/QUOXRestValue.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXPitchbendSlider::QUOXPitchbendSlider (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXPitchbendSlider::QUOXPitchbendSlider (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
     setSliderStyle (LinearVertical);
     setTextBoxStyle (NoTextBox, true, 0, 0);
     setDefaultValue ((float) getMinimum());

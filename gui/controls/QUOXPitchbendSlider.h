@@ -10,7 +10,7 @@ class QUOXAudioProcessor;
 class QUOXPitchbendSlider : public juce::Slider
 {
 public:
-    explicit QUOXPitchbendSlider (const juce::String& componentName);
+    explicit QUOXPitchbendSlider (const juce::String& controlName);
     ~QUOXPitchbendSlider() override;
 
     void setDefaultValue (float value);

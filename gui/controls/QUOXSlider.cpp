@@ -3,10 +3,10 @@
 #include "gui/controls/QUOXControlServices.h"
 #include "gui/controls/QUOXRestValue.h"
 
-QUOXSlider::QUOXSlider (const juce::String& componentName)
-    : popupHandler (componentName)
+QUOXSlider::QUOXSlider (const juce::String& controlName)
+    : popupHandler (controlName)
 {
-    QUOXControlServices::setUpControl (*this, popupHandler, componentName, true);
+    QUOXControlServices::setUpControl (*this, popupHandler, controlName, true);
     setDefaultValue ((float) getMinimum());
 }
 

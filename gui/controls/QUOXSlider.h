@@ -14,7 +14,7 @@ class QUOXSlider : public juce::Slider,
                    public QUOXLookAndFeelClient
 {
 public:
-    explicit QUOXSlider (const juce::String& componentName);
+    explicit QUOXSlider (const juce::String& controlName);
     ~QUOXSlider() override;
 
     void setDefaultValue (float value);

@@ -63,9 +63,13 @@ TEST (QUOXConcertinaPanel, ModesShareTheSpaceAsTheExamplesGive)
         // The mode, not the pixel sizes, survives a resize.
         a.panel.setSize (300, c.total * 2);
         if (c.mode == 0)
+        {
             EXPECT_EQ (a.secondHolder(), 10);
+        }
         if (c.mode == 2)
+        {
             EXPECT_EQ (a.firstHolder(), 0);
+        }
     }
 }
 

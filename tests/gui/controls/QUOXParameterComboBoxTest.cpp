@@ -108,7 +108,9 @@ TEST (QUOXParameterComboBox, DestinationAndFilterMenusAreGroupedWithTheirTitlesA
     juce::PopupMenu::MenuItemIterator it (*destinations.getRootMenu(), true);
     while (it.next())
         if (it.getItem().isTicked)
+        {
             EXPECT_EQ (it.getItem().itemID, destinations.getSelectedId()) << ++ticked;
+        }
 
     const int reverbSize = ModMatrixDestinationNames.indexOf ("ReverbSize") + 1;
     ASSERT_GT (reverbSize, 0);

@@ -104,7 +104,9 @@ TEST (QUOXPopupHandler, ItemsAndIdsPerControlKind)
         }
         for (auto& l : lines)
             if (l.id > 0)
+            {
                 EXPECT_EQ (l.enabled, l.id == 13 || l.id == 21 || l.id == 22 || l.id == 23 || l.id >= 25) << l.text;
+            }
     }
     QUOXPopupHandler::MenuRecord record;
     const auto plainLines = menuFor (plain, record);

@@ -126,7 +126,9 @@ TEST (QUOXValueDialogs, SingleDialogSetsParametersAndPlainSliders)
         dialog->textEditor->setText (c.typed);
         EXPECT_TRUE (dialog->applyAndClose()) << c.typed;
         if (c.control == &plain)
+        {
             EXPECT_EQ (juce::String (plain.getValue()), c.expectedText) << c.typed;
+        }
     }
     EXPECT_NEAR (valueOf (p, "m_fOscWTPos_OscA"), 37.0f, 1e-3f);
     auto choice = QUOXManualValueEditor::create (p, "m_uPolyMode", knob, textOf (p, "m_uPolyMode"));

@@ -38,7 +38,9 @@ TEST (QUOXGenericEditor, OneControlPerParameterKindInTwentyColumns)
             auto* control = editor.controls[k];
             EXPECT_EQ (control->getComponentID(), id);
             if (id.startsWith ("m_f") || id.startsWith ("m_i"))
+            {
                 EXPECT_NE (dynamic_cast<QUOXParameterSlider*> (control), nullptr) << id;
+            }
             else if (id.startsWith ("m_b"))
                 EXPECT_NE (dynamic_cast<QUOXParameterButton*> (control), nullptr) << id;
             else
@@ -60,7 +62,9 @@ TEST (QUOXGenericEditor, OneControlPerParameterKindInTwentyColumns)
         EXPECT_EQ (editor.controls[1]->getBounds().getCentreX(), c.second + c.second / 2);
     }
     if (! editor.toggles.isEmpty())
+    {
         EXPECT_EQ (editor.toggles[0]->getWidth(), editor.toggles[0]->getHeight());
+    }
     for (auto* caption : editor.sliderCaptions)
         EXPECT_EQ (caption->getText(), caption->getText().toUpperCase());
 
