@@ -74,7 +74,7 @@ QUOXMasterVoicingComponent::QUOXMasterVoicingComponent (QUOXAudioProcessorEditor
     c_VUmeter->source = &processor->vuMeterSource;
     c_VUmeter->meterStyleFlags = 0x20;
     c_VUmeter->setOpaque (true);
-    c_VUmeter->setPaintingIsUnclipped (true);
+    // Clipped to its bounds: its background fill would otherwise cover the whole panel.
     addAndMakeVisible (*c_VUmeter);
     c_groupComponent = std::make_unique<juce::GroupComponent> ("c_groupComponent", juce::String());
     c_groupComponent->setExplicitFocusOrder (1);

@@ -3,6 +3,7 @@
 #include "engine/voice/OutputRingBuffer.h"
 #include "gui/panels/QUOXMasterVoicingComponent.h"
 #include "gui/panels/QUOXOscilloscopeOGL2D.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXVUMeter.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ TEST (QUOXMasterVoicingComponent, BindingsGeometryAndTexts)
     EXPECT_EQ (master->c_LabelVersion->getComponentID(), "Headertext");
     EXPECT_EQ (master->c_VUmeter->source.get(), &rig.processor->vuMeterSource);
     EXPECT_EQ (master->c_VUmeter->meterStyleFlags, 0x20);
+    // The meter stays inside its bounds: the knob captions' strip keeps the skin's colour 59.
+    auto image = master->createComponentSnapshot (master->getLocalBounds());
+    const auto strip = rig.processor->getCurrentLookAndFeel().findThemeColour (59);
+    EXPECT_NEAR (image.getPixelAt (master->proportionOfWidth (0.0194f), master->proportionOfHeight (0.4868f) + 1).getBrightness(),
+                 strip.getBrightness(), 0.15f);
 }
 
 TEST (QUOXMasterVoicingComponent, ScopeFollowsTheOpenGLSettingWithoutAContextWhenOff)
