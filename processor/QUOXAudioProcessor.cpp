@@ -406,7 +406,8 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
-    readSettingsFromFile();
+    // The processor read its settings when it was built and keeps them current: opening an editor
+    // reads nothing again, so another instance's later writes never replace this one's values.
     if (cachedEditor != nullptr)
     {
         auto* editor = static_cast<QUOXAudioProcessorEditor*> (cachedEditor.release());
@@ -639,6 +640,7 @@ bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
         setErrorState (5);
         return false;
     }
+    clearErrorState ({ 5 });
     return true;
 }
 
@@ -976,6 +978,7 @@ bool QUOXAudioProcessor::readSettingsFromFile()
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
     takeSettingsFrom (settings);
+    clearErrorState ({ 13 });
     return true;
 }
 
@@ -1005,6 +1008,7 @@ bool QUOXAudioProcessor::writeSettingsToFile()
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
+    clearErrorState ({ QUOXSettingsFile::kWriteErrorState });
     return true;
 }
 

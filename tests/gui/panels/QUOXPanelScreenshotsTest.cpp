@@ -18,6 +18,15 @@ TEST (QUOXPanelScreenshots, EverySkinAndPanelTabRenders)
     editor.setSize (1420, 820);
     editor.addToDesktop (0);
     editor.setVisible (true);
+    // A filter and a matrix slot in use, so that the response and a curve show.
+    p.setParameterText ("m_bOnOff_Filter1", "1", false);
+    p.setParameterText ("m_uFilterType_Filter1", "DQF LPF 24", false);
+    QUOXPanelsTest::setParameter (p, "m_fFilterCutoff_Filter1", 2000.0f);
+    QUOXPanelsTest::setParameter (p, "m_fFilterReso_Filter1", 70.0f);
+    p.setParameterText ("m_uModMatSrce1", "LFO1", false);
+    p.setParameterText ("m_uModMatDest1", p.parameterState.getParameter ("m_uModMatDest1")->getText (0.3f, 128), false);
+    QUOXPanelsTest::setParameter (p, "m_fModMatVal1", 60.0f);
+    QUOXPanelsTest::setParameter (p, "m_fModMatCurve1", 30.0f);
     for (int note : { 60, 64, 67 })
         p.keyboardState.noteOn (2, note, 0.8f);
     juce::AudioBuffer<float> buffer (2, 512);
