@@ -18,8 +18,10 @@ TEST (QUOXPanelScreenshots, EverySkinAndPanelTabRenders)
     editor.setSize (1420, 820);
     editor.addToDesktop (0);
     editor.setVisible (true);
-    // A filter and a matrix slot in use, so that the response and a curve show.
-    p.setParameterText ("m_bOnOff_Filter1", "1", false);
+    // A filter and a matrix slot in use, so that the response and a curve show (once the initial
+    // patch, which a prepare loads, is in place).
+    QUOXGuiTest::pump (800);
+    QUOXPanelsTest::setParameter (p, "m_bOnOff_Filter1", 1.0f);
     p.setParameterText ("m_uFilterType_Filter1", "DQF LPF 24", false);
     QUOXPanelsTest::setParameter (p, "m_fFilterCutoff_Filter1", 2000.0f);
     QUOXPanelsTest::setParameter (p, "m_fFilterReso_Filter1", 70.0f);
