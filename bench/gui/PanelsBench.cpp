@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace
 {
 struct PanelsBenchFolder
@@ -91,4 +93,41 @@ void BM_FilterResponse (benchmark::State& state)
     }
 }
 BENCHMARK (BM_FilterResponse)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// The share of one core the whole process uses while an editor stands idle on the FILTER tab,
+// with the output scope on (1) or OpenGL graphics off (0).
+void BM_IdleFilterTabCpuShare (benchmark::State& state)
+{
+    PanelsBenchFolder data;
+    QUOXAudioProcessor processor;
+    processor.disableOpenGLGFX = state.range (0) == 0;
+    processor.writeSettingsToFile();
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        editor->mainFrame->tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter, true);
+        const auto settle = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - settle < 500.0)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        std::clock_t cpuStart = std::clock();
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - wallStart < 2000.0)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        share = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+    }
+    state.counters["cpu_percent_of_core"] = 100.0 * share;
+    state.SetLabel (state.range (0) != 0 ? "scope on" : "OpenGL off");
+}
+BENCHMARK (BM_IdleFilterTabCpuShare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

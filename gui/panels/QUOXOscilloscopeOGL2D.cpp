@@ -81,8 +81,16 @@ void QUOXOscilloscopeOGL2D::updateAttachment()
 void QUOXOscilloscopeOGL2D::timerCallback()
 {
     // The frame rate is this timer's: at most 60 frames a second, whatever the buffer swap does.
-    if (attached)
-        openGLContext.triggerRepaint();
+    // A ring that has not moved since the last frame (no audio running) needs no new frame.
+    if (! attached || processor == nullptr)
+        return;
+    const auto* ring = processor->engine.getOutputRingBuffer();
+    const int position = ring != nullptr ? ring->getWritePosition() : -1;
+    if (ring == lastRing && position == lastWritePosition && framesRendered.load() > 0)
+        return;
+    lastRing = ring;
+    lastWritePosition = position;
+    openGLContext.triggerRepaint();
 }
 
 void QUOXOscilloscopeOGL2D::lookAndFeelChanged()

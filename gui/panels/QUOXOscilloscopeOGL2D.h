@@ -60,6 +60,8 @@ private:
     std::atomic<juce::uint32> clearColour { 0xff000000 };
     juce::OpenGLContext openGLContext;
     bool attached = false;
+    const OutputRingBuffer* lastRing = nullptr;
+    int lastWritePosition = -1;
     std::atomic<int> framesRendered { 0 };
 
     // Render thread only.

@@ -37,7 +37,8 @@ TEST (QUOXPanelScreenshots, EverySkinAndPanelTabRenders)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
     }
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("panels_screenshots");
+    // Beside the test binary, inside the build tree.
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("panels_screenshots");
     folder.createDirectory();
     auto& frame = rig.frame();
     for (int skin = 0; skin < 4; ++skin)
