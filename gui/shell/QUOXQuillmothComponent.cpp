@@ -3,7 +3,13 @@
 #include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/modulation/QUOXArpComponent.h"
 #include "gui/modulation/QUOXLFOMsegComponent.h"
+#include "gui/panels/QUOXFXComponent.h"
+#include "gui/panels/QUOXFilterComponent.h"
+#include "gui/panels/QUOXGeneratorsComponent.h"
+#include "gui/panels/QUOXKeyboardComponent.h"
 #include "gui/panels/QUOXLogoComponent.h"
+#include "gui/panels/QUOXMasterVoicingComponent.h"
+#include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXHeaderComponent.h"
@@ -33,12 +39,6 @@ constexpr int kSidePanelDesignWidth = 144;
 constexpr int kSidePanelDesignTitleHeight = 25;
 constexpr int kTabWheelIntervalMs = 50;
 
-std::unique_ptr<juce::Component> makeArea (const juce::String& name)
-{
-    auto area = std::make_unique<juce::Component> (name);
-    area->setComponentID (name);
-    return area;
-}
 } // namespace
 
 QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerEditor, QUOXAudioProcessor* ownerProcessor)
@@ -48,7 +48,8 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     lastTabWheelTime = juce::Time::currentTimeMillis();
     setName ("QuillmothComponent");
 
-    masterVoicingComponent = makeArea ("masterVoicingComponent");
+    masterVoicingComponent = std::make_unique<QUOXMasterVoicingComponent> (editor, processor);
+    masterVoicingComponent->setName ("masterVoicingComponent");
     addAndMakeVisible (*masterVoicingComponent);
     headerComponent = std::make_unique<QUOXHeaderComponent> (editor, processor);
     headerComponent->setName ("headerComponent");
@@ -76,6 +77,12 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
             page = new QUOXArpComponent (editor, processor);
         else if (i == tabWTEditor)
             page = new QUOXWaveTableEditorComponent (editor, processor);
+        else if (i == tabFilter)
+            page = new QUOXFilterComponent (editor, processor);
+        else if (i == tabMatrix)
+            page = new QUOXMatrixComponent (editor, processor);
+        else if (i == tabFX)
+            page = new QUOXFXComponent (editor, processor);
         else
             page = new QUOXPlaceholderPage (tabNames[i], juce::Colour (initialTabColours[i]));
         tabbedComponent->addTab (tabNames[i], juce::Colour (initialTabColours[i]), page, true);
@@ -86,15 +93,12 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     tabbedComponent->setOpaque (false);
     lastTabWheelTime = juce::Time::currentTimeMillis();
 
-    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (processor->keyboardState,
-                                                                      juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent = std::make_unique<QUOXKeyboardComponent> (editor, processor);
     keyboardComponent->setName ("keyboardComponent");
-    // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
-    keyboardComponent->setWantsKeyboardFocus (false);
     processor->keyboardState.addListener (this);
     processor->keyboardState.reset();
-    generatorsComponent = makeArea ("generatorsComponent");
-    generatorsComponent->setSize (536, 641);
+    generatorsComponent = std::make_unique<QUOXGeneratorsComponent> (editor, processor);
+    generatorsComponent->setName ("generatorsComponent");
 
     innerConcertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, false);
     concertinaPanel = std::make_unique<QUOXConcertinaPanel> (processor, true);
@@ -265,6 +269,8 @@ void QUOXQuillmothComponent::updateAfterPresetLoad()
 
 void QUOXQuillmothComponent::updateMatrixCurves()
 {
+    if (auto* matrix = dynamic_cast<QUOXMatrixComponent*> (getPage (tabMatrix)))
+        matrix->updateAllCurves();
 }
 
 void QUOXQuillmothComponent::updateAll()
@@ -277,6 +283,8 @@ void QUOXQuillmothComponent::updateAll()
         lfoMseg->updateMSEGPanes();
     if (auto* arp = dynamic_cast<QUOXArpComponent*> (getPage (tabArp)))
         arp->updateStepSeqInvertButtons();
+    if (auto* fx = dynamic_cast<QUOXFXComponent*> (getPage (tabFX)))
+        fx->updateAllBusPanes();
     sidePanelComponent->showCustomModulatorNames();
 }
 
@@ -390,8 +398,6 @@ void QUOXQuillmothComponent::resized()
     logoComponent->setBounds (0, 0, roundHalfEven (0.2979 * W), roundHalfEven (0.0927 * H));
 
     concertinaPanel->setBounds (0, roundHalfEven (0.0951 * H), w, roundHalfEven (0.9049 * H));
-    // The keys span the width at every zoom: 75 white keys from C-2 to G8.
-    keyboardComponent->setKeyWidth (juce::jmax (1.0f, (float) keyboardComponent->getWidth() / 75.0f));
     layoutSidePanel (roundHalfEven (0.1014 * W), roundHalfEven (0.03 * H));
     sidePanel->toFront (false);
 

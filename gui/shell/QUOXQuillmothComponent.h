@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/panels/QUOXKeyboardComponent.h"
 #include "gui/shell/QUOXTabbedComponent.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -116,7 +117,7 @@ public:
     std::unique_ptr<QUOXLogoComponent> logoComponent;
     std::unique_ptr<juce::Component> generatorsComponent;
     // The on-screen keyboard, playing into the processor's keyboard state.
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
+    std::unique_ptr<QUOXKeyboardComponent> keyboardComponent;
     std::unique_ptr<QUOXSidePanelComponent> sidePanelComponent;
     std::unique_ptr<QUOXSidePanelHeader> sidePanelHeader;
     std::unique_ptr<juce::SidePanel> sidePanel;

@@ -71,7 +71,7 @@ TEST (QUOXFrameKeys, UnusedKeysAreLeftToTheHost)
     for (const auto& key : { juce::KeyPress (juce::KeyPress::pageUpKey), juce::KeyPress (juce::KeyPress::pageDownKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::F5Key) })
         EXPECT_FALSE (frame.keyPressed (key, &frame)) << key.getTextDescription();
-    EXPECT_TRUE (frame.keyPressed (juce::KeyPress ('a'), &frame)) << "a note key of the on-screen keyboard";
+    EXPECT_TRUE (frame.keyPressed (juce::KeyPress ('y'), &frame)) << "a note key of the on-screen keyboard";
     EXPECT_FALSE (frame.keyStateChanged (true, &frame)) << "no note key is down";
 }
 
@@ -100,9 +100,9 @@ TEST (QUOXFrameKeys, NoteKeysPlayTheProcessorKeyboardWithFocusInsideTheFrame)
         GTEST_SKIP() << "needs xdotool and a display";
     OnScreenEditor screen;
     auto& state = screen.rig.processor->keyboardState;
-    const int note = 72; // "a" is the first key of the default mapping, octave 6
-    screen.key ("keydown", "a");
+    const int note = 48; // "y" is the first key of the keyboard's map, octave 4
+    screen.key ("keydown", "y");
     EXPECT_TRUE (state.isNoteOnForChannels (0xffff, note));
-    screen.key ("keyup", "a");
+    screen.key ("keyup", "y");
     EXPECT_FALSE (state.isNoteOnForChannels (0xffff, note));
 }

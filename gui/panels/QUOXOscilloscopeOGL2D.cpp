@@ -1,0 +1,182 @@
+#include "gui/panels/QUOXOscilloscopeOGL2D.h"
+
+#include "engine/voice/OutputRingBuffer.h"
+#include "gui/controls/QUOXControlServices.h"
+#include "gui/panels/QUOXPanelParts.h"
+#include "processor/QUOXAudioProcessor.h"
+
+using namespace juce::gl;
+
+namespace
+{
+const char* const vertexShader = "attribute  vec4 position;\n\nvoid main()\n{\n    gl_Position = position;\n}\n";
+const char* const fragmentShader = "uniform vec4 osciColour;\n\n#define THICKNESS 0.02\nvoid main()\n{\n    gl_FragColor = osciColour;\n}\n";
+} // namespace
+
+QUOXOscilloscopeOGL2D::QUOXOscilloscopeOGL2D (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
+    : editor (e), processor (p)
+{
+    sampleBuffer.assign ((size_t) kMaxSamples, 0.0f);
+    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    openGLContext.setComponentPaintingEnabled (false);
+    openGLContext.setContinuousRepainting (false);
+    lookAndFeelChanged();
+}
+
+QUOXOscilloscopeOGL2D::~QUOXOscilloscopeOGL2D()
+{
+    stopTimer();
+    openGLContext.detach();
+}
+
+int QUOXOscilloscopeOGL2D::samplesPerFrame (int sampleRate, int ringLength)
+{
+    return juce::jlimit (2, juce::jmax (2, juce::jmin (ringLength, (int) kMaxSamples)), (int) (sampleRate * 0.25));
+}
+
+void QUOXOscilloscopeOGL2D::readFrame (const OutputRingBuffer* ring, int sampleRate)
+{
+    if (ring == nullptr || ring->getLength() < 2)
+    {
+        points.fill (0.0f);
+        return;
+    }
+    const int count = samplesPerFrame (sampleRate, ring->getLength());
+    float* s = sampleBuffer.data();
+    if (ring->isClear())
+        std::fill (s, s + count, 0.0f);
+    else
+        ring->readLatest (s, count);
+    // Linear interpolation between neighbouring samples into a separate array, so that a short
+    // frame (fewer samples than points) never reads what it has just written.
+    for (int i = 0; i < kNumPoints; ++i)
+    {
+        const float position = (float) i * (float) (count - 1) / (float) kNumPoints;
+        const int k = juce::jlimit (0, count - 2, (int) position);
+        const float f = position - (float) k;
+        points[(size_t) i] = s[k] + f * (s[k + 1] - s[k]);
+    }
+}
+
+void QUOXOscilloscopeOGL2D::updateAttachment()
+{
+    const bool wanted = isShowing() && processor != nullptr && ! processor->disableOpenGLGFX;
+    if (wanted == attached)
+        return;
+    if (wanted)
+    {
+        openGLContext.setRenderer (this);
+        openGLContext.attachTo (*this);
+        // Whole milliseconds, rounded up: never more than 60 frames a second.
+        startTimer ((1000 + kFramesPerSecond - 1) / kFramesPerSecond);
+    }
+    else
+    {
+        stopTimer();
+        openGLContext.detach();
+    }
+    attached = wanted;
+}
+
+void QUOXOscilloscopeOGL2D::timerCallback()
+{
+    // The frame rate is this timer's: at most 60 frames a second, whatever the buffer swap does.
+    // A ring that has not moved since the last frame (no audio running) needs no new frame.
+    if (! attached || processor == nullptr)
+        return;
+    const auto* ring = processor->engine.getOutputRingBuffer();
+    const int position = ring != nullptr ? ring->getWritePosition() : -1;
+    if (ring == lastRing && position == lastWritePosition && framesRendered.load() > 0)
+        return;
+    lastRing = ring;
+    lastWritePosition = position;
+    openGLContext.triggerRepaint();
+}
+
+void QUOXOscilloscopeOGL2D::lookAndFeelChanged()
+{
+    lineColour.store (QUOXPanelParts::themeColour (processor, 63).getARGB());
+    clearColour.store (QUOXPanelParts::themeColour (processor, 61).getARGB());
+}
+
+void QUOXOscilloscopeOGL2D::paint (juce::Graphics& g)
+{
+    // Shown before the first frame, and wherever no context draws.
+    g.fillAll (juce::Colour (0xff0b0b0b));
+}
+
+void QUOXOscilloscopeOGL2D::createShaders()
+{
+    auto program = std::make_unique<juce::OpenGLShaderProgram> (openGLContext);
+    if (program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShader))
+        && program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader)) && program->link())
+    {
+        colourUniform.reset();
+        shader = std::move (program);
+        shader->use();
+        if (glGetUniformLocation (shader->getProgramID(), "osciColour") >= 0)
+            colourUniform = std::make_unique<juce::OpenGLShaderProgram::Uniform> (*shader, "osciColour");
+    }
+    positionAttribute = shader != nullptr ? glGetAttribLocation (shader->getProgramID(), "position") : -1;
+}
+
+void QUOXOscilloscopeOGL2D::newOpenGLContextCreated()
+{
+    createShaders();
+    glGenBuffers (1, &vertexBufferID);
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
+    glGenBuffers (1, &indexBufferID);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
+    openGLContext.setSwapInterval (1);
+    for (int i = 0; i < kNumPoints; ++i)
+        vertices[(size_t) (2 * i)] = (float) i * 0.0039138943f - 1.0f;
+    for (int k = 0; k < kNumPoints; ++k)
+    {
+        indices[(size_t) (2 * k)] = (juce::uint32) k;
+        indices[(size_t) (2 * k + 1)] = (juce::uint32) juce::jmin (k + 1, kNumPoints - 1);
+    }
+}
+
+void QUOXOscilloscopeOGL2D::renderOpenGL()
+{
+    // The framework has set the viewport to the component's area.
+    const juce::Colour clear (clearColour.load());
+    glClearColor (clear.getFloatRed(), clear.getFloatGreen(), clear.getFloatBlue(), 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth (2.0f);
+    framesRendered.fetch_add (1);
+    if (shader == nullptr || processor == nullptr || positionAttribute < 0)
+        return;
+    shader->use();
+    const juce::Colour line (lineColour.load());
+    if (colourUniform != nullptr)
+        colourUniform->set (line.getRed() / 256.0f, line.getGreen() / 256.0f, line.getBlue() / 256.0f, line.getAlpha() / 512.0f);
+
+    readFrame (processor->engine.getOutputRingBuffer(), QUOXControlServices::settingsOf (*processor).m_iSampleRate.load());
+    for (int i = 0; i < kNumPoints; ++i)
+        vertices[(size_t) (2 * i + 1)] = points[(size_t) i];
+
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (sizeof (juce::uint32) * indices.size()), indices.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer ((GLuint) positionAttribute, 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
+    glEnableVertexAttribArray ((GLuint) positionAttribute);
+    glDrawElements (GL_LINES, (GLsizei) indices.size(), GL_UNSIGNED_INT, nullptr);
+    glDisableVertexAttribArray ((GLuint) positionAttribute);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void QUOXOscilloscopeOGL2D::openGLContextClosing()
+{
+    colourUniform.reset();
+    shader.reset();
+    if (vertexBufferID != 0)
+        glDeleteBuffers (1, &vertexBufferID);
+    if (indexBufferID != 0)
+        glDeleteBuffers (1, &indexBufferID);
+    vertexBufferID = indexBufferID = 0;
+}

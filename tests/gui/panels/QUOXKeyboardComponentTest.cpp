@@ -1,0 +1,110 @@
+#include "QUOXPanelsTestSupport.h"
+
+#include "gui/controls/QUOXControlServices.h"
+#include "gui/controls/QUOXModwheelSlider.h"
+#include "gui/controls/QUOXPitchbendSlider.h"
+#include "gui/controls/QUOXSlider.h"
+#include "gui/panels/QUOXKeyboardComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct KeyboardRig
+{
+    QUOXShellRig rig;
+    QUOXKeyboardComponent* keyboard = nullptr;
+    KeyboardRig()
+    {
+        rig.processor->prepareToPlay (48000.0, 512);
+        rig.openEditor();
+        keyboard = rig.frame().keyboardComponent.get();
+    }
+    // One audio block; the MIDI the engine was handed comes back in `midi`.
+    juce::MidiBuffer block()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        rig.processor->processBlock (buffer, midi);
+        return midi;
+    }
+};
+} // namespace
+
+TEST (QUOXKeyboardComponent, ComputerKeysPlayTheirNotesOnChannelTwo)
+{
+    KeyboardRig k;
+    struct Case
+    {
+        char key;
+        int note; // -1: no note
+    };
+    const Case cases[] = { { 'y', 48 }, { 's', 49 }, { 'j', 58 }, { 'q', 60 }, { 'w', 62 }, { '7', 70 }, { 'a', -1 }, { 'f', -1 },
+                           { 'k', -1 }, { 'l', -1 }, { 'o', -1 }, { 'p', -1 }, { ';', -1 } };
+    // A mapped key is taken (the note itself plays on the real key-down, checked through the X
+    // server by the frame's key tests); the map's notes follow from the offsets from octave 4.
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (k.keyboard->keyPressed (juce::KeyPress (c.key)), c.note >= 0) << c.key;
+        if (c.note >= 0)
+            EXPECT_EQ (QUOXKeyboardComponent::keyMap[c.note - 12 * QUOXKeyboardComponent::kKeyMappingOctave], c.key);
+    }
+    EXPECT_EQ (k.keyboard->c_midiKeyboard->getMidiChannel(), 2);
+}
+
+TEST (QUOXKeyboardComponent, WheelsReachTheEngineAsMidiThroughTheQueue)
+{
+    KeyboardRig k;
+    k.block();
+    k.keyboard->c_pitchBend->setValue (8192.0, juce::sendNotificationSync);
+    k.keyboard->c_modWheel->setValue (63.7, juce::sendNotificationSync);
+    k.block();
+    auto& p = *k.rig.processor;
+    // The engine took the moves on every channel: the top of the pitch wheel and controller 1 at 63.
+    for (int channel = 1; channel <= 16; ++channel)
+        EXPECT_EQ (p.engine.poly.synthesiser.pitchWheelByChannel[channel], 16383) << channel;
+    EXPECT_EQ (p.engine.m_settingsObject.m_iModWheel.load(), 63);
+    EXPECT_EQ (QUOXKeyboardComponent::pitchWheelValue (0.0), 8192);
+    EXPECT_EQ (QUOXKeyboardComponent::pitchWheelValue (-8192.0), 0);
+    // Then the editor closes at once with a move still queued: nothing is left that touches it.
+    k.keyboard->c_pitchBend->setValue (0.0, juce::sendNotificationSync);
+    k.rig.editor.reset();
+    k.block();
+    EXPECT_EQ (p.engine.poly.synthesiser.pitchWheelByChannel[1], 8192);
+}
+
+TEST (QUOXKeyboardComponent, MidiWheelsMoveTheScreenWheelsWithoutSendingBack)
+{
+    KeyboardRig k;
+    k.block();
+    k.rig.processor->midiPitchBend.publish (-4096);
+    k.rig.processor->midiModWheel.publish (100);
+    k.keyboard->pollMidiWheels();
+    EXPECT_EQ (k.keyboard->c_pitchBend->getValue(), -4096.0);
+    EXPECT_EQ (k.keyboard->c_modWheel->getValue(), 100.0);
+    k.block();
+    EXPECT_EQ (k.rig.processor->engine.poly.synthesiser.pitchWheelByChannel[1], 8192) << "nothing was sent back";
+}
+
+TEST (QUOXKeyboardComponent, BendRangeAndGeometry)
+{
+    KeyboardRig k;
+    auto& bend = QUOXControlServices::settingsOf (*k.rig.processor).m_iBendRange;
+    auto& box = *k.keyboard->c_iBendRange;
+    box.setValue (24.0, juce::sendNotificationSync);
+    EXPECT_EQ (bend.load(), 24);
+    box.setValue (200.0, juce::sendNotificationSync);
+    EXPECT_EQ (bend.load(), 96);
+    box.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (bend.load(), 1);
+    EXPECT_EQ (box.getDoubleClickReturnValue(), 12.0);
+
+    k.keyboard->setSize (1420, 88);
+    EXPECT_EQ (k.keyboard->c_midiKeyboard->getBounds(), juce::Rectangle<int> (160, 0, 1260, 88));
+    EXPECT_FLOAT_EQ (k.keyboard->c_midiKeyboard->getKeyWidth(), 16.8f);
+    EXPECT_EQ (k.keyboard->c_pitchBend->getBounds(), juce::Rectangle<int> (93, 3, 24, 82));
+    EXPECT_EQ (k.keyboard->m_fPortamento->getBounds(), juce::Rectangle<int> (21, 35, 35, 36));
+    EXPECT_NE (k.keyboard->m_fPortamento->attachment, nullptr);
+    EXPECT_EQ (k.keyboard->c_pitchBend->getMinimum(), -8192.0);
+    EXPECT_EQ (k.keyboard->c_modWheel->getMaximum(), 127.0);
+}

@@ -1,0 +1,120 @@
+#include "QUOXPanelsTestSupport.h"
+
+#include "engine/voice/OutputRingBuffer.h"
+#include "gui/panels/QUOXMasterVoicingComponent.h"
+#include "gui/panels/QUOXOscilloscopeOGL2D.h"
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/shell/QUOXVUMeter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QUOXMasterVoicingComponent* masterOf (QUOXShellRig& rig)
+{
+    return dynamic_cast<QUOXMasterVoicingComponent*> (rig.frame().masterVoicingComponent.get());
+}
+} // namespace
+
+TEST (QUOXMasterVoicingComponent, BindingsGeometryAndTexts)
+{
+    QUOXShellRig rig;
+    rig.openEditor();
+    auto* master = masterOf (rig);
+    ASSERT_NE (master, nullptr);
+    master->setSize (668, 76);
+    std::multimap<juce::String, juce::Component*> bound;
+    QUOXPanelsTest::collectBoundIDs (*master, bound);
+    EXPECT_EQ (bound.size(), 6u);
+    for (auto* id : { "m_fMasterVolumedB", "m_fMasterTune", "m_uPolyMode", "m_fVoiceGain", "m_fPitchMod", "m_bLegatoMode" })
+        EXPECT_EQ (bound.count (id), 1u) << id;
+    EXPECT_EQ (master->findChildWithID ("m_fMasterVolumedB")->getBounds(), juce::Rectangle<int> (17, 1, 35, 36));
+    EXPECT_EQ (master->oscilloscopeOLG2D->getBounds(), juce::Rectangle<int> (257, 6, 208, 60));
+    EXPECT_EQ (master->c_voices->getParentComponent(), master->c_groupComponent.get());
+    EXPECT_EQ (master->c_voices->getComponentID(), "Voicing");
+    EXPECT_EQ (master->c_LabelVersion->getComponentID(), "Headertext");
+    EXPECT_EQ (master->c_VUmeter->source.get(), &rig.processor->vuMeterSource);
+    EXPECT_EQ (master->c_VUmeter->meterStyleFlags, 0x20);
+    // The meter stays inside its bounds: the knob captions' strip keeps the skin's colour 59.
+    auto image = master->createComponentSnapshot (master->getLocalBounds());
+    const auto strip = rig.processor->getCurrentLookAndFeel().findThemeColour (59);
+    EXPECT_NEAR (image.getPixelAt (master->proportionOfWidth (0.0194f), master->proportionOfHeight (0.4868f) + 1).getBrightness(),
+                 strip.getBrightness(), 0.15f);
+}
+
+TEST (QUOXMasterVoicingComponent, ScopeFollowsTheOpenGLSettingWithoutAContextWhenOff)
+{
+    QUOXShellRig rig;
+    rig.processor->disableOpenGLGFX = true;
+    rig.processor->writeSettingsToFile();
+    rig.openEditor();
+    auto* master = masterOf (rig);
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    QUOXGuiTest::pump (300);
+    EXPECT_FALSE (master->oscilloscopeOLG2D->isVisible());
+    EXPECT_FALSE (master->oscilloscopeOLG2D->isContextAttached());
+    // The backdrop is transparent: the panel's gradient shows where the scope would stand.
+    auto snapshot = master->createComponentSnapshot (master->oscilloscopeOLG2D->getBounds().withSizeKeepingCentre (10, 10));
+    EXPECT_NE (snapshot.getPixelAt (5, 5), juce::Colour (0xff000000));
+    rig.processor->disableOpenGLGFX = false;
+    master->applyOpenGLSetting();
+    EXPECT_TRUE (master->oscilloscopeOLG2D->isVisible());
+    EXPECT_TRUE (master->oscilloscopeOLG2D->isContextAttached());
+    rig.editor->removeFromDesktop();
+}
+
+TEST (QUOXOscilloscopeOGL2D, FramesReadOnlyWhatTheRingAndTheBufferHold)
+{
+    struct Case
+    {
+        int sampleRate, ringLength, expected;
+    };
+    const Case cases[] = {
+        { 44100, 640, 640 },        // before the first prepare the ring holds 640
+        { 44100, 110250, 11025 },   // a quarter second
+        { 768000, 110250, 110250 }, // above 441 kHz a quarter second would overflow the buffer
+        { 0, 110250, 2 },           // at least two samples to draw between
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (QUOXOscilloscopeOGL2D::samplesPerFrame (c.sampleRate, c.ringLength), c.expected) << c.sampleRate << " " << c.ringLength;
+
+    QUOXShellRig rig;
+    QUOXOscilloscopeOGL2D scope (nullptr, rig.processor.get());
+    for (int length : { 640, 110250 })
+        for (int rate : { 44100, 768000 })
+        {
+            OutputRingBuffer ring (length);
+            juce::AudioBuffer<float> block (1, 512);
+            for (int i = 0; i < 512; ++i)
+                block.setSample (0, i, 0.5f);
+            scope.readFrame (&ring, rate);
+            for (float v : scope.getPoints())
+                ASSERT_EQ (v, 0.0f) << "a ring that never held sound draws a flat line";
+            ring.append (block, 512);
+            scope.readFrame (&ring, rate);
+            EXPECT_NEAR (scope.getPoints().back(), 0.5f, 1e-6f) << length << " " << rate;
+            for (float v : scope.getPoints())
+                ASSERT_TRUE (std::isfinite (v));
+        }
+}
+
+TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
+{
+    QUOXShellRig rig;
+    rig.openEditor();
+    auto* master = masterOf (rig);
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    QUOXGuiTest::pump (300);
+    auto& scope = *master->oscilloscopeOLG2D;
+    if (! scope.isContextAttached())
+        GTEST_SKIP() << "no OpenGL here";
+    const int before = scope.getFramesRendered();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    QUOXGuiTest::pump (1000);
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const double fps = (scope.getFramesRendered() - before) / seconds;
+    EXPECT_LT (fps, 61.0);
+    rig.editor->removeFromDesktop();
+}
