@@ -82,6 +82,9 @@ public:
     // One spectrum edit at a time, taken and released with one atomic step each.
     static std::atomic<int> spectrumEditCounter;
 
+    // True while this view's edit runs or a newer step waits to run after it (message thread).
+    bool hasEditInFlight() const noexcept { return workerRunning || waitingEdit != nullptr; }
+
 private:
     CQUOXOscillatorBank* getBank() const;
     juce::Colour colour (int id) const;

@@ -31,7 +31,12 @@ struct FreqFixture : ViewFixture
 
     bool waitForWorker()
     {
-        return QUOXGuiTest::pumpUntil ([this] { return processor.workerService.getNumJobs() == 0 && QUOXFreqDomainViewport::spectrumEditCounter.load() == 0; });
+        // The completion that starts a waiting step runs on the message thread after its job ends,
+        // so the view itself says when nothing is left.
+        return QUOXGuiTest::pumpUntil ([this] {
+            return ! view.hasEditInFlight() && processor.workerService.getNumJobs() == 0
+                   && QUOXFreqDomainViewport::spectrumEditCounter.load() == 0;
+        });
     }
 };
 
