@@ -60,6 +60,9 @@ QUOXMasterVoicingComponent::QUOXMasterVoicingComponent (QUOXAudioProcessorEditor
             label->setEnabled (false);
         }
     }
+    // The build's own version, kind and platform replace the placeholder as soon as the panel exists.
+    if (c_LabelVersion != nullptr)
+        c_LabelVersion->setText (QUOXAudioProcessor::buildVersionText(), juce::sendNotification);
     if (auto* poly = dynamic_cast<juce::ComboBox*> (findChildWithID ("m_uPolyMode")))
     {
         poly->setTextWhenNothingSelected ("POLY16");

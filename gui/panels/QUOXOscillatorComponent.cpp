@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/panels/QUOXPanelParts.h"
+#include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "processor/QUOXAudioProcessor.h"
 
 namespace
@@ -60,13 +61,19 @@ const Row rows[] = {
 QUOXOscillatorComponent::QUOXOscillatorComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
     : editor (e), processor (p)
 {
-    c_audioOscilloscope = std::make_unique<juce::Component> ("c_audioOscilloscope");
+    c_audioOscilloscope = std::make_unique<QUOXOscilloscope>();
     addAndMakeVisible (*c_audioOscilloscope);
+    c_audioOscilloscope->setName ("c_audioOscilloscope");
     built = QUOXPanelTable::build (*this, rows, (int) std::size (rows), children, this, this, this);
     for (auto& b : built)
         if (b.row->kind == QUOXPanelTable::Kind::title)
             title = dynamic_cast<juce::Label*> (b.component);
     QUOXPanelParts::setProcessorOfChildren (*this, processor);
+    c_audioOscilloscope->processor = processor;
+    c_audioOscilloscope->editor = editor;
+    // The display's timer runs only while it is on screen; it follows its showing state itself.
+    c_audioOscilloscope->startDisplayTimer (80);
+    c_audioOscilloscope->setOpaque (true);
     setOpaque (true);
     setSize (500, 130);
 }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QUOXAudioProcessor;
+class QUOXOscilloscope;
 class QUOXAudioProcessorEditor;
 
 // The panel of one oscillator bank: the wavetable display area and the bank's 19 controls with
@@ -33,8 +34,8 @@ public:
 
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
-    // The wavetable display's place; the display itself comes with the wavetable views.
-    std::unique_ptr<juce::Component> c_audioOscilloscope;
+    // The bank's wavetable display; it reads the bank from this panel's component ID.
+    std::unique_ptr<QUOXOscilloscope> c_audioOscilloscope;
     juce::Label* title = nullptr;
 
 private:

@@ -3,6 +3,8 @@
 #include "gui/panels/QUOXGeneratorsComponent.h"
 #include "gui/panels/QUOXOscillatorComponent.h"
 #include "gui/panels/QUOXSamplerNoiseComponent.h"
+#include "gui/wavetableviews/QUOXOscilloscope.h"
+#include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +115,64 @@ TEST (QUOXGeneratorsComponent, TurningTheBankGainDownSilencesTheNote)
     renderRMS (p, 20); // the gain ramps down
     EXPECT_LT (renderRMS (p, 5), playing * 0.01f);
     p.keyboardState.allNotesOff (2);
+}
+
+TEST (QUOXGeneratorsComponent, EachPanelShowsItsBanksWavetableDisplay)
+{
+    QUOXShellRig rig;
+    rig.processor->prepareToPlay (48000.0, 512);
+    auto& editor = rig.openEditor();
+    auto* generators = generatorsOf (rig);
+    const std::pair<QUOXOscillatorComponent*, int> panels[] = { { generators->oscillatorAComponent.get(), 0 },
+                                                                { generators->oscillatorBComponent.get(), 1 },
+                                                                { generators->oscillatorCComponent.get(), 2 },
+                                                                { generators->oscillatorDComponent.get(), 3 } };
+    for (const auto& [panel, bank] : panels)
+    {
+        auto* display = dynamic_cast<QUOXOscilloscope*> (panel->findChildWithID ("audioOscilloscope"));
+        ASSERT_NE (display, nullptr) << bank;
+        EXPECT_EQ (display, panel->c_audioOscilloscope.get());
+        EXPECT_EQ (display->getName(), "c_audioOscilloscope");
+        EXPECT_EQ (display->getBankNumber(), bank);
+        EXPECT_FALSE (display->isEditorInstance());
+        EXPECT_EQ (display->processor, rig.processor.get());
+        EXPECT_TRUE (display->isOpaque());
+    }
+
+    // Off screen the display's timer rests; on screen it runs.
+    auto& display = *generators->oscillatorAComponent->c_audioOscilloscope;
+    EXPECT_FALSE (display.isTimerRunning());
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    display.visibilityChanged();
+    EXPECT_EQ (display.isShowing(), display.isTimerRunning());
+
+    // The init patch's saw in bank A draws into the display's rectangle.
+    auto& panel = *generators->oscillatorAComponent;
+    panel.setSize (500, 130);
+    ASSERT_EQ (display.getBounds(), juce::Rectangle<int> (264, 18, 235, 111));
+    display.updateContent (true);
+    const auto image = panel.createComponentSnapshot (display.getBounds());
+    const auto background = QUOXWaveTableViewEdits::themeColour (rig.processor.get(), 62);
+    int drawn = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getARGB() != background.getARGB())
+                ++drawn;
+    EXPECT_GT (drawn, image.getWidth() * image.getHeight() / 50) << drawn;
+    // The display paints its own background over most of the rectangle, not the panel's.
+    EXPECT_LT (drawn, image.getWidth() * image.getHeight() * 2 / 3) << drawn;
+    // The saw's line: rising above the centre in the first half, below it in the second.
+    auto lineRow = [&image] (int x) {
+        int best = 0;
+        for (int y = 1; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() > image.getPixelAt (x, best).getBrightness())
+                best = y;
+        return best;
+    };
+    const int w = image.getWidth(), h = image.getHeight();
+    EXPECT_LT (lineRow (w / 4), h / 2 - h / 10);
+    EXPECT_GT (lineRow (3 * w / 4), h / 2 + h / 10);
+    EXPECT_GT (lineRow (w / 8), lineRow (w / 4 + w / 8)); // rising: higher up the screen
+    editor.removeFromDesktop();
 }

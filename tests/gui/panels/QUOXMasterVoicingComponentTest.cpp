@@ -33,6 +33,11 @@ TEST (QUOXMasterVoicingComponent, BindingsGeometryAndTexts)
     EXPECT_EQ (master->c_voices->getParentComponent(), master->c_groupComponent.get());
     EXPECT_EQ (master->c_voices->getComponentID(), "Voicing");
     EXPECT_EQ (master->c_LabelVersion->getComponentID(), "Headertext");
+    // The build's version text, never the placeholder; in a test binary the kind is not a plug-in.
+    EXPECT_EQ (master->c_LabelVersion->getText(), QUOXAudioProcessor::buildVersionText());
+    EXPECT_TRUE (master->c_LabelVersion->getText().startsWith ("v")) << master->c_LabelVersion->getText();
+    EXPECT_NE (master->c_LabelVersion->getText(), "v0.00");
+    EXPECT_TRUE (master->c_LabelVersion->getText().contains ("Linux64"));
     EXPECT_EQ (master->c_VUmeter->source.get(), &rig.processor->vuMeterSource);
     EXPECT_EQ (master->c_VUmeter->meterStyleFlags, 0x20);
     // The meter stays inside its bounds: the knob captions' strip keeps the skin's colour 59.
