@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXShowingWatcher.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -77,6 +79,9 @@ public:
     QUOXLookAndFeel* skinAt (int index) const;
 
 private:
+    // The editor's timers follow whether it is on screen, also when the host's window is shown.
+    QUOXShowingWatcher showingWatcher { *this, [this] { updateTimersForVisibility(); } };
+
     void updateStatus();
     void updateSkinScale();
     void clearSkinImageCaches();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXShowingWatcher.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -108,6 +109,10 @@ private:
     void drawPerspective (juce::Graphics& g, const std::shared_ptr<CQUOXWaveTable>& table, bool solo, int first, int last);
     void drawPositionLabel (juce::Graphics& g, int numPositions);
     void applyFreehandStroke();
+
+    // The display's timer follows whether it is on screen, also when a parent window or page is
+    // shown or hidden.
+    QUOXShowingWatcher showingWatcher { *this, [this] { visibilityChanged(); } };
     void showEditMenu();
     int gridStep() const;
 
