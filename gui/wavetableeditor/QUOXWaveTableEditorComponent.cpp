@@ -4,6 +4,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
+#include "gui/panels/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
@@ -31,6 +32,7 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
 
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 {
+    viewsWatcher.reset();
     stopDisplayTimers();
     c_editorOscilloscope.reset();
     c_viewportPositions.reset();

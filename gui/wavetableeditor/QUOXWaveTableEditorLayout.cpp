@@ -1,5 +1,6 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 
+#include "gui/panels/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
@@ -49,6 +50,8 @@ void QUOXWaveTableEditorComponent::buildViews()
     c_editorOscilloscope->processor = processor;
     c_editorOscilloscope->controller = this;
     editorView->addAndMakeVisible (*c_editorOscilloscope);
+    // The views' timers follow the page onto and off the screen (tab changes, the window opening).
+    viewsWatcher = std::make_unique<QUOXShowingWatcher> (*c_editorOscilloscope, [this] { startDisplayTimers(); });
 }
 
 int QUOXWaveTableEditorComponent::toolbarHeight() const

@@ -82,13 +82,15 @@ TEST (QUOXWaveTableEditorLayout, ViewTimersRunOnlyWhileThePageShows)
     page.setSize (800, 575);
     page.startDisplayTimers();
     EXPECT_FALSE (page.c_editorOscilloscope->isTimerRunning()); // not on screen
-    page.addToDesktop (0);
+    page.addToDesktop (0); // the window opening starts them without a tab change
     page.setVisible (true);
-    page.startDisplayTimers();
     EXPECT_TRUE (page.c_editorOscilloscope->isTimerRunning());
     EXPECT_TRUE (page.positionViewport->isTimerRunning());
     EXPECT_TRUE (page.freqDomainViewport->isTimerRunning());
     page.stopDisplayTimers();
+    EXPECT_FALSE (page.c_editorOscilloscope->isTimerRunning());
+    page.startDisplayTimers();
+    page.setVisible (false); // hidden (another tab): they stop
     EXPECT_FALSE (page.c_editorOscilloscope->isTimerRunning());
     EXPECT_FALSE (page.positionViewport->isTimerRunning());
     EXPECT_FALSE (page.freqDomainViewport->isTimerRunning());
