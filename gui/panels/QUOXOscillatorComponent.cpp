@@ -2,7 +2,7 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/panels/QUOXPanelParts.h"
-#include "gui/panels/QUOXShowingWatcher.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "processor/QUOXAudioProcessor.h"
 

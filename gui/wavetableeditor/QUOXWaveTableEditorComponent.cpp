@@ -4,7 +4,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
-#include "gui/panels/QUOXShowingWatcher.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"

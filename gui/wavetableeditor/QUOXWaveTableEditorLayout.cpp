@@ -1,6 +1,6 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 
-#include "gui/panels/QUOXShowingWatcher.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Calls back whenever the watched component may have started or stopped showing: its own or any
+// parent's visibility changed, or it moved to another window. A component's visibilityChanged is
+// not called when a parent (the host's window, a page) is shown or hidden, so timers that must run
+// only while something is on screen follow this instead.
+class QUOXShowingWatcher : private juce::ComponentMovementWatcher
+{
+public:
+    QUOXShowingWatcher (juce::Component& watched, std::function<void()> onChange)
+        : juce::ComponentMovementWatcher (&watched), callback (std::move (onChange))
+    {
+    }
+
+private:
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override { notify(); }
+    void componentVisibilityChanged() override { notify(); }
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+
+    void notify()
+    {
+        if (callback)
+            callback();
+    }
+
+    std::function<void()> callback;
+};
