@@ -4,6 +4,10 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
+#include "gui/controls/QUOXShowingWatcher.h"
+#include "gui/wavetableviews/QUOXFreqDomainViewport.h"
+#include "gui/wavetableviews/QUOXOscilloscope.h"
+#include "gui/wavetableviews/QUOXPositionViewport.h"
 #include "processor/QUOXAudioProcessor.h"
 
 std::atomic<int> QUOXWaveTableEditorComponent::editLock { 0 };
@@ -17,6 +21,7 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
     setName ("WTEditor");
     setOpaque (true);
     setWantsKeyboardFocus (false);
+    buildViews();
     setSize (800, 575);
 
     showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (
@@ -27,6 +32,12 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
 
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 {
+    viewsWatcher.reset();
+    stopDisplayTimers();
+    c_editorOscilloscope.reset();
+    c_viewportPositions.reset();
+    c_viewportFreqDomain.reset();
+    editorView.reset();
     // Running jobs hold the shared editing state, not this component: they are cancelled, not
     // awaited, and their results are not delivered any more.
     if (processor != nullptr)

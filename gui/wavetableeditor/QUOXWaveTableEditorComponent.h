@@ -2,6 +2,7 @@
 
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditState.h"
+#include "gui/shell/QUOXTabPageTimers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +17,10 @@ class CQUOXWaveTable;
 class QUOXAudioProcessor;
 class QUOXSamplerSound;
 class QUOXAudioProcessorEditor;
+class QUOXFreqDomainViewport;
+class QUOXOscilloscope;
+class QUOXPositionViewport;
+class QUOXShowingWatcher;
 
 // The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
 // the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
@@ -24,7 +29,8 @@ class QUOXAudioProcessorEditor;
 //
 // The editing state lives in a shared QUOXWaveTableEditState, so a job that is still running when
 // the tab closes keeps reading live state; its result comes back only while the component exists.
-class QUOXWaveTableEditorComponent : public juce::Component
+class QUOXWaveTableEditorComponent : public juce::Component,
+                                     public QUOXTabPageTimers
 {
 public:
     // What one run of an editing operation came to.
@@ -40,6 +46,22 @@ public:
     ~QUOXWaveTableEditorComponent() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Views of the page ---------------------------------------------------------------------------
+    // The page's views sit in editorView (component ID "WTEditorView", which the single-cycle view
+    // reads to show the edited bank): the toolbar's band at the top, then the position strip, the
+    // frequency-domain view and the single-cycle view. The viewports own their contents.
+    std::unique_ptr<juce::Component> editorView;
+    std::unique_ptr<QUOXOscilloscope> c_editorOscilloscope;
+    std::unique_ptr<juce::Viewport> c_viewportPositions, c_viewportFreqDomain;
+    QUOXPositionViewport* positionViewport = nullptr;
+    QUOXFreqDomainViewport* freqDomainViewport = nullptr;
+    std::unique_ptr<QUOXShowingWatcher> viewsWatcher;
+    void stopDisplayTimers() override;
+    void startDisplayTimers() override;
+    // Height of the toolbar's band above the views at the page's present height.
+    int toolbarHeight() const;
 
     // Editing-operation runner ---------------------------------------------------------------------
     // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest
@@ -213,6 +235,7 @@ private:
         std::shared_ptr<CQUOXWaveTable> table;
     };
     void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
+    void buildViews();
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;
     // Takes the edited bank's editable table, applies change and hands it back; false without a bank.

@@ -139,13 +139,13 @@ TEST (QUOXGeneratorsComponent, EachPanelShowsItsBanksWavetableDisplay)
         EXPECT_TRUE (display->isOpaque());
     }
 
-    // Off screen the display's timer rests; on screen it runs.
+    // Off screen the display's timer rests; once the window opens it runs, by itself.
     auto& display = *generators->oscillatorAComponent->c_audioOscilloscope;
     EXPECT_FALSE (display.isTimerRunning());
     editor.addToDesktop (0);
     editor.setVisible (true);
-    display.visibilityChanged();
-    EXPECT_EQ (display.isShowing(), display.isTimerRunning());
+    ASSERT_TRUE (display.isShowing());
+    EXPECT_TRUE (display.isTimerRunning());
 
     // The init patch's saw in bank A draws into the display's rectangle.
     auto& panel = *generators->oscillatorAComponent;
