@@ -2,7 +2,6 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/panels/QUOXPanelParts.h"
-#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -74,7 +73,6 @@ QUOXOscillatorComponent::QUOXOscillatorComponent (QUOXAudioProcessorEditor* e, Q
     c_audioOscilloscope->editor = editor;
     // The display's timer runs only while it is on screen, also once the window opens or closes.
     c_audioOscilloscope->startDisplayTimer (80);
-    displayWatcher = std::make_unique<QUOXShowingWatcher> (*c_audioOscilloscope, [this] { c_audioOscilloscope->startDisplayTimer (80); });
     c_audioOscilloscope->setOpaque (true);
     setOpaque (true);
     setSize (500, 130);
@@ -83,7 +81,6 @@ QUOXOscillatorComponent::QUOXOscillatorComponent (QUOXAudioProcessorEditor* e, Q
 QUOXOscillatorComponent::~QUOXOscillatorComponent()
 {
     setLookAndFeel (nullptr);
-    displayWatcher.reset();
     c_audioOscilloscope.reset();
     while (! children.isEmpty())
         children.remove (0);

@@ -6,7 +6,6 @@
 
 class QUOXAudioProcessor;
 class QUOXOscilloscope;
-class QUOXShowingWatcher;
 class QUOXAudioProcessorEditor;
 
 // The panel of one oscillator bank: the wavetable display area and the bank's 19 controls with
@@ -41,7 +40,6 @@ public:
 
 private:
     juce::OwnedArray<juce::Component> children;
-    std::unique_ptr<QUOXShowingWatcher> displayWatcher;
     std::vector<QUOXPanelTable::Built> built;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXOscillatorComponent)
