@@ -4,7 +4,6 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
-#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
@@ -32,7 +31,6 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
 
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 {
-    viewsWatcher.reset();
     stopDisplayTimers();
     c_editorOscilloscope.reset();
     c_viewportPositions.reset();

@@ -20,7 +20,6 @@ class QUOXAudioProcessorEditor;
 class QUOXFreqDomainViewport;
 class QUOXOscilloscope;
 class QUOXPositionViewport;
-class QUOXShowingWatcher;
 
 // The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
 // the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
@@ -57,7 +56,6 @@ public:
     std::unique_ptr<juce::Viewport> c_viewportPositions, c_viewportFreqDomain;
     QUOXPositionViewport* positionViewport = nullptr;
     QUOXFreqDomainViewport* freqDomainViewport = nullptr;
-    std::unique_ptr<QUOXShowingWatcher> viewsWatcher;
     void stopDisplayTimers() override;
     void startDisplayTimers() override;
     // Height of the toolbar's band above the views at the page's present height.

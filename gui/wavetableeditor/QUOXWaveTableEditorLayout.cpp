@@ -1,6 +1,5 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 
-#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
@@ -50,8 +49,9 @@ void QUOXWaveTableEditorComponent::buildViews()
     c_editorOscilloscope->processor = processor;
     c_editorOscilloscope->controller = this;
     editorView->addAndMakeVisible (*c_editorOscilloscope);
-    // The views' timers follow the page onto and off the screen (tab changes, the window opening).
-    viewsWatcher = std::make_unique<QUOXShowingWatcher> (*c_editorOscilloscope, [this] { startDisplayTimers(); });
+    // The views' timers then follow the page onto and off the screen themselves (tab changes, the
+    // window opening).
+    startDisplayTimers();
 }
 
 int QUOXWaveTableEditorComponent::toolbarHeight() const

@@ -193,13 +193,12 @@ void QUOXFreqDomainViewport::resized()
 
 void QUOXFreqDomainViewport::startViewTimer (int intervalMs)
 {
-    timerIntervalMs = intervalMs;
-    visibilityChanged();
+    viewTimer.start (intervalMs);
 }
 
 void QUOXFreqDomainViewport::visibilityChanged()
 {
-    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
+    viewTimer.follow();
 }
 
 void QUOXFreqDomainViewport::timerCallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -94,7 +95,7 @@ private:
     void takeWorkingSpectra (CQUOXOscillatorBank& bank);
     void startWorker (EditList list);
 
-    int timerIntervalMs = 0;
+    QUOXViewTimer viewTimer { *this, *this };
     // The bank under the press: a drag goes on editing it even if the edited bank changes meanwhile.
     CQUOXOscillatorBank* pressBank = nullptr;
     // The newest edit that came while one was being applied; it runs when that one ends.

@@ -84,13 +84,12 @@ float QUOXOscilloscope::getRenderScale() const
 
 void QUOXOscilloscope::startDisplayTimer (int intervalMs)
 {
-    timerIntervalMs = intervalMs;
-    visibilityChanged();
+    viewTimer.start (intervalMs);
 }
 
 void QUOXOscilloscope::visibilityChanged()
 {
-    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
+    viewTimer.follow();
 }
 
 void QUOXOscilloscope::timerCallback()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/controls/QUOXShowingWatcher.h"
+#include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -109,14 +109,10 @@ private:
     void drawPerspective (juce::Graphics& g, const std::shared_ptr<CQUOXWaveTable>& table, bool solo, int first, int last);
     void drawPositionLabel (juce::Graphics& g, int numPositions);
     void applyFreehandStroke();
-
-    // The display's timer follows whether it is on screen, also when a parent window or page is
-    // shown or hidden.
-    QUOXShowingWatcher showingWatcher { *this, [this] { visibilityChanged(); } };
     void showEditMenu();
     int gridStep() const;
 
-    int timerIntervalMs = 0;
+    QUOXViewTimer viewTimer { *this, *this };
     std::vector<std::vector<float>> stackCycles;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXOscilloscope)

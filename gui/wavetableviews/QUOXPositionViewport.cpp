@@ -82,13 +82,12 @@ void QUOXPositionViewport::resized()
 
 void QUOXPositionViewport::startStripTimer (int intervalMs)
 {
-    timerIntervalMs = intervalMs;
-    visibilityChanged();
+    viewTimer.start (intervalMs);
 }
 
 void QUOXPositionViewport::visibilityChanged()
 {
-    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
+    viewTimer.follow();
 }
 
 void QUOXPositionViewport::timerCallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -83,7 +84,7 @@ private:
     void showPositionMenu (int cell);
     void reportExport (bool success, const juce::String& title, const juce::String& message);
 
-    int timerIntervalMs = 0;
+    QUOXViewTimer viewTimer { *this, *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXPositionViewport)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPositionViewport)

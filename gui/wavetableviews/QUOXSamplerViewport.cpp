@@ -99,13 +99,12 @@ const juce::Array<int>& QUOXSamplerViewport::crossingsOf (const std::shared_ptr<
 
 void QUOXSamplerViewport::startViewTimer (int intervalMs)
 {
-    timerIntervalMs = intervalMs;
-    visibilityChanged();
+    viewTimer.start (intervalMs);
 }
 
 void QUOXSamplerViewport::visibilityChanged()
 {
-    QUOXWaveTableViewEdits::followVisibility (*this, *this, timerIntervalMs);
+    viewTimer.follow();
 }
 
 void QUOXSamplerViewport::timerCallback()

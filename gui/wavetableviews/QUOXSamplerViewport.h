@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -74,7 +75,7 @@ private:
     void showMenu();
     void editSamples (int kind);
 
-    int timerIntervalMs = 0;
+    QUOXViewTimer viewTimer { *this, *this };
     std::shared_ptr<const QUOXSamplerSound> crossingsSound;
     juce::Array<int> crossings;
     int left = 0, imageW = 1, imageH = 1;

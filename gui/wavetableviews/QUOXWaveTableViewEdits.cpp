@@ -23,14 +23,6 @@ juce::Rectangle<int> screenArea (const juce::Component& component)
     return top->getLocalArea (&component, component.getLocalBounds());
 }
 
-void followVisibility (juce::Timer& timer, const juce::Component& view, int intervalMs)
-{
-    if (intervalMs > 0 && view.isShowing())
-        timer.startTimer (intervalMs);
-    else
-        timer.stopTimer();
-}
-
 int lastPosition (const CQUOXWaveTable& table) noexcept
 {
     return juce::jmin (table.numPositions.load(), (int) table.positions.size()) - 1;

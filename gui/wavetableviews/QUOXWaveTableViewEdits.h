@@ -20,10 +20,6 @@ juce::Colour themeColour (const QUOXAudioProcessor* processor, int id);
 // level (so the editor's zoom counts).
 juce::Rectangle<int> screenArea (const juce::Component& component);
 
-// A view's timer runs only while the view shows: started at the owner's interval when it does,
-// stopped otherwise. Views call it from visibilityChanged and when the owner sets the interval.
-void followVisibility (juce::Timer& timer, const juce::Component& view, int intervalMs);
-
 // Last position that exists: -1 for a table without any.
 int lastPosition (const CQUOXWaveTable& table) noexcept;
 
