@@ -3,8 +3,10 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/controls/QUOXControlServices.h"
 #include "gui/wavetableeditor/QUOXSpectrumDisplayScale.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableviews/QUOXManualFreqdomainValueEditor.h"
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -330,7 +332,12 @@ void QUOXFreqDomainViewport::mouseDown (const juce::MouseEvent& e)
                 savedSpectra.emplace_back (p, table->positions[(size_t) p].spectrum);
         }
     }
-    if (e.mods.isPopupMenu() || ! e.mods.isLeftButtonDown())
+    if (e.mods.isPopupMenu())
+    {
+        showBinMenu (dragStartBin, juce::roundToInt (e.mouseDownPosition.y));
+        return;
+    }
+    if (! e.mods.isLeftButtonDown())
         return;
     const int y = juce::roundToInt (e.mouseDownPosition.y);
     const float mb = magnitudeBottom / screenScaleY, pt = phaseTop / screenScaleY, pb = phaseBottom / screenScaleY;
@@ -470,4 +477,180 @@ bool QUOXFreqDomainViewport::recomputeFromSpectra (const EditList& list, bool cl
     bank.handInEditedWaveTable (table);
     spectrumEditCounter.store (0);
     return true;
+}
+
+QUOXFreqDomainViewport::BinMenuInfo QUOXFreqDomainViewport::binMenuInfo (int bin, int mouseY) const
+{
+    BinMenuInfo info;
+    info.bin = juce::jlimit (1, kTopBin, bin);
+    info.mouseY = mouseY;
+    info.bank = controller != nullptr ? juce::jlimit (0, 3, controller->editedBank.load()) : 0;
+    auto* bank = getBank();
+    const auto table = bank != nullptr ? newestTable (*bank) : nullptr;
+    if (table == nullptr)
+        return info;
+    const juce::ScopedLock lock (table->tableLock);
+    const int last = QUOXWaveTableViewEdits::lastPosition (*table);
+    if (last < 0)
+        return info;
+    // A selection beyond the table reads position 0.
+    const int selected = table->selectedWTPos.load();
+    const auto& spectrum = table->positions[(size_t) (selected >= 0 && selected <= last ? selected : 0)].spectrum;
+    if ((int) spectrum.size() <= info.bin)
+        return info;
+    info.hasPosition = true;
+    info.displayValue = binDisplayValue (spectrum[(size_t) info.bin]);
+    info.phaseValue = binPhaseValue (spectrum[(size_t) info.bin]);
+    return info;
+}
+
+juce::PopupMenu QUOXFreqDomainViewport::buildBinMenu (const BinMenuInfo& info) const
+{
+    const int clipMode = processor != nullptr ? processor->wtEditorBinMode : 0;
+    const int editMode = processor != nullptr ? processor->wtEditorBinEditMode : 0;
+    juce::PopupMenu menu, clip, modes, filters;
+    if (processor != nullptr && ! processor->lookAndFeels.isEmpty())
+        menu.setLookAndFeel (&processor->getCurrentLookAndFeel());
+    menu.addSectionHeader ("Bin (harmonics) data");
+    menu.addItem (1, "Bin number: " + juce::String (info.bin), false);
+    menu.addItem (2, "Cur. magnitude value: " + juce::String (info.displayValue), false);
+    menu.addItem (3, "Cur. phase value: " + juce::String (info.phaseValue), false);
+    menu.addItem (4, "Type in values");
+    menu.addSeparator();
+    menu.addSectionHeader ("Clip mode");
+    clip.addItem (11, "Clip", true, clipMode == 0);
+    clip.addItem (12, "Normalize", true, clipMode == 1);
+    menu.addSubMenu ("Clip mode types", clip);
+    menu.addSeparator();
+    menu.addSectionHeader ("Edit mode");
+    const char* modeNames[] = { "Single bin", "Every 2nd", "Every third", "Pile", "Drag & Shift", "Drag & Stretch" };
+    for (int m = 0; m < 6; ++m)
+        modes.addItem (14 + m, modeNames[m], true, editMode == m);
+    menu.addSubMenu ("Edit mode types", modes);
+    menu.addSeparator();
+    menu.addSectionHeader ("Filter");
+    filters.addItem (20, "Clear on left (high pass filter)");
+    filters.addItem (21, "Clear on right (low pass filter)");
+    menu.addSubMenu ("Filter types", filters);
+    return menu;
+}
+
+void QUOXFreqDomainViewport::showBinMenu (int bin, int mouseY)
+{
+    const auto info = binMenuInfo (bin, mouseY);
+    juce::Component::SafePointer<QUOXFreqDomainViewport> safeThis (this);
+    buildBinMenu (info).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, info] (int id) {
+        if (auto* view = safeThis.getComponent())
+            view->handleBinMenuResult (id, info);
+    });
+}
+
+void QUOXFreqDomainViewport::clearBins (Spectrum& spectrum, int bin, bool left, bool magnitudeArea)
+{
+    if ((int) spectrum.size() <= kTopBin)
+        return;
+    const int from = left ? 0 : bin + 1, to = left ? bin - 1 : kTopBin;
+    for (int k = juce::jmax (0, from); k <= juce::jmin (kTopBin, to); ++k)
+    {
+        auto& b = spectrum[(size_t) k];
+        if (magnitudeArea && binDisplayValue (b) != 0.0)
+            b = {};
+        else
+            b = std::polar (std::abs (b), (float) M_PI);
+    }
+}
+
+void QUOXFreqDomainViewport::handleBinMenuResult (int id, const BinMenuInfo& info)
+{
+    if (processor == nullptr || controller == nullptr || id == 0)
+        return;
+    if (id == 4)
+    {
+        if (info.hasPosition)
+            showValueDialog (info);
+        return;
+    }
+    if (id == 11 || id == 12 || (id >= 14 && id <= 19))
+    {
+        if (id <= 12)
+            processor->wtEditorBinMode = id - 11;
+        else
+            processor->wtEditorBinEditMode = id - 14;
+        updateContent (true);
+        processor->writeSettingsToFileAsync();
+        controller->viewsDirty = true;
+        return;
+    }
+    if (id != 20 && id != 21)
+        return;
+    const float mb = magnitudeBottom / screenScaleY, pt = phaseTop / screenScaleY;
+    const bool magnitudeArea = (float) info.mouseY < mb, phaseArea = (float) info.mouseY > pt;
+    if (! magnitudeArea && ! phaseArea)
+        return;
+    // The bank of the click, also when another bank is edited by the time the menu returns.
+    pressBank = &processor->getOscillatorBank (info.bank);
+    EditList list;
+    if (const auto table = newestTable (*pressBank))
+    {
+        const juce::ScopedLock lock (table->tableLock);
+        const auto range = selectedRange (*table);
+        for (int p = range.getStart(); p < range.getEnd(); ++p)
+        {
+            list.push_back ({ p, table->positions[(size_t) p].spectrum });
+            clearBins (list.back().spectrum, info.bin, id == 20, magnitudeArea);
+        }
+    }
+    // The next press takes the spectra afresh, with this edit in them.
+    workingSpectra.clear();
+    if (! list.empty())
+        startWorker (std::move (list));
+}
+
+void QUOXFreqDomainViewport::showValueDialog (const BinMenuInfo& info)
+{
+    auto dialog = std::make_unique<QUOXManualFreqdomainValueEditor> (processor, controller, this, info.bin, info.displayValue, info.phaseValue);
+    // The clicked column, reaching from half a view height above the view down its height.
+    const float columnWidth = binPitch / screenScaleX;
+    auto* viewport = getViewport();
+    const float vx = viewport != nullptr ? (float) viewport->getViewPositionX() : 0.0f;
+    const float firstColumn = binPitch * (float) (int) (vx * screenScaleX / binPitch) / screenScaleX;
+    const juce::Rectangle<int> column (juce::roundToInt (firstColumn + (float) (info.bin - 1) * columnWidth), -getHeight() / 2,
+                                       juce::jmax (1, juce::roundToInt (columnWidth)), getHeight());
+    if (onShowValueDialog)
+    {
+        onShowValueDialog (std::move (dialog), column);
+        return;
+    }
+    auto* frame = QUOXControlServices::mainFrameOf (this);
+    if (frame == nullptr)
+        frame = getTopLevelComponent();
+    juce::CallOutBox::launchAsynchronously (std::move (dialog), frame->getLocalArea (this, column), frame);
+}
+
+void QUOXFreqDomainViewport::applyTypedValues (int bin, double magnitude, double phase)
+{
+    if (processor == nullptr || bin < 1 || bin > kTopBin)
+        return;
+    auto* bank = getBank();
+    const auto table = bank != nullptr ? newestTable (*bank) : nullptr;
+    if (table == nullptr)
+        return;
+    EditList list;
+    {
+        const juce::ScopedLock lock (table->tableLock);
+        const int last = QUOXWaveTableViewEdits::lastPosition (*table);
+        if (last < 0)
+            return;
+        const int selected = table->selectedWTPos.load();
+        const int position = selected >= 0 && selected <= last ? selected : 0;
+        list.push_back ({ position, table->positions[(size_t) position].spectrum });
+    }
+    auto& spectrum = list.back().spectrum;
+    if ((int) spectrum.size() <= bin)
+        return;
+    setBinMagnitude (spectrum[(size_t) bin], juce::jlimit (0.0, 1.0, magnitude));
+    setBinPhase (spectrum[(size_t) bin], juce::jlimit (0.0, 1.0, phase));
+    pressBank = bank;
+    workingSpectra.clear();
+    startWorker (std::move (list));
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,27 @@ public:
 
     int binAt (int x) const;
 
+    // What the bin menu shows of the bin under a popup click, kept for its result.
+    struct BinMenuInfo
+    {
+        int bank = 0;
+        int bin = 1;
+        double displayValue = 0.0, phaseValue = 0.0;
+        int mouseY = 0;
+        bool hasPosition = false; // the table has a position to read and edit
+    };
+    BinMenuInfo binMenuInfo (int bin, int mouseY) const;
+    juce::PopupMenu buildBinMenu (const BinMenuInfo& info) const;
+    void handleBinMenuResult (int id, const BinMenuInfo& info);
+    // "Clear on left" (bins 0 .. bin - 1) or "Clear on right" (bin + 1 .. 1023) of every selected
+    // position: removed in the magnitude area, set to phase pi in the phase area.
+    static void clearBins (Spectrum& spectrum, int bin, bool left, bool magnitudeArea);
+    // The value dialog's OK: bin of the selected position gets the typed display value and phase
+    // value (each clamped to 0..1); only that position changes.
+    void applyTypedValues (int bin, double magnitude, double phase);
+    // Where the value dialog goes; unset: a call-out box over the editor's main frame.
+    std::function<void (std::unique_ptr<juce::Component> dialog, juce::Rectangle<int> binArea)> onShowValueDialog;
+
     QUOXAudioProcessorEditor* editor = nullptr;
     QUOXAudioProcessor* processor = nullptr;
     QUOXWaveTableEditorComponent* controller = nullptr;
@@ -94,6 +116,8 @@ private:
     void edit (int bin, double value, bool phase);
     void takeWorkingSpectra (CQUOXOscillatorBank& bank);
     void startWorker (EditList list);
+    void showBinMenu (int bin, int mouseY);
+    void showValueDialog (const BinMenuInfo& info);
 
     QUOXViewTimer viewTimer { *this, *this };
     // The bank under the press: a drag goes on editing it even if the edited bank changes meanwhile.

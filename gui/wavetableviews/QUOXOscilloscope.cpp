@@ -1,10 +1,12 @@
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 
+#include "engine/modulation/CQUOXSettings.h"
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableviews/QUOXMSEGCycle.h"
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -568,17 +570,15 @@ void QUOXOscilloscope::mouseDown (const juce::MouseEvent& e)
         showEditMenu();
 }
 
-void QUOXOscilloscope::showEditMenu()
+juce::PopupMenu QUOXOscilloscope::buildEditMenu() const
 {
-    auto* bank = getBank();
-    if (bank == nullptr || processor == nullptr)
-        return;
-    const int draw = juce::jlimit (0, 2, processor->wtEditorDrawMode), grid = juce::jlimit (0, 6, processor->wtEditorGridMode);
+    const int draw = processor != nullptr ? juce::jlimit (0, 2, processor->wtEditorDrawMode) : 0;
+    const int grid = processor != nullptr ? juce::jlimit (0, 6, processor->wtEditorGridMode) : 0;
     const char* drawNames[] = { "(Select mode)", "(Line / arc draw mode)", "(Freehand draw mode)" };
     const char* gridNames[] = { "(none)", "(4 x 4)", "(8 x 8)", "(16 x 16)", "(32 x 32)", "(64 x 64)", "(128 x 128)" };
     const char* gridItems[] = { "None", "4 x 4", "8 x 8", "16 x 16", "32 x 32", "64 x 64", "128 x 128" };
-    juce::PopupMenu menu, modes, grids, copies, appends;
-    if (! processor->lookAndFeels.isEmpty())
+    juce::PopupMenu menu, modes, grids, copies, settings, appends, msegs;
+    if (processor != nullptr && ! processor->lookAndFeels.isEmpty())
         menu.setLookAndFeel (&processor->getCurrentLookAndFeel());
     menu.addSectionHeader ("Edit mode");
     modes.addItem (1, "Select mode", true, draw == 0);
@@ -595,20 +595,82 @@ void QUOXOscilloscope::showEditMenu()
     {
         const juce::String osc = juce::String::charToString ((juce::juce_wchar) ('A' + b));
         copies.addItem (14 + b, "Copy wavetable to OSC " + osc);
+        settings.addItem (51 + b, "Copy all OSC settings to OSC " + osc);
         appends.addItem (20 + b, "Append current single cycle position to OSC " + osc);
     }
     menu.addSubMenu ("Copy wavetable", copies);
+    menu.addSubMenu ("Copy all OSC settings", settings);
     menu.addSubMenu ("Append current single cycle position to OSC A", appends);
     menu.addSeparator();
     menu.addSectionHeader ("Trim & Cut");
     menu.addItem (35, "Cut out selection");
     menu.addItem (36, "Trim to Selection");
+    menu.addSeparator();
+    menu.addSectionHeader ("Use MSEG");
+    for (int m = 1; m <= 5; ++m)
+        msegs.addItem (39 + m, "Use MSEG" + juce::String (m) + " as single cycle waveform");
+    menu.addSubMenu ("Use MSEG as single cycle waveform", msegs);
+    return menu;
+}
+
+void QUOXOscilloscope::showEditMenu()
+{
+    auto* bank = getBank();
+    if (bank == nullptr || processor == nullptr)
+        return;
     juce::Component::SafePointer<QUOXOscilloscope> safeThis (this);
     const auto captured = bank->getCurrentWaveTable();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, captured] (int id) {
+    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, captured] (int id) {
         if (auto* display = safeThis.getComponent())
             display->handleEditMenuResult (id, captured);
     });
+}
+
+bool QUOXOscilloscope::useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber)
+{
+    if (msegNumber < 1 || msegNumber > 5)
+        return false;
+    auto& settings = processor.engine.m_settingsObject;
+    // The edited copy, taken under its lock: the audio copy is written by the audio thread.
+    auto& edited = settings.m_MSEGData_changed[msegNumber - 1];
+    std::unique_ptr<CQUOXMSEGData> shape;
+    {
+        const juce::ScopedLock lock (edited.editLock);
+        shape = std::make_unique<CQUOXMSEGData> (edited);
+    }
+    const auto cycle = QUOXMSEGCycle::render (*shape, settings.m_iSampleRate.load());
+    const int frequencyMode = settings.m_iWavetableFrequencyMode.load();
+    return QUOXWaveTableViewEdits::editTable (bank, [&cycle, frequencyMode] (CQUOXWaveTable& table) {
+        const int last = QUOXWaveTableViewEdits::lastPosition (table);
+        if (last < 0)
+            return false;
+        table.setNaiveTable (juce::jlimit (0, last, table.selectedWTPos.load()), cycle, false, frequencyMode);
+        return true;
+    });
+}
+
+bool QUOXOscilloscope::copyOscillatorSettings (QUOXAudioProcessor& processor, const std::shared_ptr<CQUOXWaveTable>& captured,
+                                               int sourceBank, int targetBank)
+{
+    static const char* const stems[] = { "m_fOscDetune", "m_fOscGain", "m_fOscCents", "m_fOscWTPos", "m_fOscMorph", "m_fSpread",
+                                         "m_iNumOscs", "m_fOscPan", "m_iOscOct", "m_fOscPhase", "m_bExciterOnOff",
+                                         "m_bOscInverterOnOff", "m_bOscRetrigOnOff", "m_bOscOnOff", "m_uVCAEnv", "m_uWTFX",
+                                         "m_fWTFXVal", "m_uOscRouting1", "m_uOscRouting2" };
+    if (sourceBank == targetBank || sourceBank < 0 || sourceBank > 3 || targetBank < 0 || targetBank > 3)
+        return false;
+    auto& target = processor.getOscillatorBank (targetBank);
+    ++target.editCounter;
+    if (captured != nullptr)
+        target.setChangedWaveTable (captured->createSharedCopy (false, false));
+    for (const char* stem : stems)
+    {
+        auto* from = processor.parameterState.getParameter (juce::String (stem) + kSuffixes[sourceBank]);
+        auto* to = processor.parameterState.getParameter (juce::String (stem) + kSuffixes[targetBank]);
+        if (from != nullptr && to != nullptr)
+            to->setValueNotifyingHost (from->getValue());
+    }
+    --target.editCounter;
+    return true;
 }
 
 std::vector<float> QUOXOscilloscope::cutOrTrim (const std::vector<float>& S, int a, int b, bool trim)
@@ -677,6 +739,10 @@ void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOX
         target.setChangedWaveTable (captured->createSharedCopy (false, false));
         --target.editCounter;
     }
+    else if (id >= 51 && id <= 54)
+        copyOscillatorSettings (*processor, captured, controller->editedBank.load(), id - 51);
+    else if (id >= 40 && id <= 44 && bank != nullptr)
+        useMSEGAsCycle (*processor, *bank, id - 39);
     else if (id >= 20 && id <= 23 && captured != nullptr)
         appendCycleToBank (*processor, *captured, selected, id - 20);
     else if ((id == 35 || id == 36) && bank != nullptr)
@@ -698,6 +764,8 @@ void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOX
         selectionStart = 0;
         selectionEnd = 2047;
         updateContent (true);
+        if (controller->onResetEditSliders)
+            controller->onResetEditSliders();
     }
     controller->viewsDirty = true;
     renderPending = true;

@@ -58,6 +58,14 @@ public:
     // Appends the captured table's selected cycle to a bank as an edit of that bank's newest
     // table (never the one it plays); at 256 positions the last position is overwritten.
     static bool appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank);
+    // The edit menu as it stands for the present draw and grid modes.
+    juce::PopupMenu buildEditMenu() const;
+    // MSEG 1 to 5 played once over the selected position of the bank's newest table.
+    static bool useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber);
+    // The captured table and the oscillator parameters of the source bank to the target bank;
+    // false (nothing done) when the two are one bank.
+    static bool copyOscillatorSettings (QUOXAudioProcessor& processor, const std::shared_ptr<CQUOXWaveTable>& captured,
+                                        int sourceBank, int targetBank);
     // The cycle with a..b cut out (the rest stretched over the cycle) or trimmed to a..b.
     static std::vector<float> cutOrTrim (const std::vector<float>& cycle, int a, int b, bool trim);
 

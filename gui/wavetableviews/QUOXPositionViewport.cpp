@@ -455,92 +455,171 @@ int QUOXPositionViewport::exportPositions (const CQUOXWaveTable& table, int firs
     return written;
 }
 
-void QUOXPositionViewport::showPositionMenu (int cell)
+juce::PopupMenu QUOXPositionViewport::buildPositionMenu() const
 {
-    auto* bank = getBank();
-    if (bank == nullptr)
-        return;
-    const auto kept = bank->getCurrentWaveTable();
-    juce::PopupMenu menu;
+    juce::PopupMenu menu, copies, thinOut, files, normalize;
     if (processor != nullptr && ! processor->lookAndFeels.isEmpty())
         menu.setLookAndFeel (&processor->getCurrentLookAndFeel());
     menu.addSectionHeader ("Select");
     menu.addItem (1, "Select all (Ctrl + a)");
     menu.addItem (2, "Unselect all");
     menu.addSeparator();
+    menu.addSectionHeader ("Insert & delete");
+    menu.addItem (3, "Insert empty wavetable cycle (INS)");
+    menu.addItem (4, "Delete selected wavetable cycles (DEL)");
+    menu.addSeparator();
+    menu.addSectionHeader ("Copy & replace");
+    copies.addItem (8, "Copy (Ctrl + c)");
+    copies.addItem (9, "Cut (Ctrl + x)");
+    copies.addItem (10, "Replace with copied / cutted wavetable cycles (Ctrl + v)");
+    copies.addItem (11, "Insert copied / cutted wavetable cycles (Ctrl + insert)");
+    copies.addItem (12, "Delete all but selection");
+    copies.addItem (22, "Duplicate (Ctrl + d)");
+    menu.addSubMenu ("Copy and replace selected wavetable cycles", copies);
+    menu.addSeparator();
+    menu.addSectionHeader ("Thin-out & interpolate");
+    thinOut.addItem (23, "Thin-out selected cycles (every 2nd) (Ctrl + t)");
+    thinOut.addItem (24, "Stretch and interpolate selected cycles (Ctrl + s)");
+    thinOut.addItem (25, "Reverse order of selected cycles (Ctrl + r)");
+    menu.addSubMenu ("Thin-out, interpolate and reverse", thinOut);
+    menu.addSeparator();
     menu.addSectionHeader ("Export & import");
-    juce::PopupMenu files;
     files.addItem (36, "Export single cycle waveform as .wav");
     files.addItem (37, "Export selected wavetable positions as single cycle .wav");
     files.addItem (38, "Import and resample wav / aiff files as single cycles at position");
     menu.addSubMenu ("Export and import wavetables & samples", files);
     menu.addSeparator();
     menu.addSectionHeader ("Normalize");
-    juce::PopupMenu normalize;
     normalize.addItem (40, "Normalize to global gain maximum (Ctrl + n)");
     normalize.addItem (41, "Normalize inidividually");
     menu.addSubMenu ("Normalize selected cycles", normalize);
+    return menu;
+}
 
+void QUOXPositionViewport::showPositionMenu (int cell)
+{
+    auto* bank = getBank();
+    if (bank == nullptr)
+        return;
+    const auto kept = bank->getCurrentWaveTable();
     juce::Component::SafePointer<QUOXPositionViewport> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, kept, cell] (int id) {
+    buildPositionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, kept, cell] (int id) {
+        if (auto* strip = safeThis.getComponent())
+            strip->handlePositionMenuResult (id, kept, cell);
+    });
+}
+
+void QUOXPositionViewport::runPositionCommand (int id)
+{
+    auto* bank = getBank();
+    if (bank == nullptr || controller == nullptr)
+        return;
+    juce::Component::SafePointer<QUOXPositionViewport> safeThis (this);
+    QUOXWaveTableViewEdits::runUnderEditLock (*this, [safeThis, id] {
         auto* strip = safeThis.getComponent();
-        if (strip == nullptr || id == 0)
+        auto* b = strip != nullptr ? strip->getBank() : nullptr;
+        if (b == nullptr || strip->controller == nullptr)
             return;
-        auto* stripBank = strip->getBank();
-        if (stripBank == nullptr)
-            return;
-        if (id == 1)
-            selectAllPositions (strip->controller);
-        else if (id == 2)
-            QUOXWaveTableViewEdits::setSelection (*stripBank, -1, false, 0, 0);
-        else if (id == 40 || id == 41)
-            strip->controller->startEditorOperation (id == 40 ? 12 : 13, 0.0, 0, 0);
-        else if (id == 36 || id == 37 || id == 38)
+        auto& c = *strip->controller;
+        // A selection left from a longer table (or a table without positions) is brought inside
+        // the table first, so no command reads or writes a position that is not there.
+        QUOXWaveTableViewEdits::clampSelection (*b);
+        switch (id)
         {
-            const auto folder = juce::File (strip->processor->wavetableRootFolder);
-            const bool save = id != 38;
-            strip->fileChooser = std::make_unique<juce::FileChooser> (
-                save ? "Please specify name and location of the WAV wavetable file you want to save ..."
-                     : "Select wav / aiff files to import and resample as single cycles ...",
-                folder, "*.wav", false);
-            const int flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting)
-                                   : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems);
-            strip->fileChooser->launchAsync (flags, [safeThis, kept, cell, id] (const juce::FileChooser& chooser) {
-                auto* s = safeThis.getComponent();
-                if (s == nullptr)
-                    return;
-                if (id == 38)
-                {
-                    juce::StringArray paths;
-                    for (auto& f : chooser.getResults())
-                        paths.add (f.getFullPathName());
-                    auto* b = s->getBank();
-                    const auto current = b != nullptr ? b->getCurrentWaveTable() : nullptr;
-                    s->controller->importSingleCycleFiles (paths, current != nullptr ? juce::jmax (0, current->selectedWTPos.load()) : 0);
-                    s->refreshEditor();
-                    return;
-                }
-                const auto file = chooser.getResult();
-                if (file == juce::File())
-                    return;
-                if (id == 36 && kept != nullptr)
-                {
-                    const int count = QUOXWaveTableViewEdits::lastPosition (*kept) + 1;
-                    s->exportSingleCycle (*kept, cell >= count ? 0 : cell, file);
-                }
-                else if (id == 37 && file.hasFileExtension (file.getFileExtension()) && file.getFileExtension().isNotEmpty())
-                {
-                    auto* b = s->getBank();
-                    if (const auto current = b != nullptr ? b->getCurrentWaveTable() : nullptr)
-                    {
-                        const bool multi = current->multiSelect.load();
-                        const int first = multi ? current->multiSelectBegin.load() : current->selectedWTPos.load();
-                        const int last = multi ? current->multiSelectEnd.load() : current->selectedWTPos.load();
-                        s->exportPositions (*current, first, last, file);
-                    }
-                }
-            });
+            case 3: c.insertEmptyPosition(); break;
+            case 4: c.deletePositions (false); break;
+            case 8: c.copyPositions(); return;
+            case 9:
+                c.stopSingleCycleRecording();
+                c.copyPositions();
+                c.deletePositions (false);
+                break;
+            case 10: c.pastePositions(); break;
+            case 11: c.insertCopiedPositions (false, false); break;
+            case 12:
+            {
+                // Only when the selection was copied: an empty or reversed selection copies
+                // nothing, and the older copy buffer must not replace the whole table.
+                const auto before = c.getCopyBuffer();
+                c.copyPositions();
+                if (c.getCopyBuffer() != before)
+                    c.insertCopiedPositions (true, true);
+                break;
+            }
+            case 22: c.duplicatePositions(); break;
+            case 23: c.deletePositions (true); break;
+            case 24: c.interpolatePositions(); break;
+            case 25: c.reversePositions(); break;
+            default: return;
         }
         strip->refreshEditor();
     });
+}
+
+void QUOXPositionViewport::handlePositionMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& kept, int cell)
+{
+    if (id == 0 || controller == nullptr)
+        return;
+    auto* stripBank = getBank();
+    if (stripBank == nullptr)
+        return;
+    juce::Component::SafePointer<QUOXPositionViewport> safeThis (this);
+    if (id == 1)
+        selectAllPositions (controller);
+    else if (id == 2)
+        QUOXWaveTableViewEdits::setSelection (*stripBank, -1, false, 0, 0);
+    else if (id == 3 || id == 4 || (id >= 8 && id <= 12) || (id >= 22 && id <= 25))
+    {
+        runPositionCommand (id);
+        return;
+    }
+    else if (id == 40 || id == 41)
+        controller->startEditorOperation (id == 40 ? 12 : 13, 0.0, 0, 0);
+    else if (id == 36 || id == 37 || id == 38)
+    {
+        const auto folder = juce::File (processor->wavetableRootFolder);
+        const bool save = id != 38;
+        fileChooser = std::make_unique<juce::FileChooser> (
+            save ? "Please specify name and location of the WAV wavetable file you want to save ..."
+                 : "Select wav / aiff files to import and resample as single cycles ...",
+            folder, "*.wav", false);
+        const int flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting)
+                               : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems);
+        fileChooser->launchAsync (flags, [safeThis, kept, cell, id] (const juce::FileChooser& chooser) {
+            auto* s = safeThis.getComponent();
+            if (s == nullptr)
+                return;
+            if (id == 38)
+            {
+                juce::StringArray paths;
+                for (auto& f : chooser.getResults())
+                    paths.add (f.getFullPathName());
+                auto* b = s->getBank();
+                const auto current = b != nullptr ? b->getCurrentWaveTable() : nullptr;
+                s->controller->importSingleCycleFiles (paths, current != nullptr ? juce::jmax (0, current->selectedWTPos.load()) : 0);
+                s->refreshEditor();
+                return;
+            }
+            const auto file = chooser.getResult();
+            if (file == juce::File())
+                return;
+            if (id == 36 && kept != nullptr)
+            {
+                const int count = QUOXWaveTableViewEdits::lastPosition (*kept) + 1;
+                s->exportSingleCycle (*kept, cell >= count ? 0 : cell, file);
+            }
+            else if (id == 37 && file.getFileExtension().isNotEmpty())
+            {
+                auto* b = s->getBank();
+                if (const auto current = b != nullptr ? b->getCurrentWaveTable() : nullptr)
+                {
+                    const bool multi = current->multiSelect.load();
+                    const int first = multi ? current->multiSelectBegin.load() : current->selectedWTPos.load();
+                    const int last = multi ? current->multiSelectEnd.load() : current->selectedWTPos.load();
+                    s->exportPositions (*current, first, last, file);
+                }
+            }
+        });
+    }
+    refreshEditor();
 }

@@ -50,6 +50,11 @@ public:
     // Returns how many were written.
     int exportPositions (const CQUOXWaveTable& table, int first, int last, const juce::File& target);
 
+    // The position menu, and what choosing item id of it does; kept is the table and cell the cell
+    // under the click that opened it.
+    juce::PopupMenu buildPositionMenu() const;
+    void handlePositionMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& kept, int cell);
+
     // The cell under a strip x coordinate.
     int cellAt (int x) const;
     float getPitch() const { return cellWidth + cellGap; }
@@ -82,6 +87,8 @@ private:
     void updateGeometry();
     void refreshEditor();
     void showPositionMenu (int cell);
+    // Items 3, 4, 8 to 12 and 22 to 25: the controller's position command under the edit lock.
+    void runPositionCommand (int id);
     void reportExport (bool success, const juce::String& title, const juce::String& message);
 
     QUOXViewTimer viewTimer { *this, *this };

@@ -76,6 +76,49 @@ void setSelection (CQUOXOscillatorBank& bank, int selectedPosition, bool multiSe
     bank.positionViewChanged = true;
 }
 
+void clampSelection (CQUOXOscillatorBank& bank)
+{
+    const juce::ScopedLock lock (bank.bankLock);
+    for (auto* table : { bank.getChangedWaveTable().get(), bank.getPendingWaveTable().get(), bank.getCurrentWaveTable().get() })
+        if (table != nullptr)
+            setSelectionOf (table, table->selectedWTPos.load(), table->multiSelect.load(), table->multiSelectBegin.load(),
+                            table->multiSelectEnd.load());
+}
+
+namespace
+{
+// About 10 s of retries; a worker operation ends long before.
+constexpr int kEditLockRetries = 2000;
+constexpr int kEditLockRetryMs = 5;
+
+void runWhenFree (juce::Component::SafePointer<juce::Component> owner, std::shared_ptr<std::function<void()>> command, int triesLeft)
+{
+    if (owner == nullptr)
+        return;
+    if (QUOXWaveTableEditorComponent::tryTakeEditLock())
+    {
+        (*command)();
+        QUOXWaveTableEditorComponent::releaseEditLock();
+        return;
+    }
+    if (triesLeft > 0)
+        juce::Timer::callAfterDelay (kEditLockRetryMs, [owner, command, triesLeft] { runWhenFree (owner, command, triesLeft - 1); });
+}
+} // namespace
+
+bool runUnderEditLock (juce::Component& owner, std::function<void()> command)
+{
+    if (QUOXWaveTableEditorComponent::tryTakeEditLock())
+    {
+        command();
+        QUOXWaveTableEditorComponent::releaseEditLock();
+        return true;
+    }
+    runWhenFree (juce::Component::SafePointer<juce::Component> (&owner), std::make_shared<std::function<void()>> (std::move (command)),
+                 kEditLockRetries);
+    return false;
+}
+
 bool swapPositions (CQUOXWaveTable& table, int a, int b)
 {
     const int last = lastPosition (table);

@@ -37,6 +37,16 @@ bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTa
 // copy is made, so a click costs nothing however large the table. -1 keeps a field.
 void setSelection (CQUOXOscillatorBank& bank, int selectedPosition, bool multiSelect, int begin, int end);
 
+// Clamps the selection of every table the bank holds into that table's positions (a table without
+// positions selects none), so that a command reading it never steps outside the table.
+void clampSelection (CQUOXOscillatorBank& bank);
+
+// Runs a message-thread command that edits the bank's table while no worker edits it: under the
+// controller's edit lock for the whole command. When a worker holds the lock the command is tried
+// again shortly on the message thread (while the owner exists), so it is never lost to a running
+// operation. True when it ran at once.
+bool runUnderEditLock (juce::Component& owner, std::function<void()> command);
+
 // Exchanges two positions' whole records; false when either does not exist.
 bool swapPositions (CQUOXWaveTable& table, int a, int b);
 
