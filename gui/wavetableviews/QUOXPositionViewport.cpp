@@ -552,6 +552,8 @@ void QUOXPositionViewport::runPositionCommand (int id)
             case 25: c.reversePositions(); break;
             default: return;
         }
+        // Commands that fill an empty table leave its "none selected" behind: the first position then.
+        QUOXWaveTableViewEdits::clampSelection (*b);
         strip->refreshEditor();
     });
 }

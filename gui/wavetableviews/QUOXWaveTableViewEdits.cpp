@@ -81,8 +81,8 @@ void clampSelection (CQUOXOscillatorBank& bank)
     const juce::ScopedLock lock (bank.bankLock);
     for (auto* table : { bank.getChangedWaveTable().get(), bank.getPendingWaveTable().get(), bank.getCurrentWaveTable().get() })
         if (table != nullptr)
-            setSelectionOf (table, table->selectedWTPos.load(), table->multiSelect.load(), table->multiSelectBegin.load(),
-                            table->multiSelectEnd.load());
+            setSelectionOf (table, juce::jmax (0, table->selectedWTPos.load()), table->multiSelect.load(),
+                            juce::jmax (0, table->multiSelectBegin.load()), juce::jmax (0, table->multiSelectEnd.load()));
 }
 
 namespace
