@@ -173,14 +173,18 @@ void CQUOXOscillatorBank::getWaveTableForEditing (std::shared_ptr<CQUOXWaveTable
     auto changed = std::atomic_load (&changedWaveTable);
     if (forceNewCopy || changed == nullptr)
     {
-        auto current = std::atomic_load (&currentWaveTable);
-        if (current == nullptr)
+        // A copy of the newest content: the edit still waiting, else the table fading in, else the
+        // one that plays. A copy of an older one would replace the later edits and lose them.
+        auto source = changed != nullptr ? changed : std::atomic_load (&pendingWaveTable);
+        if (source == nullptr)
+            source = std::atomic_load (&currentWaveTable);
+        if (source == nullptr)
         {
             // Only in a bank being torn down; an editor still gets a table to work on.
-            current = std::make_shared<CQUOXWaveTable> (settings);
-            current->addPosition();
+            source = std::make_shared<CQUOXWaveTable> (settings);
+            source->addPosition();
         }
-        out = current->createSharedCopy (false, copyTables);
+        out = source->createSharedCopy (false, copyTables);
         // Prepared here although the editor hands it over again when done: the audio thread may
         // take it at its next block, and a copy made without its tables would be built there.
         setChangedWaveTable (out, true);

@@ -1,6 +1,8 @@
 #include "ViewMenuTestSupport.h"
 #include "WaveTableViewTestSupport.h"
 
+#include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
+
 #include <gtest/gtest.h>
 
 using namespace wtviews;
@@ -192,4 +194,30 @@ TEST (QUOXPositionViewportMenu, ACommandWaitsForARunningEditAndIsNotLost)
     EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&f] { return f.newest()->numPositions.load() == 4; }));
     EXPECT_EQ (marks (*f.playedAfterBlocks()), (std::vector<float> { 0, 2, 3, 4 }));
     EXPECT_EQ (QUOXWaveTableEditorComponent::editLock.load(), 0);
+}
+
+TEST (QUOXPositionViewportMenu, CommandsBuildOnAnEditThatHasNotPlayedYet)
+{
+    // An edit handed in and not yet taken, and one taken but still fading in: a command after
+    // either works on it, so neither is lost behind a copy of the older table.
+    for (const bool fading : { false, true })
+        for (const int id : { 4, 25 }) // 4 makes a fresh copy, 25 reuses the editable table
+        {
+            StripMenuFixture f (5);
+            QUOXWaveTableViewEdits::editTable (f.bank, [] (CQUOXWaveTable& t) {
+                t.setNaiveTable (4, std::vector<float> ((size_t) kN, 0.0f), false, 0); // position 4 silenced
+                return true;
+            });
+            if (fading)
+            {
+                f.bank.acceptChangedWaveTable(); // as the audio thread does at a block's start
+                ASSERT_NE (f.bank.getPendingWaveTable(), nullptr);
+            }
+            // On every table the bank holds, as a strip click selects.
+            QUOXWaveTableViewEdits::setSelection (f.bank, 0, true, 0, id == 4 ? 1 : 4);
+            f.choose (id);
+            const auto played = f.playedAfterBlocks();
+            const auto expected = id == 4 ? std::vector<float> { 2, 3, -1 } : std::vector<float> { -1, 3, 2, 1, 0 };
+            EXPECT_EQ (marks (*played), expected) << fading << " " << id;
+        }
 }
