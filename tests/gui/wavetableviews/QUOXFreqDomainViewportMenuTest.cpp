@@ -242,3 +242,29 @@ TEST (QUOXFreqDomainViewportMenu, AnEmptyTableOrAStaleSelectionIsHandled)
     EXPECT_EQ (f.newest()->numPositions.load(), 0);
     EXPECT_EQ (f.bank.editCounter.load(), 0);
 }
+
+TEST (QUOXFreqDomainViewportMenu, TheValueDialogIsLaidOutAndPaintedAsDesigned)
+{
+    FreqMenuFixture f;
+    f.view.handleBinMenuResult (4, f.view.binMenuInfo (3, 1));
+    auto* dialog = f.valueDialog();
+    ASSERT_NE (dialog, nullptr);
+    // 300 x 60: fractions of the width and height, rounded.
+    EXPECT_EQ (dialog->c_textEditorMagnitude->getBounds(), juce::Rectangle<int> (90, 6, 90, 18));
+    EXPECT_EQ (dialog->c_textEditorPhase->getBounds(), juce::Rectangle<int> (90, 32, 90, 18));
+    EXPECT_EQ (dialog->c_OK->getBounds(), juce::Rectangle<int> (192, 32, 50, 15));
+    EXPECT_EQ (dialog->c_Cancel->getBounds(), juce::Rectangle<int> (248, 32, 50, 15));
+    EXPECT_EQ (dialog->magnitudeLabel->getText(), "Magnitude");
+    EXPECT_EQ (dialog->phaseLabel->getText(), "Phase");
+    const auto shot = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (shot.getPixelAt (2, 58), juce::Colour (0xff323e44));
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("wtviews-shots/value-dialog.png");
+    file.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot.rescaled (600, 120), out);
+    }
+}
