@@ -626,7 +626,7 @@ void QUOXOscilloscope::showEditMenu()
     });
 }
 
-bool QUOXOscilloscope::useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber)
+bool QUOXOscilloscope::useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber, bool editLockHeld)
 {
     if (msegNumber < 1 || msegNumber > 5)
         return false;
@@ -646,7 +646,7 @@ bool QUOXOscilloscope::useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscil
             return false;
         table.setNaiveTable (juce::jlimit (0, last, table.selectedWTPos.load()), cycle, false, frequencyMode);
         return true;
-    });
+    }, editLockHeld);
 }
 
 bool QUOXOscilloscope::copyOscillatorSettings (QUOXAudioProcessor& processor, const std::shared_ptr<CQUOXWaveTable>& captured,
@@ -702,7 +702,8 @@ std::vector<float> QUOXOscilloscope::cutOrTrim (const std::vector<float>& S, int
     return out;
 }
 
-bool QUOXOscilloscope::appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank)
+bool QUOXOscilloscope::appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank,
+                                          bool editLockHeld)
 {
     const int last = QUOXWaveTableViewEdits::lastPosition (captured);
     if (last < 0)
@@ -718,21 +719,49 @@ bool QUOXOscilloscope::appendCycleToBank (QUOXAudioProcessor& processor, const C
             return false;
         table.setNaiveTable (at, cycle, true, frequencyMode);
         return true;
-    });
+    }, editLockHeld);
 }
 
 void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& captured)
 {
     if (processor == nullptr || controller == nullptr || id == 0)
         return;
-    auto* bank = getBank();
-    const auto current = bank != nullptr ? bank->getCurrentWaveTable() : nullptr;
-    const int selected = current != nullptr ? current->selectedWTPos.load() : 0;
     if (id >= 1 && id <= 3)
         processor->wtEditorDrawMode = id - 1;
     else if (id >= 7 && id <= 13)
         processor->wtEditorGridMode = id - 7;
-    else if (id >= 14 && id <= 17 && captured != nullptr)
+    else if ((id >= 14 && id <= 17) || (id >= 20 && id <= 23) || id == 35 || id == 36 || (id >= 40 && id <= 44) || (id >= 51 && id <= 54))
+    {
+        // Under the edit lock as one step; while a worker edits, the command waits for it.
+        const int a = selectionStart, b = selectionEnd;
+        juce::Component::SafePointer<QUOXOscilloscope> safeThis (this);
+        QUOXWaveTableViewEdits::runUnderEditLock (*this, [safeThis, id, captured, a, b] {
+            if (auto* display = safeThis.getComponent())
+                display->applyTableCommand (id, captured, a, b);
+        });
+        if (id == 35 || id == 36)
+        {
+            selectionStartX = 0;
+            selectionEndX = getWidth();
+            selectionStart = 0;
+            selectionEnd = 2047;
+            updateContent (true);
+            if (controller->onResetEditSliders)
+                controller->onResetEditSliders();
+        }
+    }
+    controller->viewsDirty = true;
+    renderPending = true;
+}
+
+void QUOXOscilloscope::applyTableCommand (int id, const std::shared_ptr<CQUOXWaveTable>& captured, int a, int b)
+{
+    auto* bank = getBank();
+    if (processor == nullptr || controller == nullptr || bank == nullptr)
+        return;
+    const auto current = bank->getCurrentWaveTable();
+    const int selected = current != nullptr ? current->selectedWTPos.load() : 0;
+    if (id >= 14 && id <= 17 && captured != nullptr)
     {
         auto& target = processor->getOscillatorBank (id - 14);
         ++target.editCounter;
@@ -741,31 +770,25 @@ void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOX
     }
     else if (id >= 51 && id <= 54)
         copyOscillatorSettings (*processor, captured, controller->editedBank.load(), id - 51);
-    else if (id >= 40 && id <= 44 && bank != nullptr)
-        useMSEGAsCycle (*processor, *bank, id - 39);
+    else if (id >= 40 && id <= 44)
+        useMSEGAsCycle (*processor, *bank, id - 39, true);
     else if (id >= 20 && id <= 23 && captured != nullptr)
-        appendCycleToBank (*processor, *captured, selected, id - 20);
-    else if ((id == 35 || id == 36) && bank != nullptr)
+        appendCycleToBank (*processor, *captured, selected, id - 20, true);
+    else if ((id == 35 || id == 36) && ! (id == 36 && a >= b))
     {
-        const int a = selectionStart, b = selectionEnd;
         const bool trim = id == 36;
         const int frequencyMode = processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load();
-        if (! (trim && a >= b))
-            QUOXWaveTableViewEdits::editTable (*bank, [a, b, trim, frequencyMode] (CQUOXWaveTable& table) {
+        QUOXWaveTableViewEdits::editTable (
+            *bank,
+            [a, b, trim, frequencyMode] (CQUOXWaveTable& table) {
                 const int last = QUOXWaveTableViewEdits::lastPosition (table);
                 if (last < 0)
                     return false;
                 const int p = juce::jlimit (0, last, table.selectedWTPos.load());
                 table.setNaiveTable (p, cutOrTrim (table.positions[(size_t) p].naiveTable, a, b, trim), false, frequencyMode);
                 return true;
-            });
-        selectionStartX = 0;
-        selectionEndX = getWidth();
-        selectionStart = 0;
-        selectionEnd = 2047;
-        updateContent (true);
-        if (controller->onResetEditSliders)
-            controller->onResetEditSliders();
+            },
+            true);
     }
     controller->viewsDirty = true;
     renderPending = true;

@@ -57,11 +57,12 @@ public:
     void handleEditMenuResult (int id, const std::shared_ptr<CQUOXWaveTable>& captured);
     // Appends the captured table's selected cycle to a bank as an edit of that bank's newest
     // table (never the one it plays); at 256 positions the last position is overwritten.
-    static bool appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank);
+    static bool appendCycleToBank (QUOXAudioProcessor& processor, const CQUOXWaveTable& captured, int selectedPosition, int targetBank,
+                                   bool editLockHeld = false);
     // The edit menu as it stands for the present draw and grid modes.
     juce::PopupMenu buildEditMenu() const;
     // MSEG 1 to 5 played once over the selected position of the bank's newest table.
-    static bool useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber);
+    static bool useMSEGAsCycle (QUOXAudioProcessor& processor, CQUOXOscillatorBank& bank, int msegNumber, bool editLockHeld = false);
     // The captured table and the oscillator parameters of the source bank to the target bank;
     // false (nothing done) when the two are one bank.
     static bool copyOscillatorSettings (QUOXAudioProcessor& processor, const std::shared_ptr<CQUOXWaveTable>& captured,
@@ -118,6 +119,8 @@ private:
     void drawPositionLabel (juce::Graphics& g, int numPositions);
     void applyFreehandStroke();
     void showEditMenu();
+    // The menu's table commands, run while the caller holds the edit lock; a..b the sample range.
+    void applyTableCommand (int id, const std::shared_ptr<CQUOXWaveTable>& captured, int a, int b);
     int gridStep() const;
 
     QUOXViewTimer viewTimer { *this, *this };

@@ -28,9 +28,9 @@ int lastPosition (const CQUOXWaveTable& table) noexcept
     return juce::jmin (table.numPositions.load(), (int) table.positions.size()) - 1;
 }
 
-bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTable&)>& change)
+bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTable&)>& change, bool editLockHeld)
 {
-    if (! QUOXWaveTableEditorComponent::tryTakeEditLock())
+    if (! editLockHeld && ! QUOXWaveTableEditorComponent::tryTakeEditLock())
         return false;
     auto table = bank.takeWaveTableForEditing (false, true);
     bool changed = false;
@@ -43,7 +43,8 @@ bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTa
     }
     // Handed in unchanged too: the count taken with the table is lowered either way.
     bank.handInEditedWaveTable (table);
-    QUOXWaveTableEditorComponent::releaseEditLock();
+    if (! editLockHeld)
+        QUOXWaveTableEditorComponent::releaseEditLock();
     return changed;
 }
 

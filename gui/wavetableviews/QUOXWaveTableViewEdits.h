@@ -28,8 +28,9 @@ int lastPosition (const CQUOXWaveTable& table) noexcept;
 // is one, so an edit still waiting is never replaced by an older copy; only when the audio thread
 // has taken every edit does the bank make one copy of what it plays. The controller's edit lock is
 // held for the whole edit so that no worker edits the same table meanwhile; false (nothing changed)
-// when a worker holds it. The function returns false to hand nothing in.
-bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTable&)>& change);
+// when a worker holds it. The function returns false to hand nothing in. A caller that already
+// holds the edit lock (runUnderEditLock) says so, and the lock is left to it.
+bool editTable (CQUOXOscillatorBank& bank, const std::function<bool (CQUOXWaveTable&)>& change, bool editLockHeld = false);
 
 // A change of the selection only (selected position, range): the selection fields are atomics that
 // travel with every copy, so they are set on each table the bank holds (the one being played, the

@@ -181,3 +181,26 @@ TEST (QUOXOscilloscopeMenu, CopyAllOscSettingsCopiesTableAndParametersToAnotherB
     EXPECT_NE (played, captured);
     EXPECT_EQ (b.editCounter.load(), 0);
 }
+
+TEST (QUOXOscilloscopeMenu, ATableCommandWaitsForARunningEditAndIsNotLost)
+{
+    ViewFixture f;
+    f.cycleView.selectionStart = 512;
+    f.cycleView.selectionEnd = 1535;
+    const auto before = f.bank.getCurrentWaveTable()->positions[0].naiveTable;
+    ASSERT_TRUE (QUOXWaveTableEditorComponent::tryTakeEditLock()); // a worker edits
+    f.cycleView.handleEditMenuResult (36, f.bank.getCurrentWaveTable());
+    QUOXGuiTest::pump (30);
+    EXPECT_EQ (f.newest()->positions[0].naiveTable, before);
+    // The range went back to the whole cycle at once.
+    EXPECT_EQ (f.cycleView.selectionStart, 0);
+    EXPECT_EQ (f.cycleView.selectionEnd, 2047);
+    QUOXWaveTableEditorComponent::releaseEditLock();
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&f, &before] { return f.newest()->positions[0].naiveTable != before; }));
+    // Trimmed to the range taken when the entry was chosen: 512..1535 stretched over the cycle.
+    const auto played = f.playedAfterBlocks();
+    EXPECT_NEAR (played->positions[0].naiveTable[0], before[512], 1.0e-3f);
+    EXPECT_NEAR (played->positions[0].naiveTable[1024], before[1024], 2.0e-3f);
+    EXPECT_EQ (QUOXWaveTableEditorComponent::editLock.load(), 0);
+    EXPECT_EQ (f.bank.editCounter.load(), 0);
+}
