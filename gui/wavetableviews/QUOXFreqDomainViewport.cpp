@@ -10,6 +10,7 @@
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::atomic<int> QUOXFreqDomainViewport::spectrumEditCounter { 0 };
@@ -323,14 +324,8 @@ void QUOXFreqDomainViewport::mouseDown (const juce::MouseEvent& e)
     if (mode == 4 || mode == 5)
     {
         savedSpectra.clear();
-        const auto table = newestTable (*pressBank);
-        if (table != nullptr)
-        {
-            const juce::ScopedLock lock (table->tableLock);
-            const auto range = selectedRange (*table);
-            for (int p = range.getStart(); p < range.getEnd(); ++p)
-                savedSpectra.emplace_back (p, table->positions[(size_t) p].spectrum);
-        }
+        for (auto& entry : workingSpectra)
+            savedSpectra.emplace_back (entry.position, entry.spectrum);
     }
     if (e.mods.isPopupMenu())
     {
@@ -386,16 +381,40 @@ void QUOXFreqDomainViewport::editPhase (int bin, double value)
     edit (bin, value, true);
 }
 
+QUOXFreqDomainViewport::EditList QUOXFreqDomainViewport::spectraToEdit (CQUOXOscillatorBank& bank) const
+{
+    EditList list;
+    if (const auto table = newestTable (bank))
+    {
+        const juce::ScopedLock lock (table->tableLock);
+        const auto range = selectedRange (*table);
+        for (int p = range.getStart(); p < range.getEnd(); ++p)
+            list.push_back ({ p, table->positions[(size_t) p].spectrum });
+    }
+    overlayEditsInFlight (bank, list);
+    return list;
+}
+
+void QUOXFreqDomainViewport::overlayEditsInFlight (const CQUOXOscillatorBank& bank, EditList& list) const
+{
+    // The edits still on their way to the bank, oldest first, so the newest spectrum of a
+    // position wins: an edit that starts from the bank's table alone would undo them.
+    const auto overlay = [&list] (const EditList& sent) {
+        for (auto& entry : list)
+            for (const auto& s : sent)
+                if (s.position == entry.position)
+                    entry.spectrum = s.spectrum;
+    };
+    if (workerRunning && runningEdit != nullptr && runningBank == &bank)
+        overlay (*runningEdit);
+    for (const auto& waiting : waitingEdits)
+        if (waiting.bank == &bank)
+            overlay (waiting.list);
+}
+
 void QUOXFreqDomainViewport::takeWorkingSpectra (CQUOXOscillatorBank& bank)
 {
-    workingSpectra.clear();
-    const auto table = newestTable (bank);
-    if (table == nullptr)
-        return;
-    const juce::ScopedLock lock (table->tableLock);
-    const auto range = selectedRange (*table);
-    for (int p = range.getStart(); p < range.getEnd(); ++p)
-        workingSpectra.push_back ({ p, table->positions[(size_t) p].spectrum });
+    workingSpectra = spectraToEdit (bank);
 }
 
 void QUOXFreqDomainViewport::edit (int bin, double value, bool phase)
@@ -423,17 +442,40 @@ void QUOXFreqDomainViewport::edit (int bin, double value, bool phase)
 
 void QUOXFreqDomainViewport::startWorker (EditList list)
 {
+    startWorker (pressBank, std::move (list));
+}
+
+void QUOXFreqDomainViewport::startWorker (CQUOXOscillatorBank* bank, EditList list)
+{
+    if (bank == nullptr || processor == nullptr)
+        return;
     if (workerRunning)
     {
-        // The newest step wins: it holds the whole spectra, so the ones between add nothing.
-        waitingEdit = std::make_unique<EditList> (std::move (list));
+        // Each list holds whole spectra that already carry the edits before it (see
+        // overlayEditsInFlight), so a newer list for the same bank takes the place of the waiting
+        // one's positions; positions only the waiting one holds stay in it.
+        if (! waitingEdits.empty() && waitingEdits.back().bank == bank)
+        {
+            auto& waiting = waitingEdits.back().list;
+            for (auto& entry : list)
+            {
+                auto same = std::find_if (waiting.begin(), waiting.end(), [&entry] (const SpectrumEdit& w) { return w.position == entry.position; });
+                if (same != waiting.end())
+                    same->spectrum = std::move (entry.spectrum);
+                else
+                    waiting.push_back (std::move (entry));
+            }
+        }
+        else
+            waitingEdits.push_back ({ bank, std::move (list) });
         return;
     }
     workerRunning = true;
-    auto* bank = pressBank;
     const bool clip = processor->wtEditorBinMode == 0;
     const int frequencyMode = processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load();
     auto shared = std::make_shared<const EditList> (std::move (list));
+    runningEdit = shared;
+    runningBank = bank;
     processor->workerService.run<bool, QUOXFreqDomainViewport> (
         this,
         [shared, clip, bank, frequencyMode] (QUOXWorkerService::Job& job) {
@@ -448,11 +490,17 @@ void QUOXFreqDomainViewport::startWorker (EditList list)
         },
         [] (QUOXFreqDomainViewport& view, QUOXWorkerService::JobResult<bool>&) {
             view.workerRunning = false;
+            view.runningEdit.reset();
+            view.runningBank = nullptr;
             view.needsRender = true;
             if (view.controller != nullptr)
                 view.controller->viewsDirty = true;
-            if (auto next = std::move (view.waitingEdit))
-                view.startWorker (std::move (*next));
+            if (! view.waitingEdits.empty())
+            {
+                auto next = std::move (view.waitingEdits.front());
+                view.waitingEdits.pop_front();
+                view.startWorker (next.bank, std::move (next.list));
+            }
         });
 }
 
@@ -589,17 +637,9 @@ void QUOXFreqDomainViewport::handleBinMenuResult (int id, const BinMenuInfo& inf
         return;
     // The bank of the click, also when another bank is edited by the time the menu returns.
     pressBank = &processor->getOscillatorBank (info.bank);
-    EditList list;
-    if (const auto table = newestTable (*pressBank))
-    {
-        const juce::ScopedLock lock (table->tableLock);
-        const auto range = selectedRange (*table);
-        for (int p = range.getStart(); p < range.getEnd(); ++p)
-        {
-            list.push_back ({ p, table->positions[(size_t) p].spectrum });
-            clearBins (list.back().spectrum, info.bin, id == 20, magnitudeArea);
-        }
-    }
+    auto list = spectraToEdit (*pressBank);
+    for (auto& entry : list)
+        clearBins (entry.spectrum, info.bin, id == 20, magnitudeArea);
     // The next press takes the spectra afresh, with this edit in them.
     workingSpectra.clear();
     if (! list.empty())
@@ -645,6 +685,7 @@ void QUOXFreqDomainViewport::applyTypedValues (int bin, double magnitude, double
         const int position = selected >= 0 && selected <= last ? selected : 0;
         list.push_back ({ position, table->positions[(size_t) position].spectrum });
     }
+    overlayEditsInFlight (*bank, list);
     auto& spectrum = list.back().spectrum;
     if ((int) spectrum.size() <= bin)
         return;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <complex>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -106,7 +107,7 @@ public:
     static std::atomic<int> spectrumEditCounter;
 
     // True while this view's edit runs or a newer step waits to run after it (message thread).
-    bool hasEditInFlight() const noexcept { return workerRunning || waitingEdit != nullptr; }
+    bool hasEditInFlight() const noexcept { return workerRunning || ! waitingEdits.empty(); }
 
 private:
     CQUOXOscillatorBank* getBank() const;
@@ -116,14 +117,27 @@ private:
     void edit (int bin, double value, bool phase);
     void takeWorkingSpectra (CQUOXOscillatorBank& bank);
     void startWorker (EditList list);
+    void startWorker (CQUOXOscillatorBank* bank, EditList list);
+    // The selected positions' spectra as the next edit starts from them.
+    EditList spectraToEdit (CQUOXOscillatorBank& bank) const;
+    void overlayEditsInFlight (const CQUOXOscillatorBank& bank, EditList& list) const;
     void showBinMenu (int bin, int mouseY);
     void showValueDialog (const BinMenuInfo& info);
 
     QUOXViewTimer viewTimer { *this, *this };
     // The bank under the press: a drag goes on editing it even if the edited bank changes meanwhile.
     CQUOXOscillatorBank* pressBank = nullptr;
-    // The newest edit that came while one was being applied; it runs when that one ends.
-    std::unique_ptr<EditList> waitingEdit;
+    // Edits that came while one was being applied, oldest first; each runs when the one before ends.
+    // Steps for one bank are folded into one entry.
+    struct WaitingEdit
+    {
+        CQUOXOscillatorBank* bank = nullptr;
+        EditList list;
+    };
+    std::deque<WaitingEdit> waitingEdits;
+    // The edit being applied and its bank.
+    std::shared_ptr<const EditList> runningEdit;
+    CQUOXOscillatorBank* runningBank = nullptr;
     // The selected positions' spectra from the press on, with every step of the drag applied.
     EditList workingSpectra;
     bool workerRunning = false;

@@ -1,5 +1,7 @@
 #include "FreqDomainViewTestSupport.h"
 
+#include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
+
 #include <gtest/gtest.h>
 
 using namespace wtviews;
@@ -120,4 +122,31 @@ TEST (QUOXFreqDomainViewport, AnEmptyTableDrawsNothingAndEditsNothing)
     EXPECT_TRUE (f.waitForWorker());
     EXPECT_EQ (f.newest()->numPositions.load(), 0);
     EXPECT_EQ (f.bank.editCounter.load(), 0);
+}
+
+TEST (QUOXFreqDomainViewport, PressesWhileAnEditIsAppliedKeepEveryEarlierEdit)
+{
+    FreqFixture f;
+    const auto press = [&f] (int bin) {
+        const juce::Point<float> at (f.xOfBin (bin), 1.0f);
+        f.view.mouseDown (mouseEvent (f.view, at, at));
+        f.view.mouseUp (mouseEvent (f.view, at, at, juce::ModifierKeys()));
+    };
+    // Another view's edit holds the guard, so every press below waits behind the first.
+    QUOXFreqDomainViewport::spectrumEditCounter = 1;
+    press (3);
+    press (7);
+    QUOXWaveTableViewEdits::setSelection (f.bank, 1, false, 0, 0);
+    press (9);
+    EXPECT_TRUE (f.view.hasEditInFlight());
+    QUOXFreqDomainViewport::spectrumEditCounter = 0;
+    ASSERT_TRUE (f.waitForWorker());
+    const auto played = f.playedAfterBlocks();
+    const auto shown = [&played] (int position, int bin) {
+        return QUOXFreqDomainViewport::binDisplayValue (played->positions[(size_t) position].spectrum[(size_t) bin]);
+    };
+    EXPECT_GT (shown (0, 3), 0.5);
+    EXPECT_GT (shown (0, 7), 0.5);
+    EXPECT_GT (shown (1, 9), 0.5);
+    EXPECT_LT (shown (1, 3), 0.01); // each press edited only the position selected at it
 }
