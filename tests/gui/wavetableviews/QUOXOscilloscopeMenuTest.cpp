@@ -131,6 +131,16 @@ TEST (QUOXOscilloscopeMenu, DegenerateMSEGsGiveFiniteCyclesInsideTheirBuffer)
         EXPECT_NEAR (cycle.back(), c.last, 0.01f) << c.what;
     }
 
+    // Shapes without segments: no point, or a single one.
+    for (const auto& points : { std::initializer_list<ShapePoint> {}, std::initializer_list<ShapePoint> { { 0.0, 0.5 } } })
+    {
+        CQUOXMSEGData shape;
+        setShape (shape, points, 10.0, 10.0, 10.0);
+        const auto cycle = QUOXMSEGCycle::render (shape, 48000);
+        ASSERT_EQ ((int) cycle.size(), kN);
+        EXPECT_TRUE (allFinite (cycle)) << points.size();
+    }
+
     // Through the menu, with MSEG 2 of no length: a flat cycle, nothing read outside the envelope.
     ViewFixture f;
     setShape (f.processor.engine.m_settingsObject.m_MSEGData_changed[1], { { 0.0, 0.25 }, { 1.0, 0.75 } }, 0.0, 0.0, 0.0);
