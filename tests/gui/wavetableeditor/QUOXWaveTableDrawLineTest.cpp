@@ -143,12 +143,14 @@ TEST (QUOXWaveTableDrawLine, AStrokeOnTheWorkerIsWhatTheBankPlaysAfterOneBlock)
         stroke.push_back ({ 100.0f + 50.0f * (float) k, k % 2 == 0 ? 0.7f : -0.7f });
         f.editor->startDrawLine (stroke);
     }
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.bank.getChangedWaveTable() != nullptr; }, 10000));
+    const auto original = f.bank.getCurrentWaveTable();
+    // The processor's idle hand-over may take the table before the pump looks, so wait for the
+    // newest table to change rather than for a changed one to be waiting.
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != original; }, 10000));
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     const auto handedIn = f.newest();
-    EXPECT_NE (f.bank.getCurrentWaveTable(), handedIn);
     f.processor.processBlock (buffer, midi);
     EXPECT_EQ (f.bank.getCurrentWaveTable(), handedIn) << "the audio thread plays the drawn table";
     expectCycleNear (cycleAt (*f.bank.getCurrentWaveTable(), 0), expectedCycle (stroke));
