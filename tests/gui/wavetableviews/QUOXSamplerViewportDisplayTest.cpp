@@ -274,6 +274,11 @@ TEST (QUOXSamplerViewportDisplay, EachSkinDrawsADroppedSampleWithItsSelectionAnd
         EXPECT_NEAR (f.view.estimatedFrequency, 110.0, 2.0) << skin;
         samplerOnly (f.processor);
         play (f.processor, 8, 60);
+        // The playing sound holds the one copy the voices read, not the loader's second one.
+        const auto* playing = f.processor.engine.poly.synthesiser.sounds.front()->playingSound();
+        ASSERT_NE (playing, nullptr);
+        EXPECT_EQ (playing->data.getNumSamples(), 44100);
+        EXPECT_EQ (playing->editedData.getNumSamples(), 0);
         f.view.updateContent();
         const auto shot = f.view.displayImage;
         auto& lf = f.processor.getCurrentLookAndFeel();
