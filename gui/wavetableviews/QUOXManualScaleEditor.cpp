@@ -106,11 +106,12 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
 {
     const int cycles = cyclesField.getText().getIntValue();
     const int samplesPerCycle = samplesField.getText().getIntValue();
-    // The editor's own copy of what plays: no sound the audio thread reads is touched.
-    const auto sound = processor != nullptr ? processor->copySamplerSoundForEditing() : nullptr;
-    if (sound == nullptr || controller == nullptr || sound->editedData.getNumSamples() <= 0 || sound->editedData.getNumChannels() <= 0)
+    // The sample as the processor keeps it (read only): no sound the audio thread reads is touched,
+    // and no copy of the whole sample is made for a few cycles.
+    const auto sound = processor != nullptr ? processor->getSamplerSound() : nullptr;
+    if (sound == nullptr || controller == nullptr || sound->data.getNumSamples() <= 0 || sound->data.getNumChannels() <= 0)
         return Outcome::noSample;
-    const int length = sound->editedData.getNumSamples();
+    const int length = sound->data.getNumSamples();
     if (selectionStart < 0 || selectionEnd < 0)
     {
         selectionStart = 0;
@@ -136,7 +137,7 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Failed", message, "Continue", nullptr);
         return Outcome::tooManyCycles;
     }
-    const float* samples = sound->editedData.getReadPointer (0) + start;
+    const float* samples = sound->data.getReadPointer (0) + start;
     const int count = end - start + 1;
     const int frequencyMode = processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load();
     const bool applied = QUOXWaveTableViewEdits::editTable (bank, [&] (CQUOXWaveTable& table) {

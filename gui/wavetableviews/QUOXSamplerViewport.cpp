@@ -419,6 +419,9 @@ void QUOXSamplerViewport::analyseSelection()
             estimatedFrequency = 0.0;
     const int m = juce::jlimit (1, 256, R > 0 ? (int) ((double) (end - start) * estimatedFrequency / R) : 1);
     processor->setParameterText ("m_iWavWTPos", juce::String (m), false);
+    // The editing sliders go back to rest: their values belonged to the selection before.
+    if (controller != nullptr && controller->onResetEditSliders)
+        controller->onResetEditSliders();
 }
 
 bool QUOXSamplerViewport::setSelection (int start, int end)
