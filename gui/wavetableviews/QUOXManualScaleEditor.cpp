@@ -5,6 +5,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableviews/QUOXSamplerViewport.h"
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -116,6 +117,12 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
     {
         selectionStart = 0;
         selectionEnd = length - 1;
+        if (auto* sampleView = view.getComponent())
+        {
+            sampleView->selectAll();
+            sampleView->updateContent();
+            sampleView->analyseSelection();
+        }
     }
     // A selection left from a longer sample is kept inside this one.
     const int start = juce::jlimit (0, length - 1, selectionStart);

@@ -573,6 +573,8 @@ void QUOXSamplerViewport::mouseDoubleClick (const juce::MouseEvent&)
         selectAll();
     updateContent();
     analyseSelection();
+    analyseSelection();
+    updateContent();
 }
 
 bool QUOXSamplerViewport::isInterestedInFileDrag (const juce::StringArray& files)

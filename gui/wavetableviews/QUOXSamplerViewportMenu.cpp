@@ -224,6 +224,7 @@ void QUOXSamplerViewport::openScaleDialog()
     auto* p = processor;
     auto dialog = std::make_unique<QUOXManualScaleEditor> (p, controller, selectionStart, selectionEnd);
     dialog->setSize (sizeFactor (400, p->pluginWidth, p->pluginDefaultWidth), sizeFactor (60, p->pluginHeight, p->pluginDefaultHeight));
+    dialog->view = this;
     dialog->setOpaque (true);
     if (! p->lookAndFeels.isEmpty())
         dialog->setLookAndFeel (&p->getCurrentLookAndFeel());

@@ -310,3 +310,21 @@ TEST (QUOXSamplerViewportMenu, WithoutASampleNoEntryChangesAnything)
     EXPECT_EQ (table->changeCounter.load(), counter);
     EXPECT_EQ (f.processor.getOscillatorBank (1).getChangedWaveTable(), nullptr);
 }
+
+TEST (QUOXSamplerViewportMenu, TheScaleDialogWithoutSelectionSelectsTheWholeSampleInTheView)
+{
+    SampleFixture f (8192); // a sample without a loop: nothing selected
+    ASSERT_FALSE (f.processor.getSamplerSound()->hasLoop);
+    ASSERT_EQ (f.view.selectionStart, -1);
+    QUOXManualScaleEditor dialog (&f.processor, &f.controller, f.view.selectionStart, f.view.selectionEnd);
+    dialog.view = &f.view;
+    dialog.samplesField.setText ("0", false);
+    dialog.cyclesField.setText ("2", false);
+    EXPECT_EQ (dialog.apply(), QUOXManualScaleEditor::Outcome::applied);
+    const auto saved = f.processor.getSamplerSound();
+    EXPECT_TRUE (saved->hasLoop);
+    EXPECT_EQ (saved->loopStart, 0);
+    EXPECT_EQ (saved->loopEnd, 8191);
+    EXPECT_EQ (f.view.selectionEnd, 8191);
+    EXPECT_EQ (f.playedAfterBlocks()->numPositions.load(), 2);
+}
