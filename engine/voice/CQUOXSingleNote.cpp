@@ -452,6 +452,7 @@ void CQUOXSingleNote::clearCurrentNote()
     currentNote = -1;
     currentSound = nullptr;
     currentChannel = 0;
+    shownSamplerCount.store (0);
     for (auto& bank : poly->oscillatorBanks)
         if (bank != nullptr)
             bank->voiceInFade[(size_t) voiceNumber].exchange (0);
@@ -716,6 +717,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
                0.04f, 1, nullptr, nullptr);
     }
+    publishShownSamplerPositions (samplerOn);
 
     // Amplitude envelopes, then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {

@@ -77,6 +77,8 @@ public:
     void startSamplerPlayback (int delaySamples, float detune);
     double samplerPlaybackRatio (const QUOXSamplerSound& sound, bool retarget);
     void releaseAllSamplerEntries();
+    // Publishes the play marks of the sample view (count 0 when nothing plays).
+    void publishShownSamplerPositions (bool samplerPlays);
     // Length of the wavetable-position ramp for a morph value in percent: 10 ms at 0, none at 100.
     int morphRampLength (float morph) const;
     void setMorphRampLength (int bank, int length);
@@ -142,6 +144,13 @@ public:
 
     SamplerPlaybackEntry samplerEntries[kMaxSamplerEntries];
     int numSamplerEntries = 0;
+    // The sample view's play marks: where the voice's first running playbacks read, in samples of
+    // the playing sample, published after every sampler render (0 marks while the sampler is off or
+    // the voice is free). Relaxed atomics: the view reads them on the message thread and never
+    // touches the sound they belong to.
+    static constexpr int kShownSamplerPositions = 8;
+    CopyableAtomic<int> shownSamplerCount { 0 };
+    CopyableAtomic<double> shownSamplerPositions[kShownSamplerPositions] {};
     double samplerRatio = 1.0;
     int grainCountdown = 0;
     int samplerNote = 60;

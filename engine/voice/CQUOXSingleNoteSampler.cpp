@@ -31,6 +31,20 @@ void CQUOXSingleNote::releaseAllSamplerEntries()
     }
 }
 
+void CQUOXSingleNote::publishShownSamplerPositions (bool samplerPlays)
+{
+    int shown = 0;
+    if (samplerPlays)
+        for (int k = 0; k < numSamplerEntries && shown < kShownSamplerPositions; ++k)
+        {
+            const auto& e = samplerEntries[k];
+            // A grain still waiting for its start reads nothing yet.
+            if (e.delay <= 0.0 && e.gain > 0.0f)
+                shownSamplerPositions[shown++].store (e.readPosition);
+        }
+    shownSamplerCount.store (shown);
+}
+
 void CQUOXSingleNote::startSamplerPlayback (int delaySamples, float detune)
 {
     auto* sample = poly->synthesiser.sounds.empty() ? nullptr : poly->synthesiser.sounds.front()->playingSound();
@@ -39,6 +53,7 @@ void CQUOXSingleNote::startSamplerPlayback (int delaySamples, float detune)
     auto& P = *settings->m_paramState;
     const double startPosition = isOn (P.m_bSamplerLoopOnly) && sample->hasLoop ? (double) sample->loopStart : 0.0;
     sample->playbackStarted = true;
+    poly->synthesiser.sounds.front()->playbackStarted.store (true, std::memory_order_relaxed);
 
     auto& e = samplerEntries[numSamplerEntries++];
     e = SamplerPlaybackEntry();
@@ -306,6 +321,7 @@ void CQUOXSingleNote::renderSampler (RoutingBuffers& buffers, int startSample, i
     }
 
     sound->playbackStarted = true;
+    poly->synthesiser.sounds.front()->playbackStarted.store (true, std::memory_order_relaxed);
     int kept = 0;
     for (int k = 0; k < numSamplerEntries; ++k)
     {

@@ -42,6 +42,11 @@ public:
     // Audio thread: the sound the voices play; null without a sample.
     QUOXSamplerSound* playingSound() const noexcept { return playing; }
 
+    // Raised by the audio thread in every block in which a voice starts or renders a sampler
+    // playback; the sample view reads and clears it. It lives here, with the synthesiser, because
+    // the playing sound it stands for may be replaced and freed at any block's end.
+    std::atomic<bool> playbackStarted { false };
+
 private:
     static QUOXSamplerSound* const kNoSound;
 

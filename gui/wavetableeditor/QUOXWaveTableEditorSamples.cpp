@@ -54,6 +54,9 @@ bool QUOXWaveTableEditorComponent::installSampleFile (const juce::File& file)
         sound->loopEnd = sound->editedLoopEnd = length - 1;
         sound->changed = true;
     }
+    // The voices read only `data`, and the editor edits copies it takes from the kept sample: the
+    // loader's second copy would stay with the playing sound unused (up to 600 s of two channels).
+    sound->editedData = juce::AudioBuffer<float>();
     processor->setSamplerSound (std::move (sound));
     viewsDirty = true;
     return true;

@@ -5,6 +5,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableviews/QUOXSamplerViewport.h"
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -106,15 +107,22 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
 {
     const int cycles = cyclesField.getText().getIntValue();
     const int samplesPerCycle = samplesField.getText().getIntValue();
-    // The editor's own copy of what plays: no sound the audio thread reads is touched.
-    const auto sound = processor != nullptr ? processor->copySamplerSoundForEditing() : nullptr;
-    if (sound == nullptr || controller == nullptr || sound->editedData.getNumSamples() <= 0 || sound->editedData.getNumChannels() <= 0)
+    // The sample as the processor keeps it (read only): no sound the audio thread reads is touched,
+    // and no copy of the whole sample is made for a few cycles.
+    const auto sound = processor != nullptr ? processor->getSamplerSound() : nullptr;
+    if (sound == nullptr || controller == nullptr || sound->data.getNumSamples() <= 0 || sound->data.getNumChannels() <= 0)
         return Outcome::noSample;
-    const int length = sound->editedData.getNumSamples();
+    const int length = sound->data.getNumSamples();
     if (selectionStart < 0 || selectionEnd < 0)
     {
         selectionStart = 0;
         selectionEnd = length - 1;
+        if (auto* sampleView = view.getComponent())
+        {
+            sampleView->selectAll();
+            sampleView->updateContent();
+            sampleView->analyseSelection();
+        }
     }
     // A selection left from a longer sample is kept inside this one.
     const int start = juce::jlimit (0, length - 1, selectionStart);
@@ -136,7 +144,7 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Failed", message, "Continue", nullptr);
         return Outcome::tooManyCycles;
     }
-    const float* samples = sound->editedData.getReadPointer (0) + start;
+    const float* samples = sound->data.getReadPointer (0) + start;
     const int count = end - start + 1;
     const int frequencyMode = processor->engine.m_settingsObject.m_iWavetableFrequencyMode.load();
     const bool applied = QUOXWaveTableViewEdits::editTable (bank, [&] (CQUOXWaveTable& table) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QUOXAudioProcessor;
+class QUOXSamplerViewport;
 class QUOXWaveTableEditorComponent;
 
 // The small dialog that turns the sample view's selection into wavetable positions of the edited
@@ -49,6 +50,9 @@ public:
     QUOXAudioProcessor* const processor;
     QUOXWaveTableEditorComponent* const controller;
     int selectionStart, selectionEnd;
+    // The sample view that opened the dialog (it may close before the dialog does): with nothing
+    // selected, OK selects all of its sample, which also sets the loop.
+    juce::Component::SafePointer<QUOXSamplerViewport> view;
 
     juce::TextEditor cyclesField { "c_cycles" };
     juce::TextButton okButton { "c_OK" }, cancelButton { "c_Cancel" };

@@ -1,9 +1,10 @@
 #include "gui/wavetableviews/QUOXSamplerViewport.h"
 
+#include "engine/voice/CQUOXSingleNote.h"
 #include "engine/voice/QUOXSamplerSound.h"
+#include "engine/voice/QUOXSynthesiserSound.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
-#include "gui/wavetableviews/QUOXManualScaleEditor.h"
 #include "gui/wavetableviews/QUOXWaveTableViewEdits.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -114,9 +115,19 @@ void QUOXSamplerViewport::timerCallback()
         stopTimer();
         return;
     }
-    // The playing copy belongs to the audio thread: the play positions are not read from it here.
     if (needsRender)
+    {
         updateContent();
+        return;
+    }
+    // The audio thread's sign that the sampler plays: kept by the synthesiser, never on a sound
+    // that a block's end may free.
+    if (processor != nullptr && ! processor->engine.poly.synthesiser.sounds.empty()
+        && processor->engine.poly.synthesiser.sounds.front()->playbackStarted.exchange (false, std::memory_order_relaxed))
+    {
+        overlayPending = true;
+        repaint();
+    }
 }
 
 void QUOXSamplerViewport::resized()
@@ -164,17 +175,11 @@ void QUOXSamplerViewport::updateContent()
         repaint();
         return;
     }
-    if (sound->hasLoop)
-    {
-        selectionStart = sound->loopStart;
-        selectionEnd = sound->loopEnd;
-    }
-    else
-        selectionStart = selectionEnd = -1;
+    selectionFromLoop();
 
     waveformImage = juce::Image (juce::Image::ARGB, imageW, imageH, true);
     waveformImage.clear (waveformImage.getBounds(), colour (61));
-    const float W = (float) imageW, H = (float) imageH;
+    const float H = (float) imageH;
     const float window = processor->pluginDefaultHeight > 0 && processor->pluginHeight > 0 ? (float) processor->pluginHeight / (float) processor->pluginDefaultHeight : 1.0f;
     const float* d = sound->data.getReadPointer (0);
     const int end = juce::jmin (right, (int) fullWidth);
@@ -247,6 +252,7 @@ void QUOXSamplerViewport::updateOverlay()
     const int N = sound != nullptr ? lengthOf (*sound) : 0;
     if (N <= 0)
         return;
+    drawPlayPositions (g, N, H, s);
     if (selectionStart >= 0)
     {
         const float xs = juce::jmax ((float) selectionStart * fullWidth / (float) N - (float) left, 0.0f);
@@ -272,6 +278,27 @@ void QUOXSamplerViewport::updateOverlay()
     std::snprintf (frequency, sizeof (frequency), "%g", estimatedFrequency); // six significant digits: 440.327
     g.drawText ("Estimated freq " + juce::String (frequency) + " Hz",
                 (int) (0.66f * w3), y, boxW, boxH, juce::Justification::centred, false);
+}
+
+void QUOXSamplerViewport::drawPlayPositions (juce::Graphics& g, int length, float height, float thickness)
+{
+    const auto& voices = processor->engine.poly.synthesiser.voices;
+    const float samplesPerPixel = (float) length / fullWidth;
+    const float W = (float) displayImage.getWidth();
+    g.setColour (colour (169));
+    for (size_t v = 0; v < voices.size() && v < 16; ++v)
+    {
+        const auto* voice = dynamic_cast<const CQUOXSingleNote*> (voices[v].get());
+        if (voice == nullptr || ! voice->isVoiceActive())
+            continue;
+        const int count = juce::jlimit (0, CQUOXSingleNote::kShownSamplerPositions, voice->shownSamplerCount.load());
+        for (int k = 0; k < count; ++k)
+        {
+            const float x = (float) voice->shownSamplerPositions[k].load() / samplesPerPixel - (float) left;
+            if (x > 0.0f && x < W)
+                g.drawLine (x, 0.0f, x, height - thickness, thickness);
+        }
+    }
 }
 
 void QUOXSamplerViewport::paint (juce::Graphics& g)
@@ -392,6 +419,9 @@ void QUOXSamplerViewport::analyseSelection()
             estimatedFrequency = 0.0;
     const int m = juce::jlimit (1, 256, R > 0 ? (int) ((double) (end - start) * estimatedFrequency / R) : 1);
     processor->setParameterText ("m_iWavWTPos", juce::String (m), false);
+    // The editing sliders go back to rest: their values belonged to the selection before.
+    if (controller != nullptr && controller->onResetEditSliders)
+        controller->onResetEditSliders();
 }
 
 bool QUOXSamplerViewport::setSelection (int start, int end)
@@ -412,6 +442,56 @@ void QUOXSamplerViewport::selectAll()
     const int N = sound != nullptr ? lengthOf (*sound) : 0;
     if (N > 0)
         setSelection (0, N - 1);
+    else if (sound != nullptr)
+    {
+        // A sample cut down to nothing: the selection 0 .. -1, the loop points as they were.
+        selectionStart = 0;
+        selectionEnd = -1;
+    }
+}
+
+void QUOXSamplerViewport::selectionFromLoop()
+{
+    const auto sound = getSample();
+    if (sound != nullptr && sound->hasLoop)
+    {
+        selectionStart = sound->loopStart;
+        selectionEnd = sound->loopEnd;
+    }
+    else
+        selectionStart = selectionEnd = -1;
+}
+
+void QUOXSamplerViewport::setZoomFactor (int zoom)
+{
+    zoomFactor = juce::jlimit (1, 256, zoom);
+    if (auto* viewport = getViewport())
+        setSize (juce::jmax (1, viewport->getMaximumVisibleWidth() * zoomFactor), juce::jmax (1, viewport->getMaximumVisibleHeight()));
+    needsRender = true;
+}
+
+void QUOXSamplerViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (wheel.deltaY == 0.0f || processor == nullptr)
+        return;
+    auto* viewport = getViewport();
+    const int oldWidth = getWidth();
+    const float visibleX = viewport != nullptr ? (float) viewport->getViewPositionX() : 0.0f;
+    // The toolbar's zoom slider ("m_iWAVScale", 1 to 256 in whole steps) moves by five per unit
+    // of wheel travel; the view takes its new width at once.
+    auto* scale = processor->parameterState.getRawParameterValue ("m_iWAVScale");
+    const float current = scale != nullptr ? scale->load() : (float) zoomFactor;
+    const int zoom = juce::jlimit (1, 256, juce::roundToInt (current + 5.0f * wheel.deltaY));
+    processor->setParameterText ("m_iWAVScale", juce::String (zoom), false);
+    setZoomFactor (zoom);
+    if (viewport != nullptr && oldWidth > 0)
+    {
+        // The point under the mouse stays where it is.
+        const float x = e.position.x;
+        const int newX = (int) (x * (float) getWidth() / (float) oldWidth - (x - visibleX));
+        viewport->setViewPosition (juce::jlimit (0, juce::jmax (0, getWidth() - viewport->getViewWidth()), newX), 0);
+    }
+    needsRender = true;
 }
 
 void QUOXSamplerViewport::mouseMove (const juce::MouseEvent&)
@@ -493,6 +573,8 @@ void QUOXSamplerViewport::mouseDoubleClick (const juce::MouseEvent&)
         selectAll();
     updateContent();
     analyseSelection();
+    analyseSelection();
+    updateContent();
 }
 
 bool QUOXSamplerViewport::isInterestedInFileDrag (const juce::StringArray& files)
@@ -513,105 +595,4 @@ void QUOXSamplerViewport::filesDropped (const juce::StringArray& files, int, int
     updateContent();
     analyseSelection();
     controller->viewsDirty = true;
-}
-
-void QUOXSamplerViewport::editSamples (int kind)
-{
-    auto copy = processor->copySamplerSoundForEditing();
-    if (copy == nullptr)
-        return;
-    const int N = copy->editedData.getNumSamples(), channels = copy->editedData.getNumChannels();
-    if (N <= 0 || channels <= 0)
-        return;
-    if (selectionStart < 0 || selectionEnd < 0)
-    {
-        selectionStart = 0;
-        selectionEnd = N - 1;
-    }
-    const int a = juce::jlimit (0, N - 1, selectionStart), b = juce::jlimit (a, N - 1, selectionEnd);
-    juce::AudioBuffer<float> result;
-    if (kind == 11)
-    {
-        result.makeCopyOf (copy->editedData);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i <= b - a; ++i)
-                result.setSample (c, a + i, copy->editedData.getSample (c, b - i));
-    }
-    else if (kind == 10)
-    {
-        result.setSize (channels, b - a + 1);
-        for (int c = 0; c < channels; ++c)
-            result.copyFrom (c, 0, copy->editedData, c, a, b - a + 1);
-    }
-    else
-    {
-        result.setSize (channels, N - (b - a + 1));
-        for (int c = 0; c < channels; ++c)
-        {
-            result.copyFrom (c, 0, copy->editedData, c, 0, a);
-            result.copyFrom (c, a, copy->editedData, c, b + 1, N - b - 1);
-        }
-    }
-    copy->editedData = std::move (result);
-    // A loop that no longer fits the new length is kept inside it.
-    const int newLength = copy->editedData.getNumSamples();
-    copy->editedLoopStart = juce::jlimit (0, juce::jmax (0, newLength - 1), copy->editedLoopStart);
-    copy->editedLoopEnd = juce::jlimit (copy->editedLoopStart, juce::jmax (0, newLength - 1), copy->editedLoopEnd);
-    copy->editedHasLoop = copy->editedHasLoop && newLength > 0;
-    copy->buildZeroCrossings();
-    processor->publishEditedSamplerSound (*copy);
-    if (kind != 11)
-        selectAll();
-    updateContent();
-    if (kind != 11)
-        analyseSelection();
-}
-
-void QUOXSamplerViewport::showMenu()
-{
-    juce::PopupMenu menu;
-    if (processor != nullptr && ! processor->lookAndFeels.isEmpty())
-        menu.setLookAndFeel (&processor->getCurrentLookAndFeel());
-    menu.addSectionHeader ("Select");
-    menu.addItem (1, "Select all (Ctrl + a)");
-    menu.addSeparator();
-    menu.addSectionHeader ("Edit");
-    juce::PopupMenu edits;
-    edits.addItem (9, "Cut out selection");
-    edits.addItem (10, "Trim to selection");
-    edits.addItem (11, "Reverse selection");
-    menu.addSubMenu ("Edit types", edits);
-    menu.addSeparator();
-    menu.addSectionHeader ("Resample");
-    juce::PopupMenu resample;
-    resample.addItem (18, "Resample selection with fixed number of samples");
-    menu.addSubMenu ("Resample types", resample);
-    juce::Component::SafePointer<QUOXSamplerViewport> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis] (int id) {
-        auto* view = safeThis.getComponent();
-        if (view == nullptr || view->processor == nullptr)
-            return;
-        if (id == 1)
-        {
-            view->selectAll();
-            view->updateContent();
-            view->analyseSelection();
-        }
-        else if (id == 9 || id == 10 || id == 11)
-            view->editSamples (id);
-        else if (id == 18 && view->controller != nullptr)
-        {
-            auto dialog = std::make_unique<QUOXManualScaleEditor> (view->processor, view->controller, view->selectionStart, view->selectionEnd);
-            auto* p = view->processor;
-            dialog->setSize (p->pluginDefaultWidth > 0 && p->pluginWidth > 0 ? 400 * p->pluginWidth / p->pluginDefaultWidth : 400,
-                             p->pluginDefaultHeight > 0 && p->pluginHeight > 0 ? 60 * p->pluginHeight / p->pluginDefaultHeight : 60);
-            dialog->setOpaque (true);
-            if (! p->lookAndFeels.isEmpty())
-                dialog->setLookAndFeel (&p->getCurrentLookAndFeel());
-            auto* value = p->parameterState.getRawParameterValue ("m_iWavWTPos");
-            dialog->fillFields (value != nullptr ? (int) value->load() : 1);
-            auto* parent = view->getParentComponent() != nullptr ? view->getParentComponent() : view;
-            juce::CallOutBox::launchAsynchronously (std::move (dialog), parent->getScreenBounds().withSize (view->getWidth(), view->getHeight()), nullptr);
-        }
-    });
 }

@@ -29,6 +29,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -44,6 +45,15 @@ public:
     void selectAll();
     // Sets the selection and the sample's loop; false (nothing changed) for a range outside it.
     bool setSelection (int start, int end);
+    // The selection read back from the sample's loop (-1, -1 without one).
+    void selectionFromLoop();
+    // The view becomes zoom (1 to 256) viewport widths wide and as high as the viewport.
+    void setZoomFactor (int zoom);
+
+    // The right-click menu, and what choosing item `id` of it does (other ids do nothing).
+    juce::PopupMenu createMenu() const;
+    void handleMenuResult (int id);
+
     // Snap of a sample index to the nearest zero crossing (the rule of the SNAP toggle).
     static int snapToZeroCrossing (const juce::Array<int>& crossings, double p);
     // Zero crossings of the selection counted as the analysis counts them.
@@ -74,6 +84,13 @@ private:
     juce::Viewport* getViewport() const;
     void showMenu();
     void editSamples (int kind);
+    // Select all, with a render and an analysis, when nothing is selected.
+    void selectAllIfEmpty();
+    // Items 16 and 17: the selection resampled into the edited bank's selected positions, or into
+    // a table of exactly "m_iWavWTPos" positions.
+    void resampleSelectionIntoBank (bool exactCount);
+    void openScaleDialog();
+    void drawPlayPositions (juce::Graphics& g, int length, float height, float thickness);
 
     QUOXViewTimer viewTimer { *this, *this };
     std::shared_ptr<const QUOXSamplerSound> crossingsSound;

@@ -1,50 +1,8 @@
-#include "WaveTableViewTestSupport.h"
-
-#include "engine/voice/QUOXSamplerSound.h"
-#include "gui/wavetableviews/QUOXSamplerViewport.h"
+#include "SampleViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace wtviews;
-
-namespace
-{
-std::unique_ptr<QUOXSamplerSound> sineSample (int length, double frequency, double rate = 44100.0)
-{
-    auto sample = std::make_unique<QUOXSamplerSound>();
-    sample->midiNotes.setRange (0, 128, true);
-    sample->sourceSampleRate = rate;
-    sample->data.setSize (1, length);
-    for (int i = 0; i < length; ++i)
-        sample->data.setSample (0, i, 0.8f * (float) std::sin (2.0 * M_PI * frequency * i / rate));
-    sample->editedData.makeCopyOf (sample->data);
-    return sample;
-}
-
-struct SampleFixture : ViewFixture
-{
-    juce::Viewport loopViewport { "c_viewportWAVLoop" };
-    QUOXSamplerViewport view;
-
-    explicit SampleFixture (int length = 44100)
-    {
-        processor.setSamplerSound (sineSample (length, 440.0));
-        editorView.addAndMakeVisible (loopViewport);
-        loopViewport.setBounds (0, 250, 600, 100);
-        loopViewport.setScrollBarsShown (false, false, false, true);
-        view.processor = &processor;
-        view.controller = &controller;
-        loopViewport.setViewedComponent (&view, false);
-        view.setSize (600, 100);
-        view.updateContent();
-    }
-
-    void drag (float from, float to, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        dragThrough (view, { from, 50.0f }, { { to, 50.0f } }, mods);
-    }
-};
-} // namespace
 
 TEST (QUOXSamplerViewport, ADragSetsTheLoopThatPlaysAndIsSaved)
 {
@@ -126,7 +84,9 @@ TEST (QUOXSamplerViewport, CuttingOutTheWholeSampleLeavesNothingOutsideIt)
     f.view.mouseDoubleClick (mouseEvent (f.view, { 10.0f, 10.0f }, { 10.0f, 10.0f }));
     const auto saved = f.processor.getSamplerSound();
     if (saved != nullptr && saved->hasLoop)
+    {
         EXPECT_LT (saved->loopEnd, juce::jmax (1, saved->data.getNumSamples()));
+    }
     EXPECT_EQ (f.view.zeroCrossingCount, 0);
 }
 
