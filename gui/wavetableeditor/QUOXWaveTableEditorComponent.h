@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
+#include "gui/wavetableeditor/QUOXViewport.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditState.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 
@@ -53,7 +54,7 @@ public:
     // frequency-domain view and the single-cycle view. The viewports own their contents.
     std::unique_ptr<juce::Component> editorView;
     std::unique_ptr<QUOXOscilloscope> c_editorOscilloscope;
-    std::unique_ptr<juce::Viewport> c_viewportPositions, c_viewportFreqDomain;
+    std::unique_ptr<QUOXViewport> c_viewportPositions, c_viewportFreqDomain;
     QUOXPositionViewport* positionViewport = nullptr;
     QUOXFreqDomainViewport* freqDomainViewport = nullptr;
     void stopDisplayTimers() override;

@@ -1,4 +1,6 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
+#include "gui/wavetableeditor/QUOXViewport.h"
+#include "processor/QUOXAudioProcessor.h"
 
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
@@ -8,14 +10,14 @@ namespace
 {
 // The views redraw at most this often, and only while the page is on screen.
 constexpr int viewIntervalMs = 50;
-constexpr int scrollBarThickness = 10;
 
-std::unique_ptr<juce::Viewport> makeViewport (const juce::String& name, juce::Component& content, juce::Component& parent)
+std::unique_ptr<QUOXViewport> makeViewport (const juce::String& name, juce::Component& content, juce::Component& parent,
+                                           const QUOXAudioProcessor* processor)
 {
-    auto viewport = std::make_unique<juce::Viewport> (name);
+    auto viewport = std::make_unique<QUOXViewport> (name);
     viewport->setViewedComponent (&content, true);
     viewport->setScrollBarsShown (false, true);
-    viewport->setScrollBarThickness (scrollBarThickness);
+    viewport->setScrollBarThickness (processor != nullptr ? QUOXViewport::scrollBarThicknessFor (*processor) : 10);
     parent.addAndMakeVisible (*viewport);
     return viewport;
 }
@@ -34,14 +36,14 @@ void QUOXWaveTableEditorComponent::buildViews()
     strip->processor = processor;
     strip->controller = this;
     positionViewport = strip;
-    c_viewportPositions = makeViewport ("c_viewportPositions", *strip, *editorView);
+    c_viewportPositions = makeViewport ("c_viewportPositions", *strip, *editorView, processor);
 
     auto* spectrum = new QUOXFreqDomainViewport();
     spectrum->editor = editor;
     spectrum->processor = processor;
     spectrum->controller = this;
     freqDomainViewport = spectrum;
-    c_viewportFreqDomain = makeViewport ("c_viewportFreqDomain", *spectrum, *editorView);
+    c_viewportFreqDomain = makeViewport ("c_viewportFreqDomain", *spectrum, *editorView, processor);
 
     c_editorOscilloscope = std::make_unique<QUOXOscilloscope>();
     c_editorOscilloscope->setName ("c_editorOscilloscope");
