@@ -3,6 +3,8 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
@@ -32,6 +34,10 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 {
     stopDisplayTimers();
+    // The accordion hands its panels back first; they are deleted after it.
+    concertina.reset();
+    samplerView = nullptr;
+    samplerEditor.reset();
     c_editorOscilloscope.reset();
     c_viewportPositions.reset();
     c_viewportFreqDomain.reset();

@@ -21,6 +21,9 @@ class QUOXAudioProcessorEditor;
 class QUOXFreqDomainViewport;
 class QUOXOscilloscope;
 class QUOXPositionViewport;
+class QUOXConcertinaPanel;
+class QUOXSamplerEditorComponent;
+class QUOXSamplerViewport;
 
 // The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
 // the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
@@ -61,6 +64,33 @@ public:
     void startDisplayTimers() override;
     // Height of the toolbar's band above the views at the page's present height.
     int toolbarHeight() const;
+    // The sampler panel below the editor view, both in the accordion "c_concertinaEditor"; the
+    // panel's viewport owns the sample view.
+    std::unique_ptr<QUOXSamplerEditorComponent> samplerEditor;
+    QUOXSamplerViewport* samplerView = nullptr;
+    std::unique_ptr<QUOXConcertinaPanel> concertina;
+
+    // Sampler toolbar (message thread) ------------------------------------------------------------
+    // The toolbar's icon buttons; every click ends with the editing sliders reset and the views
+    // marked for a refresh.
+    void samplerToolbarButtonClicked (juce::Button& button);
+    // The load chooser; its choice is installed as the sampler's sample, all of it selected.
+    void chooseSampleFileToLoad();
+    bool samplerDialogOpen = false;
+    // The sampler plays nothing from the end of the next audio block.
+    void clearSamplerSound();
+    // Scales the selected samples (both ends included, every channel) to a peak of 1 and hands the
+    // sample back as changed. A selection of less than two samples, a silent one or one holding a
+    // non-finite sample scales nothing. False without a sample.
+    bool normalizeSampleSelection();
+    // The maximize buttons: the page over the whole lower window with the accordion in pageMode
+    // (0 the editor view, 2 the sampler panel), or, from exactly that state, everything split.
+    void toggleMaximizedArea (int pageMode);
+    // The sample view's zoom and size from the sampler toolbar's "m_iWAVScale".
+    void applySampleZoom();
+    // The sampler toolbar's name field shows the sample's name (empty without a sample); part of
+    // refreshing all views.
+    void updateSamplerToolbar();
 
     // Editing-operation runner ---------------------------------------------------------------------
     // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest

@@ -2,14 +2,18 @@
 #include "gui/wavetableeditor/QUOXViewport.h"
 #include "processor/QUOXAudioProcessor.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
+#include "gui/wavetableviews/QUOXSamplerViewport.h"
 
 namespace
 {
 // The views redraw at most this often, and only while the page is on screen.
 constexpr int viewIntervalMs = 50;
+constexpr int sampleViewIntervalMs = 40;
 
 std::unique_ptr<QUOXViewport> makeViewport (const juce::String& name, juce::Component& content, juce::Component& parent,
                                            const QUOXAudioProcessor* processor)
@@ -25,11 +29,17 @@ std::unique_ptr<QUOXViewport> makeViewport (const juce::String& name, juce::Comp
 
 void QUOXWaveTableEditorComponent::buildViews()
 {
+    // The editor view over the sampler panel, sharing the page.
+    concertina = std::make_unique<QUOXConcertinaPanel> (processor, true);
+    concertina->setName ("c_concertinaEditor");
+    addAndMakeVisible (*concertina);
+    samplerEditor = std::make_unique<QUOXSamplerEditorComponent> (editor, processor, this);
+    samplerView = samplerEditor->getSampleView();
+
     editorView = std::make_unique<juce::Component> ("WTEditorView");
     // The single-cycle view reads this ID to show the edited bank instead of a panel's bank.
     editorView->setComponentID ("WTEditorView");
     editorView->setInterceptsMouseClicks (false, true);
-    addAndMakeVisible (*editorView);
 
     auto* strip = new QUOXPositionViewport();
     strip->editor = editor;
@@ -51,6 +61,8 @@ void QUOXWaveTableEditorComponent::buildViews()
     c_editorOscilloscope->processor = processor;
     c_editorOscilloscope->controller = this;
     editorView->addAndMakeVisible (*c_editorOscilloscope);
+    concertina->addPanels (editorView.get(), samplerEditor.get(), 20000, 20000, true, 0.8f, true, true);
+    applySampleZoom();
     // The views' timers then follow the page onto and off the screen themselves (tab changes, the
     // window opening).
     startDisplayTimers();
@@ -65,7 +77,7 @@ void QUOXWaveTableEditorComponent::resized()
 {
     if (editorView == nullptr)
         return;
-    editorView->setBounds (getLocalBounds());
+    concertina->setBounds (getLocalBounds());
     const int W = editorView->getWidth(), H = editorView->getHeight();
     const int h = toolbarHeight();
     const double r = juce::jmax (0, H - h);
@@ -76,6 +88,7 @@ void QUOXWaveTableEditorComponent::resized()
     for (auto* viewport : { c_viewportPositions.get(), c_viewportFreqDomain.get() })
         if (auto* content = viewport->getViewedComponent())
             content->setSize (juce::jmax (content->getWidth(), W), viewport->getMaximumVisibleHeight());
+    applySampleZoom();
 }
 
 void QUOXWaveTableEditorComponent::stopDisplayTimers()
@@ -86,6 +99,8 @@ void QUOXWaveTableEditorComponent::stopDisplayTimers()
         positionViewport->stopTimer();
     if (freqDomainViewport != nullptr)
         freqDomainViewport->stopTimer();
+    if (samplerView != nullptr)
+        samplerView->stopTimer();
 }
 
 void QUOXWaveTableEditorComponent::startDisplayTimers()
@@ -97,4 +112,6 @@ void QUOXWaveTableEditorComponent::startDisplayTimers()
         positionViewport->startStripTimer (viewIntervalMs);
     if (freqDomainViewport != nullptr)
         freqDomainViewport->startViewTimer (viewIntervalMs);
+    if (samplerView != nullptr)
+        samplerView->startViewTimer (sampleViewIntervalMs);
 }
