@@ -109,7 +109,11 @@ void QUOXWaveTableEditorComponent::clearSamplerSound()
 
 bool QUOXWaveTableEditorComponent::normalizeSampleSelection()
 {
-    auto copy = processor != nullptr ? processor->copySamplerSoundForEditing() : nullptr;
+    if (processor == nullptr)
+        return false;
+    // A patch loaded while the copy is scaled brings its own sample, which this edit must not replace.
+    const int patchLoads = processor->patchLoadCounter.load();
+    auto copy = processor->copySamplerSoundForEditing();
     if (copy == nullptr)
         return false;
     auto& data = copy->editedData;
@@ -147,7 +151,7 @@ bool QUOXWaveTableEditorComponent::normalizeSampleSelection()
     // Handed back in every case: the sound counts as changed and its zero crossings are rebuilt
     // from what it now holds.
     copy->buildZeroCrossings();
-    processor->publishEditedSamplerSound (*copy);
+    processor->publishEditedSamplerSound (*copy, patchLoads);
     if (samplerView != nullptr)
         samplerView->needsRender = true;
     return true;
