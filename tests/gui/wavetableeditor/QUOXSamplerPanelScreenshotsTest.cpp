@@ -17,13 +17,7 @@ TEST (QUOXSamplerPanelScreenshots, EverySkinShowsTheSampleUnderTheEditor)
 {
     QUOXShellRig rig;
     auto& p = *rig.processor;
-    p.prepareToPlay (48000.0, 512);
-    rig.openEditor();
-    auto& editor = *rig.editor;
-    editor.setSize (1420, 820);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    QUOXGuiTest::pump (800);
+    auto& editor = rig.openEditorOnDesktop (1420, 820);
     p.getOscillatorBank (0).setWaveTable (wtviews::makeTable (&p.engine.m_settingsObject, 64));
 
     // Two seconds of a decaying chord in stereo.
