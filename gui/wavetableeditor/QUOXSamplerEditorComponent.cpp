@@ -55,11 +55,7 @@ QUOXSamplerViewport* QUOXSamplerEditorComponent::getSampleView() const
 
 void QUOXSamplerEditorComponent::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    g.fillAll (juce::Colour (0xff323e44));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x4fa2a7b5), -0.04f * w, -0.0154f * h, juce::Colour (0xbd141618), 0.9467f * w,
-                                             1.0615f * h, false));
-    g.fillRect (getLocalBounds());
+    QUOXWaveTableEditorComponent::paintBackground (g, getLocalBounds());
 }
 
 void QUOXSamplerEditorComponent::resized()

@@ -153,7 +153,7 @@ void QUOXSamplerEditorComponentHeader::resized()
     c_iconMaximizeSampler->setBounds (W - 1 - maxW, 1, maxW, juce::roundToInt (0.6 * getHeight()));
 
     for (auto* slider : { m_iWAVScale.get(), m_iWavWTPos.get() })
-        slider->setTextBoxStyle (juce::Slider::TextBoxLeft, true, (int) (slider->getWidth() * 0.45), slider->getHeight());
+        QUOXWaveTableEditorComponent::setZoomTextBox (*slider);
     applyNameFont();
 }
 

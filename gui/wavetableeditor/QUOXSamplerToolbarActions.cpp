@@ -63,9 +63,7 @@ void QUOXWaveTableEditorComponent::samplerToolbarButtonClicked (juce::Button& bu
         }
         updateSamplerToolbar();
     }
-    lastMovedSlider = nullptr;
-    if (onResetEditSliders)
-        onResetEditSliders();
+    resetEditSliders();
     viewsDirty = true;
 }
 
@@ -159,15 +157,15 @@ bool QUOXWaveTableEditorComponent::normalizeSampleSelection()
 
 void QUOXWaveTableEditorComponent::toggleMaximizedArea (int pageMode)
 {
-    if (concertina == nullptr)
-        return;
     auto* frame = findParentComponentOfClass<QUOXQuillmothComponent>();
     const bool frameReady = frame != nullptr && frame->innerConcertinaPanel != nullptr && frame->concertinaPanel != nullptr;
     // Off the main frame (the page on its own) only the page's own accordion takes part.
     const bool maximized = frameReady ? frame->innerConcertinaPanel->layoutMode == 2 && frame->concertinaPanel->layoutMode == 0
-                                      : concertina->layoutMode == pageMode;
+                                      : concertina != nullptr && concertina->layoutMode == pageMode;
     if (frameReady)
         frame->toggleMaximizedTabs();
+    if (concertina == nullptr)
+        return;
     concertina->layoutMode = maximized ? 1 : pageMode;
     concertina->applyLayoutMode (true);
 }
@@ -183,5 +181,8 @@ void QUOXWaveTableEditorComponent::updateSamplerToolbar()
     if (samplerEditor == nullptr || samplerEditor->c_samplerHeaderComponent == nullptr)
         return;
     const auto sample = processor != nullptr ? processor->getSamplerSound() : nullptr;
-    samplerEditor->c_samplerHeaderComponent->c_wavName->setText (sample != nullptr ? sample->name : juce::String(), true);
+    const auto name = sample != nullptr ? sample->name : juce::String();
+    auto& field = *samplerEditor->c_samplerHeaderComponent->c_wavName;
+    if (field.getText() != name)
+        field.setText (name, true);
 }
