@@ -318,6 +318,11 @@ TEST (QUOXSamplerEditorComponent, MaximizeTwiceReturnsToTheSplit)
         EXPECT_EQ (f.page->concertina->layoutMode, 2);
         f.press (*f.header().c_iconMaximizeSampler);
         EXPECT_EQ (f.page->concertina->layoutMode, 1);
+        // The editor view's maximize fills the page with the editor view instead.
+        f.page->toggleMaximizedEditor();
+        EXPECT_EQ (f.page->concertina->layoutMode, 0);
+        f.page->toggleMaximizedEditor();
+        EXPECT_EQ (f.page->concertina->layoutMode, 1);
     }
     // In the window: the frame's two accordions too.
     QUOXShellRig rig;
