@@ -61,6 +61,13 @@ TEST (QUOXSamplerPanelScreenshots, EverySkinShowsTheSampleUnderTheEditor)
         juce::FileOutputStream out (file);
         ASSERT_TRUE (png.writeImageToStream (image, out));
 
+        // The toolbar on its own, three times enlarged, for a look at its icons.
+        auto strip = header.createComponentSnapshot (header.getLocalBounds(), true, 3.0f);
+        auto stripFile = folder.getChildFile ("skin" + juce::String (skin) + "_sampler_toolbar.png");
+        stripFile.deleteFile();
+        juce::FileOutputStream stripOut (stripFile);
+        ASSERT_TRUE (png.writeImageToStream (strip, stripOut));
+
         // The toolbar shows, with the sample's name, below the editor view.
         ASSERT_TRUE (header.isShowing());
         EXPECT_EQ (header.c_wavName->getText(), "chord.wav");
