@@ -364,26 +364,30 @@ void QUOXWaveTableEditorViewHeader::comboBoxChanged (juce::ComboBox* changed)
     const int index = changed->getSelectedItemIndex();
     auto* cycleView = controller != nullptr ? controller->c_editorOscilloscope : nullptr;
     auto* spectrum = controller != nullptr ? controller->freqDomainViewport : nullptr;
+    // Showing the stored mode (the lists are set with a notification) writes nothing.
+    auto store = [] (int& field, int value) {
+        const bool differs = field != value;
+        field = value;
+        return differs;
+    };
+    bool stored = false;
     if (changed == c_gridMode.get() || changed == c_drawMode.get())
     {
-        (changed == c_gridMode.get() ? processor->wtEditorGridMode : processor->wtEditorDrawMode) = index;
+        stored = store (changed == c_gridMode.get() ? processor->wtEditorGridMode : processor->wtEditorDrawMode, index);
         if (cycleView != nullptr)
             cycleView->updateContent (true);
     }
     else if (changed == c_binMode.get() || changed == c_binEditMode.get())
     {
         if (changed == c_binMode.get())
-            processor->wtEditorBinMode = juce::jlimit (0, 1, index);
+            stored = store (processor->wtEditorBinMode, juce::jlimit (0, 1, index));
         else
-            processor->wtEditorBinEditMode = juce::jlimit (0, 5, index);
+            stored = store (processor->wtEditorBinEditMode, juce::jlimit (0, 5, index));
         if (spectrum != nullptr)
             spectrum->updateContent (true);
     }
-    else
-    {
-        return;
-    }
-    processor->writeSettingsToFileAsync();
+    if (stored)
+        processor->writeSettingsToFileAsync();
 }
 
 void QUOXWaveTableEditorViewHeader::updateNameFieldFont()
