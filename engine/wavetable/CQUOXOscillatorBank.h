@@ -115,6 +115,13 @@ public:
     std::atomic<int32_t> recordPosition { -1 };
     std::atomic<bool> followSelection { false };
     std::atomic<bool> undoPending { true };
+    // The editor's names for the same three fields: solo plays (and the position modulation spans)
+    // only the selected positions; recording appends a copy of recordStartPosition to every
+    // changed table the audio side takes over, below 256 positions. The append itself happens
+    // when the table is handed in (setChangedWaveTable), so the audio thread never allocates it.
+    std::atomic<bool>& soloSelection = followSelection;
+    std::atomic<bool>& recordingSingleCycle = recording;
+    std::atomic<int32_t>& recordStartPosition = recordPosition;
 
 private:
     bool anyVoiceInFade() const noexcept;

@@ -5,6 +5,7 @@
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 #include "gui/shell/QUOXShellTheme.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
@@ -119,6 +120,9 @@ void QUOXHeaderComponent::refreshAll()
 void QUOXHeaderComponent::stopSingleCycleRecording()
 {
     // The wavetable editor page ends a running single-cycle recording before the patch changes.
+    if (auto* frame = mainFrame())
+        if (auto* page = dynamic_cast<QUOXWaveTableEditorComponent*> (frame->getPage (QUOXQuillmothComponent::tabWTEditor)))
+            page->stopSingleCycleRecording();
 }
 
 void QUOXHeaderComponent::setStatus (const juce::String& text, bool isError)

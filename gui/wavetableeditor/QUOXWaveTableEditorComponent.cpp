@@ -3,6 +3,10 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorViewHeader.h"
 #include "gui/wavetableeditor/QUOXWaveTableOperations.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
@@ -22,6 +26,7 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
     setWantsKeyboardFocus (false);
     buildViews();
     setSize (800, 575);
+    startTimer (viewsTimerId, 50);
 
     showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (
                     juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) {
@@ -31,10 +36,20 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
 
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 {
+    // A recording left running would keep growing the bank's table after the page is gone.
+    stopSingleCycleRecording();
+    stopTimer (viewsTimerId);
+    stopTimer (recordTimerId);
     stopDisplayTimers();
-    c_editorOscilloscope.reset();
-    c_viewportPositions.reset();
-    c_viewportFreqDomain.reset();
+    setLookAndFeel (nullptr);
+    // The accordion hands its panels back first; they are deleted after it.
+    concertina.reset();
+    samplerView = nullptr;
+    samplerEditor.reset();
+    c_editorOscilloscope = nullptr;
+    c_viewportPositions = c_viewportFreqDomain = nullptr;
+    positionViewport = nullptr;
+    freqDomainViewport = nullptr;
     editorView.reset();
     // Running jobs hold the shared editing state, not this component: they are cancelled, not
     // awaited, and their results are not delivered any more.
@@ -108,6 +123,13 @@ void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
     editedBank = juce::jlimit (0, 3, bank);
     resetPositionSelection();
     takeEditSnapshot();
+    if (auto* header = getHeader())
+        header->c_soloSelection->setToggleState (false, juce::sendNotificationSync);
+    // The panels' displays redraw their edited-bank border.
+    for (int b = 0; b < 4; ++b)
+        if (processor != nullptr)
+            processor->getOscillatorBank (b).oscilloscopeChanged = true;
+    resetEditSliders();
 }
 
 void QUOXWaveTableEditorComponent::installInEditedBank (std::shared_ptr<CQUOXWaveTable> table)
@@ -129,17 +151,9 @@ int QUOXWaveTableEditorComponent::getIntParameter (const char* parameterID, int 
     return value != nullptr ? (int) value->load() : fallback;
 }
 
-void QUOXWaveTableEditorComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff323e44));
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x4fa2a7b5), -0.04f * w, -0.0154f * h,
-                                             juce::Colour (0xbd141618), 0.9467f * w, 1.0615f * h, false));
-    g.fillRect (getLocalBounds());
-}
-
 void QUOXWaveTableEditorComponent::takeEditSnapshot()
 {
+    lastMovedSlider = nullptr;
     if (auto* bank = editState->getEditedBank())
         if (auto current = bank->getCurrentWaveTable())
             editState->storeEditSnapshot (*current);

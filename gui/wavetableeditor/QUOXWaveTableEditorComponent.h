@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
+#include "gui/wavetableeditor/QUOXViewport.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditState.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 
@@ -20,6 +22,10 @@ class QUOXAudioProcessorEditor;
 class QUOXFreqDomainViewport;
 class QUOXOscilloscope;
 class QUOXPositionViewport;
+class QUOXConcertinaPanel;
+class QUOXSamplerEditorComponent;
+class QUOXSamplerViewport;
+class QUOXWaveTableEditorViewHeader;
 
 // The content of the "WT EDITOR" tab: it holds the editing state the views share (the edited bank,
 // the edit snapshot, the copy buffer, the zero-crossing switches), runs the numbered editing
@@ -29,7 +35,11 @@ class QUOXPositionViewport;
 // The editing state lives in a shared QUOXWaveTableEditState, so a job that is still running when
 // the tab closes keeps reading live state; its result comes back only while the component exists.
 class QUOXWaveTableEditorComponent : public juce::Component,
-                                     public QUOXTabPageTimers
+                                     public QUOXTabPageTimers,
+                                     public juce::Button::Listener,
+                                     public juce::Slider::Listener,
+                                     public juce::TextEditor::Listener,
+                                     private juce::MultiTimer
 {
 public:
     // What one run of an editing operation came to.
@@ -48,18 +58,82 @@ public:
     void resized() override;
 
     // Views of the page ---------------------------------------------------------------------------
-    // The page's views sit in editorView (component ID "WTEditorView", which the single-cycle view
-    // reads to show the edited bank): the toolbar's band at the top, then the position strip, the
-    // frequency-domain view and the single-cycle view. The viewports own their contents.
-    std::unique_ptr<juce::Component> editorView;
-    std::unique_ptr<QUOXOscilloscope> c_editorOscilloscope;
-    std::unique_ptr<juce::Viewport> c_viewportPositions, c_viewportFreqDomain;
+    // The page's view (component ID "WTEditorView", which the single-cycle view reads to show the
+    // edited bank) holds the toolbar, the position strip, the frequency-domain view and the
+    // single-cycle view; the pointers below reach into it.
+    std::unique_ptr<QUOXWaveTableEditorView> editorView;
+    QUOXOscilloscope* c_editorOscilloscope = nullptr;
+    QUOXViewport* c_viewportPositions = nullptr;
+    QUOXViewport* c_viewportFreqDomain = nullptr;
     QUOXPositionViewport* positionViewport = nullptr;
     QUOXFreqDomainViewport* freqDomainViewport = nullptr;
+    // The toolbar; null while the view is being built.
+    QUOXWaveTableEditorViewHeader* getHeader() const;
+    // The name field (component name "c_wtName ", with its blank); null without the toolbar.
+    juce::TextEditor* getNameField() const;
     void stopDisplayTimers() override;
     void startDisplayTimers() override;
-    // Height of the toolbar's band above the views at the page's present height.
+    // Height of the toolbar above the views at the page's present height.
     int toolbarHeight() const;
+    // The sampler panel below the editor view, both in the accordion "c_concertinaEditor"; the
+    // panel's viewport owns the sample view.
+    std::unique_ptr<QUOXSamplerEditorComponent> samplerEditor;
+    QUOXSamplerViewport* samplerView = nullptr;
+    std::unique_ptr<QUOXConcertinaPanel> concertina;
+
+    // Sampler toolbar (message thread) ------------------------------------------------------------
+    // The toolbar's icon buttons; every click ends with the editing sliders reset and the views
+    // marked for a refresh.
+    void samplerToolbarButtonClicked (juce::Button& button);
+    // The load chooser; its choice is installed as the sampler's sample, all of it selected.
+    void chooseSampleFileToLoad();
+    bool samplerDialogOpen = false;
+    // The sampler plays nothing from the end of the next audio block.
+    void clearSamplerSound();
+    // Scales the selected samples (both ends included, every channel) to a peak of 1 and hands the
+    // sample back as changed. A selection of less than two samples, a silent one or one holding a
+    // non-finite sample scales nothing. False without a sample.
+    bool normalizeSampleSelection();
+    // The maximize buttons: the page over the whole lower window with the accordion in pageMode
+    // (0 the editor view, 2 the sampler panel), or, from exactly that state, everything split.
+    void toggleMaximizedArea (int pageMode);
+    // The sample view's zoom and size from the sampler toolbar's "m_iWAVScale".
+    void applySampleZoom();
+    // The sampler toolbar's name field shows the sample's name (empty without a sample); part of
+    // refreshing all views.
+    void updateSamplerToolbar();
+    void visibilityChanged() override;
+
+    // The page's fill: a dark ground under a diagonal gradient (the view paints the same).
+    static void paintBackground (juce::Graphics& g, juce::Rectangle<int> area);
+    // The zoom control's text box: left of its buttons, read-only, 45 % of its width, full height.
+    static void setZoomTextBox (juce::Slider& zoom);
+
+    // Toolbar dispatch (message thread) -------------------------------------------------------------
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void textEditorTextChanged (juce::TextEditor& field) override;
+    // Refreshes every view: the name field from the newest table, the mode lists from the
+    // processor, the position label; the single-cycle view at once when forced.
+    void updateAllEditorViews (bool forceCycleView);
+    // The toolbar's zoom to the frequency view and the position strip.
+    void propagateZoom();
+    // The eleven editing knobs back to their rest values without notification.
+    // keep: a knob that is moving and keeps its value.
+    void resetEditSliders (const void* keep = nullptr);
+    // The single-cycle view's sample range becomes the whole cycle.
+    void selectWholeCycle();
+    // The maximize button: the editor view over the whole window, or, from there, back to the split.
+    void toggleMaximizedEditor();
+
+    // Single-cycle recording (message thread) -------------------------------------------------------
+    // While it runs, the engine appends a copy of the selected position to every table it takes
+    // over, so each edit of the cycle becomes a position; it stops at 256 positions.
+    void startSingleCycleRecording();
+    bool isRecording() const { return recording; }
+    int getRecordingBank() const { return recordingBank; }
+    bool isRecordBlinkOn() const { return recordBlinkOn; }
+    static constexpr int recordTimerId = 2, viewsTimerId = 0;
 
     // Editing-operation runner ---------------------------------------------------------------------
     // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest
@@ -135,8 +209,7 @@ public:
     void stepSelection (SelectionStep step);
     // The frame's keys while this page is on screen; true when the key edited something here.
     bool handleEditorKey (const juce::KeyPress& key);
-    // Ends a running single-cycle recording before positions change (the header sets it).
-    std::function<void()> onStopSingleCycleRecording;
+    // Ends a running single-cycle recording (before positions change); nothing when none runs.
     void stopSingleCycleRecording();
 
     // Toolbar actions (message thread) --------------------------------------------------------------
@@ -156,7 +229,7 @@ public:
     // An editing slider (opCode 0 to 10) moved to value; false when no sample range is chosen.
     bool editSliderMoved (const void* slider, int opCode, double value);
     const void* lastMovedSlider = nullptr;
-    // Sets the editing sliders back to their rest values without notification (the toolbar sets it).
+    // Told after the editing sliders went back to their rest values.
     std::function<void()> onResetEditSliders;
     // The wavetable file after (or before) the one named currentName in folder and its subfolders,
     // by sorted path; the first file when currentName is not there; none past either end.
@@ -233,6 +306,15 @@ private:
         std::shared_ptr<CQUOXWaveTable> table;
     };
     void finishWaveTableFileLoad (const FileLoadOutcome& outcome);
+    void timerCallback (int timerID) override;
+    void finishSingleCycleRecording (int bank);
+    void setRecordColour (bool red);
+    // The single-cycle view's selection becomes the range the waveform buttons and knobs work on.
+    void takeSampleRangeFromView();
+    void markViewsForRedraw();
+    bool dispatchBankButton (juce::Button* button);
+    bool recording = false, recordBlinkOn = false;
+    int recordingBank = -1;
     void buildViews();
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;

@@ -1,57 +1,53 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/controls/QUOXParameterSlider.h"
+#include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorViewHeader.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "gui/wavetableviews/QUOXPositionViewport.h"
+#include "gui/wavetableviews/QUOXSamplerViewport.h"
 
 namespace
 {
 // The views redraw at most this often, and only while the page is on screen.
 constexpr int viewIntervalMs = 50;
-constexpr int scrollBarThickness = 10;
-
-std::unique_ptr<juce::Viewport> makeViewport (const juce::String& name, juce::Component& content, juce::Component& parent)
-{
-    auto viewport = std::make_unique<juce::Viewport> (name);
-    viewport->setViewedComponent (&content, true);
-    viewport->setScrollBarsShown (false, true);
-    viewport->setScrollBarThickness (scrollBarThickness);
-    parent.addAndMakeVisible (*viewport);
-    return viewport;
-}
+constexpr int sampleViewIntervalMs = 40;
 } // namespace
 
 void QUOXWaveTableEditorComponent::buildViews()
 {
-    editorView = std::make_unique<juce::Component> ("WTEditorView");
-    // The single-cycle view reads this ID to show the edited bank instead of a panel's bank.
-    editorView->setComponentID ("WTEditorView");
-    editorView->setInterceptsMouseClicks (false, true);
-    addAndMakeVisible (*editorView);
+    // The editor view over the sampler panel, sharing the page.
+    concertina = std::make_unique<QUOXConcertinaPanel> (processor, true);
+    concertina->setName ("c_concertinaEditor");
+    addAndMakeVisible (*concertina);
+    samplerEditor = std::make_unique<QUOXSamplerEditorComponent> (editor, processor, this);
+    samplerView = samplerEditor->getSampleView();
 
-    auto* strip = new QUOXPositionViewport();
-    strip->editor = editor;
-    strip->processor = processor;
-    strip->controller = this;
-    positionViewport = strip;
-    c_viewportPositions = makeViewport ("c_viewportPositions", *strip, *editorView);
-
-    auto* spectrum = new QUOXFreqDomainViewport();
-    spectrum->editor = editor;
-    spectrum->processor = processor;
-    spectrum->controller = this;
-    freqDomainViewport = spectrum;
-    c_viewportFreqDomain = makeViewport ("c_viewportFreqDomain", *spectrum, *editorView);
-
-    c_editorOscilloscope = std::make_unique<QUOXOscilloscope>();
-    c_editorOscilloscope->setName ("c_editorOscilloscope");
-    c_editorOscilloscope->editor = editor;
-    c_editorOscilloscope->processor = processor;
-    c_editorOscilloscope->controller = this;
-    editorView->addAndMakeVisible (*c_editorOscilloscope);
+    editorView = std::make_unique<QUOXWaveTableEditorView> (editor, processor, this);
+    c_editorOscilloscope = editorView->c_editorOscilloscope.get();
+    c_viewportPositions = editorView->c_viewportPositions.get();
+    c_viewportFreqDomain = editorView->c_viewportFreqDomain.get();
+    positionViewport = editorView->positionViewport;
+    freqDomainViewport = editorView->freqDomainViewport;
+    concertina->addPanels (editorView.get(), samplerEditor.get(), 20000, 20000, true, 0.8f, true, true);
+    propagateZoom();
     // The views' timers then follow the page onto and off the screen themselves (tab changes, the
     // window opening).
     startDisplayTimers();
+}
+
+QUOXWaveTableEditorViewHeader* QUOXWaveTableEditorComponent::getHeader() const
+{
+    return editorView != nullptr ? editorView->c_editorHeaderComponent.get() : nullptr;
+}
+
+juce::TextEditor* QUOXWaveTableEditorComponent::getNameField() const
+{
+    auto* header = getHeader();
+    return header != nullptr ? header->c_wtName.get() : nullptr;
 }
 
 int QUOXWaveTableEditorComponent::toolbarHeight() const
@@ -63,17 +59,70 @@ void QUOXWaveTableEditorComponent::resized()
 {
     if (editorView == nullptr)
         return;
-    editorView->setBounds (getLocalBounds());
-    const int W = editorView->getWidth(), H = editorView->getHeight();
-    const int h = toolbarHeight();
-    const double r = juce::jmax (0, H - h);
-    c_viewportPositions->setBounds (0, h, W, (int) (r * 0.12));
-    c_viewportFreqDomain->setBounds (0, (int) (h + r * 0.12), W, (int) (r * 0.23));
-    c_editorOscilloscope->setBounds (0, (int) (r * 0.35 + h), W, (int) (r * 0.65));
-    // The contents keep their widths (they scroll sideways) and take their viewport's height.
-    for (auto* viewport : { c_viewportPositions.get(), c_viewportFreqDomain.get() })
-        if (auto* content = viewport->getViewedComponent())
-            content->setSize (juce::jmax (content->getWidth(), W), viewport->getMaximumVisibleHeight());
+    concertina->setBounds (getLocalBounds());
+    propagateZoom();
+    if (auto* header = getHeader())
+    {
+        setZoomTextBox (*header->m_iWTEditorZoom);
+        header->updateNameFieldFont();
+    }
+}
+
+void QUOXWaveTableEditorComponent::setZoomTextBox (juce::Slider& zoom)
+{
+    const int width = (int) (zoom.getWidth() * 0.45), height = zoom.getHeight();
+    if (zoom.getTextBoxPosition() != juce::Slider::TextBoxLeft || zoom.isTextBoxEditable() || zoom.getTextBoxWidth() != width
+        || zoom.getTextBoxHeight() != height)
+        zoom.setTextBoxStyle (juce::Slider::TextBoxLeft, true, width, height);
+}
+
+void QUOXWaveTableEditorComponent::propagateZoom()
+{
+    applySampleZoom();
+    auto* header = getHeader();
+    if (header == nullptr)
+        return;
+    const int zoom = (int) header->m_iWTEditorZoom->getValue();
+    if (freqDomainViewport != nullptr)
+        freqDomainViewport->setZoomFactor (zoom);
+    if (positionViewport != nullptr)
+        positionViewport->setZoom (zoom);
+}
+
+void QUOXWaveTableEditorComponent::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+    propagateZoom();
+    selectWholeCycle();
+    resetEditSliders();
+    viewsDirty = true;
+}
+
+void QUOXWaveTableEditorComponent::selectWholeCycle()
+{
+    if (c_editorOscilloscope == nullptr || c_editorOscilloscope->controller != this)
+        return;
+    c_editorOscilloscope->selectionStartX = 0;
+    c_editorOscilloscope->selectionEndX = c_editorOscilloscope->getWidth();
+    c_editorOscilloscope->selectionStart = 0;
+    c_editorOscilloscope->selectionEnd = 2047;
+    takeSampleRangeFromView();
+}
+
+void QUOXWaveTableEditorComponent::paintBackground (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (juce::Colour (0xff323e44));
+    g.fillRect (area);
+    const auto w = (float) area.getWidth(), h = (float) area.getHeight();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x4fa2a7b5), -0.04f * w, -0.0154f * h,
+                                             juce::Colour (0xbd141618), 0.9467f * w, 1.0615f * h, false));
+    g.fillRect (area);
+}
+
+void QUOXWaveTableEditorComponent::paint (juce::Graphics& g)
+{
+    paintBackground (g, getLocalBounds());
 }
 
 void QUOXWaveTableEditorComponent::stopDisplayTimers()
@@ -84,6 +133,8 @@ void QUOXWaveTableEditorComponent::stopDisplayTimers()
         positionViewport->stopTimer();
     if (freqDomainViewport != nullptr)
         freqDomainViewport->stopTimer();
+    if (samplerView != nullptr)
+        samplerView->stopTimer();
 }
 
 void QUOXWaveTableEditorComponent::startDisplayTimers()
@@ -95,4 +146,6 @@ void QUOXWaveTableEditorComponent::startDisplayTimers()
         positionViewport->startStripTimer (viewIntervalMs);
     if (freqDomainViewport != nullptr)
         freqDomainViewport->startViewTimer (viewIntervalMs);
+    if (samplerView != nullptr)
+        samplerView->startViewTimer (sampleViewIntervalMs);
 }

@@ -66,12 +66,6 @@ std::optional<Selection> selectedRangeInTable (const CQUOXWaveTable& t)
 }
 } // namespace
 
-void QUOXWaveTableEditorComponent::stopSingleCycleRecording()
-{
-    if (onStopSingleCycleRecording)
-        onStopSingleCycleRecording();
-}
-
 bool QUOXWaveTableEditorComponent::editPositions (bool forceNewCopy, bool copyTables, const std::function<void (CQUOXWaveTable&)>& change)
 {
     auto* bank = getEditState()->getEditedBank();

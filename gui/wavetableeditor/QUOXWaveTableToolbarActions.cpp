@@ -107,8 +107,8 @@ bool QUOXWaveTableEditorComponent::editSliderMoved (const void* slider, int opCo
     if (started)
         startEditorOperation (opCode, value, sampleRangeStart, sampleRangeEnd);
     // The other editing sliders go back to their rest value when a new one starts moving.
-    if (lastMovedSlider == nullptr && onResetEditSliders)
-        onResetEditSliders();
+    if (lastMovedSlider == nullptr)
+        resetEditSliders (slider);
     lastMovedSlider = slider;
     viewsDirty = true;
     return started;

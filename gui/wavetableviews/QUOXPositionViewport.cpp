@@ -75,6 +75,13 @@ void QUOXPositionViewport::updateGeometry()
     setSize (juce::jmax (1, width), juce::jmax (1, viewport->getMaximumVisibleHeight()));
 }
 
+void QUOXPositionViewport::setZoom (int zoom)
+{
+    widthFactor = juce::jlimit (1, 16, zoom);
+    needsRender = true;
+    updateGeometry();
+}
+
 void QUOXPositionViewport::resized()
 {
     needsRender = true;

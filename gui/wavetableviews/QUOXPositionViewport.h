@@ -37,6 +37,8 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void startStripTimer (int intervalMs = 50);
+    // The cells' width factor (the editor's zoom, 1 to 16): re-rendered and resized to it.
+    void setZoom (int zoom);
     void updateContent (bool force);
 
     // "3-7/10" for the range 2..6 of ten positions; "1-1/1" for one selected position.

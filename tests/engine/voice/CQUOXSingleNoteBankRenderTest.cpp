@@ -377,3 +377,44 @@ TEST (CQUOXSingleNoteBankRender, FastGlideOfAOneOscillatorBankShortensEveryCycle
     EXPECT_GT (gliding, 4u) << "the glide spans several cycles";
     EXPECT_NEAR (periods.back(), high, 0.5) << "it ends on note 72";
 }
+
+// With solo on, the bank plays only its selected positions: the one selected position at every
+// position setting, or a selected range that the position setting then spans. Off, the setting
+// sweeps the whole table.
+TEST (CQUOXSingleNoteBankRender, SoloSelectionPlaysOnlyTheSelectedPositions)
+{
+    struct Case
+    {
+        bool solo, range;
+        int begin, end;
+        float position;
+        int harmonic; // the one the note must play
+    };
+    const Case cases[] = {
+        { true, false, 1, 1, 0.0f, 2 },   { true, false, 1, 1, 50.0f, 2 },  { true, false, 1, 1, 100.0f, 2 },
+        { true, true, 1, 2, 0.0f, 2 },    { true, true, 1, 2, 100.0f, 3 },  { true, true, 0, 1, 100.0f, 2 },
+        { false, false, 1, 1, 0.0f, 1 },  { false, false, 1, 1, 50.0f, 2 }, { false, false, 1, 1, 100.0f, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = sineVoiceProcessor (512, { 1, 2, 3 });
+        auto& a = bank (*p, 0);
+        auto table = a.getCurrentWaveTable();
+        table->multiSelect = c.range;
+        table->multiSelectBegin = c.begin;
+        table->multiSelectEnd = c.end;
+        table->selectedWTPos = c.begin;
+        a.soloSelection = c.solo;
+        raw (*p, &CQUOXParamState::m_fOscWTPos_OscA)->store (c.position);
+        const auto out = render (*p, { on (0, 60) }, 9600);
+        const double wanted = amplitude (out.left, 4800, 9600, c.harmonic * kNote60);
+        EXPECT_GT (wanted, 0.05) << c.solo << c.range << c.position;
+        for (int h = 1; h <= 3; ++h)
+        {
+            if (h != c.harmonic)
+            {
+                EXPECT_LT (amplitude (out.left, 4800, 9600, h * kNote60), 0.01 * wanted) << c.solo << c.range << c.position << " h" << h;
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -219,6 +220,34 @@ TEST_F (OscillatorBank, RecordingAppendsOneCycleUpTo256Positions)
         full->addPosition();
     bank->setChangedWaveTable (full);
     EXPECT_EQ (full->numPositions.load(), 256);
+}
+
+// Every edit taken over while recording adds one copy of the recorded position, until the table
+// is full; several edits of one changed copy before a take-over add only one.
+TEST_F (OscillatorBank, RecordingAddsOnePositionPerTakeOverUntil256)
+{
+    bank->setWaveTable (makeTable (settings.get(), { sineCycle(), sawCycle() }));
+    bank->recordStartPosition = 0;
+    bank->recordingSingleCycle = true;
+    int expected = 2;
+    for (int takeOver = 0; takeOver < 300; ++takeOver)
+    {
+        edit (0.25f);
+        edit (0.5f);
+        block();
+        expected = std::min (expected + 1, CQUOXOscillatorBank::kMaxRecordedPositions);
+        auto current = bank->getCurrentWaveTable();
+        ASSERT_EQ (current->numPositions.load(), expected) << takeOver;
+        ASSERT_EQ (current->positions.back().naiveTable, current->positions[0].naiveTable) << takeOver;
+        bank->releaseRetiredTables();
+    }
+    EXPECT_EQ (bank->getCurrentWaveTable()->positions[0].naiveTable, sineCycle (0.5f));
+
+    bank->recordingSingleCycle = false;
+    bank->setWaveTable (makeTable (settings.get(), { sineCycle(), sawCycle() }));
+    edit (0.75f);
+    block();
+    EXPECT_EQ (bank->getCurrentWaveTable()->numPositions.load(), 2);
 }
 
 // A table the audio side replaces is handed to the message thread instead of freed in the block.

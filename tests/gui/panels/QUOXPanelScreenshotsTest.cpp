@@ -12,15 +12,9 @@ TEST (QUOXPanelScreenshots, EverySkinAndPanelTabRenders)
 {
     QUOXShellRig rig;
     auto& p = *rig.processor;
-    p.prepareToPlay (48000.0, 512);
-    rig.openEditor();
-    auto& editor = *rig.editor;
-    editor.setSize (1420, 820);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
+    auto& editor = rig.openEditorOnDesktop (1420, 820);
     // A filter and a matrix slot in use, so that the response and a curve show (once the initial
     // patch, which a prepare loads, is in place).
-    QUOXGuiTest::pump (800);
     QUOXPanelsTest::setParameter (p, "m_bOnOff_Filter1", 1.0f);
     p.setParameterText ("m_uFilterType_Filter1", "DQF LPF 24", false);
     QUOXPanelsTest::setParameter (p, "m_fFilterCutoff_Filter1", 2000.0f);

@@ -26,6 +26,18 @@ struct QUOXShellRig
         return *editor;
     }
     QUOXQuillmothComponent& frame() { return *editor->mainFrame; }
+    // Prepared at 48 kHz, the editor on the desktop at the given size, its first paint and the
+    // initial patch given time to arrive.
+    QUOXAudioProcessorEditor& openEditorOnDesktop (int width, int height)
+    {
+        processor->prepareToPlay (48000.0, 512);
+        auto& e = openEditor();
+        e.setSize (width, height);
+        e.addToDesktop (0);
+        e.setVisible (true);
+        pump (800);
+        return e;
+    }
 
     ~QUOXShellRig()
     {

@@ -1,5 +1,7 @@
-#include "../wavetableviews/WaveTableViewTestSupport.h"
+#include "WaveTablePageFixture.h"
 
+#include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
 
 #include <gtest/gtest.h>
@@ -8,28 +10,7 @@ using namespace wtviews;
 
 namespace
 {
-struct PageFixture
-{
-    QUOXScopedDataFolder folder;
-    QUOXAudioProcessor processor;
-    CQUOXOscillatorBank& bank = processor.getOscillatorBank (0);
-    std::unique_ptr<QUOXWaveTableEditorComponent> page;
-
-    PageFixture()
-    {
-        bank.setWaveTable (makeTable (&processor.engine.m_settingsObject, 8));
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-        page = std::make_unique<QUOXWaveTableEditorComponent> (nullptr, &processor);
-    }
-    ~PageFixture()
-    {
-        page.reset();
-        processor.releaseResources();
-    }
-};
+using PageFixture = WaveTablePageFixture;
 } // namespace
 
 TEST (QUOXWaveTableEditorLayout, ViewsStackBelowTheToolbarBandAtEverySize)
@@ -44,15 +25,19 @@ TEST (QUOXWaveTableEditorLayout, ViewsStackBelowTheToolbarBandAtEverySize)
     {
         page.setSize (c.w, c.h);
         const int h = juce::roundToInt (c.h * 0.16696);
-        const double r = juce::jmax (0, c.h - h);
-        EXPECT_EQ (page.editorView->getBounds(), page.getLocalBounds());
+        // The editor view is the accordion's upper panel, over the sampler panel.
+        const int H = page.editorView->getHeight();
+        const double r = juce::jmax (0, H - h);
+        EXPECT_EQ (page.concertina->getBounds(), page.getLocalBounds());
+        EXPECT_EQ (page.editorView->getWidth(), c.w);
+        EXPECT_LE (page.editorView->getScreenBounds().getBottom(), page.samplerEditor->getScreenY());
         EXPECT_EQ (page.c_viewportPositions->getBounds(), juce::Rectangle<int> (0, h, c.w, (int) (r * 0.12))) << c.w << "x" << c.h;
         EXPECT_EQ (page.c_viewportFreqDomain->getBounds(), juce::Rectangle<int> (0, (int) (h + r * 0.12), c.w, (int) (r * 0.23)));
         EXPECT_EQ (page.c_editorOscilloscope->getBounds(), juce::Rectangle<int> (0, (int) (r * 0.35 + h), c.w, (int) (r * 0.65)));
-        // The views do not overlap, and the single-cycle view reaches the page's bottom within a pixel.
+        // The views do not overlap, and the single-cycle view reaches the editor view's bottom within a pixel.
         EXPECT_LE (page.c_viewportPositions->getBottom(), page.c_viewportFreqDomain->getY());
         EXPECT_LE (page.c_viewportFreqDomain->getBottom(), page.c_editorOscilloscope->getY());
-        EXPECT_NEAR (page.c_editorOscilloscope->getBottom(), c.h, 2);
+        EXPECT_NEAR (page.c_editorOscilloscope->getBottom(), H, 2);
         EXPECT_EQ (page.positionViewport->getHeight(), page.c_viewportPositions->getMaximumVisibleHeight());
         EXPECT_GE (page.freqDomainViewport->getWidth(), c.w);
     }

@@ -97,6 +97,8 @@ TEST (QUOXWaveTableToolbarActions, WaveformButtonsAndSlidersNeedASampleRange)
     const auto before = f.newest();
     int slider = 0, otherSlider = 0;
 
+    // The view opens on the whole cycle; with no range chosen nothing starts.
+    f.editor->sampleRangeStart = f.editor->sampleRangeEnd = 0;
     EXPECT_FALSE (f.editor->startWaveformOperation (33));
     EXPECT_FALSE (f.editor->editSliderMoved (&slider, 0, 0.5));
     EXPECT_EQ (f.resets, 1) << "the first slider moved resets the others";
