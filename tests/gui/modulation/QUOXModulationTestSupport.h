@@ -17,10 +17,10 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, 
                              now, clicks, false);
 }
 
-// Writes a picture to modulation-screens/<name>.png below the working directory (the build tree).
+// Writes a picture to modulation-screens/<name>.png beside the test binary, wherever it is run from.
 inline void writeScreenshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("modulation-screens");
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("modulation-screens");
     folder.createDirectory();
     auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
