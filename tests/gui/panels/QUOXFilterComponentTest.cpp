@@ -152,7 +152,8 @@ TEST (QUOXFilterDisplay, KnobMovesStartOneJobAtATimeAndEndInTheFinalCurve)
     const int before = display->jobsStarted;
     for (int i = 0; i < 20; ++i)
         QUOXPanelsTest::setParameter (f.p(), "m_fFilterCutoff_Filter1", 500.0f + 100.0f * (float) i);
-    QUOXGuiTest::pump (20);
+    // The display hears of the moves on its next poll, which a loaded machine may delay.
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return display->jobsStarted > before; }, 5000));
     ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! display->busy && ! display->updatePending; }, 5000));
     // Twenty moves collapse into a handful of runs, the last after the last move.
     EXPECT_GE (display->jobsStarted, before + 1);
