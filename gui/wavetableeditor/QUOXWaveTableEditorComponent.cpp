@@ -114,7 +114,16 @@ void QUOXWaveTableEditorComponent::resetPositionSelection()
 
 void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
 {
+    const int previous = editedBank.load();
     editedBank = juce::jlimit (0, 3, bank);
+    // The solo switch shows the edited bank only: the bank left behind stops playing solo rather
+    // than staying solo with no switch that shows it.
+    if (processor != nullptr && previous != editedBank.load() && juce::isPositiveAndBelow (previous, 4))
+    {
+        auto& left = processor->getOscillatorBank (previous);
+        left.soloSelection = false;
+        left.oscilloscopeChanged = true;
+    }
     resetPositionSelection();
     takeEditSnapshot();
     if (auto* header = getHeader())

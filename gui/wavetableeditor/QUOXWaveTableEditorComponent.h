@@ -284,7 +284,7 @@ private:
     void markViewsForRedraw();
     bool dispatchBankButton (juce::Button* button);
     bool recording = false, recordBlinkOn = false;
-    int recordingBank = -1;
+    int recordingBank = -1, positionsAtRecordStart = 0;
     void buildViews();
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;
