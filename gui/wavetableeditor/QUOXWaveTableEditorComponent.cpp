@@ -24,6 +24,8 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
     setWantsKeyboardFocus (false);
     buildViews();
     setSize (800, 575);
+    // Bank A is the edited one at first: its table becomes the snapshot the edits start from.
+    selectOscillatorBank (0);
     startTimer (viewsTimerId, 50);
 
     showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CQUOXOscillatorBank;
 class CQUOXWaveTable;
 class QUOXAudioProcessor;
 class QUOXSamplerSound;
@@ -281,6 +282,8 @@ private:
     void setRecordColour (bool red);
     // The single-cycle view's selection becomes the range the waveform buttons and knobs work on.
     void takeSampleRangeFromView();
+    // The bank's changed table, else its pending one, else its current one.
+    static std::shared_ptr<CQUOXWaveTable> newestTableOf (const CQUOXOscillatorBank& bank);
     void markViewsForRedraw();
     bool dispatchBankButton (juce::Button* button);
     bool recording = false, recordBlinkOn = false;

@@ -327,6 +327,11 @@ QUOXWaveTableEditorViewHeader::QUOXWaveTableEditorViewHeader (QUOXAudioProcessor
     for (auto* l : { c_applyOptions.get(), c_generationOptions.get(), c_gridMode.get(), c_binMode.get(), c_binEditMode.get(), c_drawMode.get() })
         selectIndex (*l, 0);
 
+    for (auto* b : { c_iconZeros.get(), c_iconSine.get(), c_iconHalfSine.get(), c_iconSinc.get(), c_iconSampleHold.get(),
+                     c_iconSquare.get(), c_iconSaw.get(), c_iconTriangle.get(), c_iconRamp.get(), c_iconRandom.get(),
+                     c_iconInvert.get(), c_iconReverse.get() })
+        b->addMouseListener (&connectorMenuOpener, false);
+
     setOpaque (true);
     setSize (800, 96);
     c_oscA->setToggleState (true, juce::sendNotificationSync);
@@ -335,8 +340,38 @@ QUOXWaveTableEditorViewHeader::QUOXWaveTableEditorViewHeader (QUOXAudioProcessor
 QUOXWaveTableEditorViewHeader::~QUOXWaveTableEditorViewHeader()
 {
     setLookAndFeel (nullptr);
+    for (auto* c : getChildren())
+        c->removeMouseListener (&connectorMenuOpener);
     // The name field outlives nothing it calls back into.
     c_wtName->onTextChange = nullptr;
+}
+
+void QUOXWaveTableEditorViewHeader::ConnectorMenuOpener::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && e.eventComponent != nullptr)
+        header.showConnectorMenu (*e.eventComponent);
+}
+
+void QUOXWaveTableEditorViewHeader::showConnectorMenu (juce::Component& target)
+{
+    juce::PopupMenu menu;
+    if (auto* skin = QUOXControlServices::currentSkin (processor))
+        menu.setLookAndFeel (skin);
+    menu.addItem (1, c_iconArcConnect->getTooltip());
+    menu.addItem (2, c_iconRampConnect->getTooltip());
+    juce::Component::SafePointer<QUOXWaveTableEditorViewHeader> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [safeThis] (int itemId) {
+        if (auto* header = safeThis.getComponent())
+            header->handleConnectorMenuResult (itemId);
+    });
+}
+
+void QUOXWaveTableEditorViewHeader::handleConnectorMenuResult (int itemId)
+{
+    if (itemId == 1)
+        c_iconArcConnect->triggerClick();
+    else if (itemId == 2)
+        c_iconRampConnect->triggerClick();
 }
 
 juce::Array<QUOXSlider*> QUOXWaveTableEditorViewHeader::getEditSliders() const

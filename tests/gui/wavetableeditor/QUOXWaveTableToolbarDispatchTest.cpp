@@ -274,3 +274,23 @@ TEST (QUOXWaveTableToolbarDispatch, RecordingStopsItselfAtAFullTable)
     ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecording(); }, 1500)) << "within one 500 ms tick";
     EXPECT_FALSE (f.bank.recordingSingleCycle.load());
 }
+
+TEST (QUOXWaveTableToolbarDispatch, ConnectorsPastTheEdgeAreReachedThroughTheWaveformMenu)
+{
+    DispatchFixture f (1);
+    // A ramp from the range's first value to its last: over 0 .. 1023 of the saw, the straight line
+    // from -0.5 to about 0; the values beyond stay.
+    f.page->c_editorOscilloscope->selectionStart = 0;
+    f.page->c_editorOscilloscope->selectionEnd = 1023;
+    const float first = f.sampleAt (0, 0), last = f.sampleAt (0, 1023), beyond = f.sampleAt (0, 1500);
+    f.header->showConnectorMenu (*f.header->c_iconSaw);
+    QUOXGuiTest::pump (20);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the connectors' menu opened";
+    QUOXGuiTest::pump (20);
+    f.header->handleConnectorMenuResult (2);
+    ASSERT_TRUE (f.waitForJobs (1));
+    EXPECT_NEAR (f.sampleAt (0, 512), first + (last - first) * 512.0f / 1023.0f, 0.01f);
+    EXPECT_NEAR (f.sampleAt (0, 1500), beyond, 1e-6f);
+    f.header->handleConnectorMenuResult (1);
+    ASSERT_TRUE (f.waitForJobs (2));
+}
