@@ -397,28 +397,39 @@ void QUOXWaveTableEditorViewHeader::comboBoxChanged (juce::ComboBox* changed)
     if (processor == nullptr || changed == nullptr)
         return;
     const int index = changed->getSelectedItemIndex();
-    auto* cycleView = controller != nullptr ? controller->c_editorOscilloscope : nullptr;
-    auto* spectrum = controller != nullptr ? controller->freqDomainViewport : nullptr;
-    if (changed == c_gridMode.get() || changed == c_drawMode.get())
+    int* field = nullptr;
+    int value = index;
+    if (changed == c_gridMode.get())
+        field = &processor->wtEditorGridMode;
+    else if (changed == c_drawMode.get())
+        field = &processor->wtEditorDrawMode;
+    else if (changed == c_binMode.get())
     {
-        (changed == c_gridMode.get() ? processor->wtEditorGridMode : processor->wtEditorDrawMode) = index;
-        if (cycleView != nullptr)
-            cycleView->updateContent (true);
+        field = &processor->wtEditorBinMode;
+        value = juce::jlimit (0, 1, index);
     }
-    else if (changed == c_binMode.get() || changed == c_binEditMode.get())
+    else if (changed == c_binEditMode.get())
     {
-        if (changed == c_binMode.get())
-            processor->wtEditorBinMode = juce::jlimit (0, 1, index);
-        else
-            processor->wtEditorBinEditMode = juce::jlimit (0, 5, index);
-        if (spectrum != nullptr)
-            spectrum->updateContent (true);
+        field = &processor->wtEditorBinEditMode;
+        value = juce::jlimit (0, 5, index);
     }
-    else
+    if (field == nullptr)
+        return; // the apply and generate choices are read when their button fires
+
+    // The lists also report the selections the page shows from the settings: only a choice that
+    // changes a value is written, so opening the page writes no settings file.
+    const bool valueChanged = *field != value;
+    *field = value;
+    const bool isCycleViewMode = changed == c_gridMode.get() || changed == c_drawMode.get();
+    if (controller != nullptr)
     {
-        return;
+        if (isCycleViewMode && controller->c_editorOscilloscope != nullptr)
+            controller->c_editorOscilloscope->updateContent (true);
+        else if (! isCycleViewMode && controller->freqDomainViewport != nullptr)
+            controller->freqDomainViewport->updateContent (true);
     }
-    processor->writeSettingsToFileAsync();
+    if (valueChanged)
+        processor->writeSettingsToFileAsync();
 }
 
 void QUOXWaveTableEditorViewHeader::updateNameFieldFont()
