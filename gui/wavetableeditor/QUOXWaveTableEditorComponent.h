@@ -247,6 +247,8 @@ public:
     void setCopyBuffer (std::shared_ptr<CQUOXWaveTable> table) { editState->setCopyBuffer (std::move (table)); }
 
     const std::shared_ptr<QUOXWaveTableEditState>& getEditState() const { return editState; }
+    // The bank's changed table, else its pending one, else its current one.
+    static std::shared_ptr<CQUOXWaveTable> newestTableOf (const CQUOXOscillatorBank& bank);
 
     // One table edit at a time in the whole process: the editing operations and the freehand
     // drawing take it with one atomic step and release it with another.
@@ -282,8 +284,6 @@ private:
     void setRecordColour (bool red);
     // The single-cycle view's selection becomes the range the waveform buttons and knobs work on.
     void takeSampleRangeFromView();
-    // The bank's changed table, else its pending one, else its current one.
-    static std::shared_ptr<CQUOXWaveTable> newestTableOf (const CQUOXOscillatorBank& bank);
     void markViewsForRedraw();
     bool dispatchBankButton (juce::Button* button);
     bool recording = false, recordBlinkOn = false;

@@ -143,12 +143,14 @@ TEST (QUOXWaveTableDrawLine, AStrokeOnTheWorkerIsWhatTheBankPlaysAfterOneBlock)
         stroke.push_back ({ 100.0f + 50.0f * (float) k, k % 2 == 0 ? 0.7f : -0.7f });
         f.editor->startDrawLine (stroke);
     }
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.bank.getChangedWaveTable() != nullptr; }, 10000));
+    const auto before = f.bank.getCurrentWaveTable();
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != before; }, 10000));
 
+    // While no block has run, the processor's idle take-over may already have installed the table
+    // on the message thread; either way the next block plays it.
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     const auto handedIn = f.newest();
-    EXPECT_NE (f.bank.getCurrentWaveTable(), handedIn);
     f.processor.processBlock (buffer, midi);
     EXPECT_EQ (f.bank.getCurrentWaveTable(), handedIn) << "the audio thread plays the drawn table";
     expectCycleNear (cycleAt (*f.bank.getCurrentWaveTable(), 0), expectedCycle (stroke));

@@ -67,11 +67,8 @@ struct DispatchFixture
     {
         return QUOXGuiTest::pumpUntil ([&] { return jobsDone >= count; }, 10000);
     }
-    std::shared_ptr<CQUOXWaveTable> newest() const
-    {
-        auto changed = bank.getChangedWaveTable();
-        return changed != nullptr ? changed : bank.getCurrentWaveTable();
-    }
+    // Changed, else pending, else current: the processor may take a table over while no block runs.
+    std::shared_ptr<CQUOXWaveTable> newest() const { return QUOXWaveTableEditorComponent::newestTableOf (bank); }
     float sampleAt (int position, int i) const { return newest()->positions[(size_t) position].naiveTable[(size_t) i]; }
 };
 } // namespace
