@@ -63,10 +63,16 @@ TEST (QUOXWaveTableEditorPageSnapshot, EachSkinShowsTheToolbarAndViews)
         EXPECT_EQ (header.c_wtName->getText(), "Glass Choir.wav");
         EXPECT_EQ (header.c_positionLabel->getText(), "1-1/64");
 
-        juce::FileOutputStream out (outFolder.getChildFile ("page-skin" + juce::String (skin) + ".png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (shot, out);
+        // The toolbar at its design size, drawn at twice the scale to look at the icons.
+        page->setSize (800, 575);
+        const auto toolbar = header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
+        for (const auto& [name, image] : { std::pair<juce::String, juce::Image> ("page-skin", shot), { "toolbar-skin", toolbar } })
+        {
+            juce::FileOutputStream out (outFolder.getChildFile (name + juce::String (skin) + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
         page->setLookAndFeel (nullptr);
         page.reset();
         processor.releaseResources();
