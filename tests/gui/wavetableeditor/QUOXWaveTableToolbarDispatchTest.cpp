@@ -280,8 +280,8 @@ TEST (QUOXWaveTableToolbarDispatch, ConnectorsPastTheEdgeAreReachedThroughTheWav
     f.page->c_editorOscilloscope->selectionStart = 0;
     f.page->c_editorOscilloscope->selectionEnd = 1023;
     const float first = f.sampleAt (0, 0), last = f.sampleAt (0, 1023), beyond = f.sampleAt (0, 1500);
+    // The menu opens at once (the message loop may close it again: it sits over an off-screen page).
     f.header->showConnectorMenu (*f.header->c_iconSaw);
-    QUOXGuiTest::pump (20);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the connectors' menu opened";
     QUOXGuiTest::pump (20);
     f.header->handleConnectorMenuResult (2);
@@ -290,4 +290,15 @@ TEST (QUOXWaveTableToolbarDispatch, ConnectorsPastTheEdgeAreReachedThroughTheWav
     EXPECT_NEAR (f.sampleAt (0, 1500), beyond, 1e-6f);
     f.header->handleConnectorMenuResult (1);
     ASSERT_TRUE (f.waitForJobs (2));
+}
+
+TEST (QUOXWaveTableToolbarDispatch, PositionLabelFollowsTheStripsSelection)
+{
+    DispatchFixture f (4);
+    auto table = f.bank.getCurrentWaveTable();
+    table->multiSelect = true;
+    table->multiSelectBegin = 1;
+    table->multiSelectEnd = 2;
+    f.page->positionViewport->updateContent (true);
+    EXPECT_EQ (f.header->c_positionLabel->getText(), "2-3/4");
 }
