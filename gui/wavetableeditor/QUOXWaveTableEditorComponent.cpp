@@ -26,6 +26,8 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
     setWantsKeyboardFocus (false);
     buildViews();
     setSize (800, 575);
+    // Bank A is the edited one at first: its table becomes the snapshot the edits start from.
+    selectOscillatorBank (0);
     startTimer (viewsTimerId, 50);
 
     showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (
@@ -120,7 +122,16 @@ void QUOXWaveTableEditorComponent::resetPositionSelection()
 
 void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
 {
+    const int previous = editedBank.load();
     editedBank = juce::jlimit (0, 3, bank);
+    // The solo switch shows the edited bank only: the bank left behind stops playing solo rather
+    // than staying solo with no switch that shows it.
+    if (processor != nullptr && previous != editedBank.load() && juce::isPositiveAndBelow (previous, 4))
+    {
+        auto& left = processor->getOscillatorBank (previous);
+        left.soloSelection = false;
+        left.oscilloscopeChanged = true;
+    }
     resetPositionSelection();
     takeEditSnapshot();
     if (auto* header = getHeader())

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CQUOXOscillatorBank;
 class CQUOXWaveTable;
 class QUOXAudioProcessor;
 class QUOXSamplerSound;
@@ -276,6 +277,8 @@ public:
     void setCopyBuffer (std::shared_ptr<CQUOXWaveTable> table) { editState->setCopyBuffer (std::move (table)); }
 
     const std::shared_ptr<QUOXWaveTableEditState>& getEditState() const { return editState; }
+    // The bank's changed table, else its pending one, else its current one.
+    static std::shared_ptr<CQUOXWaveTable> newestTableOf (const CQUOXOscillatorBank& bank);
 
     // One table edit at a time in the whole process: the editing operations and the freehand
     // drawing take it with one atomic step and release it with another.
@@ -314,7 +317,7 @@ private:
     void markViewsForRedraw();
     bool dispatchBankButton (juce::Button* button);
     bool recording = false, recordBlinkOn = false;
-    int recordingBank = -1;
+    int recordingBank = -1, positionsAtRecordStart = 0;
     void buildViews();
     void installInEditedBank (std::shared_ptr<CQUOXWaveTable> table);
     int getIntParameter (const char* parameterID, int fallback) const;

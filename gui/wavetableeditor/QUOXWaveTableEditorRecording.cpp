@@ -21,7 +21,8 @@ void QUOXWaveTableEditorComponent::setRecordColour (bool toRed)
     if (header == nullptr)
         return;
     auto& button = *header->c_iconRecordWT;
-    for (auto* image : { button.getNormalImage(), button.getOverImage() })
+    // The pressed state too, so the button does not flash white while it is clicked.
+    for (auto* image : { button.getNormalImage(), button.getOverImage(), button.getDownImage() })
         if (image != nullptr)
             image->replaceColour (toRed ? white : red, toRed ? red : white);
     button.repaint();
@@ -41,6 +42,7 @@ void QUOXWaveTableEditorComponent::startSingleCycleRecording()
     recordingBank = editedBank.load();
     const auto current = bank->getCurrentWaveTable();
     bank->recordStartPosition = current != nullptr ? current->selectedWTPos.load() : -1;
+    positionsAtRecordStart = current != nullptr ? current->numPositions.load() : 0;
     bank->recordingSingleCycle = true;
 }
 
@@ -69,8 +71,10 @@ void QUOXWaveTableEditorComponent::finishSingleCycleRecording (int bankIndex)
     std::shared_ptr<CQUOXWaveTable> table;
     bank.getWaveTableForEditing (table, false, false);
     // The start position was the cycle being edited; the copies after it are the recording. With
-    // no copy recorded nothing is deleted.
-    if (table != nullptr && start >= 0 && table->numPositions.load() > start + 1)
+    // no copy recorded (the table did not grow) nothing is deleted: the start position is the
+    // user's own cycle then.
+    const int positions = table != nullptr ? table->numPositions.load() : 0;
+    if (start >= 0 && positions > start + 1 && positions > positionsAtRecordStart)
     {
         table->deletePosition (start);
         bank.setChangedWaveTable (table);

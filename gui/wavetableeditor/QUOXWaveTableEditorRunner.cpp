@@ -11,6 +11,21 @@
 
 namespace
 {
+// The private copy a run edits and hands in in place of the registered table. It keeps the
+// registered table's serial: to a running single-cycle recording it is the same table, so the
+// hand-in refreshes the cycle recorded when the table was taken instead of recording the edit a
+// second time (once before the edit, once after).
+std::shared_ptr<CQUOXWaveTable> privateCopyOf (const CQUOXWaveTable& registered)
+{
+    auto copy = registered.createSharedCopy (false, true);
+    if (copy != nullptr)
+        copy->wavetableSerial = registered.wavetableSerial;
+    return copy;
+}
+} // namespace
+
+namespace
+{
 // The selected positions of a table, kept inside it: first > last when it has none.
 void selectedRange (const CQUOXWaveTable& table, int& first, int& last)
 {
@@ -78,7 +93,7 @@ QUOXWaveTableEditorComponent::RunResult QUOXWaveTableEditorComponent::runEditorO
         // rebuild) and hands that in: an edit that a patch load overtakes never reaches the bank.
         registered = bank->takeWaveTableForEditing (false, false);
         if (registered != nullptr)
-            working = registered->createSharedCopy (false, true);
+            working = privateCopyOf (*registered);
     }
 
     if (working != nullptr)
@@ -181,7 +196,7 @@ QUOXWaveTableEditorComponent::RunResult QUOXWaveTableEditorComponent::drawLineOp
     auto registered = bank->takeWaveTableForEditing (false, false);
     std::shared_ptr<CQUOXWaveTable> working;
     if (registered != nullptr)
-        working = registered->createSharedCopy (false, true);
+        working = privateCopyOf (*registered);
     // Every run starts from the snapshot, so the runs of one stroke never pile up.
     const auto snapshot = state.getEditSnapshot();
     if (working != nullptr)

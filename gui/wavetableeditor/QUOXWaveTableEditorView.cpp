@@ -57,6 +57,11 @@ QUOXWaveTableEditorView::QUOXWaveTableEditorView (QUOXAudioProcessorEditor* edit
     c_editorHeaderComponent = std::make_unique<QUOXWaveTableEditorViewHeader> (editor, processor, controller);
     c_editorHeaderComponent->setName ("c_editorHeaderComponent");
     addAndMakeVisible (*c_editorHeaderComponent);
+    // The strip writes the toolbar's position label as it renders (the strip goes first when the
+    // view is destroyed, so the label outlives every call).
+    positionViewport->onPositionLabel = [label = c_editorHeaderComponent->c_positionLabel.get()] (const juce::String& text) {
+        label->setText (text, juce::dontSendNotification);
+    };
 
     setOpaque (true);
     setSize (800, 460);

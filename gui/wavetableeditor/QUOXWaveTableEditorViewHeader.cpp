@@ -327,6 +327,11 @@ QUOXWaveTableEditorViewHeader::QUOXWaveTableEditorViewHeader (QUOXAudioProcessor
     for (auto* l : { c_applyOptions.get(), c_generationOptions.get(), c_gridMode.get(), c_binMode.get(), c_binEditMode.get(), c_drawMode.get() })
         selectIndex (*l, 0);
 
+    for (auto* b : { c_iconZeros.get(), c_iconSine.get(), c_iconHalfSine.get(), c_iconSinc.get(), c_iconSampleHold.get(),
+                     c_iconSquare.get(), c_iconSaw.get(), c_iconTriangle.get(), c_iconRamp.get(), c_iconRandom.get(),
+                     c_iconInvert.get(), c_iconReverse.get() })
+        b->addMouseListener (&connectorMenuOpener, false);
+
     setOpaque (true);
     setSize (800, 96);
     c_oscA->setToggleState (true, juce::sendNotificationSync);
@@ -335,8 +340,38 @@ QUOXWaveTableEditorViewHeader::QUOXWaveTableEditorViewHeader (QUOXAudioProcessor
 QUOXWaveTableEditorViewHeader::~QUOXWaveTableEditorViewHeader()
 {
     setLookAndFeel (nullptr);
+    for (auto* c : getChildren())
+        c->removeMouseListener (&connectorMenuOpener);
     // The name field outlives nothing it calls back into.
     c_wtName->onTextChange = nullptr;
+}
+
+void QUOXWaveTableEditorViewHeader::ConnectorMenuOpener::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && e.eventComponent != nullptr)
+        header.showConnectorMenu (*e.eventComponent);
+}
+
+void QUOXWaveTableEditorViewHeader::showConnectorMenu (juce::Component& target)
+{
+    juce::PopupMenu menu;
+    if (auto* skin = QUOXControlServices::currentSkin (processor))
+        menu.setLookAndFeel (skin);
+    menu.addItem (1, c_iconArcConnect->getTooltip());
+    menu.addItem (2, c_iconRampConnect->getTooltip());
+    juce::Component::SafePointer<QUOXWaveTableEditorViewHeader> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [safeThis] (int itemId) {
+        if (auto* header = safeThis.getComponent())
+            header->handleConnectorMenuResult (itemId);
+    });
+}
+
+void QUOXWaveTableEditorViewHeader::handleConnectorMenuResult (int itemId)
+{
+    if (itemId == 1)
+        c_iconArcConnect->triggerClick();
+    else if (itemId == 2)
+        c_iconRampConnect->triggerClick();
 }
 
 juce::Array<QUOXSlider*> QUOXWaveTableEditorViewHeader::getEditSliders() const
@@ -362,31 +397,38 @@ void QUOXWaveTableEditorViewHeader::comboBoxChanged (juce::ComboBox* changed)
     if (processor == nullptr || changed == nullptr)
         return;
     const int index = changed->getSelectedItemIndex();
-    auto* cycleView = controller != nullptr ? controller->c_editorOscilloscope : nullptr;
-    auto* spectrum = controller != nullptr ? controller->freqDomainViewport : nullptr;
-    // Showing the stored mode (the lists are set with a notification) writes nothing.
-    auto store = [] (int& field, int value) {
-        const bool differs = field != value;
-        field = value;
-        return differs;
-    };
-    bool stored = false;
-    if (changed == c_gridMode.get() || changed == c_drawMode.get())
+    int* field = nullptr;
+    int value = index;
+    if (changed == c_gridMode.get())
+        field = &processor->wtEditorGridMode;
+    else if (changed == c_drawMode.get())
+        field = &processor->wtEditorDrawMode;
+    else if (changed == c_binMode.get())
     {
-        stored = store (changed == c_gridMode.get() ? processor->wtEditorGridMode : processor->wtEditorDrawMode, index);
-        if (cycleView != nullptr)
-            cycleView->updateContent (true);
+        field = &processor->wtEditorBinMode;
+        value = juce::jlimit (0, 1, index);
     }
-    else if (changed == c_binMode.get() || changed == c_binEditMode.get())
+    else if (changed == c_binEditMode.get())
     {
-        if (changed == c_binMode.get())
-            stored = store (processor->wtEditorBinMode, juce::jlimit (0, 1, index));
-        else
-            stored = store (processor->wtEditorBinEditMode, juce::jlimit (0, 5, index));
-        if (spectrum != nullptr)
-            spectrum->updateContent (true);
+        field = &processor->wtEditorBinEditMode;
+        value = juce::jlimit (0, 5, index);
     }
-    if (stored)
+    if (field == nullptr)
+        return; // the apply and generate choices are read when their button fires
+
+    // The lists also report the selections the page shows from the settings: only a choice that
+    // changes a value is written, so opening the page writes no settings file.
+    const bool valueChanged = *field != value;
+    *field = value;
+    const bool isCycleViewMode = changed == c_gridMode.get() || changed == c_drawMode.get();
+    if (controller != nullptr)
+    {
+        if (isCycleViewMode && controller->c_editorOscilloscope != nullptr)
+            controller->c_editorOscilloscope->updateContent (true);
+        else if (! isCycleViewMode && controller->freqDomainViewport != nullptr)
+            controller->freqDomainViewport->updateContent (true);
+    }
+    if (valueChanged)
         processor->writeSettingsToFileAsync();
 }
 

@@ -34,6 +34,11 @@ public:
     // The name field's font from its present size: the skin's bold font, the height kept in the skin.
     void updateNameFieldFont();
 
+    // The arc and ramp connectors lie past the toolbar's right edge: a right-click on any waveform
+    // button opens a menu of the two, whose entries click them (1 arc, 2 ramp).
+    void showConnectorMenu (juce::Component& target);
+    void handleConnectorMenuResult (int itemId);
+
     // The eleven editing knobs, in the order the controller resets them.
     juce::Array<QUOXSlider*> getEditSliders() const;
     // Every button the controller listens to.
@@ -71,5 +76,13 @@ public:
     std::unique_ptr<juce::Drawable> zoomIcon;
 
 private:
+    struct ConnectorMenuOpener : juce::MouseListener
+    {
+        explicit ConnectorMenuOpener (QUOXWaveTableEditorViewHeader& h) : header (h) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        QUOXWaveTableEditorViewHeader& header;
+    };
+    ConnectorMenuOpener connectorMenuOpener { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXWaveTableEditorViewHeader)
 };

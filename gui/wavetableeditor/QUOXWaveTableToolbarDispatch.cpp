@@ -28,6 +28,16 @@ void showIndex (juce::ComboBox& list, int index)
 }
 } // namespace
 
+std::shared_ptr<CQUOXWaveTable> QUOXWaveTableEditorComponent::newestTableOf (const CQUOXOscillatorBank& bank)
+{
+    auto newest = bank.getChangedWaveTable();
+    if (newest == nullptr)
+        newest = bank.getPendingWaveTable();
+    if (newest == nullptr)
+        newest = bank.getCurrentWaveTable();
+    return newest;
+}
+
 void QUOXWaveTableEditorComponent::takeSampleRangeFromView()
 {
     if (c_editorOscilloscope == nullptr)
@@ -139,6 +149,12 @@ void QUOXWaveTableEditorComponent::buttonClicked (juce::Button* button)
             for (const auto& w : waveforms)
                 if (button == w.button)
                 {
+                    // The shapes keep the samples outside the range as the snapshot has them: it is
+                    // taken from the table as it is now, so no edit made since the last snapshot
+                    // (position commands, a file load, another shape) is undone outside the range.
+                    if (hasSampleRange() && bank != nullptr)
+                        if (auto newest = newestTableOf (*bank))
+                            storeEditSnapshot (*newest);
                     startWaveformOperation (w.opCode);
                     break;
                 }
@@ -223,11 +239,7 @@ void QUOXWaveTableEditorComponent::updateAllEditorViews (bool forceCycleView)
         return;
     if (auto* bank = editState->getEditedBank())
     {
-        auto newest = bank->getChangedWaveTable();
-        if (newest == nullptr)
-            newest = bank->getPendingWaveTable();
-        if (newest == nullptr)
-            newest = bank->getCurrentWaveTable();
+        const auto newest = newestTableOf (*bank);
         if (newest != nullptr && header->c_wtName->getText() != newest->waveTableName)
             header->c_wtName->setText (newest->waveTableName, true);
     }

@@ -143,11 +143,11 @@ TEST (QUOXWaveTableDrawLine, AStrokeOnTheWorkerIsWhatTheBankPlaysAfterOneBlock)
         stroke.push_back ({ 100.0f + 50.0f * (float) k, k % 2 == 0 ? 0.7f : -0.7f });
         f.editor->startDrawLine (stroke);
     }
-    const auto original = f.bank.getCurrentWaveTable();
-    // The processor's idle hand-over may take the table before the pump looks, so wait for the
-    // newest table to change rather than for a changed one to be waiting.
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != original; }, 10000));
+    const auto before = f.bank.getCurrentWaveTable();
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != before; }, 10000));
 
+    // While no block has run, the processor's idle take-over may already have installed the table
+    // on the message thread; either way the next block plays it.
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     const auto handedIn = f.newest();

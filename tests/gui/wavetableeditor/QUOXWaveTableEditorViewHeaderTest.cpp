@@ -6,6 +6,8 @@
 #include "gui/controls/QUOXSlider.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorViewHeader.h"
+#include "processor/QUOXDataFolder.h"
+#include "processor/QUOXSettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +171,11 @@ TEST (QUOXWaveTableEditorViewHeader, ModeListsStoreTheirChoiceInTheSettings)
 {
     HeaderFixture f;
     auto& h = *f.header;
-    QUOXGuiTest::pump (30); // the construction's asynchronous selections arrive first
+    // Showing the stored choices writes nothing; a new choice is written 50 ms later.
+    const auto settings = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
+    settings.deleteFile();
+    QUOXGuiTest::pump (100); // the construction's asynchronous selections arrive
+    EXPECT_FALSE (settings.exists());
     struct Case
     {
         QUOXComboBox* list;
@@ -186,6 +192,7 @@ TEST (QUOXWaveTableEditorViewHeader, ModeListsStoreTheirChoiceInTheSettings)
         c.list->setSelectedItemIndex (c.index, juce::sendNotificationSync);
         EXPECT_EQ (f.processor.*(c.field), c.stored) << c.list->getName();
     }
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return settings.exists(); }, 1000));
     // The apply and generate choices change nothing by themselves.
     const auto before = f.processor.getOscillatorBank (0).getCurrentWaveTable();
     h.c_applyOptions->setSelectedItemIndex (3, juce::sendNotificationSync);
