@@ -14,7 +14,7 @@ namespace
 // them (the oscillator panels' ids with their bank suffixes).
 std::set<juce::String> expectedBoundIDs()
 {
-    const auto file = juce::File (__FILE__).getSiblingFile ("editor-bound-parameter-ids.txt");
+    const auto file = juce::File (QUOX_TEST_DATA_DIR).getChildFile ("editor_bound_parameter_ids.txt");
     std::set<juce::String> ids;
     for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
         if (line.trim().isNotEmpty() && ! line.startsWith ("#"))
