@@ -10,7 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+#include <thread>
 
 namespace
 {
@@ -102,31 +109,127 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// The share of one core the whole process uses while an editor stands idle on the FILTER tab,
-// with the output scope on (1) or OpenGL graphics off (0).
+std::int64_t threadCpuNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+std::int64_t processCpuNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Processor time of each thread of the process by name, in clock ticks, from /proc.
+std::map<juce::String, std::int64_t> threadTicks()
+{
+    std::map<juce::String, std::int64_t> ticks;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+    {
+        const auto name = entry.getFile().getChildFile ("comm").loadFileAsString().trim() + " " + entry.getFile().getFileName();
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+        const auto fields = juce::StringArray::fromTokens (stat, " ", "");
+        if (fields.size() > 13)
+            ticks[name] = fields[12].getLargeIntValue() + fields[13].getLargeIntValue();
+        const auto status = entry.getFile().getChildFile ("status").loadFileAsString();
+        ticks[name + " wakeups"] = status.fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).trim().getLargeIntValue();
+    }
+    return ticks;
+}
+
+// Where the time went, thread by thread, when QUOX_BENCH_THREADS is set.
+void printThreadShares (const std::map<juce::String, std::int64_t>& before, const std::map<juce::String, std::int64_t>& after, double seconds)
+{
+    if (std::getenv ("QUOX_BENCH_THREADS") == nullptr)
+        return;
+    const double hz = (double) sysconf (_SC_CLK_TCK);
+    for (const auto& [name, t] : after)
+    {
+        const auto found = before.find (name);
+        const auto used = t - (found != before.end() ? found->second : 0);
+        if (used > 0 && name.endsWith (" wakeups"))
+            std::cerr << "  " << name << ": " << (double) used / seconds << " per second" << std::endl;
+        else if (used > 0)
+            std::cerr << "  " << name << ": " << 100.0 * (double) used / hz / seconds << " %" << std::endl;
+    }
+}
+
+// Plays silence in real time, as a host does while nothing sounds: 512-sample blocks at 48 kHz,
+// each at its deadline, counting its own processor time so that the editor's share can be told
+// apart from the audio's.
+struct PacedAudioThread
+{
+    explicit PacedAudioThread (QUOXAudioProcessor& p) : processor (p)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        thread = std::thread ([this] { run(); });
+    }
+    ~PacedAudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        auto next = std::chrono::steady_clock::now();
+        const auto period = std::chrono::microseconds (10667);
+        while (running)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            cpuNanoseconds.store (threadCpuNanoseconds());
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+    QUOXAudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<std::int64_t> cpuNanoseconds { 0 };
+    std::thread thread;
+};
+
+// The share of one core the process uses beyond the audio while an editor stands idle on the
+// FILTER tab for ten seconds, with the output scope on (1) or OpenGL graphics off (0).
 void BM_IdleFilterTabCpuShare (benchmark::State& state)
 {
     PanelsBenchFolder data;
     QUOXAudioProcessor processor;
     processor.disableOpenGLGFX = state.range (0) == 0;
     processor.writeSettingsToFile();
-    double share = 0.0;
+    double total = 0.0, audio = 0.0;
     for (auto _ : state)
     {
+        PacedAudioThread audioThread (processor);
         std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
         editor->mainFrame->tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter, true);
-        const auto settle = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - settle < 500.0)
-            juce::dispatchNextMessageOnSystemQueue (false);
-        std::clock_t cpuStart = std::clock();
+        const auto runFor = [] (double milliseconds) {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            while (juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
+                juce::dispatchNextMessageOnSystemQueue (false);
+        };
+        // Past the engine's silence detection (2 s without sound) and the first paints.
+        runFor (3000.0);
+        const auto cpuStart = processCpuNanoseconds();
+        const auto audioStart = audioThread.cpuNanoseconds.load();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - wallStart < 2000.0)
-            juce::dispatchNextMessageOnSystemQueue (false);
-        share = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+        const auto ticksStart = threadTicks();
+        runFor (10000.0);
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3;
+        printThreadShares (ticksStart, threadTicks(), seconds);
+        total = (double) (processCpuNanoseconds() - cpuStart) * 1.0e-9 / seconds;
+        audio = (double) (audioThread.cpuNanoseconds.load() - audioStart) * 1.0e-9 / seconds;
+        editor.reset();
     }
-    state.counters["cpu_percent_of_core"] = 100.0 * share;
+    state.counters["cpu_percent_of_core"] = 100.0 * total;
+    state.counters["audio_percent"] = 100.0 * audio;
+    state.counters["beyond_audio_percent"] = 100.0 * (total - audio);
     state.SetLabel (state.range (0) != 0 ? "scope on" : "OpenGL off");
 }
 BENCHMARK (BM_IdleFilterTabCpuShare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);

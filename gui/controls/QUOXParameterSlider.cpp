@@ -145,7 +145,9 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
 
 void QUOXParameterSlider::timerCallback()
 {
-    if (processor == nullptr || processor->disableOpenGLGFX || ! isShowing())
+    // Cheap checks first: asking whether the window is showing is a round trip to the X server,
+    // and hundreds of knobs tick twenty times a second.
+    if (processor == nullptr || processor->disableOpenGLGFX)
         return;
     const int slot = QUOXControlServices::firstActiveSlotFor (*processor, getModulationDestination());
     if (slot < 0)
@@ -161,7 +163,7 @@ void QUOXParameterSlider::timerCallback()
     for (size_t v = 0; v < lastSourceDisplayValues.size(); ++v)
         if (! (std::isnan (values[v]) || values[v] == lastSourceDisplayValues[v]))
             same = false;
-    if (same)
+    if (same || ! isShowing())
         return;
     repaint();
     std::copy (values.begin(), values.begin() + (std::ptrdiff_t) lastSourceDisplayValues.size(), lastSourceDisplayValues.begin());

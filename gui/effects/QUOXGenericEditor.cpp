@@ -14,6 +14,10 @@ QUOXGenericEditor::QUOXGenericEditor (CQUOXEffect& e, QUOXAudioProcessor* p)
     for (auto* parameter : effect->getParameterList())
     {
         const auto id = parameter->getParameterID();
+        // The effect's row on the left owns its on/off switch: a second switch here would bind
+        // the parameter twice.
+        if (id.equalsIgnoreCase (effect->m_onOffParameterID))
+            continue;
         const auto prefix = id.substring (0, 3);
         juce::Component* control = nullptr;
         juce::OwnedArray<juce::Label>* captions = nullptr;

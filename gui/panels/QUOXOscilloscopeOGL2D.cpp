@@ -17,6 +17,7 @@ QUOXOscilloscopeOGL2D::QUOXOscilloscopeOGL2D (QUOXAudioProcessorEditor* e, QUOXA
     : editor (e), processor (p)
 {
     sampleBuffer.assign ((size_t) kMaxSamples, 0.0f);
+    scanBuffer.assign ((size_t) kMaxSamples, 0.0f);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     openGLContext.setComponentPaintingEnabled (false);
     openGLContext.setContinuousRepainting (false);
@@ -27,6 +28,12 @@ QUOXOscilloscopeOGL2D::~QUOXOscilloscopeOGL2D()
 {
     stopTimer();
     openGLContext.detach();
+}
+
+int QUOXOscilloscopeOGL2D::frameIntervalMs()
+{
+    // Whole milliseconds, rounded up: never more than 60 frames a second.
+    return (1000 + kFramesPerSecond - 1) / kFramesPerSecond;
 }
 
 int QUOXOscilloscopeOGL2D::samplesPerFrame (int sampleRate, int ringLength)
@@ -67,8 +74,8 @@ void QUOXOscilloscopeOGL2D::updateAttachment()
     {
         openGLContext.setRenderer (this);
         openGLContext.attachTo (*this);
-        // Whole milliseconds, rounded up: never more than 60 frames a second.
-        startTimer ((1000 + kFramesPerSecond - 1) / kFramesPerSecond);
+        needsFrame = true;
+        startTimer (frameIntervalMs());
     }
     else
     {
@@ -78,25 +85,75 @@ void QUOXOscilloscopeOGL2D::updateAttachment()
     attached = wanted;
 }
 
+bool QUOXOscilloscopeOGL2D::frameWanted (const OutputRingBuffer* ring, int sampleRate)
+{
+    if (ring == nullptr)
+        return false;
+    const int position = ring->getWritePosition();
+    const int length = ring->getLength();
+    const int count = samplesPerFrame (sampleRate, length);
+    // What arrived since the last tick: everything, for a new ring.
+    int fresh = ring == lastRing ? (position - lastWritePosition + length) % length : count;
+    if (ring == lastRing && fresh == 0)
+        return false;
+    if (ring != lastRing || fresh > count)
+        fresh = juce::jmin (count, length);
+    lastRing = ring;
+    lastWritePosition = position;
+    bool silent = ring->isClear();
+    if (! silent)
+    {
+        ring->readLatest (scanBuffer.data(), fresh);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (scanBuffer.data(), fresh);
+        silent = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd())) < kSilenceLevel;
+    }
+    if (! silent)
+    {
+        silentRun = 0;
+        flatFrameDrawn = false;
+        return true;
+    }
+    silentRun = juce::jmin (silentRun + fresh, kMaxSamples);
+    // Sound still scrolling out of the picture, or the flat line not drawn yet.
+    if (silentRun < count || ! flatFrameDrawn)
+    {
+        flatFrameDrawn = silentRun >= count;
+        return true;
+    }
+    return false;
+}
+
 void QUOXOscilloscopeOGL2D::timerCallback()
 {
     // The frame rate is this timer's: at most 60 frames a second, whatever the buffer swap does.
-    // A ring that has not moved since the last frame (no audio running) needs no new frame.
+    // While no sound moves through the picture (silence, or no audio running) nothing is drawn.
     if (! attached || processor == nullptr)
         return;
-    const auto* ring = processor->engine.getOutputRingBuffer();
-    const int position = ring != nullptr ? ring->getWritePosition() : -1;
-    if (ring == lastRing && position == lastWritePosition && framesRendered.load() > 0)
+    // A minimised window shows nothing; asking the window system is a round trip, so not every tick.
+    if (++ticksSinceShowingCheck >= 250 / getTimerInterval())
+    {
+        ticksSinceShowingCheck = 0;
+        const bool showing = isShowing();
+        needsFrame = needsFrame || (showing && ! windowShowing);
+        windowShowing = showing;
+    }
+    if (! windowShowing)
         return;
-    lastRing = ring;
-    lastWritePosition = position;
-    openGLContext.triggerRepaint();
+    const bool wanted = frameWanted (processor->engine.getOutputRingBuffer(),
+                                     QUOXControlServices::settingsOf (*processor).m_iSampleRate.load());
+    if (wanted || needsFrame)
+        openGLContext.triggerRepaint();
+    needsFrame = false;
+    const int interval = flatFrameDrawn ? kSilentPollMs : frameIntervalMs();
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void QUOXOscilloscopeOGL2D::lookAndFeelChanged()
 {
     lineColour.store (QUOXPanelParts::themeColour (processor, 63).getARGB());
     clearColour.store (QUOXPanelParts::themeColour (processor, 61).getARGB());
+    needsFrame = true;
 }
 
 void QUOXOscilloscopeOGL2D::paint (juce::Graphics& g)

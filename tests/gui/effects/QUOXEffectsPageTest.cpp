@@ -29,7 +29,13 @@ TEST (QUOXGenericEditor, OneControlPerParameterKindInTwentyColumns)
     {
         auto& effect = effectOf (p, 0, index);
         QUOXGenericEditor editor (effect, &p);
-        const auto parameters = effect.getParameterList();
+        // Every parameter but the on/off switch, which the effect's row owns.
+        juce::Array<CQUOXEffect::Parameter*> parameters;
+        for (auto* parameter : effect.getParameterList())
+            if (parameter->getParameterID() != effect.m_onOffParameterID)
+                parameters.add (parameter);
+        ASSERT_FALSE (effect.m_onOffParameterID.isEmpty()) << effect.m_effectName;
+        ASSERT_EQ (parameters.size() + 1, effect.getParameterList().size()) << effect.m_effectName;
         ASSERT_EQ (editor.controls.size(), parameters.size()) << effect.m_effectName;
         EXPECT_EQ (editor.group.getText(), effect.m_effectName);
         for (int k = 0; k < parameters.size(); ++k)

@@ -79,14 +79,16 @@ TEST (QUOXOscilloscopeOGL2D, FramesReadOnlyWhatTheRingAndTheBufferHold)
         { 44100, 640, 640 },        // before the first prepare the ring holds 640
         { 44100, 110250, 11025 },   // a quarter second
         { 768000, 110250, 110250 }, // above 441 kHz a quarter second would overflow the buffer
+        { 768000, 400000, 110250 }, // a ring longer than the buffer: the buffer decides
         { 0, 110250, 2 },           // at least two samples to draw between
+        { 44100, 1, 2 },            // a ring too short to draw from is never read (see below)
     };
     for (const auto& c : cases)
         EXPECT_EQ (QUOXOscilloscopeOGL2D::samplesPerFrame (c.sampleRate, c.ringLength), c.expected) << c.sampleRate << " " << c.ringLength;
 
     QUOXShellRig rig;
     QUOXOscilloscopeOGL2D scope (nullptr, rig.processor.get());
-    for (int length : { 640, 110250 })
+    for (int length : { 640, 110250, 400000 })
         for (int rate : { 44100, 768000 })
         {
             OutputRingBuffer ring (length);
@@ -104,22 +106,116 @@ TEST (QUOXOscilloscopeOGL2D, FramesReadOnlyWhatTheRingAndTheBufferHold)
         }
 }
 
+TEST (QUOXOscilloscopeOGL2D, ARingTooShortToDrawGivesAFlatLine)
+{
+    QUOXShellRig rig;
+    QUOXOscilloscopeOGL2D scope (nullptr, rig.processor.get());
+    OutputRingBuffer ring (1);
+    juce::AudioBuffer<float> block (1, 64);
+    block.clear();
+    block.setSample (0, 63, 0.9f);
+    ring.append (block, 64);
+    scope.readFrame (&ring, 44100);
+    for (float v : scope.getPoints())
+        ASSERT_EQ (v, 0.0f);
+    scope.readFrame (nullptr, 44100);
+    for (float v : scope.getPoints())
+        ASSERT_EQ (v, 0.0f);
+}
+
+// Frames are asked for only while the picture can change: sound arriving, sound scrolling out,
+// then one flat line, and nothing more until the next sound.
+TEST (QUOXOscilloscopeOGL2D, SilenceStopsTheFramesAfterOneFlatLine)
+{
+    QUOXShellRig rig;
+    QUOXOscilloscopeOGL2D scope (nullptr, rig.processor.get());
+    constexpr int rate = 48000, window = rate / 4, block = 512;
+    OutputRingBuffer ring (110250);
+    juce::AudioBuffer<float> sound (1, block), silence (1, block);
+    for (int i = 0; i < block; ++i)
+        sound.setSample (0, i, std::sin ((float) i * 0.05f) * 0.5f);
+    silence.clear();
+
+    EXPECT_TRUE (scope.frameWanted (&ring, rate)) << "a new ring is drawn once";
+    EXPECT_FALSE (scope.frameWanted (&ring, rate)) << "a ring that has not moved draws nothing";
+    ring.append (sound, block);
+    EXPECT_TRUE (scope.frameWanted (&ring, rate));
+    EXPECT_FALSE (scope.isSettled());
+    int frames = 0, blocks = 0;
+    // Silence until the sound has left the quarter second the picture shows, and a little more.
+    for (; blocks * block < window + 8 * block; ++blocks)
+    {
+        ring.append (silence, block);
+        frames += scope.frameWanted (&ring, rate) ? 1 : 0;
+    }
+    const int blocksToScrollOut = (window + block - 1) / block;
+    EXPECT_EQ (frames, blocksToScrollOut) << "every block while the sound scrolls out, then exactly one flat line";
+    EXPECT_TRUE (scope.isSettled());
+    ring.append (silence, block);
+    EXPECT_FALSE (scope.frameWanted (&ring, rate));
+    // A quiet tail below a visible pixel counts as silence; a real signal wakes the scope at once.
+    juce::AudioBuffer<float> whisper (1, block);
+    for (int i = 0; i < block; ++i)
+        whisper.setSample (0, i, QUOXOscilloscopeOGL2D::kSilenceLevel * 0.5f);
+    ring.append (whisper, block);
+    EXPECT_FALSE (scope.frameWanted (&ring, rate));
+    ring.append (sound, block);
+    EXPECT_TRUE (scope.frameWanted (&ring, rate));
+    EXPECT_FALSE (scope.isSettled());
+    // A ring replaced at a new rate is drawn anew.
+    OutputRingBuffer replaced (110250);
+    EXPECT_TRUE (scope.frameWanted (&replaced, 96000));
+}
+
+// With a chord sounding the scope draws as fast as its timer lets it, never above 60 frames a
+// second; once the sound has stopped and scrolled out it settles and stops drawing.
 TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
 {
     QUOXShellRig rig;
+    rig.processor->prepareToPlay (48000.0, 512);
     rig.openEditor();
     auto* master = masterOf (rig);
     rig.editor->addToDesktop (0);
     rig.editor->setVisible (true);
-    QUOXGuiTest::pump (300);
+    // Past the processor's building of its cached editor after the prepare.
+    QUOXGuiTest::pump (1200);
     auto& scope = *master->oscilloscopeOLG2D;
     if (! scope.isContextAttached())
         GTEST_SKIP() << "no OpenGL here";
-    const int before = scope.getFramesRendered();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    QUOXGuiTest::pump (1000);
-    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    juce::AudioBuffer<float> buffer (2, 512);
+    // Blocks in real time, from the message thread between the events.
+    const auto play = [&] (double milliseconds) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        double played = 0.0;
+        while (juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
+        {
+            for (; played < juce::Time::getMillisecondCounterHiRes() - start; played += 512.0 / 48.0)
+            {
+                juce::MidiBuffer midi;
+                buffer.clear();
+                rig.processor->processBlock (buffer, midi);
+            }
+            QUOXGuiTest::pump (2);
+        }
+    };
+    for (int note : { 60, 64, 67 })
+        rig.processor->keyboardState.noteOn (2, note, 0.8f);
+    play (300);
+    int before = scope.getFramesRendered();
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    play (1500);
+    double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     const double fps = (scope.getFramesRendered() - before) / seconds;
     EXPECT_LT (fps, 61.0);
+    EXPECT_GT (fps, 5.0) << "a sounding scope keeps drawing";
+    EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::frameIntervalMs());
+
+    for (int note : { 60, 64, 67 })
+        rig.processor->keyboardState.noteOff (2, note, 0.0f);
+    play (3000);
+    EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::kSilentPollMs) << "silence settles the scope";
+    before = scope.getFramesRendered();
+    play (1000);
+    EXPECT_EQ (scope.getFramesRendered(), before) << "a settled flat line is not drawn again";
     rig.editor->removeFromDesktop();
 }

@@ -10,18 +10,26 @@
 
 namespace QUOXPanelsTest
 {
-// Every parameter control below root, by the parameter id it is bound to (its component ID for
-// sliders, its name plus the bank suffix for the oscillator panels' other controls).
+// The parameter id a control is bound to (its component ID for sliders, its name plus the bank
+// suffix for the oscillator panels' other controls), or empty for anything else.
+inline juce::String boundIDOf (juce::Component& c)
+{
+    if (auto* slider = dynamic_cast<QUOXParameterSlider*> (&c); slider != nullptr && slider->attachment != nullptr)
+        return slider->getComponentID();
+    if (auto* box = dynamic_cast<QUOXParameterComboBox*> (&c); box != nullptr && box->attachment != nullptr)
+        return box->getComponentID().isNotEmpty() ? box->getComponentID() : box->getName();
+    if (auto* button = dynamic_cast<QUOXParameterButton*> (&c); button != nullptr && button->attachment != nullptr)
+        return button->getComponentID().isNotEmpty() ? button->getComponentID() : button->getName();
+    return {};
+}
+
+// Every parameter control below root, by the parameter id it is bound to.
 inline void collectBoundIDs (juce::Component& root, std::multimap<juce::String, juce::Component*>& out)
 {
     for (auto* child : root.getChildren())
     {
-        if (auto* slider = dynamic_cast<QUOXParameterSlider*> (child); slider != nullptr && slider->attachment != nullptr)
-            out.emplace (slider->getComponentID(), child);
-        if (auto* box = dynamic_cast<QUOXParameterComboBox*> (child); box != nullptr && box->attachment != nullptr)
-            out.emplace (box->getComponentID().isNotEmpty() ? box->getComponentID() : box->getName(), child);
-        if (auto* button = dynamic_cast<QUOXParameterButton*> (child); button != nullptr && button->attachment != nullptr)
-            out.emplace (button->getComponentID().isNotEmpty() ? button->getComponentID() : button->getName(), child);
+        if (const auto id = boundIDOf (*child); id.isNotEmpty())
+            out.emplace (id, child);
         collectBoundIDs (*child, out);
     }
 }
