@@ -69,6 +69,9 @@ QUOXKeyboardComponent::~QUOXKeyboardComponent()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+    // Computer keys still held would never be released once the panel is gone; dropping the key
+    // map sends their note-offs into the processor's keyboard state.
+    c_midiKeyboard->clearKeyMappings();
     c_midiKeyboard.reset();
     c_pitchBend.reset();
     c_modWheel.reset();

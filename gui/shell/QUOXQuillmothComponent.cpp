@@ -95,8 +95,9 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
 
     keyboardComponent = std::make_unique<QUOXKeyboardComponent> (editor, processor);
     keyboardComponent->setName ("keyboardComponent");
+    // The keyboard state is the processor's and outlives editors: clearing it here would forget
+    // notes that are sounding (a later release would find them off and send no note-off).
     processor->keyboardState.addListener (this);
-    processor->keyboardState.reset();
     generatorsComponent = std::make_unique<QUOXGeneratorsComponent> (editor, processor);
     generatorsComponent->setName ("generatorsComponent");
 

@@ -108,3 +108,29 @@ TEST (QUOXKeyboardComponent, BendRangeAndGeometry)
     EXPECT_EQ (k.keyboard->c_pitchBend->getMinimum(), -8192.0);
     EXPECT_EQ (k.keyboard->c_modWheel->getMaximum(), 127.0);
 }
+
+TEST (QUOXKeyboardComponent, OpeningAnEditorKeepsSoundingNotesReleasable)
+{
+    QUOXShellRig rig;
+    auto& p = *rig.processor;
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    p.keyboardState.noteOn (2, 60, 0.8f);
+    p.processBlock (buffer, midi);
+
+    rig.openEditor();
+    ASSERT_NE (rig.editor->mainFrame, nullptr);
+    ASSERT_TRUE (p.keyboardState.isNoteOn (2, 60)) << "a new editor forgot a sounding note";
+    // The state hands a note-off on (to its listeners and the next block) only for a note it holds.
+    struct Releases : juce::MidiKeyboardState::Listener
+    {
+        int count = 0;
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
+        void handleNoteOff (juce::MidiKeyboardState*, int, int note, float) override { count += note == 60; }
+    } releases;
+    p.keyboardState.addListener (&releases);
+    p.keyboardState.noteOff (2, 60, 0.0f);
+    p.keyboardState.removeListener (&releases);
+    EXPECT_EQ (releases.count, 1);
+}
