@@ -89,9 +89,6 @@ TEST (QUOXEditorBindingWalk, EveryParameterTheEditorShowsIsBoundOnceByIdWithItsN
                 std::cout << "UNBOUND " << withID->paramID << std::endl;
     }
     ASSERT_EQ (expected.size(), 754u);
-    // The wavetable editor's tool bars bind these; until those tool bars are built the walk only
-    // reports them.
-    const std::set<juce::String> toolbarIDs { "m_iWTEditorZoom", "m_iWAVScale", "m_iWavWTPos" };
 
     std::set<juce::String> seen, twice;
     for (const auto& [id, control] : bound)
@@ -103,9 +100,7 @@ TEST (QUOXEditorBindingWalk, EveryParameterTheEditorShowsIsBoundOnceByIdWithItsN
     for (const auto& id : twice)
         ADD_FAILURE() << id << " is bound by " << bound.count (id) << " controls";
     for (const auto& id : expected)
-        if (seen.count (id) == 0 && toolbarIDs.count (id) > 0)
-            std::cout << "[ missing  ] " << id << " (wavetable editor tool bar)" << std::endl;
-        else if (seen.count (id) == 0)
+        if (seen.count (id) == 0)
             ADD_FAILURE() << id << " has no control";
     for (const auto& id : seen)
         if (expected.count (id) == 0)
