@@ -42,7 +42,8 @@ void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handl
     if (worker.joinable() || isCancelled())
         return;
     worker = std::thread ([this, handler = std::move (handler)] {
-        while (sleepUnlessCancelled (10))
+        // A program change waits at most one step; polling more often only wakes the machine.
+        while (sleepUnlessCancelled (kRequestPollMs, kRequestPollMs))
         {
             const int request = pendingRequest.exchange (kNoRequest, std::memory_order_acq_rel);
             if (request != kNoRequest)
@@ -51,13 +52,13 @@ void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handl
     });
 }
 
-bool QUOXPatchLoaderThreads::sleepUnlessCancelled (int milliseconds) const
+bool QUOXPatchLoaderThreads::sleepUnlessCancelled (int milliseconds, int stepMs) const
 {
-    for (int waited = 0; waited < milliseconds; waited += 5)
+    for (int waited = 0; waited < milliseconds; waited += stepMs)
     {
         if (isCancelled())
             return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (std::min (5, milliseconds - waited)));
+        std::this_thread::sleep_for (std::chrono::milliseconds (std::min (stepMs, milliseconds - waited)));
     }
     return ! isCancelled();
 }

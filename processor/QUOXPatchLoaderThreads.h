@@ -30,7 +30,9 @@ public:
     // A loader's waits end early once this is set.
     bool isCancelled() const noexcept { return cancelled.load (std::memory_order_acquire); }
     // Sleeps up to milliseconds in short steps; false when the threads were cancelled meanwhile.
-    bool sleepUnlessCancelled (int milliseconds) const;
+    bool sleepUnlessCancelled (int milliseconds, int stepMs = 5) const;
+    // How often the request worker looks for a program change.
+    static constexpr int kRequestPollMs = 20;
 
     // Stops taking work, ends the waits and joins every thread.
     void cancelAndJoinAll();

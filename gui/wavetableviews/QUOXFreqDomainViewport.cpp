@@ -206,11 +206,8 @@ void QUOXFreqDomainViewport::visibilityChanged()
 
 void QUOXFreqDomainViewport::timerCallback()
 {
-    if (! isShowing())
-    {
-        stopTimer();
+    if (! viewTimer.tickWanted())
         return;
-    }
     updateContent (false);
 }
 
@@ -225,7 +222,7 @@ int QUOXFreqDomainViewport::binAt (int x) const
 void QUOXFreqDomainViewport::updateContent (bool force)
 {
     auto* viewport = getViewport();
-    if ((! force && ! isShowing()) || getWidth() <= 1 || getHeight() <= 1 || processor == nullptr || controller == nullptr || viewport == nullptr)
+    if ((! force && ! viewTimer.onScreen()) || getWidth() <= 1 || getHeight() <= 1 || processor == nullptr || controller == nullptr || viewport == nullptr)
         return;
     auto* bank = getBank();
     if (! force && ! needsRender && ! bank->freqViewChanged.exchange (false))

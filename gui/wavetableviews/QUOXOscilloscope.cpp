@@ -96,17 +96,14 @@ void QUOXOscilloscope::visibilityChanged()
 
 void QUOXOscilloscope::timerCallback()
 {
-    if (! isShowing())
-    {
-        stopTimer();
+    if (! viewTimer.tickWanted())
         return;
-    }
     updateContent (false);
 }
 
 void QUOXOscilloscope::updateContent (bool force)
 {
-    if (! (force || isShowing()) || getWidth() <= 1 || getHeight() <= 1 || processor == nullptr
+    if (! (force || viewTimer.onScreen()) || getWidth() <= 1 || getHeight() <= 1 || processor == nullptr
         || ! processor->initCompleted.load() || processor->engineSuspend.isSuspended())
         return;
     if (force)

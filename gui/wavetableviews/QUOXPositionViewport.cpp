@@ -99,11 +99,8 @@ void QUOXPositionViewport::visibilityChanged()
 
 void QUOXPositionViewport::timerCallback()
 {
-    if (! isShowing())
-    {
-        stopTimer();
+    if (! viewTimer.tickWanted())
         return;
-    }
     updateContent (false);
 }
 
@@ -136,7 +133,7 @@ void QUOXPositionViewport::selectAllPositions (QUOXWaveTableEditorComponent* con
 void QUOXPositionViewport::updateContent (bool force)
 {
     auto* viewport = getPositionsViewport();
-    if ((! force && ! isShowing()) || getWidth() < 2 || getHeight() < 2 || cellWidth <= 0.0f || processor == nullptr
+    if ((! force && ! viewTimer.onScreen()) || getWidth() < 2 || getHeight() < 2 || cellWidth <= 0.0f || processor == nullptr
         || controller == nullptr || viewport == nullptr)
         return;
     auto* bank = getBank();

@@ -110,11 +110,8 @@ void QUOXSamplerViewport::visibilityChanged()
 
 void QUOXSamplerViewport::timerCallback()
 {
-    if (! isShowing())
-    {
-        stopTimer();
+    if (! viewTimer.tickWanted())
         return;
-    }
     if (needsRender)
     {
         updateContent();

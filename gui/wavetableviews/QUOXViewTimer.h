@@ -27,9 +27,52 @@ public:
             timer.stopTimer();
     }
 
+    // For the owner's timer callback: false when this tick should draw nothing. A view that no
+    // longer shows stops its timer (the watcher restarts it); a minimised window only skips ticks,
+    // so the view carries on once the window is back.
+    bool tickWanted()
+    {
+        if (! shownOnDesktop())
+        {
+            timer.stopTimer();
+            return false;
+        }
+        return ! windowMinimised();
+    }
+
+    // What Component::isShowing() says, without asking the window system on every tick: on Linux
+    // the minimised test is a round trip to the X server, so it is asked at most once a second.
+    bool onScreen() { return shownOnDesktop() && ! windowMinimised(); }
+
+private:
+    bool shownOnDesktop() const
+    {
+        for (auto* c = &view; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return view.getPeer() != nullptr;
+    }
+
+    bool windowMinimised()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (auto* peer = view.getPeer(); peer != nullptr && (! minimisedKnown || now - minimisedCheckedAt >= kMinimisedCheckMs))
+        {
+            minimised = peer->isMinimised();
+            minimisedCheckedAt = now;
+            minimisedKnown = true;
+        }
+        return minimised;
+    }
+
+public:
+
 private:
     juce::Component& view;
     juce::Timer& timer;
     int interval = 0;
+    static constexpr juce::uint32 kMinimisedCheckMs = 1000;
+    juce::uint32 minimisedCheckedAt = 0;
+    bool minimisedKnown = false, minimised = false;
     QUOXShowingWatcher showingWatcher { view, [this] { follow(); } };
 };
