@@ -801,7 +801,7 @@ void QUOXAudioProcessor::timerCallback()
         writeSettingsToFileAsync();
     takeOverHandOversWhenIdle();
     if (presetRescanPending.exchange (false))
-        rescanPresets();
+        rescanPresetsInBackground();
 }
 
 bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
@@ -837,7 +837,55 @@ void QUOXAudioProcessor::rescanPresets()
         presetRescanPending = true;
         return;
     }
+    supersedePresetScan();
     presetData.rescanPresets (presetRootFolder);
+}
+
+void QUOXAudioProcessor::supersedePresetScan()
+{
+    workerService.cancelJobsOf (&presetScanJobs, false);
+    ++presetScanNumber;
+    presetScanProgress.reset();
+}
+
+int QUOXAudioProcessor::getNumPresetFilesScanned() const noexcept
+{
+    return presetScanProgress != nullptr ? presetScanProgress->load (std::memory_order_relaxed) : 0;
+}
+
+void QUOXAudioProcessor::rescanPresetsInBackground (std::function<void()> onInstalled)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    supersedePresetScan();
+    const auto number = presetScanNumber;
+    auto progress = std::make_shared<std::atomic<int>> (0);
+    presetScanProgress = progress;
+    auto result = std::make_shared<std::unique_ptr<QUOXPresetData::ScanResult>>();
+    // The job works on its own copies; the completion runs only while the worker service lives,
+    // which the destructor shuts down before anything else goes.
+    workerService.submit (
+        &presetScanJobs,
+        [result, progress, folder = presetRootFolder] (QUOXWorkerService::Job& job) {
+            *result = QUOXPresetData::scanPresetFolders (folder, [&job] { return job.shouldExit(); }, progress.get());
+        },
+        [this, result, number, onInstalled = std::move (onInstalled)] (QUOXWorkerService::Outcome outcome, const juce::String&) {
+            if (number != presetScanNumber)
+                return;
+            presetScanProgress.reset();
+            if (outcome == QUOXWorkerService::Outcome::succeeded && *result != nullptr && (*result)->complete)
+            {
+                {
+                    const juce::ScopedLock lock (presetLock);
+                    presetData.installScan (**result);
+                }
+                if (onInstalled != nullptr)
+                    onInstalled();
+            }
+            // The old list goes here, on the message thread, not in whichever thread drops the last copy.
+            result->reset();
+            presetBrowserNeedsRefresh = true;
+            uiUpdateFlags[0] = true;
+        });
 }
 
 QUOXPresetElement QUOXAudioProcessor::getCurrentPreset() const

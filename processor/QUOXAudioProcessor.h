@@ -157,8 +157,17 @@ public:
     bool readPresetSettingsFromFile();
 
     // Rebuilds the preset index from the preset folder, on the message thread only: there at once,
-    // asked from any other thread on the processor's next timer tick.
+    // asked from any other thread on the processor's next timer tick (in the background then).
     void rescanPresets();
+    // Message thread: walks the preset folder on the worker service and installs the new index on
+    // the message thread, then runs onInstalled (a completion that holds a component checks it
+    // through a SafePointer). A later scan, background or not, supersedes one still running: the
+    // earlier one is stopped and its result never installed. A stopped or failed scan leaves the
+    // index as it was.
+    void rescanPresetsInBackground (std::function<void()> onInstalled = {});
+    // Message thread: whether a background scan runs, and how many patch files it has met so far.
+    bool isScanningPresets() const noexcept { return presetScanProgress != nullptr; }
+    int getNumPresetFilesScanned() const noexcept;
 
     // The loaded preset's record, which loader threads set: a copy taken under presetLock, and a
     // change applied under it. Nothing reads or writes presetData.currentPreset otherwise.
@@ -307,6 +316,12 @@ private:
     std::atomic<int> pendingSettingsWrites { 0 };
     // A preset rescan asked for off the message thread, served by the timer.
     std::atomic<bool> presetRescanPending { false };
+    // The background preset scan: its jobs' owner tag, the number of the latest scan (a completion
+    // of an earlier one installs nothing) and the file count of the one running (null when none).
+    const char presetScanJobs = 0;
+    juce::uint32 presetScanNumber = 0;
+    std::shared_ptr<std::atomic<int>> presetScanProgress;
+    void supersedePresetScan();
     // Held while the parameter state is swapped or copied.
     juce::CriticalSection parameterStateSwapLock;
     void handleController (int controller, int value);

@@ -440,12 +440,9 @@ void QUOXPresetEditorComponent::applyChosenFolder (juce::TextEditor& field, cons
                                                     c_folderSelect.get());
         stored = chosen.getFullPathName();
         writeSettings();
+        // The new folder is walked in the background: even "/" as folder never holds up the editor.
         if (presets)
-        {
-            // The scan is bounded in depth and file count, so even "/" as folder returns.
-            const juce::ScopedLock lock (processor->presetLock);
-            processor->presetData.rescanPresets (processor->presetRootFolder);
-        }
+            processor->rescanPresetsInBackground();
     }
     field.setText (stored, juce::dontSendNotification);
 }
