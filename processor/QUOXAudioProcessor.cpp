@@ -27,6 +27,11 @@ QUOXAudioProcessor::QUOXAudioProcessor()
       engine (this)
 {
     weakReferenceAnchor = std::make_shared<QUOXAudioProcessor*> (this);
+    cachedEditorCall.call = [this] { buildCachedEditorIfDue(); };
+    settingsWriteCall.call = [this] {
+        pendingSettingsWrites = 0;
+        writeSettingsToFile();
+    };
     engineMidi.ensureSize (kEngineMidiBytes);
     keyboardMidi.ensureSize (kKeyboardMidiBytes);
 
@@ -100,8 +105,10 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
-    // The anchor goes first, so that a delayed call cannot build another cached editor while this
-    // one is being deleted on the message thread.
+    // The delayed calls and the anchor go first, so that no delayed call can build another cached
+    // editor while this one is being deleted on the message thread.
+    cachedEditorCall.stopTimer();
+    settingsWriteCall.stopTimer();
     weakReferenceAnchor.reset();
     // The cached editor uses the skins: it goes before them.
     destroyCachedEditor();
@@ -426,11 +433,9 @@ juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 {
-    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (kCachedEditorDelayMs, [anchor] {
-        if (const auto alive = anchor.lock())
-            (*alive)->buildCachedEditorIfDue();
-    });
+    if (weakReferenceAnchor == nullptr)
+        return;
+    cachedEditorCall.startTimer (kCachedEditorDelayMs);
     cachedEditorScheduled = true;
 }
 
@@ -1065,15 +1070,10 @@ bool QUOXAudioProcessor::writeSettingsToFile()
 
 void QUOXAudioProcessor::writeSettingsToFileAsync()
 {
+    // Requests within the delay make one write, which holds the latest values.
     ++pendingSettingsWrites;
-    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (50, [anchor] {
-        if (const auto alive = anchor.lock())
-        {
-            --(*alive)->pendingSettingsWrites;
-            (*alive)->writeSettingsToFile();
-        }
-    });
+    if (weakReferenceAnchor != nullptr && ! settingsWriteCall.isTimerRunning())
+        settingsWriteCall.startTimer (kSettingsWriteDelayMs);
 }
 
 //==============================================================================

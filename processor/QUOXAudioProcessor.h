@@ -69,6 +69,7 @@ public:
     // isShowing() true, stopping them when it turns false), so a cached editor costs nothing.
     void createCachedQUOXEditorDelayed();
     static constexpr int kCachedEditorDelayMs = 800;
+    static constexpr int kSettingsWriteDelayMs = 50;
     // The editor built ahead of time, if any (message thread).
     const juce::AudioProcessorEditor* getCachedEditor() const noexcept { return cachedEditor.get(); }
     // True where editor windows can be shown: on Linux, when the X display opened. Tests replace it.
@@ -297,6 +298,20 @@ private:
     }
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
+    // The processor's delayed calls on the message thread. They are its own timers, stopped in its
+    // destructor: a call posted to the framework would stay queued past the processor, and past the
+    // plug-in module when the host unloads it, and is never freed when the message loop ends first.
+    struct DelayedCall : juce::Timer
+    {
+        std::function<void()> call;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (call != nullptr)
+                call();
+        }
+    };
+    DelayedCall cachedEditorCall, settingsWriteCall;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
     // Holds the module's font-only default look-and-feel while this processor exists.
     std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
