@@ -145,8 +145,16 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
 
 void QUOXParameterSlider::timerCallback()
 {
-    if (processor == nullptr || processor->disableOpenGLGFX || ! isShowing())
+    if (processor == nullptr || processor->disableOpenGLGFX)
         return;
+    // A slider off the screen (another tab, a closed window) stops its timer: hiding releases the
+    // buffered image, so the paint that shows it again starts the timer anew.
+    if (! isShowing())
+    {
+        stopTimer();
+        modulationTimerStarted = false;
+        return;
+    }
     const int slot = QUOXControlServices::firstActiveSlotFor (*processor, getModulationDestination());
     if (slot < 0)
         return;
