@@ -143,13 +143,23 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
     }
 }
 
+bool QUOXParameterSlider::isVisibleInAWindow (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return component.getPeer() != nullptr;
+}
+
 void QUOXParameterSlider::timerCallback()
 {
     if (processor == nullptr || processor->disableOpenGLGFX)
         return;
     // A slider off the screen (another tab, a closed window) stops its timer: hiding releases the
-    // buffered image, so the paint that shows it again starts the timer anew.
-    if (! isShowing())
+    // buffered image, so the paint that shows it again starts the timer anew. Visible up to a
+    // window is enough here: isShowing also asks the X server whether the window is minimised, a
+    // round trip that hundreds of sliders made twenty times a second.
+    if (! isVisibleInAWindow (*this))
     {
         stopTimer();
         modulationTimerStarted = false;

@@ -42,6 +42,8 @@ public:
     // The modulation repaint tick (the timer's work), for the tests.
     void checkModulationDisplay() { timerCallback(); }
     bool isModulationTimerRunning() const { return isTimerRunning(); }
+    // The component and every parent up to a window are visible (the window may be minimised).
+    static bool isVisibleInAWindow (const juce::Component& component);
 
     // The look-and-feel draws the modulation ring and learn highlight from these.
     QUOXAudioProcessor* getLookAndFeelProcessor() const noexcept override { return processor; }

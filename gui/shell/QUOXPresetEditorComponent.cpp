@@ -187,7 +187,7 @@ QUOXPresetEditorComponent::QUOXPresetEditorComponent (QUOXAudioProcessorEditor* 
     c_presetBendRange->setRange (1.0, 96.0, 1.0);
     c_presetBendRange->setSliderStyle (juce::Slider::IncDecButtons);
     c_presetBendRange->setIncDecButtonsMode (juce::Slider::incDecButtonsDraggable_Vertical);
-    c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 28, 20);
+    c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, (int) kBendRangeBoxWidth, (int) kBendRangeBoxHeight);
     c_presetBendRange->processor = processor;
     c_presetBendRange->addListener (this);
     addAndMakeVisible (*c_presetBendRange);
@@ -254,6 +254,13 @@ void QUOXPresetEditorComponent::resized()
     set (*c_presetMPE, { 0.165f, 0.327f, 0.0213f, 0.0296f });
     set (*c_MPEmode, { 0.1688f, 0.9322f, 0.1313f, 0.0261f });
     set (*c_presetBendRange, { 0.1688f, 0.3756f, 0.075f, 0.0313f });
+    // The value box is 28 x 20 at the design size and grows with the window like its font, which
+    // would not fit the fixed box at large zoom.
+    const auto& skin = processor->getCurrentLookAndFeel();
+    const int boxW = juce::jmax (1, roundHalfEven (kBendRangeBoxWidth * skin.zoomX));
+    const int boxH = juce::jmax (1, roundHalfEven (kBendRangeBoxHeight * skin.zoomY));
+    if (c_presetBendRange->getTextBoxWidth() != boxW || c_presetBendRange->getTextBoxHeight() != boxH)
+        c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, boxW, boxH);
     for (int i = 0; i < captions.size(); ++i)
         set (*captions[i], kCaptions[i].bounds);
     const int iconW = roundHalfEven (0.015 * W), iconH = roundHalfEven (0.0209 * H);

@@ -203,3 +203,21 @@ TEST (QUOXPresetEditorComponent, ChosenFoldersAreStoredOnlyWhenTheyExist)
     EXPECT_EQ (rig.processor->presetRootFolder, chosen.get().getFullPathName());
     EXPECT_EQ (rig.processor->getNumPrograms(), 1) << "an empty folder leaves the Init preset";
 }
+
+// The bend range's value box grows with the window, as its font does: 28 x 20 at the design size.
+TEST (QUOXPresetEditorComponent, BendRangeBoxFollowsTheZoom)
+{
+    SettingsPageRig rig;
+    ASSERT_NE (rig.page, nullptr);
+    struct Case
+    {
+        int editorWidth, editorHeight, boxWidth, boxHeight;
+    } cases[] = { { 1420, 820, 28, 20 }, { 710, 410, 14, 10 }, { 2840, 1640, 56, 40 } };
+    for (const auto& c : cases)
+    {
+        rig.editor->setSize (c.editorWidth, c.editorHeight);
+        rig.page->resized();
+        EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxWidth(), c.boxWidth) << c.editorWidth;
+        EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxHeight(), c.boxHeight) << c.editorWidth;
+    }
+}
