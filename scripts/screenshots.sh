@@ -19,9 +19,11 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.config/Quillmoth2"
 skins=(Classic IceCubes BloodTech Dark)
 tabs=(wteditor filter lfomsegenv matrix fx arp preset)
-# The tab captions' centres in the editor at 100 % (the layout scales with the window).
-tabX=548
-tabY=(127 206 305 402 466 529 593)
+# A point on the first tab, in the window: the tab bar's column scales with the window, the tabs'
+# lengths follow their captions (and so the skin's font). A click there shows the first tab, each
+# wheel step down over the tab bar the next one.
+tabX=542
+declare -A tabY=([50]=79 [100]=128 [200]=226)
 for skin in 0 1 2 3; do
     for zoom in 50 100 200; do
         width=$((1420 * zoom / 100))
@@ -48,11 +50,10 @@ SETTINGS
         sleep 4
         eval "$(xdotool getwindowgeometry --shell "$window")"
         # The editor fills the window below its title bar, inside a border as wide as the sides'.
-        border=$(((WIDTH - width) / 2))
-        editorX=$((X + border))
-        editorY=$((Y + HEIGHT - border - height))
+        editorX=$((X + (WIDTH - width) / 2))
         for i in "${!tabs[@]}"; do
-            xdotool mousemove $((editorX + tabX * zoom / 100)) $((editorY + tabY[i] * zoom / 100)) click 1
+            xdotool mousemove $((editorX + tabX * zoom / 100)) $((Y + tabY[$zoom]))
+            if [ "$i" -eq 0 ]; then xdotool click 1; else xdotool click 5; fi
             xdotool mousemove $((X + WIDTH - 2)) $((Y + HEIGHT + 2))
             sleep 1.2
             import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \

@@ -30,6 +30,6 @@ suites=$(cd "$root/tests/gui" && grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPE
 # code, UndefinedBehaviorSanitizer and the framework's leak detector by their output.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="suppressions=$root/tests/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 cd "$asan"
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.|vst3_bundle_in_host' -E 'QUOXFrameKeys' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys'"

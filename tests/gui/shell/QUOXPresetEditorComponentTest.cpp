@@ -216,7 +216,7 @@ TEST (QUOXPresetEditorComponent, BendRangeBoxFollowsTheZoom)
     for (const auto& c : cases)
     {
         rig.editor->setSize (c.editorWidth, c.editorHeight);
-        rig.page->resized();
+        rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabPreset, true);
         EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxWidth(), c.boxWidth) << c.editorWidth;
         EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxHeight(), c.boxHeight) << c.editorWidth;
     }
