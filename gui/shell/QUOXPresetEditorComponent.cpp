@@ -255,10 +255,13 @@ void QUOXPresetEditorComponent::resized()
     set (*c_MPEmode, { 0.1688f, 0.9322f, 0.1313f, 0.0261f });
     set (*c_presetBendRange, { 0.1688f, 0.3756f, 0.075f, 0.0313f });
     // The value box is 28 x 20 at the design size and grows with the window like its font, which
-    // would not fit the fixed box at large zoom. The window's size counts (the skin's zoom may
-    // follow only after the pages are laid out).
-    const double zoomX = editor != nullptr && editor->getWidth() > 0 ? editor->getWidth() / (double) processor->pluginDefaultWidth : 1.0;
-    const double zoomY = editor != nullptr && editor->getHeight() > 0 ? editor->getHeight() / (double) processor->pluginDefaultHeight : 1.0;
+    // would not fit the fixed box at large zoom. While the window is still being built it has no
+    // size yet, and the pages are laid out for the stored one.
+    const bool sized = editor != nullptr && editor->getWidth() > 0 && editor->getHeight() > 0;
+    const int windowW = sized ? editor->getWidth() : processor->pluginWidth;
+    const int windowH = sized ? editor->getHeight() : processor->pluginHeight;
+    const double zoomX = windowW > 0 ? windowW / (double) processor->pluginDefaultWidth : 1.0;
+    const double zoomY = windowH > 0 ? windowH / (double) processor->pluginDefaultHeight : 1.0;
     const int boxW = juce::jmax (1, roundHalfEven (kBendRangeBoxWidth * zoomX));
     const int boxH = juce::jmax (1, roundHalfEven (kBendRangeBoxHeight * zoomY));
     if (c_presetBendRange->getTextBoxWidth() != boxW || c_presetBendRange->getTextBoxHeight() != boxH)

@@ -221,3 +221,19 @@ TEST (QUOXPresetEditorComponent, BendRangeBoxFollowsTheZoom)
         EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxHeight(), c.boxHeight) << c.editorWidth;
     }
 }
+
+// Opened at a stored 200 %, the frame lays the page out before the window has its size.
+TEST (QUOXPresetEditorComponent, BendRangeBoxAtAStoredZoom)
+{
+    QUOXScopedDataFolder dataFolder;
+    QUOXAudioProcessor processor;
+    processor.pluginWidth = 2840;
+    processor.pluginHeight = 1640;
+    std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+    editor->mainFrame->tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabPreset, true);
+    auto* page = dynamic_cast<QUOXPresetEditorComponent*> (editor->mainFrame->getPage (QUOXQuillmothComponent::tabPreset));
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (editor->getWidth(), 2840);
+    EXPECT_EQ (page->c_presetBendRange->getTextBoxWidth(), 56);
+    EXPECT_EQ (page->c_presetBendRange->getTextBoxHeight(), 40);
+}
