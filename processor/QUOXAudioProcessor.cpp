@@ -27,6 +27,11 @@ QUOXAudioProcessor::QUOXAudioProcessor()
       engine (this)
 {
     weakReferenceAnchor = std::make_shared<QUOXAudioProcessor*> (this);
+    cachedEditorCall.call = [this] { buildCachedEditorIfDue(); };
+    settingsWriteCall.call = [this] {
+        pendingSettingsWrites = 0;
+        writeSettingsToFile();
+    };
     engineMidi.ensureSize (kEngineMidiBytes);
     keyboardMidi.ensureSize (kKeyboardMidiBytes);
 
@@ -100,8 +105,10 @@ QUOXAudioProcessor::~QUOXAudioProcessor()
     stopTimer();
     // No loader may touch the processor once it is going: their waits end and they are joined.
     loaderThreads.cancelAndJoinAll();
-    // The anchor goes first, so that a delayed call cannot build another cached editor while this
-    // one is being deleted on the message thread.
+    // The delayed calls and the anchor go first, so that no delayed call can build another cached
+    // editor while this one is being deleted on the message thread.
+    cachedEditorCall.stopTimer();
+    settingsWriteCall.stopTimer();
     weakReferenceAnchor.reset();
     // The cached editor uses the skins: it goes before them.
     destroyCachedEditor();
@@ -426,11 +433,9 @@ juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 
 void QUOXAudioProcessor::createCachedQUOXEditorDelayed()
 {
-    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (kCachedEditorDelayMs, [anchor] {
-        if (const auto alive = anchor.lock())
-            (*alive)->buildCachedEditorIfDue();
-    });
+    if (weakReferenceAnchor == nullptr)
+        return;
+    cachedEditorCall.startTimer (kCachedEditorDelayMs);
     cachedEditorScheduled = true;
 }
 
@@ -801,7 +806,7 @@ void QUOXAudioProcessor::timerCallback()
         writeSettingsToFileAsync();
     takeOverHandOversWhenIdle();
     if (presetRescanPending.exchange (false))
-        rescanPresets();
+        rescanPresetsInBackground();
 }
 
 bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
@@ -837,7 +842,55 @@ void QUOXAudioProcessor::rescanPresets()
         presetRescanPending = true;
         return;
     }
+    supersedePresetScan();
     presetData.rescanPresets (presetRootFolder);
+}
+
+void QUOXAudioProcessor::supersedePresetScan()
+{
+    workerService.cancelJobsOf (&presetScanJobs, false);
+    ++presetScanNumber;
+    presetScanProgress.reset();
+}
+
+int QUOXAudioProcessor::getNumPresetFilesScanned() const noexcept
+{
+    return presetScanProgress != nullptr ? presetScanProgress->load (std::memory_order_relaxed) : 0;
+}
+
+void QUOXAudioProcessor::rescanPresetsInBackground (std::function<void()> onInstalled)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    supersedePresetScan();
+    const auto number = presetScanNumber;
+    auto progress = std::make_shared<std::atomic<int>> (0);
+    presetScanProgress = progress;
+    auto result = std::make_shared<std::unique_ptr<QUOXPresetData::ScanResult>>();
+    // The job works on its own copies; the completion runs only while the worker service lives,
+    // which the destructor shuts down before anything else goes.
+    workerService.submit (
+        &presetScanJobs,
+        [result, progress, folder = presetRootFolder] (QUOXWorkerService::Job& job) {
+            *result = QUOXPresetData::scanPresetFolders (folder, [&job] { return job.shouldExit(); }, progress.get());
+        },
+        [this, result, number, onInstalled = std::move (onInstalled)] (QUOXWorkerService::Outcome outcome, const juce::String&) {
+            if (number != presetScanNumber)
+                return;
+            presetScanProgress.reset();
+            if (outcome == QUOXWorkerService::Outcome::succeeded && *result != nullptr && (*result)->complete)
+            {
+                {
+                    const juce::ScopedLock lock (presetLock);
+                    presetData.installScan (**result);
+                }
+                if (onInstalled != nullptr)
+                    onInstalled();
+            }
+            // The old list goes here, on the message thread, not in whichever thread drops the last copy.
+            result->reset();
+            presetBrowserNeedsRefresh = true;
+            uiUpdateFlags[0] = true;
+        });
 }
 
 QUOXPresetElement QUOXAudioProcessor::getCurrentPreset() const
@@ -1017,15 +1070,10 @@ bool QUOXAudioProcessor::writeSettingsToFile()
 
 void QUOXAudioProcessor::writeSettingsToFileAsync()
 {
+    // Requests within the delay make one write, which holds the latest values.
     ++pendingSettingsWrites;
-    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::Timer::callAfterDelay (50, [anchor] {
-        if (const auto alive = anchor.lock())
-        {
-            --(*alive)->pendingSettingsWrites;
-            (*alive)->writeSettingsToFile();
-        }
-    });
+    if (weakReferenceAnchor != nullptr && ! settingsWriteCall.isTimerRunning())
+        settingsWriteCall.startTimer (kSettingsWriteDelayMs);
 }
 
 //==============================================================================

@@ -69,6 +69,7 @@ public:
     // isShowing() true, stopping them when it turns false), so a cached editor costs nothing.
     void createCachedQUOXEditorDelayed();
     static constexpr int kCachedEditorDelayMs = 800;
+    static constexpr int kSettingsWriteDelayMs = 50;
     // The editor built ahead of time, if any (message thread).
     const juce::AudioProcessorEditor* getCachedEditor() const noexcept { return cachedEditor.get(); }
     // True where editor windows can be shown: on Linux, when the X display opened. Tests replace it.
@@ -157,8 +158,17 @@ public:
     bool readPresetSettingsFromFile();
 
     // Rebuilds the preset index from the preset folder, on the message thread only: there at once,
-    // asked from any other thread on the processor's next timer tick.
+    // asked from any other thread on the processor's next timer tick (in the background then).
     void rescanPresets();
+    // Message thread: walks the preset folder on the worker service and installs the new index on
+    // the message thread, then runs onInstalled (a completion that holds a component checks it
+    // through a SafePointer). A later scan, background or not, supersedes one still running: the
+    // earlier one is stopped and its result never installed. A stopped or failed scan leaves the
+    // index as it was.
+    void rescanPresetsInBackground (std::function<void()> onInstalled = {});
+    // Message thread: whether a background scan runs, and how many patch files it has met so far.
+    bool isScanningPresets() const noexcept { return presetScanProgress != nullptr; }
+    int getNumPresetFilesScanned() const noexcept;
 
     // The loaded preset's record, which loader threads set: a copy taken under presetLock, and a
     // change applied under it. Nothing reads or writes presetData.currentPreset otherwise.
@@ -288,6 +298,20 @@ private:
     }
     // Delayed calls hold a weak pointer to this; it dies first in the destructor.
     std::shared_ptr<QUOXAudioProcessor*> weakReferenceAnchor;
+    // The processor's delayed calls on the message thread. They are its own timers, stopped in its
+    // destructor: a call posted to the framework would stay queued past the processor, and past the
+    // plug-in module when the host unloads it, and is never freed when the message loop ends first.
+    struct DelayedCall : juce::Timer
+    {
+        std::function<void()> call;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (call != nullptr)
+                call();
+        }
+    };
+    DelayedCall cachedEditorCall, settingsWriteCall;
     std::unique_ptr<juce::AudioProcessorEditor> cachedEditor;
     // Holds the module's font-only default look-and-feel while this processor exists.
     std::unique_ptr<QUOXSharedDefaultLookAndFeel> sharedDefaultLookAndFeel;
@@ -307,6 +331,12 @@ private:
     std::atomic<int> pendingSettingsWrites { 0 };
     // A preset rescan asked for off the message thread, served by the timer.
     std::atomic<bool> presetRescanPending { false };
+    // The background preset scan: its jobs' owner tag, the number of the latest scan (a completion
+    // of an earlier one installs nothing) and the file count of the one running (null when none).
+    const char presetScanJobs = 0;
+    juce::uint32 presetScanNumber = 0;
+    std::shared_ptr<std::atomic<int>> presetScanProgress;
+    void supersedePresetScan();
     // Held while the parameter state is swapped or copied.
     juce::CriticalSection parameterStateSwapLock;
     void handleController (int controller, int value);

@@ -5,8 +5,12 @@
 #include "processor/QUOXXmlGuard.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -104,11 +108,23 @@ void QUOXPresetData::makeInternalPresetId (QUOXPresetElement& element)
         element.internalID = "USR" + juce::String (element.fileIndex + 1).paddedLeft ('0', 3);
 }
 
-juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& presetRootFolder)
+juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& presetRootFolder, const StopCheck& shouldStop,
+                                                         std::atomic<int>* filesFound)
 {
     juce::StringArray folders;
     folders.addTokens (presetRootFolder, ";", "\"");
     juce::Array<juce::File> found;
+    // Directories already walked, by device and inode: a symbolic link back up the tree, or a
+    // second path to a folder, is walked once.
+    std::set<std::pair<dev_t, ino_t>> walked;
+    const auto firstVisit = [&walked] (const juce::File& directory) {
+        struct stat info {};
+        if (::stat (directory.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+        return walked.insert ({ info.st_dev, info.st_ino }).second;
+    };
+    const auto stopped = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
+
     for (auto folderText : folders)
     {
         // A quoted folder keeps its ";" inside; the quotes themselves are no part of the path.
@@ -116,18 +132,41 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
         if (folderText.isEmpty() || ! juce::File::isAbsolutePath (folderText))
             continue;
         const juce::File folder (folderText);
-        if (! folder.isDirectory())
+        if (! folder.isDirectory() || ! firstVisit (folder))
             continue;
-        auto files = folder.findChildFiles (juce::File::findFiles, true, "*.qmp", juce::File::FollowSymlinks::noCycles);
+
+        // One directory level per step, so that a walk of a whole disk can stop between any two
+        // entries and never holds more than the directories still to be walked.
+        juce::Array<juce::File> files;
+        std::vector<juce::File> pending { folder };
+        while (! pending.empty() && files.size() + found.size() < kMaxPresetFiles)
+        {
+            const auto directory = pending.back();
+            pending.pop_back();
+            for (const auto& entry : juce::RangedDirectoryIterator (directory, false, "*", juce::File::findFilesAndDirectories))
+            {
+                if (stopped())
+                    return found;
+                const auto& file = entry.getFile();
+                if (entry.isDirectory())
+                {
+                    if (firstVisit (file))
+                        pending.push_back (file);
+                }
+                else if (file.hasFileExtension ("qmp") && files.size() + found.size() < kMaxPresetFiles)
+                {
+                    files.add (file);
+                    if (filesFound != nullptr)
+                        filesFound->fetch_add (1, std::memory_order_relaxed);
+                }
+            }
+        }
         std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
             return a.getFullPathName().compareNatural (b.getFullPathName()) < 0;
         });
-        for (const auto& file : files)
-        {
-            if (found.size() >= kMaxPresetFiles)
-                return found;
-            found.add (file);
-        }
+        found.addArray (files);
+        if (found.size() >= kMaxPresetFiles)
+            break;
     }
     return found;
 }
@@ -152,31 +191,40 @@ QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File&
 
 void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
 {
-    // The new list is built aside and swapped in under the list lock, so that a host asking for
-    // program names on its own thread meanwhile sees the old list or the new one, whole.
-    juce::OwnedArray<QUOXPresetElement> fresh;
-    juce::StringArray freshCategories, freshAuthors, freshTags;
-    DistinctList distinctCategories (freshCategories), distinctAuthors (freshAuthors), distinctTags (freshTags);
+    installScan (*scanPresetFolders (presetRootFolder));
+}
 
+std::unique_ptr<QUOXPresetData::ScanResult> QUOXPresetData::scanPresetFolders (const juce::String& presetRootFolder,
+                                                                               const StopCheck& shouldStop, std::atomic<int>* filesFound)
+{
+    auto result = std::make_unique<ScanResult>();
+    DistinctList distinctCategories (result->categories), distinctAuthors (result->authors), distinctTags (result->tags);
+    const auto noteError = [&result] (int state) {
+        if (result->errorStates.isEmpty() || result->errorStates.getLast() != state)
+            result->errorStates.add (state);
+    };
+
+    auto& fresh = result->presets;
     auto* init = fresh.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
     makeInternalPresetId (*init);
 
-    const auto files = findPresetFiles (presetRootFolder);
+    const auto files = findPresetFiles (presetRootFolder, shouldStop, filesFound);
     fresh.ensureStorageAllocated (files.size() + 1);
     int numFiles = 0;
     for (int i = 0; i < files.size(); ++i)
     {
+        if (shouldStop != nullptr && shouldStop())
+            return result;
         const auto& file = files.getReference (i);
         QUOXPresetElement element;
-        const auto result = readPresetHeader (file, element);
-        if (result == HeaderResult::notParseable)
+        const auto header = readPresetHeader (file, element);
+        if (header == HeaderResult::notParseable)
         {
-            if (onErrorState != nullptr)
-                onErrorState (6);
+            noteError (6);
             continue;
         }
-        if (result == HeaderResult::versionRejected && onErrorState != nullptr)
-            onErrorState (7);
+        if (header == HeaderResult::versionRejected)
+            noteError (7);
 
         ++numFiles;
         element.presetID = file.getFullPathName();
@@ -196,17 +244,32 @@ void QUOXPresetData::rescanPresets (const juce::String& presetRootFolder)
         for (const auto& token : tokens)
             distinctTags.add (token.trim());
     }
+    result->numFiles = numFiles;
+    result->complete = shouldStop == nullptr || ! shouldStop();
+    return result;
+}
 
+void QUOXPresetData::installScan (ScanResult& result)
+{
+    if (! result.complete)
+        return;
+    if (onErrorState != nullptr)
+        for (const int state : result.errorStates)
+            onErrorState (state);
+
+    // The new list is swapped in under the list lock, so that a host asking for program names on
+    // its own thread meanwhile sees the old list or the new one, whole.
     {
         const juce::ScopedLock sl (listLock);
-        presets.swapWith (fresh);
-        numPresetFiles = numFiles;
+        presets.swapWith (result.presets);
+        numPresetFiles = result.numFiles;
     }
     // The old elements go outside the lock.
-    fresh.clear (true);
-    categories.swapWith (freshCategories);
-    authors.swapWith (freshAuthors);
-    tags.swapWith (freshTags);
+    result.presets.clear (true);
+    result.complete = false;
+    categories.swapWith (result.categories);
+    authors.swapWith (result.authors);
+    tags.swapWith (result.tags);
 
     if (onReadSettings != nullptr)
         onReadSettings();

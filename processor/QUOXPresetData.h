@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 class QUOXSettingsFile;
@@ -71,12 +72,34 @@ public:
     // Error states met by the scan: 6 a file that does not parse, 7 a patch version not accepted.
     std::function<void (int)> onErrorState;
 
-    // Rebuilds the index from the preset folder text (folders separated by ";").
+    // What a scan of the preset folders found: built on any thread, installed on the message thread.
+    struct ScanResult
+    {
+        juce::OwnedArray<QUOXPresetElement> presets;
+        juce::StringArray categories, authors, tags;
+        int numFiles = 0;
+        // The error states met, in the order met (a state repeated in a row is kept once).
+        juce::Array<int> errorStates;
+        // False when the scan was stopped before its end: such a result is never installed.
+        bool complete = false;
+    };
+    // Polled by a scan between directory entries: true stops it.
+    using StopCheck = std::function<bool()>;
+
+    // Rebuilds the index from the preset folder text (folders separated by ";"), here and now.
     void rescanPresets (const juce::String& presetRootFolder);
+    // Any thread: reads the headers of the patch files below the folders. It touches nothing of an
+    // index; filesFound (when given) counts the patch files met so far, for a progress display.
+    static std::unique_ptr<ScanResult> scanPresetFolders (const juce::String& presetRootFolder, const StopCheck& shouldStop = {},
+                                                          std::atomic<int>* filesFound = nullptr);
+    // Message thread: makes a complete scan the index, with the stored ratings and filters applied.
+    void installScan (ScanResult& result);
     static void makeInternalPresetId (QUOXPresetElement& element);
     // The patch files below the folders of a preset folder text, folder by folder, each folder's
     // files in natural order of their paths, so that host program numbers are the same every run.
-    static juce::Array<juce::File> findPresetFiles (const juce::String& presetRootFolder);
+    // A stopped walk returns what it found so far.
+    static juce::Array<juce::File> findPresetFiles (const juce::String& presetRootFolder, const StopCheck& shouldStop = {},
+                                                    std::atomic<int>* filesFound = nullptr);
     // Reads only the root element of a patch file into the header fields and the version of out.
     static HeaderResult readPresetHeader (const juce::File& file, QUOXPresetElement& out);
 

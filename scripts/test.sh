@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite. GUI tests need a
 # display, so the suite runs under a virtual X server large enough for the full-size editor.
+# Then the memory stage: the VST3 host test and the editor's unit tests once more, built with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the framework's leak detector.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -11,3 +13,32 @@ cd "$build"
 # themselves: they run one at a time after the rest, which run in parallel.
 serial='QUOXFrameKeys|vst3_bundle_in_host'
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 600 -E '$serial' && ctest --output-on-failure --timeout 600 -R '$serial'"
+
+# Memory stage, in a build directory of its own: a Debug build (the leak detector is live there)
+# of only the two programs it runs.
+asan="$root/build-asan"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMOTH2_TESTS=ON -DQUILLMOTH2_ASAN=ON "${launcher[@]}"
+cmake --build "$asan" --parallel "$(nproc)" --target quillmoth2_tests quillmoth2_vst3_host_test
+# The unit tests of the editor's shell, its panels and its wavetable views and editor, by suite.
+suites=$(cd "$root/tests/gui" && grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\( *[A-Za-z0-9_]+' \
+    shell/*.cpp panels/*.cpp wavetableviews/*.cpp wavetableeditor/*.cpp | sed -E 's/.*\( *//' | sort -u | paste -sd '|')
+# A sanitizer report fails the test that made it: LeakSanitizer and AddressSanitizer by the exit
+# code, UndefinedBehaviorSanitizer and the framework's leak detector by their output.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="suppressions=$root/tests/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+cd "$asan"
+# The host test clicks through its X server: it gets a server of its own and runs beside the unit
+# tests, which run in parallel on theirs, the keyboard tests last and one at a time.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 1800 -R '^vst3_bundle_in_host$' &
+host=$!
+# Each picks a free display number; the first has taken its own before the second looks.
+sleep 3
+unit=0
+xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.' -E 'QUOXFrameKeys' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys'" || unit=$?
+wait "$host"
+exit "$unit"

@@ -76,22 +76,27 @@ void BM_TabSwitch (benchmark::State& state)
 }
 BENCHMARK (BM_TabSwitch)->Unit (benchmark::kMillisecond);
 
-// The share of one core that the process takes over two seconds of its message loop, with an
-// idle editor open on the desktop or, for the baseline, with a hidden one (its timers stopped).
-double idleCpuShare (bool editorOnScreen)
+// The share of one core that the process takes over ten seconds of its message loop, with an idle
+// editor open on the desktop at a tab or, for the baseline, with a hidden one (its timers stopped).
+double idleCpuShare (bool editorOnScreen, int tab)
 {
     BenchDataFolder data;
     QUOXAudioProcessor processor;
     std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+    editor->mainFrame->tabbedComponent->setCurrentTabIndex (tab, true);
     if (editorOnScreen)
     {
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
     }
+    // The window settles (first paints, the displays' first frames) before the measurement.
+    const auto settle = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - settle < 1000.0)
+        juce::dispatchNextMessageOnSystemQueue (false);
     const auto wallStart = juce::Time::getMillisecondCounterHiRes();
     const double cpuStart = processCpuSeconds();
     // The loop blocks until the next message, as the message thread of a host does.
-    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 2000.0)
+    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 10000.0)
         juce::dispatchNextMessageOnSystemQueue (false);
     return (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
 }
@@ -99,10 +104,22 @@ double idleCpuShare (bool editorOnScreen)
 void BM_IdleEditorCpuShare (benchmark::State& state)
 {
     double share = 0.0;
+    const bool onScreen = state.range (0) != 0;
+    const int tab = (int) state.range (1);
     for (auto _ : state)
-        share = idleCpuShare (state.range (0) != 0);
+        share = idleCpuShare (onScreen, tab);
     state.counters["cpu_percent_of_core"] = 100.0 * share;
-    state.SetLabel (state.range (0) != 0 ? "editor on screen" : "baseline: processor, editor hidden");
+    state.SetLabel ((onScreen ? juce::String ("editor on screen, ") + QUOXQuillmothComponent::tabNames[tab] : juce::String ("baseline: processor, editor hidden")).toStdString());
 }
-BENCHMARK (BM_IdleEditorCpuShare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_IdleEditorCpuShare)
+    ->Args ({ 0, 1 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 1, 2 })
+    ->Args ({ 1, 3 })
+    ->Args ({ 1, 4 })
+    ->Args ({ 1, 5 })
+    ->Args ({ 1, 6 })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 } // namespace

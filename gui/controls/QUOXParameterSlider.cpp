@@ -1,4 +1,5 @@
 #include "gui/controls/QUOXParameterSlider.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 
 #include "engine/parameters/QUOXConstants.h"
 #include "gui/controls/QUOXControlServices.h"
@@ -145,10 +146,18 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
 
 void QUOXParameterSlider::timerCallback()
 {
-    // Cheap checks first: asking whether the window is showing is a round trip to the X server,
-    // and hundreds of knobs tick twenty times a second.
     if (processor == nullptr || processor->disableOpenGLGFX)
         return;
+    // A slider off the screen (another tab, a closed window) stops its timer: hiding releases the
+    // buffered image, so the paint that shows it again starts the timer anew. Visible up to a
+    // window is enough here: isShowing also asks the X server whether the window is minimised, a
+    // round trip that hundreds of sliders made twenty times a second.
+    if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
+    {
+        stopTimer();
+        modulationTimerStarted = false;
+        return;
+    }
     const int slot = QUOXControlServices::firstActiveSlotFor (*processor, getModulationDestination());
     if (slot < 0)
         return;

@@ -16,6 +16,16 @@ public:
     {
     }
 
+    // Visible up to a desktop window: what isShowing() says but for the minimised test, which on
+    // Linux is a round trip to the X server (too dear for a timer tick of many components).
+    static bool isVisibleInAWindow (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return component.getPeer() != nullptr;
+    }
+
 private:
     void componentMovedOrResized (bool, bool) override {}
     void componentPeerChanged() override { notify(); }

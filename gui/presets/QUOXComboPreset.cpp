@@ -72,10 +72,9 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
         browser->repaint();
     }
     if (rescan)
-    {
-        browser->processor->rescanPresets();
-        browser->applyBrowserFilter();
-    }
+        browser->processor->rescanPresetsInBackground();
+    if (browser->processor->isScanningPresets())
+        browser->followPresetScan();
 }
 
 void QUOXComboPreset::mouseDown (const juce::MouseEvent& event)

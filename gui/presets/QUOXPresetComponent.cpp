@@ -124,10 +124,13 @@ QUOXPresetComponent::QUOXPresetComponent (QUOXAudioProcessor* p, QUOXComboPreset
     rebuildPresetTrees();
     setSize (1420, 653);
     lookAndFeelChanged();
+    if (processor->isScanningPresets())
+        followPresetScan();
 }
 
 QUOXPresetComponent::~QUOXPresetComponent()
 {
+    stopTimer();
     removeKeyListener (this);
     searchText->setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -144,6 +147,38 @@ QUOXLookAndFeel* QUOXPresetComponent::currentSkin() const
 void QUOXPresetComponent::showStatus (const juce::String& message)
 {
     statusLabel->setText (message, juce::dontSendNotification);
+}
+
+juce::String QUOXPresetComponent::scanningText (int filesFound)
+{
+    return "Scanning presets ... " + juce::String (filesFound);
+}
+
+void QUOXPresetComponent::followPresetScan()
+{
+    if (! processor->isScanningPresets())
+        return;
+    showStatus (scanningText (processor->getNumPresetFilesScanned()));
+    if (! isTimerRunning())
+        startTimer (kScanProgressIntervalMs);
+}
+
+void QUOXPresetComponent::timerCallback()
+{
+    if (processor->isScanningPresets())
+    {
+        showStatus (scanningText (processor->getNumPresetFilesScanned()));
+        return;
+    }
+    stopTimer();
+    showStatus ({});
+    auto& index = processor->presetData;
+    if (index.treesNeedRebuild)
+    {
+        rebuildPresetTrees();
+        index.treesNeedRebuild = false;
+    }
+    applyBrowserFilter();
 }
 
 void QUOXPresetComponent::resized()

@@ -19,7 +19,8 @@ class QUOXLookAndFeel;
 class QUOXPresetComponent : public juce::Component,
                             public juce::TextEditor::Listener,
                             public juce::KeyListener,
-                            public juce::Button::Listener
+                            public juce::Button::Listener,
+                            private juce::Timer
 {
 public:
     using PresetTableComponent = QUOXPresetTableComponent;
@@ -43,6 +44,10 @@ public:
     void openPresetDialog (bool rename, const juce::String& presetID);
     // A file action's message in the title row (the empty text clears it).
     void showStatus (const juce::String& message);
+    // While the processor scans the preset folder in the background, the title row counts the
+    // files met; once the new index is in, the trees and the table show it. Idle otherwise.
+    void followPresetScan();
+    static juce::String scanningText (int filesFound);
 
     QUOXLookAndFeel* currentSkin() const;
 
@@ -65,7 +70,10 @@ public:
     std::array<juce::TreeView*, 4> trees() { return { &treeViewFiles, &treeViewCategory, &treeViewAuthor, &treeViewTags }; }
 
 private:
+    void timerCallback() override;
+
     bool filtering = false;
+    static constexpr int kScanProgressIntervalMs = 100;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPresetComponent)
 };

@@ -345,8 +345,8 @@ void QUOXValueTreeItem::handleMenuResult (int result)
                                   [safeOwner, p] (const juce::FileChooser&) {
                                       if (safeOwner == nullptr)
                                           return;
-                                      p->rescanPresets();
-                                      safeOwner->applyBrowserFilter();
+                                      p->rescanPresetsInBackground();
+                                      safeOwner->followPresetScan();
                                   });
     }
 }

@@ -205,13 +205,13 @@ void QUOXHeaderComponent::buttonClicked (juce::Button* button)
 void QUOXHeaderComponent::reloadPresets()
 {
     // Only the index is rebuilt: the engine is not suspended (a threaded load may be holding it)
-    // and the sound playing is not loaded again.
-    {
-        const juce::ScopedLock lock (processor->presetLock);
-        processor->presetData.rescanPresets (processor->presetRootFolder);
-    }
-    refreshAll();
-    processor->presetRescanRequested = true;
+    // and the sound playing is not loaded again. The folder is walked in the background, so that
+    // a large one never holds up the editor; an open browser shows the scan's progress.
+    juce::Component::SafePointer<QUOXHeaderComponent> safeThis (this);
+    processor->rescanPresetsInBackground ([safeThis] {
+        if (safeThis != nullptr)
+            safeThis->refreshAll();
+    });
     processor->uiUpdateFlags[0] = true;
 }
 

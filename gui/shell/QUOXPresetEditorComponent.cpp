@@ -187,7 +187,7 @@ QUOXPresetEditorComponent::QUOXPresetEditorComponent (QUOXAudioProcessorEditor* 
     c_presetBendRange->setRange (1.0, 96.0, 1.0);
     c_presetBendRange->setSliderStyle (juce::Slider::IncDecButtons);
     c_presetBendRange->setIncDecButtonsMode (juce::Slider::incDecButtonsDraggable_Vertical);
-    c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 28, 20);
+    c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, (int) kBendRangeBoxWidth, (int) kBendRangeBoxHeight);
     c_presetBendRange->processor = processor;
     c_presetBendRange->addListener (this);
     addAndMakeVisible (*c_presetBendRange);
@@ -254,6 +254,18 @@ void QUOXPresetEditorComponent::resized()
     set (*c_presetMPE, { 0.165f, 0.327f, 0.0213f, 0.0296f });
     set (*c_MPEmode, { 0.1688f, 0.9322f, 0.1313f, 0.0261f });
     set (*c_presetBendRange, { 0.1688f, 0.3756f, 0.075f, 0.0313f });
+    // The value box is 28 x 20 at the design size and grows with the window like its font, which
+    // would not fit the fixed box at large zoom. While the window is still being built it has no
+    // size yet, and the pages are laid out for the stored one.
+    const bool sized = editor != nullptr && editor->getWidth() > 0 && editor->getHeight() > 0;
+    const int windowW = sized ? editor->getWidth() : processor->pluginWidth;
+    const int windowH = sized ? editor->getHeight() : processor->pluginHeight;
+    const double zoomX = windowW > 0 ? windowW / (double) processor->pluginDefaultWidth : 1.0;
+    const double zoomY = windowH > 0 ? windowH / (double) processor->pluginDefaultHeight : 1.0;
+    const int boxW = juce::jmax (1, roundHalfEven (kBendRangeBoxWidth * zoomX));
+    const int boxH = juce::jmax (1, roundHalfEven (kBendRangeBoxHeight * zoomY));
+    if (c_presetBendRange->getTextBoxWidth() != boxW || c_presetBendRange->getTextBoxHeight() != boxH)
+        c_presetBendRange->setTextBoxStyle (juce::Slider::TextBoxLeft, false, boxW, boxH);
     for (int i = 0; i < captions.size(); ++i)
         set (*captions[i], kCaptions[i].bounds);
     const int iconW = roundHalfEven (0.015 * W), iconH = roundHalfEven (0.0209 * H);
@@ -440,12 +452,9 @@ void QUOXPresetEditorComponent::applyChosenFolder (juce::TextEditor& field, cons
                                                     c_folderSelect.get());
         stored = chosen.getFullPathName();
         writeSettings();
+        // The new folder is walked in the background: even "/" as folder never holds up the editor.
         if (presets)
-        {
-            // The scan is bounded in depth and file count, so even "/" as folder returns.
-            const juce::ScopedLock lock (processor->presetLock);
-            processor->presetData.rescanPresets (processor->presetRootFolder);
-        }
+            processor->rescanPresetsInBackground();
     }
     field.setText (stored, juce::dontSendNotification);
 }

@@ -22,6 +22,9 @@ class QUOXPresetEditorComponent : public juce::Component,
                                   public juce::Slider::Listener
 {
 public:
+    // The bend-range value box at the design size.
+    static constexpr float kBendRangeBoxWidth = 28.0f, kBendRangeBoxHeight = 20.0f;
+
     // The 28 category items; the first two characters are the code a preset stores.
     static const juce::StringArray& categoryItems();
 

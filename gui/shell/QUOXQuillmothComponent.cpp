@@ -442,6 +442,20 @@ void QUOXQuillmothComponent::layoutSidePanel (int panelWidth, int titleBarHeight
     }
 }
 
+juce::Colour QUOXQuillmothComponent::frontTabTextColour (juce::Colour skinColour, const juce::Array<juce::Colour>& tabColours)
+{
+    if (tabColours.isEmpty())
+        return skinColour;
+    const auto gap = [skinColour] (juce::Colour tab) {
+        return std::abs (skinColour.getPerceivedBrightness() - tab.getPerceivedBrightness());
+    };
+    auto closest = tabColours.getFirst();
+    for (const auto& colour : tabColours)
+        if (gap (colour) < gap (closest))
+            closest = colour;
+    return gap (closest) >= kMinCaptionBrightnessGap ? skinColour : closest.contrasting();
+}
+
 void QUOXQuillmothComponent::lookAndFeelChanged()
 {
     if (tabbedComponent == nullptr)
@@ -449,14 +463,16 @@ void QUOXQuillmothComponent::lookAndFeelChanged()
     auto& bar = tabbedComponent->getTabbedButtonBar();
     bar.setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colour (0x00000000));
     bar.setColour (juce::TabbedButtonBar::frontOutlineColourId, juce::Colour (0x00000000));
+    juce::Array<juce::Colour> tabColours;
     for (int i = 0; i < juce::jmin ((int) numTabs, tabbedComponent->getNumTabs()); ++i)
     {
         const auto colour = QUOXShellTheme::colour (*processor, 68 + i);
+        tabColours.add (colour);
         if (tabbedComponent->getTabBackgroundColour (i) != colour)
             tabbedComponent->setTabBackgroundColour (i, colour);
     }
     bar.setColour (juce::TabbedButtonBar::tabTextColourId, QUOXShellTheme::colour (*processor, 76));
-    bar.setColour (juce::TabbedButtonBar::frontTextColourId, QUOXShellTheme::colour (*processor, 75));
+    bar.setColour (juce::TabbedButtonBar::frontTextColourId, frontTabTextColour (QUOXShellTheme::colour (*processor, 75), tabColours));
     if (sidePanel != nullptr)
         sidePanel->setLookAndFeel (&getLookAndFeel());
     if (sidePanelComponent != nullptr)

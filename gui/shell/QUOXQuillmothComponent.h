@@ -82,6 +82,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
+    // The current tab's caption colour: the skin's, unless it would not stand out against one of
+    // the tabs (the light skin's white on its pale tabs); then the colour contrasting that tab.
+    static juce::Colour frontTabTextColour (juce::Colour skinColour, const juce::Array<juce::Colour>& tabColours);
+    static constexpr float kMinCaptionBrightnessGap = 0.35f;
     void parentSizeChanged() override {}
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 

@@ -45,13 +45,7 @@ public:
     bool onScreen() { return shownOnDesktop() && ! windowMinimised(); }
 
 private:
-    bool shownOnDesktop() const
-    {
-        for (auto* c = &view; c != nullptr; c = c->getParentComponent())
-            if (! c->isVisible())
-                return false;
-        return view.getPeer() != nullptr;
-    }
+    bool shownOnDesktop() const { return QUOXShowingWatcher::isVisibleInAWindow (view); }
 
     bool windowMinimised()
     {

@@ -8,6 +8,10 @@
 
 namespace
 {
+// The connection stays open for the whole run: an X server that loses its last client resets and
+// forgets every atom. Held here, it is reachable to the end and no leak.
+void* heldDisplay = nullptr;
+
 bool internWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -21,8 +25,8 @@ bool internWindowManagerAtoms()
     auto intern = reinterpret_cast<InternAtom> (::dlsym (x11, "XInternAtom"));
     if (open == nullptr || intern == nullptr)
         return false;
-    void* display = open (nullptr);
-    if (display == nullptr)
+    heldDisplay = open (nullptr);
+    if (heldDisplay == nullptr)
         return false;
     for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
                         "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
@@ -33,9 +37,7 @@ bool internWindowManagerAtoms()
                         "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_TOOLTIP",
                         "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_PID", "_NET_WM_ICON",
                         "_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING" })
-        intern (display, name, 0);
-    // The connection stays open for the whole run: an X server that loses its last client resets
-    // and forgets every atom.
+        intern (heldDisplay, name, 0);
     return true;
 }
 

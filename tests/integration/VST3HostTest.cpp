@@ -1,6 +1,8 @@
 // Loads the built VST3 bundle through JUCE's hosting classes, as a digital audio workstation would.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../QUOXKeepModulesLoaded.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
 
 namespace juce
 {
@@ -314,7 +317,11 @@ struct HostedEditor
     }
     // Deleted while still on the desktop, as hosts close their windows: the host side's key
     // proxy window goes before the window that holds it.
-    ~HostedEditor() { editor.reset(); }
+    ~HostedEditor()
+    {
+        keepLoadedModules();
+        editor.reset();
+    }
 };
 
 // Runs blocks on a thread of its own, as a host's audio thread does, and checks every sample.

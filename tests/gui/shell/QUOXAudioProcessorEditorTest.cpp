@@ -164,6 +164,9 @@ TEST (QUOXAudioProcessorEditor, SkinReachesEveryPartAndScalesWithTheWindow)
         // The tab colours are the skin's.
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ (rig.frame().tabbedComponent->getTabBackgroundColour (i), skinObject->findThemeColour (68 + i)) << skin << " " << i;
+        // The current tab's caption reads on its tab: the skin's white, but black on the light skin's pale tabs.
+        const auto caption = rig.frame().tabbedComponent->getTabbedButtonBar().findColour (juce::TabbedButtonBar::frontTextColourId);
+        EXPECT_EQ (caption, skin == 1 ? juce::Colours::black : skinObject->findThemeColour (75)) << skin;
     }
     // A host resize stores no size, yet the drawing scale follows the window.
     editor.setSize (710, 410);

@@ -164,10 +164,12 @@ TEST (QUOXHeaderComponent, ReloadOnlyRescansAndLeavesALoadInProgressAlone)
     const int loads = rig.processor->patchLoadCounter.load();
     rig.presets.child ("KB Delta.qmp").replaceWithText (rig.presets.child ("BA Alpha.qmp").loadFileAsString());
     rig.header().reloadPresets();
+    EXPECT_TRUE (rig.processor->isScanningPresets()) << "the folder is walked in the background";
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&rig] { return ! rig.processor->isScanningPresets(); }, 10000));
     EXPECT_TRUE (rig.processor->engineSuspend.isSuspended()) << "the load keeps its hold on the engine";
     EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads);
     EXPECT_EQ (rig.processor->getNumPrograms(), 5) << "the new file is in the index";
     EXPECT_EQ (rig.current().presetID, rig.presets.child ("LD Beta.qmp").getFullPathName());
-    EXPECT_TRUE (rig.processor->presetRescanRequested.load());
+    EXPECT_TRUE (rig.processor->presetBrowserNeedsRefresh.load());
     rig.processor->engineSuspend.lower();
 }

@@ -203,3 +203,38 @@ TEST (QUOXPresetEditorComponent, ChosenFoldersAreStoredOnlyWhenTheyExist)
     EXPECT_EQ (rig.processor->presetRootFolder, chosen.get().getFullPathName());
     EXPECT_EQ (rig.processor->getNumPrograms(), 1) << "an empty folder leaves the Init preset";
 }
+
+// The bend range's value box grows with the window, as its font does: 28 x 20 at the design size.
+TEST (QUOXPresetEditorComponent, BendRangeBoxFollowsTheZoom)
+{
+    SettingsPageRig rig;
+    ASSERT_NE (rig.page, nullptr);
+    struct Case
+    {
+        int editorWidth, editorHeight, boxWidth, boxHeight;
+    } cases[] = { { 1420, 820, 28, 20 }, { 710, 410, 14, 10 }, { 2840, 1640, 56, 40 } };
+    for (const auto& c : cases)
+    {
+        rig.editor->setSize (c.editorWidth, c.editorHeight);
+        rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabPreset, true);
+        EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxWidth(), c.boxWidth) << c.editorWidth;
+        EXPECT_EQ (rig.page->c_presetBendRange->getTextBoxHeight(), c.boxHeight) << c.editorWidth;
+    }
+}
+
+// Opened at a stored 200 %, the frame lays the page out before the window has its size.
+TEST (QUOXPresetEditorComponent, BendRangeBoxAtAStoredZoom)
+{
+    QUOXScopedDataFolder dataFolder;
+    QUOXAudioProcessor processor;
+    processor.pluginWidth = 2840;
+    processor.pluginHeight = 1640;
+    std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
+    editor->mainFrame->tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabPreset, true);
+    auto* page = dynamic_cast<QUOXPresetEditorComponent*> (editor->mainFrame->getPage (QUOXQuillmothComponent::tabPreset));
+    ASSERT_NE (page, nullptr);
+    // The window may be held to a smaller screen: the box follows the size it got.
+    ASSERT_GT (editor->getWidth(), 1420);
+    EXPECT_EQ (page->c_presetBendRange->getTextBoxWidth(), juce::roundToInt (28.0 * editor->getWidth() / 1420.0));
+    EXPECT_EQ (page->c_presetBendRange->getTextBoxHeight(), juce::roundToInt (20.0 * editor->getHeight() / 820.0));
+}

@@ -1,5 +1,6 @@
 #include "QUOXShellTestSupport.h"
 
+#include "gui/controls/QUOXParameterSlider.h"
 #include "gui/shell/QUOXTabPageTimers.h"
 
 #include <gtest/gtest.h>
@@ -46,4 +47,30 @@ TEST (QUOXTabTimers, OnlyTheCurrentPagesTimersRun)
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_EQ (pages[i]->running, c.running[i]) << "tab " << c.tab << " page " << indices[i];
     }
+}
+
+// The parameter sliders of a page run their modulation timers only while the page is on screen.
+TEST (QUOXTabTimers, SlidersOfHiddenPagesStopTheirTimers)
+{
+    QUOXShellRig rig;
+    auto& editor = rig.openEditor();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    auto& tabs = *rig.frame().tabbedComponent;
+    auto* filterPage = tabs.getTabContentComponent (1);
+    ASSERT_NE (filterPage, nullptr);
+    const auto runningOnPage = [&rig, filterPage] {
+        int running = 0;
+        for (int i = 0; i < rig.processor->parameterSliders.size(); ++i)
+            if (auto* slider = rig.processor->parameterSliders[i]; slider != nullptr && filterPage->isParentOf (slider))
+                running += slider->isModulationTimerRunning() ? 1 : 0;
+        return running;
+    };
+    tabs.setCurrentTabIndex (1, true);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; }, 5000)) << "the shown page's sliders follow their sources";
+    tabs.setCurrentTabIndex (0, true);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() == 0; }, 5000)) << runningOnPage() << " timers still run";
+    tabs.setCurrentTabIndex (1, true);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; }, 5000)) << "showing the page again starts them";
+    editor.removeFromDesktop();
 }

@@ -1,0 +1,141 @@
+#include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXPresetData.h"
+
+#include "QUOXMessagePump.h"
+#include "QUOXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+// A preset tree of count patches spread over nested folders; every patch is a bare header.
+void writePresetTree (const juce::File& root, int count, const juce::String& prefix = "P")
+{
+    for (int i = 0; i < count; ++i)
+    {
+        juce::XmlElement patch ("QUOXquillmoth2");
+        patch.setAttribute ("PatchVersion", "QUOXQuillmothParamsV2.20000");
+        patch.setAttribute ("PatchName", prefix + juce::String (i));
+        patch.setAttribute ("PatchCategory", "PD");
+        const auto file = root.getChildFile ("Group" + juce::String (i % 7)).getChildFile ("Sub" + juce::String (i % 3)).getChildFile (prefix + juce::String (i) + ".qmp");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (patch.toString()));
+    }
+}
+
+bool waitForScan (QUOXAudioProcessor& processor)
+{
+    return QUOXMessagePump::runUntil ([&processor] { return ! processor.isScanningPresets(); }, 20000);
+}
+
+// A processor whose preset folder is a temporary one (the folder is a setting every scan reads).
+struct ScanRig
+{
+    QUOXTestFolder folder;
+    std::unique_ptr<QUOXAudioProcessor> processor = std::make_unique<QUOXAudioProcessor>();
+
+    void useFolder (const juce::File& presets)
+    {
+        processor->presetRootFolder = presets.getFullPathName();
+        ASSERT_TRUE (processor->writeSettingsToFile());
+    }
+};
+} // namespace
+
+TEST (QUOXPresetScan, AStoppedScanInstallsNothing)
+{
+    QUOXTestFolder folder;
+    writePresetTree (folder.child ("Presets"), 30);
+    QUOXPresetData index;
+    index.rescanPresets (folder.child ("Presets").getFullPathName());
+    ASSERT_EQ (index.getNumPrograms(), 31);
+
+    int checks = 0;
+    std::atomic<int> found { 0 };
+    auto stopped = QUOXPresetData::scanPresetFolders ("", {}, &found);
+    EXPECT_TRUE (stopped->complete) << "an empty folder text is a complete, empty scan";
+    stopped = QUOXPresetData::scanPresetFolders (folder.child ("Presets").getFullPathName(), [&checks] { return ++checks > 10; }, &found);
+    EXPECT_FALSE (stopped->complete);
+    EXPECT_LT (found.load(), 30);
+    index.installScan (*stopped);
+    EXPECT_EQ (index.getNumPrograms(), 31) << "the index stays as it was";
+}
+
+TEST (QUOXPresetScan, ALinkBackUpTheTreeIsWalkedOnce)
+{
+    QUOXTestFolder folder;
+    const auto presets = folder.child ("Presets");
+    writePresetTree (presets, 10);
+    ASSERT_EQ (::symlink (presets.getFullPathName().toRawUTF8(), presets.getChildFile ("Group1/Loop").getFullPathName().toRawUTF8()), 0);
+    std::atomic<int> found { 0 };
+    const auto files = QUOXPresetData::findPresetFiles (presets.getFullPathName() + ";" + presets.getFullPathName(), {}, &found);
+    EXPECT_EQ (files.size(), 10);
+    EXPECT_EQ (found.load(), 10);
+}
+
+TEST (QUOXPresetScan, ABackgroundScanListsTheTreeOnTheMessageThread)
+{
+    ScanRig rig;
+    writePresetTree (rig.folder.child ("Presets"), 40);
+    rig.useFolder (rig.folder.child ("Presets"));
+    const int before = rig.processor->getNumPrograms();
+    int installed = 0;
+    rig.processor->presetBrowserNeedsRefresh = false;
+    rig.processor->rescanPresetsInBackground ([&installed] { ++installed; });
+    EXPECT_TRUE (rig.processor->isScanningPresets());
+    EXPECT_EQ (rig.processor->getNumPrograms(), before) << "nothing changes before the message thread installs it";
+    ASSERT_TRUE (waitForScan (*rig.processor));
+    EXPECT_EQ (installed, 1);
+    EXPECT_EQ (rig.processor->getNumPrograms(), 41);
+    EXPECT_EQ (rig.processor->presetData.searchResult.size(), 41);
+    EXPECT_EQ (rig.processor->getProgramName (1), "PD P0");
+    EXPECT_TRUE (rig.processor->presetBrowserNeedsRefresh.load());
+    EXPECT_EQ (rig.processor->getNumPresetFilesScanned(), 0);
+}
+
+TEST (QUOXPresetScan, ALaterScanSupersedesAnEarlierOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool laterInBackground;
+    };
+    for (const auto& c : { Case { "background", true }, Case { "synchronous", false } })
+    {
+        SCOPED_TRACE (c.name);
+        ScanRig rig;
+        writePresetTree (rig.folder.child ("Old"), 300, "Old");
+        writePresetTree (rig.folder.child ("New"), 5, "New");
+        rig.useFolder (rig.folder.child ("Old"));
+        int earlier = 0, later = 0;
+        rig.processor->rescanPresetsInBackground ([&earlier] { ++earlier; });
+        rig.useFolder (rig.folder.child ("New"));
+        if (c.laterInBackground)
+            rig.processor->rescanPresetsInBackground ([&later] { ++later; });
+        else
+            rig.processor->rescanPresets();
+        ASSERT_TRUE (waitForScan (*rig.processor));
+        // Whatever the earlier job managed meanwhile, it never installs its list.
+        QUOXMessagePump::runFor (300);
+        EXPECT_EQ (earlier, 0);
+        EXPECT_EQ (later, c.laterInBackground ? 1 : 0);
+        EXPECT_EQ (rig.processor->getNumPrograms(), 6);
+        EXPECT_EQ (rig.processor->getProgramName (1), "PD New0");
+    }
+}
+
+TEST (QUOXPresetScan, TheProcessorGoesMidScan)
+{
+    ScanRig rig;
+    writePresetTree (rig.folder.child ("Presets"), 600);
+    rig.useFolder (rig.folder.child ("Presets"));
+    bool installed = false;
+    rig.processor->rescanPresetsInBackground ([&installed] { installed = true; });
+    // Let the walk get going, then the processor goes with the job running or its completion queued.
+    QUOXMessagePump::runUntil ([&rig] { return rig.processor->getNumPresetFilesScanned() > 0; }, 5000);
+    rig.processor.reset();
+    QUOXMessagePump::runFor (300);
+    EXPECT_FALSE (installed);
+}
