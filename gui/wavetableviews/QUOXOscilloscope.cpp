@@ -98,6 +98,11 @@ void QUOXOscilloscope::timerCallback()
 {
     if (! viewTimer.tickWanted())
         return;
+    if (renderAfterResizeAt != 0 && juce::Time::getMillisecondCounter() >= renderAfterResizeAt)
+    {
+        renderAfterResizeAt = 0;
+        renderPending = true;
+    }
     updateContent (false);
 }
 
@@ -502,11 +507,9 @@ void QUOXOscilloscope::resized()
     stackImageValid = false;
     if (! isEditorInstance() || selectionEndX == 0)
         selectionEndX = getWidth();
-    juce::WeakReference<QUOXOscilloscope> weakThis (this);
-    juce::Timer::callAfterDelay (50, [weakThis] {
-        if (auto* display = weakThis.get())
-            display->renderPending = true;
-    });
+    // One more render once the new size has settled; the display's own timer carries it out (a
+    // framework delayed call still pending when the message loop ends would never be freed).
+    renderAfterResizeAt = juce::Time::getMillisecondCounter() + kRenderAfterResizeMs;
 }
 
 void QUOXOscilloscope::lookAndFeelChanged()

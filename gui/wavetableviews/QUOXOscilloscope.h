@@ -91,6 +91,9 @@ public:
     bool stackImageValid = false;
     bool lastSoloSelection = false;
     bool renderPending = true;
+    // When a resize asked for one more render (0: none asked).
+    juce::uint32 renderAfterResizeAt = 0;
+    static constexpr juce::uint32 kRenderAfterResizeMs = 50;
     bool mouseOver = false;
     float displayedPosition = 0.0f;
     float displayedPhase = 0.0f;
