@@ -216,6 +216,8 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
     EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::kSilentPollMs) << "silence settles the scope";
     before = scope.getFramesRendered();
     play (1000);
-    EXPECT_EQ (scope.getFramesRendered(), before) << "a settled flat line is not drawn again";
+    // The scope asks for no frame of its own; a repaint the window system asks for (an expose, a
+    // neighbour's repaint over it) may still draw one, against sixty a second while sounding.
+    EXPECT_LE (scope.getFramesRendered() - before, 2) << "a settled flat line is not drawn again";
     rig.editor->removeFromDesktop();
 }
