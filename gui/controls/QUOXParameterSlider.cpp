@@ -15,7 +15,7 @@ QUOXParameterSlider::QUOXParameterSlider (const juce::String& controlName)
 
 QUOXParameterSlider::~QUOXParameterSlider()
 {
-    stopTimer();
+    ticker->remove (*this);
     QUOXControlServices::unregisterParameterSlider (registeredWith, this);
     setLookAndFeel (nullptr);
     attachment.reset();
@@ -140,11 +140,11 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
     if (! modulationTimerStarted)
     {
         modulationTimerStarted = true;
-        startTimer (kModulationTimerMs);
+        ticker->add (*this);
     }
 }
 
-void QUOXParameterSlider::timerCallback()
+void QUOXParameterSlider::modulationTick()
 {
     if (processor == nullptr || processor->disableOpenGLGFX)
         return;
@@ -154,7 +154,7 @@ void QUOXParameterSlider::timerCallback()
     // round trip that hundreds of sliders made twenty times a second.
     if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
     {
-        stopTimer();
+        ticker->remove (*this);
         modulationTimerStarted = false;
         return;
     }

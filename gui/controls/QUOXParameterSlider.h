@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXModulationTicker.h"
 #include "gui/controls/QUOXPopupHandler.h"
 #include "gui/lookandfeel/QUOXLookAndFeelClient.h"
 #include "gui/controls/QUOXSliderParameterLink.h"
@@ -16,10 +17,10 @@ class QUOXAudioProcessor;
 class QUOXParameterSlider : public juce::Slider,
                             public juce::DragAndDropTarget,
                             public QUOXLookAndFeelClient,
-                            private juce::Timer
+                            private QUOXModulationTicker::Client
 {
 public:
-    static constexpr int kModulationTimerMs = 50;
+    static constexpr int kModulationTimerMs = QUOXModulationTicker::kIntervalMs;
     // A popup-button drag of 10 pixels changes the amount by 3.
     static constexpr float kAmountPerPixel = 0.3f;
 
@@ -40,8 +41,8 @@ public:
     void itemDropped (const SourceDetails& details) override;
 
     // The modulation repaint tick (the timer's work), for the tests.
-    void checkModulationDisplay() { timerCallback(); }
-    bool isModulationTimerRunning() const { return isTimerRunning(); }
+    void checkModulationDisplay() { modulationTick(); }
+    bool isModulationTimerRunning() const { return ticker->contains (*this); }
 
     // The look-and-feel draws the modulation ring and learn highlight from these.
     QUOXAudioProcessor* getLookAndFeelProcessor() const noexcept override { return processor; }
@@ -56,7 +57,8 @@ public:
     std::array<float, 16> lastSourceDisplayValues {};
 
 private:
-    void timerCallback() override;
+    void modulationTick() override;
+    juce::SharedResourcePointer<QUOXModulationTicker> ticker;
 
     // The processor this slider registered with, so that it always leaves the right list.
     QUOXAudioProcessor* registeredWith = nullptr;

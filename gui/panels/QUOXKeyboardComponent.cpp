@@ -62,12 +62,10 @@ QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXA
     seenPitchChanges = processor->midiPitchBend.getChangeCount();
     seenModChanges = processor->midiModWheel.getChangeCount();
     setSize (1420, 88);
-    startTimer (kWheelPollMs);
 }
 
 QUOXKeyboardComponent::~QUOXKeyboardComponent()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
     // Computer keys still held would never be released once the panel is gone; dropping the key
     // map sends their note-offs into the processor's keyboard state.

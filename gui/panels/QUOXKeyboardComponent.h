@@ -18,11 +18,9 @@ class QUOXParameterSlider;
 // moved by incoming MIDI are polled from the processor on a timer and shown without being sent
 // back. Nothing here is called from the audio thread.
 class QUOXKeyboardComponent : public juce::Component,
-                              public juce::Slider::Listener,
-                              private juce::Timer
+                              public juce::Slider::Listener
 {
 public:
-    static constexpr int kWheelPollMs = 10;
     static constexpr int kMidiChannel = 2;
     static constexpr int kKeyMappingOctave = 4;
     // The computer keys of note offsets 0 to 23 from octave 4; offsets 11 and 23 have none.
@@ -52,12 +50,12 @@ public:
     std::unique_ptr<QUOXParameterSlider> m_fPortamento;
     juce::Path modWheelWedge, pitchWheelWedgeUp, pitchWheelWedgeDown;
 
-    // Message thread: shows the newest MIDI wheel positions (also the timer's work).
+    // Message thread: shows the newest MIDI wheel positions. The editor calls it from its 10 ms
+    // timer, which runs only while the editor shows (one tick for both, not two timers each
+    // waking the editor a hundred times a second); the first call after showing catches up.
     void pollMidiWheels();
 
 private:
-    void timerCallback() override { pollMidiWheels(); }
-
     uint32_t seenPitchChanges = 0, seenModChanges = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXKeyboardComponent)

@@ -1,5 +1,7 @@
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 
+#include "gui/panels/QUOXKeyboardComponent.h"
+
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/controls/QUOXSlider.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -192,7 +194,11 @@ void QUOXAudioProcessorEditor::updateTimersForVisibility()
 void QUOXAudioProcessorEditor::timerCallback (int timerID)
 {
     if (timerID == kSliderTimer)
+    {
+        if (mainFrame != nullptr && mainFrame->keyboardComponent != nullptr)
+            mainFrame->keyboardComponent->pollMidiWheels();
         serviceSliderTimer();
+    }
     else
         serviceStatusTimer();
 }

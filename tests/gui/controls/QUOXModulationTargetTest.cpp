@@ -195,3 +195,30 @@ TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)
     EXPECT_FLOAT_EQ (cutoff.slider.lastSourceDisplayValues[3], 0.5f);
     window.removeFromDesktop();
 }
+
+TEST (QUOXModulationTarget, KnobsOnScreenShareOneTickAndLeaveItWhenHidden)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1"), reso (p, "m_fFilterReso_Filter1");
+    juce::Component window;
+    window.setBounds (0, 0, 100, 100);
+    for (auto* knob : { &cutoff.slider, &reso.slider })
+    {
+        window.addAndMakeVisible (*knob);
+        knob->setBounds (0, 0, 50, 50);
+    }
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::Image image (juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g (image);
+        window.paintEntireComponent (g, false);
+    }
+    EXPECT_TRUE (cutoff.slider.isModulationTimerRunning());
+    EXPECT_TRUE (reso.slider.isModulationTimerRunning());
+    reso.slider.setVisible (false);
+    reso.slider.checkModulationDisplay();
+    EXPECT_FALSE (reso.slider.isModulationTimerRunning()) << "a hidden knob leaves the tick";
+    EXPECT_TRUE (cutoff.slider.isModulationTimerRunning());
+    window.removeFromDesktop();
+}

@@ -134,3 +134,19 @@ TEST (QUOXKeyboardComponent, OpeningAnEditorKeepsSoundingNotesReleasable)
     p.keyboardState.removeListener (&releases);
     EXPECT_EQ (releases.count, 1);
 }
+
+TEST (QUOXKeyboardComponent, WheelsArePolledOnlyWhileTheEditorShowsAndCatchUpWhenItDoes)
+{
+    KeyboardRig k;
+    k.rig.processor->midiModWheel.publish (90);
+    QUOXGuiTest::pump (100);
+    EXPECT_NE (k.keyboard->c_modWheel->getValue(), 90.0) << "a hidden (cached) editor polls nothing";
+    auto& editor = *k.rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 90.0; }, 2000))
+        << "what the MIDI did meanwhile shows once the editor does";
+    k.rig.processor->midiModWheel.publish (20);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 20.0; }, 2000));
+    editor.removeFromDesktop();
+}
