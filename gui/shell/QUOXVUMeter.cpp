@@ -126,6 +126,7 @@ void QUOXVUMeter::paint (juce::Graphics& g)
     decayIfIdle ((juce::int64) juce::Time::getMillisecondCounterHiRes());
     if (source == nullptr)
         return;
+    drawnLevels = currentLevels();
     for (int c = 0; c < juce::jmin (n, QUOXVUMeterSource::kMaxChannels); ++c)
     {
         const auto strip = skin->getMeterChannelArea (meterStyleFlags, bounds, c, n, fixedNumChannels);
@@ -143,6 +144,21 @@ void QUOXVUMeter::paint (juce::Graphics& g)
     }
 }
 
+QUOXVUMeter::Levels QUOXVUMeter::currentLevels() const
+{
+    Levels levels;
+    if (source == nullptr)
+        return levels;
+    for (int c = 0; c < juce::jmin (getNumChannelsShown(), QUOXVUMeterSource::kMaxChannels); ++c)
+        levels[(size_t) c] = { shownRMS (c), shownPeak (c), source->getChannel (c).clip.load (std::memory_order_relaxed) };
+    return levels;
+}
+
+bool QUOXVUMeter::levelsChangedSinceLastPaint() const
+{
+    return ! drawnLevels.has_value() || currentLevels() != *drawnLevels;
+}
+
 void QUOXVUMeter::resized()
 {
     if (auto* skin = dynamic_cast<QUOXLookAndFeel*> (&getLookAndFeel()))
@@ -157,6 +173,11 @@ void QUOXVUMeter::timerCallback()
         return;
     }
     if (source != nullptr && source->getNumChannels() == 0)
+        return;
+    // Levels that would draw as they are now ask for no repaint: a silent meter costs the window
+    // system nothing (its repaint machinery keeps ticking for seconds after every repaint).
+    decayIfIdle ((juce::int64) juce::Time::getMillisecondCounterHiRes());
+    if (! levelsChangedSinceLastPaint())
         return;
     const int n = getNumChannelsShown();
     const auto bounds = getLocalBounds().toFloat();

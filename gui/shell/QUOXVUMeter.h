@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
+#include <tuple>
 
 // The output level meter: one bar per output channel with its clip box, drawn by the skin from
 // the processor's level source. It only reads the source (the audio thread is its one writer);
@@ -38,6 +40,8 @@ public:
 
     // The repaint tick (the timer's work).
     void refresh() { timerCallback(); }
+    // The tick repaints only when this holds: the bars would draw differently from the last paint.
+    bool levelsChangedSinceLastPaint() const;
 
     juce::WeakReference<QUOXVUMeterSource> source;
     int selectedChannel = -1;
@@ -46,6 +50,18 @@ public:
 
 private:
     void timerCallback() override;
+
+    // What the bars show: rms, peak and clip per channel.
+    struct Level
+    {
+        float rms = 0.0f, peak = 0.0f;
+        bool clip = false;
+        bool operator== (const Level& other) const { return std::tie (rms, peak, clip) == std::tie (other.rms, other.peak, other.clip); }
+        bool operator!= (const Level& other) const { return ! (*this == other); }
+    };
+    using Levels = std::array<Level, QUOXVUMeterSource::kMaxChannels>;
+    Levels currentLevels() const;
+    std::optional<Levels> drawnLevels;
 
     struct Decay
     {

@@ -89,3 +89,23 @@ TEST (QUOXVUMeter, DrawsTheClipBoxAndSurvivesItsSource)
     EXPECT_TRUE (snapshot().isValid());
     meter.setLookAndFeel (nullptr);
 }
+
+TEST (QUOXVUMeter, ASilentMeterAsksForNoRepaint)
+{
+    QUOXScopedDataFolder folder;
+    QUOXAudioProcessor processor;
+    QUOXVUMeterSource source;
+    QUOXVUMeter meter;
+    meter.setSize (20, 120);
+    meter.source = &source;
+    meter.setLookAndFeel (processor.lookAndFeels[0]);
+    measure (source, 0.0f, 1000);
+    EXPECT_TRUE (meter.levelsChangedSinceLastPaint()) << "never painted";
+    (void) meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_FALSE (meter.levelsChangedSinceLastPaint()) << "silence drawn once is not drawn again";
+    measure (source, 0.5f, 2000);
+    EXPECT_TRUE (meter.levelsChangedSinceLastPaint()) << "a new level is drawn";
+    (void) meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_FALSE (meter.levelsChangedSinceLastPaint());
+    meter.setLookAndFeel (nullptr);
+}
