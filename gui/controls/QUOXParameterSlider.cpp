@@ -50,7 +50,11 @@ int QUOXParameterSlider::getModulationDestination() const
 {
     if (processor == nullptr)
         return -1;
-    return QUOXControlServices::modDestinationOf (*processor, getComponentID());
+    // Asked on every modulation tick of every knob on screen: the name lookup runs only when the
+    // id or the processor changed.
+    if (processor != destinationLookup.processor || getComponentID() != destinationLookup.componentID)
+        destinationLookup = { processor, getComponentID(), QUOXControlServices::modDestinationOf (*processor, getComponentID()) };
+    return destinationLookup.destination;
 }
 
 bool QUOXParameterSlider::isInterestedInDragSource (const SourceDetails&)

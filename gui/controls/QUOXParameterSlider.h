@@ -59,6 +59,13 @@ public:
 private:
     void modulationTick() override;
     juce::SharedResourcePointer<QUOXModulationTicker> ticker;
+    struct DestinationLookup
+    {
+        const QUOXAudioProcessor* processor = nullptr;
+        juce::String componentID;
+        int destination = -1;
+    };
+    mutable DestinationLookup destinationLookup;
 
     // The processor this slider registered with, so that it always leaves the right list.
     QUOXAudioProcessor* registeredWith = nullptr;
