@@ -1,5 +1,7 @@
 #include "gui/controls/QUOXDrawableButton.h"
 
+#include "gui/lookandfeel/QUOXLookAndFeel.h"
+
 QUOXDrawableButton::QUOXDrawableButton (const juce::String& name, const char* imageData, int imageByteCount, const juce::String& tooltip)
     : juce::DrawableButton (name, ImageOnButtonBackground)
 {
@@ -11,7 +13,34 @@ QUOXDrawableButton::QUOXDrawableButton (const juce::String& name, const char* im
         image = juce::Drawable::createFromImageData (imageData, (size_t) imageByteCount);
     if (image != nullptr)
         setImages (image.get(), image.get(), image.get(), image.get(), image.get(), image.get(), image.get(), image.get());
+    originalImage = std::move (image);
     setOpaque (false);
+}
+
+juce::Colour QUOXDrawableButton::iconColourFor (juce::Colour buttonBackground)
+{
+    return buttonBackground.getPerceivedBrightness() > 0.6f ? juce::Colour (0xff262b31) : juce::Colours::white;
+}
+
+juce::Colour QUOXDrawableButton::getBackgroundColour() const
+{
+    if (auto* skin = dynamic_cast<QUOXLookAndFeel*> (&getLookAndFeel()))
+        return skin->findThemeColour (QUOXLookAndFeel::kButtonBodyThemeColour);
+    return findColour (juce::TextButton::buttonColourId);
+}
+
+void QUOXDrawableButton::lookAndFeelChanged()
+{
+    juce::DrawableButton::lookAndFeelChanged();
+    if (originalImage == nullptr)
+        return;
+    const auto wanted = iconColourFor (getBackgroundColour());
+    if (wanted == iconColour)
+        return;
+    iconColour = wanted;
+    auto image = originalImage->createCopy();
+    image->replaceColour (juce::Colours::white, iconColour);
+    setImages (image.get(), image.get(), image.get(), image.get(), image.get(), image.get(), image.get(), image.get());
 }
 
 QUOXDrawableButton::~QUOXDrawableButton()

@@ -14,6 +14,18 @@ public:
     // Set by the owner where the button needs the processor.
     QUOXAudioProcessor* processor = nullptr;
 
+    // The colour the icon's white strokes are drawn in: white on dark buttons, dark on the light
+    // buttons of a light skin (white strokes there would hardly show).
+    juce::Colour getIconColour() const noexcept { return iconColour; }
+    static juce::Colour iconColourFor (juce::Colour buttonBackground);
+    // The body colour the skin draws behind the icon.
+    juce::Colour getBackgroundColour() const;
+
+    void lookAndFeelChanged() override;
+
 private:
+    std::unique_ptr<juce::Drawable> originalImage;
+    juce::Colour iconColour { juce::Colours::white };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXDrawableButton)
 };

@@ -14,6 +14,8 @@ class QUOXVUMeterSource;
 class QUOXLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    // The theme colour of a button's body (text and icon buttons).
+    static constexpr int kButtonBodyThemeColour = 94;
     // Colour ids answered by findThemeColour: 0 to 174. Every other id answers darkgrey.
     static constexpr int kNumThemeColourIds = 175;
     static constexpr juce::uint32 kOutOfRangeThemeColour = 0xff555555;

@@ -116,7 +116,7 @@ void QUOXLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     const float il = cl ? connectedIndent : half, ir = cr ? connectedIndent : half;
     const float it = ct ? connectedIndent : half, ib = cb ? connectedIndent : half;
 
-    auto base = button.getComponentID().equalsIgnoreCase ("screenSize") ? juce::Colour (0x00a45c94) : findThemeColour (94);
+    auto base = button.getComponentID().equalsIgnoreCase ("screenSize") ? juce::Colour (0x00a45c94) : findThemeColour (kButtonBodyThemeColour);
     base = base.withMultipliedSaturation (button.hasKeyboardFocus (true) ? 1.3f : 0.9f);
     if (isDown)
         base = base.contrasting (0.2f);

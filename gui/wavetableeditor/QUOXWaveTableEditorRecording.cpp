@@ -12,7 +12,7 @@
 namespace
 {
 constexpr int recordBlinkMs = 500;
-const juce::Colour white (0xffffffff), red (0xffff0000);
+const juce::Colour red (0xffff0000);
 } // namespace
 
 void QUOXWaveTableEditorComponent::setRecordColour (bool toRed)
@@ -21,10 +21,12 @@ void QUOXWaveTableEditorComponent::setRecordColour (bool toRed)
     if (header == nullptr)
         return;
     auto& button = *header->c_iconRecordWT;
+    // The icon's own colour, which follows the skin (dark on a light skin's buttons).
+    const auto plain = button.getIconColour();
     // The pressed state too, so the button does not flash white while it is clicked.
     for (auto* image : { button.getNormalImage(), button.getOverImage(), button.getDownImage() })
         if (image != nullptr)
-            image->replaceColour (toRed ? white : red, toRed ? red : white);
+            image->replaceColour (toRed ? plain : red, toRed ? red : plain);
     button.repaint();
 }
 
