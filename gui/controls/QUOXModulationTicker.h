@@ -1,13 +1,15 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
-// One 50 ms tick for every knob that shows its modulation: a page of knobs with a timer each wakes
-// the editor hundreds of times a second at scattered moments; one shared timer wakes it twenty.
+// One 50 ms tick for every knob that shows its modulation: a page of knobs with a timer each would
+// run hundreds of callbacks a second at scattered moments; one shared tick runs twenty.
 // Message thread only; shared through juce::SharedResourcePointer.
-class QUOXModulationTicker : private juce::Timer
+class QUOXModulationTicker : private QUOXFrameTimer
 {
 public:
     static constexpr int kIntervalMs = 50;

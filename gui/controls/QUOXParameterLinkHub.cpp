@@ -2,18 +2,48 @@
 
 #include "gui/controls/QUOXParameterLink.h"
 
+QUOXParameterLinkHub::~QUOXParameterLinkHub()
+{
+    stopTimer();
+    for (auto& [parameter, count] : listened)
+        parameter->removeListener (this);
+}
+
 void QUOXParameterLinkHub::add (QUOXParameterLink* link)
 {
-    links.addIfNotAlreadyThere (link);
+    if (links.contains (link))
+        return;
+    links.add (link);
+    auto& parameter = link->getParameter();
+    if (listened[&parameter]++ == 0)
+        parameter.addListener (this);
+    changed = true;
     if (! isTimerRunning())
         startTimer (kPollIntervalMs);
 }
 
 void QUOXParameterLinkHub::remove (QUOXParameterLink* link)
 {
+    if (! links.contains (link))
+        return;
     links.removeAllInstancesOf (link);
+    auto& parameter = link->getParameter();
+    if (auto found = listened.find (&parameter); found != listened.end() && --found->second == 0)
+    {
+        parameter.removeListener (this);
+        listened.erase (found);
+    }
     if (links.isEmpty())
         stopTimer();
+}
+
+void QUOXParameterLinkHub::timerCallback()
+{
+    quietTicks += kPollIntervalMs;
+    if (! changed.exchange (false, std::memory_order_acquire) && quietTicks < kFullPollMs)
+        return;
+    quietTicks = 0;
+    pollAll();
 }
 
 void QUOXParameterLinkHub::pollAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -14,7 +16,7 @@ class QUOXAudioProcessorEditor;
 // framework has delivered them already, and a second delivery would nest host gestures and run
 // every drag twice.
 class QUOXPopupHandler : public juce::MouseListener,
-                         private juce::Timer
+                         private QUOXFrameTimer
 {
 public:
     // Menu item ids; there is no item 4 and no item 24.

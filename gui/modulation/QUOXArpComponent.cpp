@@ -8,7 +8,7 @@
 QUOXArpComponent::QUOXArpComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
     : editor (e), processor (p),
       stepSeqTabs ("c_stepSeqTab",
-                   [] (juce::Component* c) -> juce::Timer* {
+                   [] (juce::Component* c) -> QUOXFrameTimer* {
                        auto* pane = dynamic_cast<QUOXStepSeqEditorPane*> (c);
                        return pane != nullptr ? &pane->getStepSeqEditor() : nullptr;
                    },

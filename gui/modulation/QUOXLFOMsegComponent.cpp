@@ -8,13 +8,13 @@
 QUOXLFOMsegComponent::QUOXLFOMsegComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
     : editor (e), processor (p),
       msegTabs ("c_envTab",
-                [] (juce::Component* c) -> juce::Timer* {
+                [] (juce::Component* c) -> QUOXFrameTimer* {
                     auto* pane = dynamic_cast<QUOXMSEGEditorPane*> (c);
                     return pane != nullptr ? &pane->getMSEGEditor() : nullptr;
                 },
                 QUOXMSEGEditor::kTimerMs),
       lfoTabs ("c_lfoTab",
-               [] (juce::Component* c) -> juce::Timer* {
+               [] (juce::Component* c) -> QUOXFrameTimer* {
                    auto* pane = dynamic_cast<QUOXLFOEditorPane*> (c);
                    return pane != nullptr ? &pane->getLFOEditor() : nullptr;
                },

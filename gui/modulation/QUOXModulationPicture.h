@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QUOXAudioProcessor;
@@ -10,7 +12,7 @@ class QUOXAudioProcessor;
 // component. After a resize the old picture is shown stretched until the next render. A 35 ms
 // timer (the subclass's) polls the records' flags. Message thread only.
 class QUOXModulationPicture : public juce::Component,
-                              public juce::Timer
+                              public QUOXFrameTimer
 {
 public:
     static constexpr int kTimerMs = 35;

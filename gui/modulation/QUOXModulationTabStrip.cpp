@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-QUOXModulationTabStrip::QUOXModulationTabStrip (const juce::String& name, std::function<juce::Timer* (juce::Component*)> timerOfPage, int ms)
+QUOXModulationTabStrip::QUOXModulationTabStrip (const juce::String& name, std::function<QUOXFrameTimer* (juce::Component*)> timerOfPage, int ms)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), timerOf (std::move (timerOfPage)), timerMs (ms)
 {
     setName (name);

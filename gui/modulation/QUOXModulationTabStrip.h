@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@ class QUOXModulationTabStrip : public juce::TabbedComponent
 {
 public:
     // timerOf gives the display of a page (its content component), null when it has none.
-    QUOXModulationTabStrip (const juce::String& name, std::function<juce::Timer* (juce::Component*)> timerOf, int timerMs);
+    QUOXModulationTabStrip (const juce::String& name, std::function<QUOXFrameTimer* (juce::Component*)> timerOf, int timerMs);
 
     void currentTabChanged (int newIndex, const juce::String& newName) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -51,7 +53,7 @@ public:
     bool isActive() const noexcept { return active; }
 
 private:
-    std::function<juce::Timer* (juce::Component*)> timerOf;
+    std::function<QUOXFrameTimer* (juce::Component*)> timerOf;
     int timerMs;
     bool active = false;
     juce::int64 ownWheelTime = juce::Time::currentTimeMillis();

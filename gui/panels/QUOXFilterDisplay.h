@@ -2,6 +2,7 @@
 
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/filters/CQUOXVcf.h"
+#include "gui/controls/QUOXFrameTimer.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,7 @@ class CQUOXSettings;
 // screen scale, colours, switches and types of the slots) is sampled on the message thread when
 // the request is made; the job draws into its own image, which the completion hands over.
 class QUOXFilterDisplay : public juce::Component,
-                          private juce::Timer
+                          private QUOXFrameTimer
 {
 public:
     static constexpr int kFFTOrder = 14;

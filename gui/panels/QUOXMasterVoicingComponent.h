@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/panels/QUOXPanelTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,7 @@ class QUOXMasterVoicingComponent : public juce::Component,
                                    public juce::Slider::Listener,
                                    public juce::ComboBox::Listener,
                                    public juce::Button::Listener,
-                                   private juce::Timer
+                                   private QUOXFrameTimer
 {
 public:
     static constexpr int kSettingPollMs = 200;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -13,7 +15,7 @@ class QUOXAudioProcessorEditor;
 // timer polls, while the MATRIX tab is showing. It reads the slot's parameters, in-use flag and the
 // engine's published source values through atomics.
 class QUOXModMatCurveDisplay : public juce::Component,
-                               private juce::Timer
+                               private QUOXFrameTimer
 {
 public:
     static constexpr int kTimerMs = 50;

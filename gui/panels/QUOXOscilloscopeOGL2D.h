@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/controls/QUOXShowingWatcher.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -20,7 +21,7 @@ class OutputRingBuffer;
 // atomics (colours, sample rate, the ring pointer and its samples) and its own buffers.
 class QUOXOscilloscopeOGL2D : public juce::Component,
                               public juce::OpenGLRenderer,
-                              private juce::Timer
+                              private QUOXFrameTimer
 {
 public:
     static constexpr int kNumPoints = 512;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/presets/QUOXPresetTableComponent.h"
 #include "gui/presets/QUOXPresetTreeHeader.h"
 #include "gui/presets/QUOXValueTreeItem.h"
@@ -20,7 +21,7 @@ class QUOXPresetComponent : public juce::Component,
                             public juce::TextEditor::Listener,
                             public juce::KeyListener,
                             public juce::Button::Listener,
-                            private juce::Timer
+                            private QUOXFrameTimer
 {
 public:
     using PresetTableComponent = QUOXPresetTableComponent;

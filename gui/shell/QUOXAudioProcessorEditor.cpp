@@ -177,6 +177,7 @@ void QUOXAudioProcessorEditor::parentHierarchyChanged()
 
 void QUOXAudioProcessorEditor::updateTimersForVisibility()
 {
+    frameSource.windowChanged();
     if (isShowing())
     {
         if (! isTimerRunning (kStatusTimer))

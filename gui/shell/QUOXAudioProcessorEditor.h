@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameClock.h"
+#include "gui/controls/QUOXFrameMultiTimer.h"
 #include "gui/controls/QUOXShowingWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +16,7 @@ class QUOXQuillmothComponent;
 // limits and the fixed aspect ratio, the live resize with a snapshot, the skin, the tooltip
 // window and the two timers that poll the processor's request flags.
 class QUOXAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                 public juce::MultiTimer
+                                 public QUOXFrameMultiTimer
 {
 public:
     static constexpr int kDefaultWidth = 1420;
@@ -79,6 +81,8 @@ public:
     QUOXLookAndFeel* skinAt (int index) const;
 
 private:
+    // The window's display frames drive every frame timer of the editor (and of any other editor).
+    QUOXFrameClock::Source frameSource { *this };
     // The editor's timers follow whether it is on screen, also when the host's window is shown.
     QUOXShowingWatcher showingWatcher { *this, [this] { updateTimersForVisibility(); } };
 

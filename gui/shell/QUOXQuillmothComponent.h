@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/panels/QUOXKeyboardComponent.h"
 #include "gui/shell/QUOXTabbedComponent.h"
 
@@ -20,7 +21,7 @@ class QUOXSidePanelHeader;
 // panel, lays them out, hosts the seven tab pages and is the drag-and-drop container of the
 // modulation sources, matrix rows and effect rows inside it.
 class QUOXQuillmothComponent : public juce::Component,
-                               private juce::Timer,
+                               private QUOXFrameTimer,
                                public juce::DragAndDropContainer,
                                public juce::KeyListener,
                                public juce::MidiKeyboardState::Listener

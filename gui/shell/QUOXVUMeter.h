@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "processor/QUOXVUMeterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +13,7 @@
 // the processor's level source. It only reads the source (the audio thread is its one writer);
 // when no blocks arrive it lets its own copy of the levels fall to silence.
 class QUOXVUMeter : public juce::Component,
-                    private juce::Timer
+                    private QUOXFrameTimer
 {
 public:
     static constexpr int kRefreshHz = 10;

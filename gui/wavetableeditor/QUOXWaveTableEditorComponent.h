@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameMultiTimer.h"
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXViewport.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
@@ -40,7 +41,7 @@ class QUOXWaveTableEditorComponent : public juce::Component,
                                      public juce::Button::Listener,
                                      public juce::Slider::Listener,
                                      public juce::TextEditor::Listener,
-                                     private juce::MultiTimer
+                                     private QUOXFrameMultiTimer
 {
 public:
     // What one run of an editing operation came to.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ class QUOXWaveTableEditorComponent;
 // magnitude in the upper 64 %, the phase in the lower 36 %. Drawing into it edits every selected
 // position; the cycles are rebuilt from the edited spectra as jobs of the processor's worker service.
 class QUOXFreqDomainViewport : public juce::Component,
-                               public juce::Timer
+                               public QUOXFrameTimer
 {
 public:
     using Spectrum = std::vector<std::complex<float>>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ class QUOXWaveTableEditorComponent;
 // range in the wavetable editor ("WTEditorView" parent, controller set). Renders into cached
 // images on the message thread only when something shown changed; paint only scales the image.
 class QUOXOscilloscope : public juce::Component,
-                         public juce::Timer,
+                         public QUOXFrameTimer,
                          public juce::FileDragAndDropTarget
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ class QUOXWaveTableEditorComponent;
 // cell, inside the horizontally scrolling viewport "c_viewportPositions". Selects positions and
 // ranges, exchanges two positions by drag, grows or shrinks the table from the add cell.
 class QUOXPositionViewport : public juce::Component,
-                             public juce::Timer,
+                             public QUOXFrameTimer,
                              public juce::FileDragAndDropTarget
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/wavetableviews/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ class QUOXWaveTableEditorComponent;
 // the processor's sample road.
 class QUOXSamplerViewport : public juce::Component,
                             public juce::FileDragAndDropTarget,
-                            public juce::Timer
+                            public QUOXFrameTimer
 {
 public:
     QUOXSamplerViewport();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXFrameTimer.h"
 #include "gui/controls/QUOXShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@
 class QUOXViewTimer
 {
 public:
-    QUOXViewTimer (juce::Component& viewToFollow, juce::Timer& timerToRun) : view (viewToFollow), timer (timerToRun) {}
+    QUOXViewTimer (juce::Component& viewToFollow, QUOXFrameTimer& timerToRun) : view (viewToFollow), timer (timerToRun) {}
 
     // Sets the interval (0: never run) and starts or stops the timer as the view is showing or not.
     void start (int intervalMs)
@@ -63,7 +64,7 @@ public:
 
 private:
     juce::Component& view;
-    juce::Timer& timer;
+    QUOXFrameTimer& timer;
     int interval = 0;
     static constexpr juce::uint32 kMinimisedCheckMs = 1000;
     juce::uint32 minimisedCheckedAt = 0;

@@ -1,0 +1,117 @@
+#include "gui/controls/QUOXFrameClock.h"
+
+#include "gui/controls/QUOXFrameTimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+QUOXFrameClock::Source::Source (juce::Component& owner)
+    : component (owner), frames (&owner, [this] { clock->frame(); })
+{
+    clock->sources.push_back (this);
+}
+
+QUOXFrameClock::Source::~Source()
+{
+    auto& list = clock->sources;
+    list.erase (std::remove (list.begin(), list.end(), this), list.end());
+    clock->reschedule();
+}
+
+void QUOXFrameClock::Source::windowChanged()
+{
+    clock->reschedule();
+}
+
+void QUOXFrameClock::add (QUOXFrameTimer& timer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (std::find (running.begin(), running.end(), &timer) == running.end())
+        running.push_back (&timer);
+    reschedule();
+}
+
+void QUOXFrameClock::remove (QUOXFrameTimer& timer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Cleared rather than erased while a tick walks the list: a callback may stop or delete timers.
+    if (tickDepth > 0)
+        std::replace (running.begin(), running.end(), &timer, static_cast<QUOXFrameTimer*> (nullptr));
+    else
+        running.erase (std::remove (running.begin(), running.end(), &timer), running.end());
+    if (tickDepth == 0)
+        reschedule();
+}
+
+int QUOXFrameClock::getNumRunning() const
+{
+    return (int) std::count_if (running.begin(), running.end(), [] (auto* t) { return t != nullptr; });
+}
+
+void QUOXFrameClock::tick (double nowMs)
+{
+    ++tickDepth;
+    // Indexes, not iterators: a callback may start timers (the list may grow meanwhile). A timer
+    // started during this tick is due an interval later, so it is not served twice.
+    for (size_t i = 0; i < running.size(); ++i)
+    {
+        auto* timer = running[i];
+        if (timer == nullptr || timer->dueAtMs > nowMs + kEarlyMs)
+            continue;
+        timer->dueAtMs = nowMs + timer->intervalMs;
+        timer->timerCallback();
+    }
+    if (--tickDepth == 0)
+    {
+        running.erase (std::remove (running.begin(), running.end(), nullptr), running.end());
+        reschedule();
+    }
+}
+
+bool QUOXFrameClock::framesArriving() const
+{
+    // A window delivers frames while it has a peer; the last frame's age tells that it really does.
+    const bool windowed = std::any_of (sources.begin(), sources.end(), [] (auto* s) { return s->hasWindow(); });
+    return windowed && juce::Time::getMillisecondCounterHiRes() - lastFrameMs < kWatchdogMs;
+}
+
+void QUOXFrameClock::frame()
+{
+    lastFrameMs = juce::Time::getMillisecondCounterHiRes();
+    if (! running.empty())
+        tick (lastFrameMs);
+    else if (isTimerRunning())
+        stopTimer();
+}
+
+void QUOXFrameClock::timerCallback()
+{
+    // While frames arrive this is only the watchdog; otherwise it serves what is due.
+    if (framesArriving())
+        reschedule();
+    else
+        tick (juce::Time::getMillisecondCounterHiRes());
+}
+
+void QUOXFrameClock::reschedule()
+{
+    if (tickDepth > 0)
+        return;
+    if (getNumRunning() == 0)
+    {
+        stopTimer();
+        return;
+    }
+    if (framesArriving())
+    {
+        if (getTimerInterval() != kWatchdogMs)
+            startTimer (kWatchdogMs);
+        return;
+    }
+    double earliest = running.front() != nullptr ? running.front()->dueAtMs : 1.0e300;
+    for (auto* timer : running)
+        if (timer != nullptr)
+            earliest = std::min (earliest, timer->dueAtMs);
+    const auto wait = (int) std::ceil (earliest - juce::Time::getMillisecondCounterHiRes());
+    startTimer (juce::jlimit (1, kWatchdogMs, wait));
+}

@@ -1,0 +1,38 @@
+#include "gui/controls/QUOXFrameTimer.h"
+
+#include "gui/controls/QUOXFrameClock.h"
+
+QUOXFrameTimer::QUOXFrameTimer() = default;
+
+QUOXFrameTimer::~QUOXFrameTimer()
+{
+    stopTimer();
+}
+
+void QUOXFrameTimer::startTimer (int intervalMilliseconds)
+{
+    if (intervalMilliseconds <= 0)
+    {
+        stopTimer();
+        return;
+    }
+    intervalMs = intervalMilliseconds;
+    dueAtMs = juce::Time::getMillisecondCounterHiRes() + intervalMs;
+    clock->add (*this);
+}
+
+void QUOXFrameTimer::startTimerHz (int timesPerSecond)
+{
+    if (timesPerSecond > 0)
+        startTimer (juce::jmax (1, 1000 / timesPerSecond));
+    else
+        stopTimer();
+}
+
+void QUOXFrameTimer::stopTimer()
+{
+    if (intervalMs <= 0)
+        return;
+    intervalMs = 0;
+    clock->remove (*this);
+}
