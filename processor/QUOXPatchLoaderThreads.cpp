@@ -1,10 +1,17 @@
 #include "processor/QUOXPatchLoaderThreads.h"
 
+#include <cerrno>
 #include <chrono>
+
+QUOXPatchLoaderThreads::QUOXPatchLoaderThreads()
+{
+    sem_init (&requestPosted, 0, 0);
+}
 
 QUOXPatchLoaderThreads::~QUOXPatchLoaderThreads()
 {
     cancelAndJoinAll();
+    sem_destroy (&requestPosted);
 }
 
 void QUOXPatchLoaderThreads::joinFinished()
@@ -42,9 +49,13 @@ void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handl
     if (worker.joinable() || isCancelled())
         return;
     worker = std::thread ([this, handler = std::move (handler)] {
-        // A program change waits at most one step; polling more often only wakes the machine.
-        while (sleepUnlessCancelled (kRequestPollMs, kRequestPollMs))
+        for (;;)
         {
+            while (sem_wait (&requestPosted) != 0 && errno == EINTR)
+            {
+            }
+            if (isCancelled())
+                return;
             const int request = pendingRequest.exchange (kNoRequest, std::memory_order_acq_rel);
             if (request != kNoRequest)
                 handler (request);
@@ -66,6 +77,7 @@ bool QUOXPatchLoaderThreads::sleepUnlessCancelled (int milliseconds, int stepMs)
 void QUOXPatchLoaderThreads::cancelAndJoinAll()
 {
     cancelled = true;
+    sem_post (&requestPosted); // the worker wakes and sees the cancel
     std::list<Job> toJoin;
     std::thread workerToJoin;
     {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <semaphore.h>
+
 // The threads that load patches for one processor. Each load runs on a thread of its own; the
 // owner's destructor cancels and joins them all (cancelAndJoinAll), so that no loader touches the
 // processor after it is gone. A worker that lives as long as the owner takes program changes
@@ -15,7 +17,7 @@ class QUOXPatchLoaderThreads
 public:
     static constexpr int kNoRequest = -1;
 
-    QUOXPatchLoaderThreads() = default;
+    QUOXPatchLoaderThreads();
     ~QUOXPatchLoaderThreads();
 
     // Runs job on a new thread; finished threads of earlier jobs are joined first. Nothing runs
@@ -24,16 +26,19 @@ public:
 
     // Starts the worker that calls handler for each posted request (from the first call on).
     void startRequestWorker (std::function<void (int)> handler);
-    // Audio thread: posts a request for the worker; a later one replaces one not yet taken.
-    void postRequest (int request) noexcept { pendingRequest.store (request, std::memory_order_release); }
+    // Audio thread: posts a request for the worker; a later one replaces one not yet taken. The
+    // worker sleeps on a POSIX semaphore: posting one neither locks nor allocates, and the worker
+    // costs no wake at all while no program change comes.
+    void postRequest (int request) noexcept
+    {
+        pendingRequest.store (request, std::memory_order_release);
+        sem_post (&requestPosted);
+    }
 
     // A loader's waits end early once this is set.
     bool isCancelled() const noexcept { return cancelled.load (std::memory_order_acquire); }
     // Sleeps up to milliseconds in short steps; false when the threads were cancelled meanwhile.
     bool sleepUnlessCancelled (int milliseconds, int stepMs = 5) const;
-    // How often the request worker looks for a program change.
-    static constexpr int kRequestPollMs = 20;
-
     // Stops taking work, ends the waits and joins every thread.
     void cancelAndJoinAll();
 
@@ -52,5 +57,6 @@ private:
     std::list<Job> jobs;
     std::thread worker;
     std::atomic<int> pendingRequest { kNoRequest };
+    sem_t requestPosted {};
     std::atomic<bool> cancelled { false };
 };

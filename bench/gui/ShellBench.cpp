@@ -101,6 +101,34 @@ double idleCpuShare (bool editorOnScreen, int tab)
     return (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
 }
 
+// The floor under the figures above: what any window of the framework costs on this display (its
+// frame timer runs at the display's refresh, 100 Hz where the display names none, as under Xvfb),
+// measured like the editor with an empty component on the desktop and a processor beside it.
+void BM_IdleEmptyWindowCpuShare (benchmark::State& state)
+{
+    BenchDataFolder data;
+    QUOXAudioProcessor processor;
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        juce::Component window;
+        window.setBounds (0, 0, 1420, 820);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        const auto settle = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - settle < 1000.0)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        const double cpuStart = processCpuSeconds();
+        while (juce::Time::getMillisecondCounterHiRes() - wallStart < 10000.0)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        share = (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+    }
+    state.counters["cpu_percent_of_core"] = 100.0 * share;
+    state.SetLabel ("floor: processor and an empty window");
+}
+BENCHMARK (BM_IdleEmptyWindowCpuShare)->Unit (benchmark::kMillisecond)->Iterations (1);
+
 void BM_IdleEditorCpuShare (benchmark::State& state)
 {
     double share = 0.0;

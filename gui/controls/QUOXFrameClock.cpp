@@ -58,7 +58,13 @@ void QUOXFrameClock::tick (double nowMs)
         auto* timer = running[i];
         if (timer == nullptr || timer->dueAtMs > nowMs + kEarlyMs)
             continue;
-        timer->dueAtMs = nowMs + timer->intervalMs;
+        // The next one is due an interval after this one was due, not after it was served: served
+        // up to kEarlyMs early, a timer still never runs more often than its interval on average
+        // (a 17 ms scope stays under 60 frames a second on a 75 or 144 Hz display). One that fell
+        // behind starts afresh rather than catching up in a burst.
+        timer->dueAtMs += timer->intervalMs;
+        if (timer->dueAtMs <= nowMs)
+            timer->dueAtMs = nowMs + timer->intervalMs;
         timer->timerCallback();
     }
     if (--tickDepth == 0)

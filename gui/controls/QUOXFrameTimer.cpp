@@ -36,3 +36,8 @@ void QUOXFrameTimer::stopTimer()
     intervalMs = 0;
     clock->remove (*this);
 }
+
+bool QUOXFrameTimer::framesArriving() const
+{
+    return clock->framesArriving();
+}

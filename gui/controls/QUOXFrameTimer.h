@@ -28,6 +28,10 @@ public:
     bool isTimerRunning() const noexcept { return intervalMs > 0; }
     int getTimerInterval() const noexcept { return intervalMs; }
 
+protected:
+    // Whether some editor window delivers display frames: false while nothing is on screen.
+    bool framesArriving() const;
+
 private:
     friend class QUOXFrameClock;
     int intervalMs = 0;

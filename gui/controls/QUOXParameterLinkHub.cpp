@@ -39,7 +39,10 @@ void QUOXParameterLinkHub::remove (QUOXParameterLink* link)
 
 void QUOXParameterLinkHub::timerCallback()
 {
-    quietTicks += kPollIntervalMs;
+    const int interval = framesArriving() ? kPollIntervalMs : kUnseenPollMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+    quietTicks += interval;
     if (! changed.exchange (false, std::memory_order_acquire) && quietTicks < kFullPollMs)
         return;
     quietTicks = 0;

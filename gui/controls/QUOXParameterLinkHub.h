@@ -16,13 +16,15 @@ class QUOXParameterLink;
 // Walking all of an editor's links costs more than anything else an idle editor does, so a tick
 // walks them only after some parameter said it changed: the hub listens to every linked parameter
 // and the listener only raises a flag (lock-free, no allocation, safe on the audio thread). A
-// parameter set without telling its listeners still shows within kFullPollMs.
+// parameter set without telling its listeners still shows within kFullPollMs. While no editor
+// window is on screen (a host keeps a closed editor) the tick slows to kUnseenPollMs.
 class QUOXParameterLinkHub : private QUOXFrameTimer,
                              private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int kPollIntervalMs = 30;
     static constexpr int kFullPollMs = 1000;
+    static constexpr int kUnseenPollMs = 250;
 
     QUOXParameterLinkHub() = default;
     ~QUOXParameterLinkHub() override;

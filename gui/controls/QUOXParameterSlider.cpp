@@ -176,7 +176,7 @@ void QUOXParameterSlider::modulationTick()
     for (size_t v = 0; v < lastSourceDisplayValues.size(); ++v)
         if (! (std::isnan (values[v]) || values[v] == lastSourceDisplayValues[v]))
             same = false;
-    if (same || ! isShowing())
+    if (same)
         return;
     repaint();
     std::copy (values.begin(), values.begin() + (std::ptrdiff_t) lastSourceDisplayValues.size(), lastSourceDisplayValues.begin());

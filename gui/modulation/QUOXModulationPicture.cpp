@@ -1,3 +1,4 @@
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/modulation/QUOXModulationPicture.h"
 
 #include "gui/modulation/QUOXModulationDrawing.h"
@@ -29,7 +30,7 @@ void QUOXModulationPicture::resized()
 
 bool QUOXModulationPicture::beginRender (bool force)
 {
-    if (! force && (! isShowing() || ! needsRender))
+    if (! force && (! QUOXShowingWatcher::isVisibleInAWindow (*this) || ! needsRender))
         return false;
     if (getWidth() < 2 || getHeight() < 2)
         return false;

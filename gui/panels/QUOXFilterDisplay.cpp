@@ -1,3 +1,4 @@
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/panels/QUOXFilterDisplay.h"
 
 #include "engine/dsp/BlockView.h"
@@ -135,7 +136,7 @@ juce::Image QUOXFilterDisplay::drawCurve (const Request& request, const std::vec
 
 void QUOXFilterDisplay::startWorker (bool force)
 {
-    if (! isShowing() && ! force)
+    if (! QUOXShowingWatcher::isVisibleInAWindow (*this) && ! force)
         return;
     if (processor == nullptr || ! processor->initCompleted.load() || ! backgroundImage.isValid() || backgroundImage.getWidth() - 6 < 1
         || backgroundImage.getHeight() - 6 <= 0)

@@ -18,6 +18,7 @@ QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXA
     c_midiKeyboard->setName ("c_midiKeyboard");
     // Keys reach the keyboard through the frame's key handling, wherever the focus is inside it.
     c_midiKeyboard->setWantsKeyboardFocus (false);
+    keyRefresh = std::make_unique<QUOXAdoptedTimer> (QUOXAdoptedTimer::timerOf (*c_midiKeyboard), *c_midiKeyboard);
 
     c_pitchBend = std::make_unique<QUOXPitchbendSlider> ("c_pitchBend");
     addAndMakeVisible (*c_pitchBend);
@@ -70,6 +71,7 @@ QUOXKeyboardComponent::~QUOXKeyboardComponent()
     // Computer keys still held would never be released once the panel is gone; dropping the key
     // map sends their note-offs into the processor's keyboard state.
     c_midiKeyboard->clearKeyMappings();
+    keyRefresh.reset();
     c_midiKeyboard.reset();
     c_pitchBend.reset();
     c_modWheel.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXAdoptedTimer.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cstdint>
@@ -54,6 +56,9 @@ public:
     // timer, which runs only while the editor shows (one tick for both, not two timers each
     // waking the editor a hundred times a second); the first call after showing catches up.
     void pollMidiWheels();
+
+    // The keyboard's own key refresh, on the frame clock while the keyboard shows.
+    std::unique_ptr<QUOXAdoptedTimer> keyRefresh;
 
 private:
     uint32_t seenPitchChanges = 0, seenModChanges = 0;

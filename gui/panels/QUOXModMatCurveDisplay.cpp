@@ -1,3 +1,4 @@
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/panels/QUOXModMatCurveDisplay.h"
 
 #include "gui/controls/QUOXControlServices.h"
@@ -114,7 +115,7 @@ void QUOXModMatCurveDisplay::resized()
 
 void QUOXModMatCurveDisplay::updateCurve (bool force)
 {
-    if (! (force || isShowing()) || getWidth() < 2 || getHeight() < 2 || processor == nullptr || ! processor->initCompleted.load()
+    if (! (force || QUOXShowingWatcher::isVisibleInAWindow (*this)) || getWidth() < 2 || getHeight() < 2 || processor == nullptr || ! processor->initCompleted.load()
         || ! backgroundImage.isValid())
         return;
     const auto screen = localAreaToGlobal (getLocalBounds());

@@ -311,6 +311,6 @@ void QUOXAudioProcessorEditor::repaintParameterSliders (int destination1, int de
     if (! all && ids.isEmpty())
         return;
     for (auto* slider : processor.parameterSliders)
-        if (slider != nullptr && slider->isShowing() && (all || ids.contains (slider->getComponentID(), true)))
+        if (slider != nullptr && QUOXShowingWatcher::isVisibleInAWindow (*slider) && (all || ids.contains (slider->getComponentID(), true)))
             slider->repaint();
 }

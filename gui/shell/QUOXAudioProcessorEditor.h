@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/QUOXAdoptedTimer.h"
 #include "gui/controls/QUOXFrameClock.h"
 #include "gui/controls/QUOXFrameMultiTimer.h"
 #include "gui/controls/QUOXShowingWatcher.h"
@@ -75,6 +76,8 @@ public:
     int minWidth = 425, minHeight = 300, maxWidth = 3550, maxHeight = 2000;
     QUOXAudioProcessor& processor;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // The tooltip window watches the mouse on the frame clock, only while the editor shows.
+    QUOXAdoptedTimer tooltipWatch { QUOXAdoptedTimer::timerOf (tooltipWindow), *this };
     QUOXComponentBoundsConstrainer boundsConstrainer { *this };
 
     // The skin at an index of the processor's skins, or none outside them.

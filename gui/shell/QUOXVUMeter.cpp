@@ -7,7 +7,15 @@
 QUOXVUMeter::QUOXVUMeter()
 {
     setOpaque (true);
-    startTimerHz (kRefreshHz);
+    followShowing();
+}
+
+void QUOXVUMeter::followShowing()
+{
+    if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (kRefreshHz);
 }
 
 QUOXVUMeter::~QUOXVUMeter()

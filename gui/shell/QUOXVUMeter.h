@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameTimer.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "processor/QUOXVUMeterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,6 +77,10 @@ private:
     juce::int64 lastDecayMs = 0;
     juce::int64 lastSeenMeasurement = -1;
     juce::int64 lastBlockSeenMs = 0;
+
+    // The meter ticks only while it is on screen: a hidden editor's meter costs nothing.
+    void followShowing();
+    QUOXShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXVUMeter)
 };

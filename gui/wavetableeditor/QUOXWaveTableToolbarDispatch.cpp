@@ -1,5 +1,6 @@
 // The controller as the listener of the wavetable toolbar: each button, knob, the zoom control and
 // the name field reach the action they stand for. Message thread only.
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 
 #include "engine/wavetable/CQUOXOscillatorBank.h"
@@ -268,7 +269,7 @@ void QUOXWaveTableEditorComponent::timerCallback (int timerID)
 {
     if (timerID == viewsTimerId)
     {
-        if (viewsDirty && isShowing())
+        if (viewsDirty && QUOXShowingWatcher::isVisibleInAWindow (*this))
         {
             updateAllEditorViews (false);
             viewsDirty = false;

@@ -83,6 +83,40 @@ TEST (QUOXFrameClock, CallbacksMayStopStartAndDeleteTimers)
     EXPECT_LE (retimed.ticks, 8);
 }
 
+TEST (QUOXFrameClock, FramesOfAnyRateServeATimerAtItsIntervalOnAverageAndNeverMoreOften)
+{
+    juce::SharedResourcePointer<QUOXFrameClock> clock;
+    struct Case
+    {
+        double framePeriodMs;
+        double jitterMs;
+        int intervalMs;
+        double expectedPerSecond; // what ten seconds of these frames serve, per second
+    };
+    // Frames at the display's rate (JUCE's frame timer runs at whole milliseconds, with jitter).
+    const Case cases[] = {
+        { 16.0, 0.0, 17, 1000.0 / 17.0 }, { 16.0, 1.5, 17, 1000.0 / 17.0 }, { 1000.0 / 75.0, 0.0, 17, 1000.0 / 17.0 },
+        { 1000.0 / 144.0, 0.0, 17, 1000.0 / 17.0 }, { 10.0, 0.0, 17, 1000.0 / 17.0 }, { 16.0, 0.0, 10, 62.5 },
+        { 10.0, 0.5, 30, 1000.0 / 30.0 }, { 16.0, 1.0, 50, 20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        CountingTimer timer;
+        timer.startTimer (c.intervalMs);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        juce::Random random (7);
+        double t = start;
+        for (int frame = 0; t < start + 10000.0; ++frame)
+        {
+            t = start + frame * c.framePeriodMs + c.jitterMs * (2.0 * random.nextDouble() - 1.0);
+            clock->tick (t);
+        }
+        const double perSecond = timer.ticks / 10.0;
+        EXPECT_LE (perSecond, c.expectedPerSecond + 0.2) << c.framePeriodMs << " ms frames, " << c.intervalMs << " ms timer";
+        EXPECT_GE (perSecond, 0.9 * c.expectedPerSecond) << c.framePeriodMs << " ms frames, " << c.intervalMs << " ms timer";
+    }
+}
+
 TEST (QUOXFrameClock, AWindowsFramesDriveTheTimersAndTheOwnTimerTakesOverWhenItCloses)
 {
     juce::SharedResourcePointer<QUOXFrameClock> clock;

@@ -150,3 +150,27 @@ TEST (QUOXKeyboardComponent, WheelsArePolledOnlyWhileTheEditorShowsAndCatchUpWhe
     EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 20.0; }, 2000));
     editor.removeFromDesktop();
 }
+
+TEST (QUOXKeyboardComponent, TheKeyboardAndTooltipTimersRunOnTheFrameClockOnlyWhileTheEditorShows)
+{
+    KeyboardRig k;
+    auto& editor = *k.rig.editor;
+    auto& keyboardTimer = QUOXAdoptedTimer::timerOf (*k.keyboard->c_midiKeyboard);
+    auto& tooltipTimer = QUOXAdoptedTimer::timerOf (editor.tooltipWindow);
+    const auto frameworkTimersStopped = [&] { return ! keyboardTimer.isTimerRunning() && ! tooltipTimer.isTimerRunning(); };
+    EXPECT_TRUE (frameworkTimersStopped());
+    EXPECT_FALSE (k.keyboard->keyRefresh->isRunning()) << "a hidden editor's keyboard refreshes nothing";
+    EXPECT_FALSE (editor.tooltipWatch.isRunning());
+
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    EXPECT_TRUE (k.keyboard->keyRefresh->isRunning());
+    EXPECT_TRUE (editor.tooltipWatch.isRunning());
+    EXPECT_EQ (k.keyboard->keyRefresh->getInterval(), 50) << "the framework's own 20 Hz";
+    EXPECT_TRUE (frameworkTimersStopped());
+
+    editor.setVisible (false);
+    EXPECT_FALSE (k.keyboard->keyRefresh->isRunning());
+    EXPECT_FALSE (editor.tooltipWatch.isRunning());
+    editor.removeFromDesktop();
+}
