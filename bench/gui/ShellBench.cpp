@@ -76,8 +76,23 @@ void BM_TabSwitch (benchmark::State& state)
 }
 BENCHMARK (BM_TabSwitch)->Unit (benchmark::kMillisecond);
 
-// The share of one core that the process takes over ten seconds of its message loop, with an idle
-// editor open on the desktop at a tab or, for the baseline, with a hidden one (its timers stopped).
+// The share of one core the process takes over ten seconds of its message loop, after a second in
+// which the window settles (first paints, the displays' first frames). The loop blocks until the
+// next message, as the message thread of a host does.
+double measureIdleShare()
+{
+    const auto settle = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - settle < 1000.0)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+    const double cpuStart = processCpuSeconds();
+    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 10000.0)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    return (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+}
+
+// The idle share with an editor open on the desktop at a tab or, for the baseline, with a hidden
+// one (its timers stopped).
 double idleCpuShare (bool editorOnScreen, int tab)
 {
     BenchDataFolder data;
@@ -89,16 +104,7 @@ double idleCpuShare (bool editorOnScreen, int tab)
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
     }
-    // The window settles (first paints, the displays' first frames) before the measurement.
-    const auto settle = juce::Time::getMillisecondCounterHiRes();
-    while (juce::Time::getMillisecondCounterHiRes() - settle < 1000.0)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-    const double cpuStart = processCpuSeconds();
-    // The loop blocks until the next message, as the message thread of a host does.
-    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 10000.0)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+    return measureIdleShare();
 }
 
 // The floor under the figures above: what any window of the framework costs on this display (its
@@ -115,14 +121,7 @@ void BM_IdleEmptyWindowCpuShare (benchmark::State& state)
         window.setBounds (0, 0, 1420, 820);
         window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         window.setVisible (true);
-        const auto settle = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - settle < 1000.0)
-            juce::dispatchNextMessageOnSystemQueue (false);
-        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        const double cpuStart = processCpuSeconds();
-        while (juce::Time::getMillisecondCounterHiRes() - wallStart < 10000.0)
-            juce::dispatchNextMessageOnSystemQueue (false);
-        share = (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3);
+        share = measureIdleShare();
     }
     state.counters["cpu_percent_of_core"] = 100.0 * share;
     state.SetLabel ("floor: processor and an empty window");
