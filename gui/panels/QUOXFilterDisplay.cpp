@@ -33,7 +33,7 @@ QUOXFilterDisplay::QUOXFilterDisplay()
     setOpaque (true);
     setPaintingIsUnclipped (true);
     resized();
-    startTimer (kTimerMs);
+    refreshTimer.start (kTimerMs);
 }
 
 QUOXFilterDisplay::~QUOXFilterDisplay()

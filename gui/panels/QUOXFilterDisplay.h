@@ -3,6 +3,7 @@
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/filters/CQUOXVcf.h"
 #include "gui/controls/QUOXFrameTimer.h"
+#include "gui/controls/QUOXViewTimer.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,6 +85,8 @@ public:
 private:
     void startWorker (bool force);
     void timerCallback() override;
+    // Waiting updates are taken up only while the display is on screen.
+    QUOXViewTimer refreshTimer { *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXFilterDisplay)
 };

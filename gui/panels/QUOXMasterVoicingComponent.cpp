@@ -109,7 +109,7 @@ QUOXMasterVoicingComponent::QUOXMasterVoicingComponent (QUOXAudioProcessorEditor
     QUOXPanelParts::bindChildren (*this, processor);
     setOpaque (true);
     setSize (668, 76);
-    startTimer (kSettingPollMs);
+    settingPoll.start (kSettingPollMs);
 }
 
 QUOXMasterVoicingComponent::~QUOXMasterVoicingComponent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameTimer.h"
+#include "gui/controls/QUOXViewTimer.h"
 #include "gui/panels/QUOXPanelTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,6 +48,8 @@ public:
 
 private:
     void timerCallback() override { applyOpenGLSetting(); }
+    // The setting is followed only while the panel is on screen (a hidden editor attaches nothing).
+    QUOXViewTimer settingPoll { *this, *this };
 
     juce::OwnedArray<juce::Component> children;
     std::vector<QUOXPanelTable::Built> built;

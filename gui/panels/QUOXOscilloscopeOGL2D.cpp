@@ -142,11 +142,24 @@ void QUOXOscilloscopeOGL2D::timerCallback()
     const bool wanted = frameWanted (processor->engine.getOutputRingBuffer(),
                                      QUOXControlServices::settingsOf (*processor).m_iSampleRate.load());
     if (wanted || needsFrame)
-        openGLContext.triggerRepaint();
-    needsFrame = false;
+    {
+        // A frame refused now is drawn at the next tick, from the newest samples.
+        needsFrame = ! takeFrameSlot (juce::Time::getMillisecondCounterHiRes());
+        if (! needsFrame)
+            openGLContext.triggerRepaint();
+    }
     const int interval = flatFrameDrawn ? kSilentPollMs : frameIntervalMs();
     if (getTimerInterval() != interval)
         startTimer (interval);
+}
+
+bool QUOXOscilloscopeOGL2D::takeFrameSlot (double nowMs)
+{
+    if (nowMs - frameTimes[frameSlot] < 1000.0)
+        return false;
+    frameTimes[frameSlot] = nowMs;
+    frameSlot = (frameSlot + 1) % frameTimes.size();
+    return true;
 }
 
 void QUOXOscilloscopeOGL2D::lookAndFeelChanged()

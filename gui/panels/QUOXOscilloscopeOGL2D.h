@@ -60,6 +60,10 @@ public:
     // drawn yet. Public for the tests, which feed rings without a context.
     bool frameWanted (const OutputRingBuffer* ring, int sampleRate);
     bool isSettled() const { return flatFrameDrawn; }
+    // Whether a frame may be asked for at nowMs, and if so counts it: never more than
+    // kFramesPerSecond in any second, however the ticks fall (frames of a fast display, a tick
+    // catching up after a stall).
+    bool takeFrameSlot (double nowMs);
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -88,6 +92,13 @@ private:
     bool needsFrame = true;
     std::vector<float> scanBuffer;
     std::atomic<int> framesRendered { 0 };
+    // When the last kFramesPerSecond frames were asked for, oldest at frameSlot.
+    std::array<double, kFramesPerSecond> frameTimes = [] {
+        std::array<double, kFramesPerSecond> times {};
+        times.fill (-1.0e9);
+        return times;
+    }();
+    size_t frameSlot = 0;
 
     // Render thread only.
     GLuint vertexBufferID = 0, indexBufferID = 0;

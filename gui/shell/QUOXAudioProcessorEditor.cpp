@@ -178,6 +178,8 @@ void QUOXAudioProcessorEditor::parentHierarchyChanged()
 void QUOXAudioProcessorEditor::updateTimersForVisibility()
 {
     frameSource.windowChanged();
+    if (mainFrame != nullptr)
+        mainFrame->windowShowingChanged();
     if (isShowing())
     {
         if (! isTimerRunning (kStatusTimer))

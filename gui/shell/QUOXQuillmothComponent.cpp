@@ -1,3 +1,4 @@
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 
 #include "gui/controls/QUOXConcertinaPanel.h"
@@ -190,17 +191,29 @@ void QUOXQuillmothComponent::tabTimersChanged (int newTabIndex)
 {
     if (tabbedComponent == nullptr || tabbedComponent->getNumTabs() < numTabs)
         return;
+    runPageTimers (newTabIndex);
+    auto* page = getPage (newTabIndex);
+    if (page != nullptr && newTabIndex != tabLFOMsegEnv && newTabIndex != tabArp && page->isShowing())
+        page->grabKeyboardFocus();
+}
+
+void QUOXQuillmothComponent::runPageTimers (int currentTab)
+{
     for (int i = 0; i < numTabs; ++i)
         if (auto* timers = dynamic_cast<QUOXTabPageTimers*> (getPage (i)))
             timers->stopDisplayTimers();
-
-    auto* page = getPage (newTabIndex);
-    if (page == nullptr)
+    // A hidden editor (a host's closed one, the cached one) runs no page's timers, whatever its
+    // current tab; they start when its window shows.
+    if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
         return;
-    if (newTabIndex != tabLFOMsegEnv && newTabIndex != tabArp && page->isShowing())
-        page->grabKeyboardFocus();
-    if (auto* timers = dynamic_cast<QUOXTabPageTimers*> (page))
+    if (auto* timers = dynamic_cast<QUOXTabPageTimers*> (getPage (currentTab)))
         timers->startDisplayTimers();
+}
+
+void QUOXQuillmothComponent::windowShowingChanged()
+{
+    if (tabbedComponent != nullptr && tabbedComponent->getNumTabs() >= numTabs)
+        runPageTimers (tabbedComponent->getCurrentTabIndex());
 }
 
 bool QUOXQuillmothComponent::wheelSwitchTab (float deltaY, juce::int64 timeMs)

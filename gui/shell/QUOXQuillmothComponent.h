@@ -133,9 +133,14 @@ public:
     // The six children a corner drag hides while the snapshot stands in for them.
     juce::Array<juce::Component*> heavyChildren() const;
 
+    // The editor's window opened or closed: the current page's timers follow it.
+    void windowShowingChanged();
+
 private:
     void timerCallback() override {}
     void tabTimersChanged (int newTabIndex);
+    // Stops every page's timers and starts the current page's while the frame is on screen.
+    void runPageTimers (int currentTab);
     void layoutSidePanel (int panelWidth, int titleBarHeight);
 
     int sidePanelWidth = 0;

@@ -7,15 +7,7 @@
 QUOXVUMeter::QUOXVUMeter()
 {
     setOpaque (true);
-    followShowing();
-}
-
-void QUOXVUMeter::followShowing()
-{
-    if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimerHz (kRefreshHz);
+    refreshTimer.start (1000 / kRefreshHz);
 }
 
 QUOXVUMeter::~QUOXVUMeter()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameTimer.h"
-#include "gui/controls/QUOXShowingWatcher.h"
+#include "gui/controls/QUOXViewTimer.h"
 #include "processor/QUOXVUMeterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,8 +79,7 @@ private:
     juce::int64 lastBlockSeenMs = 0;
 
     // The meter ticks only while it is on screen: a hidden editor's meter costs nothing.
-    void followShowing();
-    QUOXShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
+    QUOXViewTimer refreshTimer { *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXVUMeter)
 };

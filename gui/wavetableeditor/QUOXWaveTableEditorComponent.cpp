@@ -28,12 +28,20 @@ QUOXWaveTableEditorComponent::QUOXWaveTableEditorComponent (QUOXAudioProcessorEd
     setSize (800, 575);
     // Bank A is the edited one at first: its table becomes the snapshot the edits start from.
     selectOscillatorBank (0);
-    startTimer (viewsTimerId, 50);
+    followShowing();
 
     showAlert = [safeThis = juce::Component::SafePointer<QUOXWaveTableEditorComponent> (this)] (
                     juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) {
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, "Continue", safeThis.getComponent());
     };
+}
+
+void QUOXWaveTableEditorComponent::followShowing()
+{
+    if (! QUOXShowingWatcher::isVisibleInAWindow (*this))
+        stopTimer (viewsTimerId);
+    else if (! isTimerRunning (viewsTimerId))
+        startTimer (viewsTimerId, 50);
 }
 
 QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameMultiTimer.h"
+#include "gui/controls/QUOXShowingWatcher.h"
 #include "gui/wavetableeditor/QUOXSampleFileLoader.h"
 #include "gui/wavetableeditor/QUOXViewport.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
@@ -136,6 +137,7 @@ public:
     int getRecordingBank() const { return recordingBank; }
     bool isRecordBlinkOn() const { return recordBlinkOn; }
     static constexpr int recordTimerId = 2, viewsTimerId = 0;
+    bool isViewRefreshRunning() const { return isTimerRunning (viewsTimerId); }
 
     // Editing-operation runner ---------------------------------------------------------------------
     // Carries out operation opCode (0 to 48) on the selected positions: of the edited bank's newest
@@ -337,6 +339,9 @@ private:
     const std::shared_ptr<StrokeQueue> strokeQueue = std::make_shared<StrokeQueue>();
     int loadGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // The views' refresh (timer 0) runs only while the page is on screen.
+    void followShowing();
+    QUOXShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
 public:
     JUCE_DECLARE_WEAK_REFERENCEABLE (QUOXWaveTableEditorComponent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameTimer.h"
-#include "gui/wavetableviews/QUOXViewTimer.h"
+#include "gui/controls/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>

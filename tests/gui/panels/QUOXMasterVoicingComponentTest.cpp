@@ -125,6 +125,34 @@ TEST (QUOXOscilloscopeOGL2D, ARingTooShortToDrawGivesAFlatLine)
 
 // Frames are asked for only while the picture can change: sound arriving, sound scrolling out,
 // then one flat line, and nothing more until the next sound.
+TEST (QUOXOscilloscopeOGL2D, NoSecondHoldsMoreThanSixtyFrames)
+{
+    QUOXShellRig rig;
+    struct Case
+    {
+        const char* ticks;
+        double spacingMs;
+        int count;
+        int allowed;
+    };
+    const Case cases[] = {
+        { "a 17 ms frame timer", 17.0, 120, 120 },
+        { "ticks of a 100 Hz display", 10.0, 200, 120 },
+        { "a burst after a stall", 1.0, 70, 60 },
+    };
+    for (const auto& c : cases)
+    {
+        QUOXOscilloscopeOGL2D scope (nullptr, rig.processor.get());
+        std::vector<double> taken;
+        for (int i = 0; i < c.count; ++i)
+            if (scope.takeFrameSlot (1000.0 + i * c.spacingMs))
+                taken.push_back (1000.0 + i * c.spacingMs);
+        EXPECT_EQ ((int) taken.size(), c.allowed) << c.ticks;
+        for (size_t i = 60; i < taken.size(); ++i)
+            EXPECT_GE (taken[i] - taken[i - 60], 1000.0) << c.ticks;
+    }
+}
+
 TEST (QUOXOscilloscopeOGL2D, SilenceStopsTheFramesAfterOneFlatLine)
 {
     QUOXShellRig rig;

@@ -1,5 +1,6 @@
 #include "QUOXShellTestSupport.h"
 
+#include "gui/controls/QUOXFrameClock.h"
 #include "gui/controls/QUOXSlider.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXHeaderComponent.h"
@@ -333,6 +334,31 @@ TEST (QUOXAudioProcessorEditor, TimersRunOnlyWhileShowing)
     EXPECT_TRUE (editor.isTimerRunning (QUOXAudioProcessorEditor::kSliderTimer));
     editor.setVisible (false);
     EXPECT_FALSE (editor.isTimerRunning (QUOXAudioProcessorEditor::kStatusTimer));
+    editor.removeFromDesktop();
+}
+
+TEST (QUOXAudioProcessorEditor, AHiddenEditorRunsNothingButTheSlowedParameterPoll)
+{
+    // A host keeps a closed editor (and this processor a cached one): it must not wake the
+    // machine for displays nobody sees, on any page.
+    QUOXShellRig rig;
+    rig.processor->prepareToPlay (48000.0, 512);
+    auto& editor = rig.openEditor();
+    juce::SharedResourcePointer<QUOXFrameClock> clock;
+    auto& tabs = *rig.frame().tabbedComponent;
+    for (int tab = 0; tab < tabs.getNumTabs(); ++tab)
+    {
+        tabs.setCurrentTabIndex (tab, true);
+        QUOXGuiTest::pump (100);
+        EXPECT_EQ (clock->getNumRunning(), 1) << "hidden, tab " << tab;
+    }
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    QUOXGuiTest::pump (200);
+    EXPECT_GT (clock->getNumRunning(), 5) << "on screen the displays refresh";
+    editor.setVisible (false);
+    QUOXGuiTest::pump (100);
+    EXPECT_EQ (clock->getNumRunning(), 1) << "hidden again";
     editor.removeFromDesktop();
 }
 

@@ -16,10 +16,12 @@ struct TimedPage : juce::Component, QUOXTabPageTimers
 };
 } // namespace
 
-TEST (QUOXTabTimers, OnlyTheCurrentPagesTimersRun)
+TEST (QUOXTabTimers, OnlyTheCurrentPagesTimersRunAndOnlyWhileTheWindowShows)
 {
     QUOXShellRig rig;
-    rig.openEditor();
+    auto& editor = rig.openEditor();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
     auto& tabs = *rig.frame().tabbedComponent;
     // Timed pages in place of the WT EDITOR, MATRIX and ARP pages.
     std::array<TimedPage*, 3> pages {};
@@ -47,6 +49,18 @@ TEST (QUOXTabTimers, OnlyTheCurrentPagesTimersRun)
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_EQ (pages[i]->running, c.running[i]) << "tab " << c.tab << " page " << indices[i];
     }
+
+    // A hidden editor (a host's closed one, the cached one) runs no page's timers, also after a
+    // tab change; the current page's start again when the window shows.
+    tabs.setCurrentTabIndex (3, true);
+    editor.setVisible (false);
+    EXPECT_FALSE (pages[1]->running);
+    tabs.setCurrentTabIndex (5, true);
+    EXPECT_FALSE (pages[2]->running);
+    editor.setVisible (true);
+    EXPECT_TRUE (pages[2]->running);
+    EXPECT_FALSE (pages[1]->running);
+    editor.removeFromDesktop();
 }
 
 // The parameter sliders of a page run their modulation timers only while the page is on screen.

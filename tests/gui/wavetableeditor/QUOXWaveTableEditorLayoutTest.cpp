@@ -67,9 +67,11 @@ TEST (QUOXWaveTableEditorLayout, ViewTimersRunOnlyWhileThePageShows)
     page.setSize (800, 575);
     page.startDisplayTimers();
     EXPECT_FALSE (page.c_editorOscilloscope->isTimerRunning()); // not on screen
+    EXPECT_FALSE (page.isViewRefreshRunning());
     page.addToDesktop (0); // the window opening starts them without a tab change
     page.setVisible (true);
     EXPECT_TRUE (page.c_editorOscilloscope->isTimerRunning());
+    EXPECT_TRUE (page.isViewRefreshRunning());
     EXPECT_TRUE (page.positionViewport->isTimerRunning());
     EXPECT_TRUE (page.freqDomainViewport->isTimerRunning());
     page.stopDisplayTimers();
@@ -79,5 +81,6 @@ TEST (QUOXWaveTableEditorLayout, ViewTimersRunOnlyWhileThePageShows)
     EXPECT_FALSE (page.c_editorOscilloscope->isTimerRunning());
     EXPECT_FALSE (page.positionViewport->isTimerRunning());
     EXPECT_FALSE (page.freqDomainViewport->isTimerRunning());
+    EXPECT_FALSE (page.isViewRefreshRunning());
     page.removeFromDesktop();
 }

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The refresh timer rule every wavetable view shares: the owner gives an interval, and the timer
+// The refresh timer rule the editor's displays share: the owner gives an interval, and the timer
 // runs at it only while the view is on screen, following the view and every parent being shown or
 // hidden (a hidden cached editor or page costs nothing).
 class QUOXViewTimer
