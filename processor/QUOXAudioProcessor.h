@@ -347,7 +347,7 @@ private:
 
     // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
     // both reserved up front, so merging never allocates for ordinary blocks.
-    juce::MidiBuffer engineMidi, keyboardMidi;
+    juce::MidiBuffer engineMidi, keyboardMidi, incomingNoteMidi;
     static constexpr int kEngineMidiBytes = 32768;
     static constexpr int kKeyboardMidiBytes = 4096;
 

@@ -56,15 +56,15 @@ void QUOXFrameClock::tick (double nowMs)
     for (size_t i = 0; i < running.size(); ++i)
     {
         auto* timer = running[i];
-        if (timer == nullptr || timer->dueAtMs > nowMs + kEarlyMs)
+        if (timer == nullptr || timer->nextDueMs > nowMs + kEarlyMs)
             continue;
         // The next one is due an interval after this one was due, not after it was served: served
         // up to kEarlyMs early, a timer still never runs more often than its interval on average
         // (a 17 ms scope stays under 60 frames a second on a 75 or 144 Hz display). One that fell
         // behind starts afresh rather than catching up in a burst.
-        timer->dueAtMs += timer->intervalMs;
-        if (timer->dueAtMs <= nowMs)
-            timer->dueAtMs = nowMs + timer->intervalMs;
+        timer->nextDueMs += timer->periodMs;
+        if (timer->nextDueMs <= nowMs)
+            timer->nextDueMs = nowMs + timer->periodMs;
         timer->timerCallback();
     }
     if (--tickDepth == 0)
@@ -114,10 +114,10 @@ void QUOXFrameClock::reschedule()
             startTimer (kWatchdogMs);
         return;
     }
-    double earliest = running.front() != nullptr ? running.front()->dueAtMs : 1.0e300;
+    double earliest = running.front() != nullptr ? running.front()->nextDueMs : 1.0e300;
     for (auto* timer : running)
         if (timer != nullptr)
-            earliest = std::min (earliest, timer->dueAtMs);
+            earliest = std::min (earliest, timer->nextDueMs);
     const auto wait = (int) std::ceil (earliest - juce::Time::getMillisecondCounterHiRes());
     startTimer (juce::jlimit (1, kWatchdogMs, wait));
 }

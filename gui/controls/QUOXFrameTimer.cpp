@@ -16,8 +16,8 @@ void QUOXFrameTimer::startTimer (int intervalMilliseconds)
         stopTimer();
         return;
     }
-    intervalMs = intervalMilliseconds;
-    dueAtMs = juce::Time::getMillisecondCounterHiRes() + intervalMs;
+    periodMs = intervalMilliseconds;
+    nextDueMs = juce::Time::getMillisecondCounterHiRes() + periodMs;
     clock->add (*this);
 }
 
@@ -31,9 +31,9 @@ void QUOXFrameTimer::startTimerHz (int timesPerSecond)
 
 void QUOXFrameTimer::stopTimer()
 {
-    if (intervalMs <= 0)
+    if (periodMs <= 0)
         return;
-    intervalMs = 0;
+    periodMs = 0;
     clock->remove (*this);
 }
 

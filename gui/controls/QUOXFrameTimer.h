@@ -25,8 +25,8 @@ public:
     void startTimer (int intervalMilliseconds);
     void startTimerHz (int timesPerSecond);
     void stopTimer();
-    bool isTimerRunning() const noexcept { return intervalMs > 0; }
-    int getTimerInterval() const noexcept { return intervalMs; }
+    bool isTimerRunning() const noexcept { return periodMs > 0; }
+    int getTimerInterval() const noexcept { return periodMs; }
 
 protected:
     // Whether some editor window delivers display frames: false while nothing is on screen.
@@ -34,8 +34,8 @@ protected:
 
 private:
     friend class QUOXFrameClock;
-    int intervalMs = 0;
-    double dueAtMs = 0.0;
+    int periodMs = 0;
+    double nextDueMs = 0.0;
     juce::SharedResourcePointer<QUOXFrameClock> clock;
 
     JUCE_DECLARE_NON_COPYABLE (QUOXFrameTimer)

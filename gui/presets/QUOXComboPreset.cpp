@@ -21,7 +21,7 @@ juce::Component* upperArea (QUOXQuillmothComponent& frame)
 }
 } // namespace
 
-QUOXComboPreset::QUOXComboPreset (const juce::String& componentName) : juce::ComboBox (componentName) {}
+QUOXComboPreset::QUOXComboPreset (const juce::String& name) : juce::ComboBox (name) {}
 
 QUOXComboPreset::~QUOXComboPreset()
 {

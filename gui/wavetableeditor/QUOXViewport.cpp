@@ -5,7 +5,7 @@
 #include "gui/wavetableviews/QUOXSamplerViewport.h"
 #include "processor/QUOXAudioProcessor.h"
 
-QUOXViewport::QUOXViewport (const juce::String& componentName) : juce::Viewport (componentName)
+QUOXViewport::QUOXViewport (const juce::String& name) : juce::Viewport (name)
 {
 }
 

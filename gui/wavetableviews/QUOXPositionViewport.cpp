@@ -589,9 +589,9 @@ void QUOXPositionViewport::handlePositionMenuResult (int id, const std::shared_p
             save ? "Please specify name and location of the WAV wavetable file you want to save ..."
                  : "Select wav / aiff files to import and resample as single cycles ...",
             folder, "*.wav", false);
-        const int flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting)
+        const int chooserFlags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting)
                                : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems);
-        fileChooser->launchAsync (flags, [safeThis, kept, cell, id] (const juce::FileChooser& chooser) {
+        fileChooser->launchAsync (chooserFlags, [safeThis, kept, cell, id] (const juce::FileChooser& chooser) {
             auto* s = safeThis.getComponent();
             if (s == nullptr)
                 return;

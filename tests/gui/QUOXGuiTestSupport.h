@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/QUOXAudioProcessor.h"
+#include "tests/QUOXMessageLoopStep.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,13 +9,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// The framework's own step of its message loop (what runDispatchLoopUntil runs, which this build
-// does not offer): dispatches one pending message, false when there was none.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace QUOXGuiTest
 {

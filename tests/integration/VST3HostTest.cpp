@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../QUOXKeepModulesLoaded.h"
+#include "../QUOXMessageLoopStep.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
-
-
-namespace juce
-{
-// The framework's own step of its message loop: the host test runs no loop of its own, and the
-// plug-in's editor receives its events and timers through the host's run loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

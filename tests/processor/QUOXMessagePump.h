@@ -1,16 +1,12 @@
 #pragma once
 
+#include "tests/QUOXMessageLoopStep.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
-
-namespace juce
-{
-// The framework's own step of its message loop (the test program runs no loop of its own).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace QUOXMessagePump
 {

@@ -74,7 +74,9 @@ TEST (QUOXPatchLoaderGuard, AnEditThatALoadOverlapsIsDropped)
         EXPECT_EQ (bank.editCounter.load(), 0) << c.what;
         EXPECT_EQ (bank.getChangedWaveTable() == table, c.handedIn) << c.what;
         if (c.loadDuringEdit)
+        {
             EXPECT_EQ (currentTable (target, 0)->waveTableName, "Loaded") << c.what;
+        }
     }
 }
 

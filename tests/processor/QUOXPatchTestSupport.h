@@ -4,18 +4,13 @@
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoaderGuard.h"
+#include "tests/QUOXMessageLoopStep.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-namespace juce
-{
-// The framework's own step of its message loop (modal loops are not built in).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Shared steps of the patch, state and loader tests.
 namespace QUOXPatchTestSupport

@@ -292,6 +292,8 @@ TEST (CQUOXAtomizer, FullDephaseKeepsNoiseNearItsInputLevel)
         EXPECT_LT (toDB (outPeak / inPeak), 6.5 + toDB (1.0 + 0.2 * harmonics)) << "harmonics " << harmonics; // dB
         const double inLevel = rmsBetween (in, kFrame, in.size()), outLevel = rmsBetween (out.left, 2 * kFrame, out.left.size());
         if (harmonics == 0.0f)
+        {
             EXPECT_LT (toDB (outLevel / inLevel), 3.0); // dB
+        }
     }
 }

@@ -1,14 +1,9 @@
 #include "processor/QUOXSettingsFile.h"
+#include "tests/QUOXMessageLoopStep.h"
 
 #include "QUOXLookAndFeelTestSupport.h"
 
 #include <thread>
-
-namespace juce
-{
-    // The framework's own dispatch step (the modal run loop is not built in).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using namespace QUOXLookAndFeelTest;
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct KeyboardRig
@@ -47,7 +50,9 @@ TEST (QUOXKeyboardComponent, ComputerKeysPlayTheirNotesOnChannelTwo)
     {
         EXPECT_EQ (k.keyboard->keyPressed (juce::KeyPress (c.key)), c.note >= 0) << c.key;
         if (c.note >= 0)
+        {
             EXPECT_EQ (QUOXKeyboardComponent::keyMap[c.note - 12 * QUOXKeyboardComponent::kKeyMappingOctave], c.key);
+        }
     }
     EXPECT_EQ (k.keyboard->c_midiKeyboard->getMidiChannel(), 2);
 }
@@ -173,4 +178,46 @@ TEST (QUOXKeyboardComponent, TheKeyboardAndTooltipTimersRunOnTheFrameClockOnlyWh
     EXPECT_FALSE (k.keyboard->keyRefresh->isRunning());
     EXPECT_FALSE (editor.tooltipWatch.isRunning());
     editor.removeFromDesktop();
+}
+
+TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
+{
+    // The audio thread tells the keyboard state's listeners of incoming notes while editors (and
+    // their on-screen keyboards, listeners of that state) are built and deleted on the message
+    // thread: no note may reach a keyboard that is gone (the memory stage's sanitizer sees it).
+    KeyboardRig k;
+    auto& processor = *k.rig.processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; running; ++i)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, 0.8f), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i + 6) % 12), 10);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+    {
+        auto keyboard = std::make_unique<juce::MidiKeyboardComponent> (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+        QUOXGuiTest::pump (2);
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 10);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 80, 0.8f), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 80)) << "an incoming note lights its key";
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 80), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 80));
 }

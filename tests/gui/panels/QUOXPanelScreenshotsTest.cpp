@@ -105,7 +105,9 @@ TEST (QUOXPanelScreenshots, EverySkinAndTabRendersWithAPatchAndAChord)
                     fx->busTabs->setCurrentTabIndex (page, true);
                 play (10);
                 if (auto* filter = dynamic_cast<QUOXFilterComponent*> (frame.getPage (tab)))
+                {
                     ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! filter->getDisplay()->busy; }, 5000));
+                }
                 play (5);
                 auto image = editor.createComponentSnapshot (editor.getLocalBounds());
                 auto name = "skin" + juce::String (skin) + "_" + juce::String (QUOXQuillmothComponent::tabNames[tab]).removeCharacters (" ");

@@ -146,8 +146,12 @@ TEST (QUOXSampleFileLoader, RefusesWhatItCannotOrMustNotLoad)
     cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     const auto cutResult = QUOXSampleFileLoader::loadSampleFile (cut, 60);
     if (cutResult.status == Status::ok)
+    {
         for (int i = 0; i < cutResult.sound->data.getNumSamples(); ++i)
+        {
             ASSERT_TRUE (std::isfinite (cutResult.sound->data.getSample (0, i)));
+        }
+    }
 }
 
 TEST (QUOXSampleFileLoader, ResamplingSpreadsAStretchOverPositions)

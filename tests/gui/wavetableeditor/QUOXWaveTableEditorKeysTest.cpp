@@ -89,7 +89,9 @@ TEST (QUOXWaveTableEditorKeys, KeysEditPositionsAndSelection)
         for (const auto& key : c.keys)
             EXPECT_TRUE (f.press (key));
         if (! c.ids.empty())
+        {
             EXPECT_EQ (f.ids(), c.ids);
+        }
         EXPECT_EQ (f.bank->editCounter.load(), 0);
         EXPECT_EQ (f.selection(), c.selection);
     }

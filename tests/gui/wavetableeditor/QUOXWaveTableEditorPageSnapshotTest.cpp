@@ -59,7 +59,9 @@ TEST (QUOXWaveTableEditorPageSnapshot, EachSkinShowsTheToolbarAndViews)
         for (auto* child : header.getChildren())
             if (auto* icon = dynamic_cast<QUOXDrawableButton*> (child))
                 if (header.getLocalBounds().contains (icon->getBounds()))
+                {
                     EXPECT_GT (brightPixels (shot, icon->getBounds()), 3) << icon->getName() << " skin " << skin;
+                }
         EXPECT_EQ (header.c_wtName->getText(), "Glass Choir.wav");
         EXPECT_EQ (header.c_positionLabel->getText(), "1-1/64");
 

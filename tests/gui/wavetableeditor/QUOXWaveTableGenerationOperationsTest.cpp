@@ -249,7 +249,9 @@ TEST (QUOXWaveTableSpectralOperations, LowpassSoftSmoothsOnlyTheRange)
     const auto& last = cycleAt (*table, 62);
     for (int i = 0; i < kN; ++i)
         if (i < 100 || i > 199)
+        {
             ASSERT_EQ (last[(size_t) i], square[(size_t) i]) << i;
+        }
 
     auto whole = makeTable ({ square });
     runOn (state, whole, 28, 100.0, 0, kN - 1);

@@ -23,7 +23,9 @@ void expectOutsideUnchanged (const Cycle& in, const Cycle& out, int start, int e
 {
     for (int i = 0; i < kN; ++i)
         if (i < start || i > end)
+        {
             ASSERT_EQ (out[(size_t) i], in[(size_t) i]) << "sample " << i;
+        }
 }
 } // namespace
 
