@@ -23,11 +23,6 @@ juce::Colour scaled (juce::Colour c, float factor)
                          (juce::uint8) (int) (c.getBlue() * factor), c.getAlpha());
 }
 
-float rawValue (QUOXAudioProcessor& processor, const char* stem, int bank)
-{
-    auto* value = processor.parameterState.getRawParameterValue (juce::String (stem) + kSuffixes[bank]);
-    return value != nullptr ? value->load() : 0.0f;
-}
 
 int wrapIndex (int k)
 {
@@ -35,6 +30,22 @@ int wrapIndex (int k)
     return k < 0 ? k + CQUOXWaveTable::kCycleLength : k;
 }
 } // namespace
+
+float QUOXOscilloscope::cachedValue (CachedParameter which, int bank)
+{
+    if (processor == nullptr || bank < 0 || bank >= (int) std::size (kSuffixes))
+        return 0.0f;
+    if (cachedFor != processor || cachedBank != bank)
+    {
+        static const char* const stems[numCachedParameters] = { "m_fOscPhase", "m_fOscWTPos", "m_uWTFX", "m_fWTFXVal", "m_iNumOscs", "m_bOscOnOff" };
+        for (size_t i = 0; i < cachedValues.size(); ++i)
+            cachedValues[i] = processor->parameterState.getRawParameterValue (juce::String (stems[i]) + kSuffixes[bank]);
+        cachedFor = processor;
+        cachedBank = bank;
+    }
+    auto* value = cachedValues[(size_t) which];
+    return value != nullptr ? value->load() : 0.0f;
+}
 
 QUOXOscilloscope::QUOXOscilloscope()
 {
@@ -177,10 +188,10 @@ void QUOXOscilloscope::updateContent (bool force)
     int type = 0;
     if (numPositions > 0)
     {
-        phase = rawValue (*processor, "m_fOscPhase", bankNumber) * 0.01f;
-        wtPos = rawValue (*processor, "m_fOscWTPos", bankNumber) * 0.01f;
-        type = (int) rawValue (*processor, "m_uWTFX", bankNumber);
-        value = rawValue (*processor, "m_fWTFXVal", bankNumber);
+        phase = cachedValue (phaseValue, bankNumber) * 0.01f;
+        wtPos = cachedValue (positionValue, bankNumber) * 0.01f;
+        type = (int) cachedValue (transformType, bankNumber);
+        value = cachedValue (transformValue, bankNumber);
     }
     int first = 0, lastPlayed = juce::jmax (0, last);
     if (solo && numPositions > 0)
@@ -214,7 +225,7 @@ void QUOXOscilloscope::updateContent (bool force)
         return;
     }
 
-    const bool off = rawValue (*processor, "m_iNumOscs", bankNumber) <= 0.0f || rawValue (*processor, "m_bOscOnOff", bankNumber) != 1.0f;
+    const bool off = cachedValue (numOscillators, bankNumber) <= 0.0f || cachedValue (oscillatorOn, bankNumber) != 1.0f;
     displayedPosition = p;
     showingVoice = voiceActive;
     displayedPhase = voiceActive ? juce::jlimit (0.0f, 1.0f, displayVoice->bankPhaseOffset[bankNumber].load()) : phase;

@@ -4,6 +4,8 @@
 #include "gui/controls/QUOXViewTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -112,6 +114,23 @@ public:
     int renderCount = 0;
 
 private:
+    // The oscillator parameters a tick reads, looked up by id once per processor and bank: a name
+    // lookup builds strings and searches the parameter map, several times a tick per scope.
+    enum CachedParameter
+    {
+        phaseValue,
+        positionValue,
+        transformType,
+        transformValue,
+        numOscillators,
+        oscillatorOn,
+        numCachedParameters
+    };
+    float cachedValue (CachedParameter which, int bank);
+    const QUOXAudioProcessor* cachedFor = nullptr;
+    int cachedBank = -1;
+    std::array<std::atomic<float>*, numCachedParameters> cachedValues {};
+
     juce::Colour colour (int id) const;
     CQUOXOscillatorBank* getBank() const;
     juce::Rectangle<int> getScreenSize() const;
