@@ -324,8 +324,13 @@ void QUOXQuillmothComponent::showVoices (int voices, int oscillators)
         voicesLabel = dynamic_cast<juce::Label*> (findChildComponentByID (this, "c_voices"));
         voicesLabelLookedUp = voicesLabel != nullptr;
     }
-    if (voicesLabel != nullptr)
+    // Asked ten times a second: the text is built only when a count changed.
+    if (voicesLabel != nullptr && (voices != shownVoices || oscillators != shownOscillators))
+    {
+        shownVoices = voices;
+        shownOscillators = oscillators;
         voicesLabel->setText (juce::String (voices) + "/" + juce::String (oscillators), juce::dontSendNotification);
+    }
 }
 
 void QUOXQuillmothComponent::servePresetBrowser (bool refresh, bool rescan)

@@ -145,6 +145,7 @@ private:
 
     int sidePanelWidth = 0;
     juce::Component::SafePointer<juce::Label> voicesLabel;
+    int shownVoices = -1, shownOscillators = -1;
     bool voicesLabelLookedUp = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXQuillmothComponent)

@@ -23,6 +23,16 @@ struct FilterRig
         panel = dynamic_cast<QUOXFilterComponent*> (rig.frame().getPage (QUOXQuillmothComponent::tabFilter));
     }
     QUOXAudioProcessor& p() { return *rig.processor; }
+    // The editor on the desktop at the FILTER tab with its first curve drawn; null if none came.
+    QUOXFilterDisplay* showOnDesktop()
+    {
+        rig.editor->setSize (1420, 820);
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+        rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter, true);
+        auto* display = panel->getDisplay();
+        return QUOXGuiTest::pumpUntil ([&] { return display->displayedImage.isValid() && ! display->busy; }, 5000) ? display : nullptr;
+    }
 };
 
 // Plain value of a 0..1 display value: the dB it stands for.
@@ -142,13 +152,8 @@ TEST (QUOXFilterDisplay, ScaleAndAxis)
 TEST (QUOXFilterDisplay, KnobMovesStartOneJobAtATimeAndEndInTheFinalCurve)
 {
     FilterRig f;
-    auto& frame = f.rig.frame();
-    f.rig.editor->setSize (1420, 820);
-    f.rig.editor->addToDesktop (0);
-    f.rig.editor->setVisible (true);
-    frame.tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter, true);
-    auto* display = f.panel->getDisplay();
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return display->displayedImage.isValid() && ! display->busy; }, 5000));
+    auto* display = f.showOnDesktop();
+    ASSERT_NE (display, nullptr);
     const int before = display->jobsStarted;
     for (int i = 0; i < 20; ++i)
         QUOXPanelsTest::setParameter (f.p(), "m_fFilterCutoff_Filter1", 500.0f + 100.0f * (float) i);
@@ -158,5 +163,18 @@ TEST (QUOXFilterDisplay, KnobMovesStartOneJobAtATimeAndEndInTheFinalCurve)
     // Twenty moves collapse into a handful of runs, the last after the last move.
     EXPECT_GE (display->jobsStarted, before + 1);
     EXPECT_LE (display->jobsStarted, before + 4);
+    f.rig.editor->removeFromDesktop();
+}
+
+TEST (QUOXFilterDisplay, AnIdlePageComputesNoResponse)
+{
+    // Nothing changes while the editor stands idle: the response is not computed again.
+    FilterRig f;
+    auto* display = f.showOnDesktop();
+    ASSERT_NE (display, nullptr);
+    QUOXGuiTest::pump (1500); // past the first full parameter poll
+    const int settled = display->jobsStarted;
+    QUOXGuiTest::pump (2500);
+    EXPECT_EQ (display->jobsStarted, settled);
     f.rig.editor->removeFromDesktop();
 }
