@@ -36,11 +36,12 @@ void QUOXFrameClock::remove (QUOXFrameTimer& timer)
     JUCE_ASSERT_MESSAGE_THREAD
     // Cleared rather than erased while a tick walks the list: a callback may stop or delete timers.
     if (tickDepth > 0)
+    {
         std::replace (running.begin(), running.end(), &timer, static_cast<QUOXFrameTimer*> (nullptr));
-    else
-        running.erase (std::remove (running.begin(), running.end(), &timer), running.end());
-    if (tickDepth == 0)
-        reschedule();
+        return;
+    }
+    running.erase (std::remove (running.begin(), running.end(), &timer), running.end());
+    reschedule();
 }
 
 int QUOXFrameClock::getNumRunning() const
@@ -114,7 +115,7 @@ void QUOXFrameClock::reschedule()
             startTimer (kWatchdogMs);
         return;
     }
-    double earliest = running.front() != nullptr ? running.front()->nextDueMs : 1.0e300;
+    double earliest = 1.0e300;
     for (auto* timer : running)
         if (timer != nullptr)
             earliest = std::min (earliest, timer->nextDueMs);
