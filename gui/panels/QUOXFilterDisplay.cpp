@@ -248,8 +248,11 @@ void QUOXFilterDisplay::resized()
             const float x = (float) (std::log ((double) line.frequency * 512.0 / sampleRate) * 0.18033688 * W);
             if (*line.label != 0)
             {
+                // 30 pixels hold a label at the design size; the font grows with the window, and
+                // so does the box, or "100" is cut to "10" at 200 %.
+                const int boxWidth = juce::jmax (30, (int) std::ceil (font.getStringWidthFloat (line.label)) + 4);
                 g.setColour (c109);
-                g.drawText (line.label, (int) (x - 15.0f), (int) (H - (int) a - 4), 30, h, juce::Justification::centred, false);
+                g.drawText (line.label, (int) (x - (float) boxWidth * 0.5f), (int) (H - (int) a - 4), boxWidth, h, juce::Justification::centred, false);
             }
             g.setColour (c108.brighter (0.25f));
             g.drawLine (x, 0.0f, x, (float) H, 0.5f);

@@ -178,3 +178,34 @@ TEST (QUOXFilterDisplay, AnIdlePageComputesNoResponse)
     EXPECT_EQ (display->jobsStarted, settled);
     f.rig.editor->removeFromDesktop();
 }
+
+TEST (QUOXFilterDisplay, AxisLabelsKeepTheirWholeTextOnALargeDisplay)
+{
+    // The labels' font grows with the display: on a display two and a half times the design size
+    // "200" is wider than the 30 pixels that hold it at the design size, and must not be cut.
+    FilterRig f;
+    auto* display = f.panel->getDisplay();
+    display->setSize (1960, 840);
+    const auto& image = display->backgroundImage;
+    ASSERT_EQ (image.getWidth(), 1960);
+    const int W = image.getWidth(), H = image.getHeight();
+    const int sampleRate = QUOXControlServices::settingsOf (f.p()).m_iSampleRate.load();
+    const int x = (int) (std::log (200.0 * 512.0 / sampleRate) * 0.18033688 * W);
+    const int fontHeight = (int) ((float) W * 0.016f);
+    // Text: differs from the background beside it, in a column that is not a grid line.
+    const auto differs = [] (juce::Colour a, juce::Colour b) { return std::abs (a.getBrightness() - b.getBrightness()) > 0.15f; };
+    int first = W, last = -1;
+    for (int px = x - 40; px < x + 40; ++px)
+    {
+        if (differs (image.getPixelAt (px, H / 4), image.getPixelAt (x - 60, H / 4)))
+            continue;
+        for (int py = H - fontHeight - 6; py < H - 2; ++py)
+            if (differs (image.getPixelAt (px, py), image.getPixelAt (x - 60, py)))
+            {
+                first = juce::jmin (first, px);
+                last = juce::jmax (last, px);
+            }
+    }
+    ASSERT_GE (last, first) << "the label is drawn";
+    EXPECT_GT (last - first, 30) << "the whole of \"200\"";
+}
