@@ -32,7 +32,9 @@ QUOXDragMatrix::QUOXDragMatrix (QUOXAudioProcessor* p, QUOXAudioProcessorEditor*
         knob->processor = processor;
         knob->bindParameter (id);
         knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::TextBoxLeft, true, 40, 16);
+        // The row is too narrow for a number beside the knob: a text box there cut values such as
+        // "-96" and took the presses meant for the knob. The value shows in the drag bubble.
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 40, 16);
         return knob;
     };
     sourceBox = makeBox ("m_uModMatSrce" + n);

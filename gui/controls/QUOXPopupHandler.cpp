@@ -12,6 +12,8 @@
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "processor/QUOXAudioProcessor.h"
 
+#include <utility>
+
 namespace
 {
 template <class Control>
@@ -229,11 +231,33 @@ void QUOXPopupHandler::handleMenuResult (int result, const MenuRecord& record)
     }
 }
 
+bool QUOXPopupHandler::dragSetsModulationAmount (juce::Component* eventComponent)
+{
+    auto* slider = controlOf<QUOXParameterSlider> (eventComponent);
+    if (slider == nullptr || slider->processor == nullptr)
+        return false;
+    const int destination = slider->getModulationDestination();
+    return destination > 0 && QUOXControlServices::firstActiveSlotFor (*slider->processor, destination) >= 0;
+}
+
 void QUOXPopupHandler::mouseDown (const juce::MouseEvent& e)
 {
+    menuAwaitsRelease = false;
     // The framework has delivered the press to the control already; only the popup click is ours.
     if (! e.mods.isPopupMenu())
         return;
+    // On a modulated knob the popup button also drags the modulation amount: a menu opened on the
+    // press would take the mouse and swallow that drag, so it waits for a release without drag.
+    if (dragSetsModulationAmount (e.eventComponent))
+    {
+        menuAwaitsRelease = true;
+        return;
+    }
+    showMenuFor (e);
+}
+
+void QUOXPopupHandler::showMenuFor (const juce::MouseEvent& e)
+{
     auto record = std::make_shared<MenuRecord>();
     juce::PopupMenu menu;
     if (! buildMenu (e.eventComponent, menu, *record))
@@ -245,14 +269,18 @@ void QUOXPopupHandler::mouseDown (const juce::MouseEvent& e)
 
 void QUOXPopupHandler::mouseDrag (const juce::MouseEvent& e)
 {
+    if (e.mouseWasDraggedSinceMouseDown())
+        menuAwaitsRelease = false;
     dragComponent = e.eventComponent;
     if (! dragging && e.mods.isLeftButtonDown())
         startTimer (kBubbleIntervalMs);
     dragging = true;
 }
 
-void QUOXPopupHandler::mouseUp (const juce::MouseEvent&)
+void QUOXPopupHandler::mouseUp (const juce::MouseEvent& e)
 {
+    if (std::exchange (menuAwaitsRelease, false) && ! e.mouseWasDraggedSinceMouseDown())
+        showMenuFor (e);
     if (! dragging)
         return;
     stopTimer();

@@ -83,11 +83,17 @@ public:
 
     juce::String name;
 
+    // True when a drag with the popup button on the component sets a modulation amount (a knob
+    // that an in-use matrix slot modulates); its menu then opens on the release instead of the press.
+    static bool dragSetsModulationAmount (juce::Component* eventComponent);
+
 private:
     void timerCallback() override;
+    void showMenuFor (const juce::MouseEvent& e);
 
     juce::Component::SafePointer<juce::Component> dragComponent;
     bool dragging = false;
+    bool menuAwaitsRelease = false;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
 
     JUCE_DECLARE_NON_COPYABLE (QUOXPopupHandler)

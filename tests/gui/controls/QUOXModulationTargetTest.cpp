@@ -4,6 +4,7 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "../QUOXPeerMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,47 @@ TEST (QUOXModulationTarget, PopupDragSetsTheFirstActiveSlotsAmountFromThePress)
     }
     EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore); // the knob itself stays put
     EXPECT_FALSE (QUOXControlServices::settingsOf (p).m_bLegacyModMatrixSkew.load());
+}
+
+TEST (QUOXModulationTarget, ARightDragThroughTheWindowSetsTheAmountAndARightClickStillOpensTheMenu)
+{
+    QUOXAudioProcessor p;
+    Knob cutoff (p, "m_fFilterCutoff_Filter1");
+    cutoff.slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    cutoff.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    cutoff.slider.setBounds (0, 0, 60, 60);
+    drop (cutoff.slider, "c_dd_LFO1");
+    PeerWindow window (cutoff.slider, 200, 200);
+    ASSERT_TRUE (pumpUntil ([&] { return cutoff.slider.isShowing(); }, 60000));
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const float valueBefore = valueOf (p, "m_fFilterCutoff_Filter1");
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const juce::Point<float> press (30.0f, 30.0f);
+
+    window.pressAndDrag (press, right, {});
+    struct Case
+    {
+        float pixels, amount;
+    };
+    for (auto c : { Case { 20.0f, 6.0f }, Case { 40.0f, 12.0f }, Case { 60.0f, 18.0f }, Case { -20.0f, -6.0f } })
+    {
+        window.send (press.translated (0.0f, c.pixels), right);
+        pump (10);
+        EXPECT_NEAR (slotOf (p, 1).amount, c.amount, 1e-3f) << c.pixels;
+        EXPECT_EQ (modal->getNumModalComponents(), 0) << "no menu takes the drag at " << c.pixels;
+    }
+    window.release (press.translated (0.0f, -20.0f));
+    pump (50);
+    EXPECT_EQ (modal->getNumModalComponents(), 0) << "a drag ends without a menu";
+    EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore);
+
+    // A right click without moving opens the menu, on the release.
+    window.pressAndDrag (press, right, {});
+    window.release (press);
+    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000));
+    EXPECT_NEAR (slotOf (p, 1).amount, -6.0f, 1e-3f);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
 }
 
 TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)

@@ -6,6 +6,8 @@
 #include "gui/panels/QUOXMatrixComponent.h"
 #include "gui/panels/QUOXModMatCurveDisplay.h"
 
+#include "../QUOXPeerMouse.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -145,4 +147,29 @@ TEST (QUOXModMatCurveDisplay, UnusedSlotShowsTheDarkPictureAndAUsedOneDrawsOnCha
     const auto& image = display->displayedImage;
     ASSERT_TRUE (image.isValid());
     EXPECT_NE (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2), display->inactiveImage.getPixelAt (image.getWidth() / 2, image.getHeight() / 2));
+}
+
+TEST (QUOXMatrixComponent, RowKnobsShowNoNumberAndADragWhereItStoodMovesThem)
+{
+    QUOXScopedDataFolder dataFolder;
+    QUOXAudioProcessor p;
+    QUOXDragMatrix row (&p, nullptr, 0);
+    row.setBounds (0, 0, 800, 30);
+    QUOXGuiTest::PeerWindow window (row, 800, 30);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return row.isShowing(); }, 60000));
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    for (auto* knob : { row.amountSlider.get(), row.curveSlider.get() })
+    {
+        const auto id = knob->getComponentID();
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox) << id;
+        for (auto* child : knob->getChildren())
+            EXPECT_FALSE (dynamic_cast<juce::Label*> (child) != nullptr && child->isVisible()) << id << " shows a number";
+        const float before = QUOXGuiTest::valueOf (p, id);
+        // The left edge of the knob, where a number beside it used to stand.
+        const juce::Point<float> at ((float) knob->getX() + 3.0f, (float) knob->getBounds().getCentreY());
+        window.pressAndDrag (at, left, { { 0.0f, -10.0f }, { 0.0f, -20.0f }, { 0.0f, -40.0f } });
+        window.release (at.translated (0.0f, -40.0f));
+        QUOXGuiTest::pump (10);
+        EXPECT_GT (QUOXGuiTest::valueOf (p, id), before) << id;
+    }
 }
