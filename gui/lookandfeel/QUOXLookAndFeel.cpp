@@ -45,6 +45,39 @@ juce::Array<int> QUOXLookAndFeel::getAlertButtonWidths (int numButtons)
     return widths;
 }
 
+juce::AlertWindow* QUOXLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                                      const juce::String& button2, const juce::String& button3,
+                                                      juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = new juce::AlertWindow (title, message, iconType, associatedComponent);
+    window->setLookAndFeel (this);
+    // The framework's buttons and keys: Return and Escape on a single button; with two, Return on
+    // the first and Escape on the second; with three, Escape on the last; and each caption's first
+    // letter where two do not share it.
+    if (numButtons <= 1)
+    {
+        window->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+        return window;
+    }
+    auto letterKey = [] (const juce::String& caption) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (caption[0]), 0, 0); };
+    const auto key1 = letterKey (button1);
+    auto key2 = letterKey (button2);
+    if (key1 == key2)
+        key2 = {};
+    if (numButtons == 2)
+    {
+        window->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), key1);
+        window->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), key2);
+    }
+    else
+    {
+        window->addButton (button1, 1, key1);
+        window->addButton (button2, 2, key2);
+        window->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    return window;
+}
+
 //==============================================================================
 bool QUOXLookAndFeel::isMidiLearnTarget (const QUOXAudioProcessor* processor, const juce::String& componentID)
 {

@@ -112,6 +112,11 @@ public:
     }
     juce::Array<int> getAlertButtonWidths (int numButtons);
     int getAlertWindowButtonHeight() override { return 28; }
+    // A message box is a desktop window outside the editor's tree: the one this skin creates takes
+    // the skin as its look before its buttons are sized, or it would show the framework's default.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
 
     // Text editors
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;

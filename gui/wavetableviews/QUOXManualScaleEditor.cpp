@@ -141,7 +141,7 @@ QUOXManualScaleEditor::Outcome QUOXManualScaleEditor::apply()
         if (onMessage)
             onMessage ("Failed", message);
         else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Failed", message, "Continue", nullptr);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Failed", message, "Continue", (juce::Component*) controller);
         return Outcome::tooManyCycles;
     }
     const float* samples = sound->data.getReadPointer (0) + start;
