@@ -21,6 +21,7 @@ QUOXManualDualValueEditor::QUOXManualDualValueEditor (QUOXAudioProcessor* p, con
                                     (juce::Component*) textEditorTo.get(), (juce::Component*) startLabel.get(), (juce::Component*) endLabel.get(),
                                     (juce::Component*) unipolarToggle.get(), (juce::Component*) unipolarLabel.get() })
         addAndMakeVisible (child);
+    keepKeyboardIn (*textEditorFrom);
     setSize (kDesignWidth, kDesignHeight);
 }
 

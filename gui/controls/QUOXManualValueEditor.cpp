@@ -12,6 +12,7 @@ QUOXManualValueEditor::QUOXManualValueEditor (QUOXAudioProcessor* p, const juce:
     textEditor = QUOXValueDialogParts::makeField ("c_textEditor", *this);
     for (juce::Component* child : { (juce::Component*) textEditor.get(), (juce::Component*) okButton.get(), (juce::Component*) cancelButton.get() })
         addAndMakeVisible (child);
+    keepKeyboardIn (*textEditor);
     setSize (kDesignWidth, kDesignHeight);
 }
 

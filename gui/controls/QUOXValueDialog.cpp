@@ -1,5 +1,6 @@
 #include "gui/controls/QUOXValueDialog.h"
 
+#include "gui/controls/QUOXDialogFieldFocus.h"
 #include "gui/controls/QUOXValueDialogParts.h"
 
 QUOXValueDialog::QUOXValueDialog (QUOXAudioProcessor* p, const juce::String& id, juce::Component* c)
@@ -18,6 +19,11 @@ QUOXValueDialog::~QUOXValueDialog()
 void QUOXValueDialog::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (QUOXValueDialogParts::kBackground));
+}
+
+void QUOXValueDialog::keepKeyboardIn (juce::TextEditor& field)
+{
+    fieldFocus = std::make_unique<QUOXDialogFieldFocus> (field);
 }
 
 void QUOXValueDialog::close()

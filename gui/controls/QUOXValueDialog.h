@@ -5,6 +5,7 @@
 #include <memory>
 
 class QUOXAudioProcessor;
+class QUOXDialogFieldFocus;
 
 // What both value dialogs share: the processor, the parameter and the control they edit, the OK
 // and Cancel buttons, Return as OK and Escape as Cancel, and closing the call-out box around them.
@@ -30,6 +31,8 @@ public:
 
 protected:
     void close();
+    // The field that holds the keyboard while the dialog is up (the first one of the dialog).
+    void keepKeyboardIn (juce::TextEditor& field);
 
 private:
     void textEditorTextChanged (juce::TextEditor&) override;
@@ -37,6 +40,8 @@ private:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override {}
     void buttonClicked (juce::Button* button) override;
+
+    std::unique_ptr<QUOXDialogFieldFocus> fieldFocus;
 
     JUCE_DECLARE_NON_COPYABLE (QUOXValueDialog)
 };

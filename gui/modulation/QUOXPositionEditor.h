@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/QUOXDialogFieldFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QUOXAudioProcessor;
@@ -53,6 +55,7 @@ private:
     juce::TextEditor textField { "c_textEditor" };
     juce::TextButton okButton { "c_OK" };
     juce::TextButton cancelButton { "c_Cancel" };
+    QUOXDialogFieldFocus fieldFocus { textField };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPositionEditor)
 };

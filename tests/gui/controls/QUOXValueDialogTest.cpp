@@ -6,6 +6,8 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "../QUOXFieldLook.h"
+#include "../QUOXPeerMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -234,3 +236,99 @@ TEST (QUOXValueDialogs, DualDialogOfABusTwoKnobEditsTheSlotOfItsBusOneTwin)
     EXPECT_TRUE (dialog->applyAndClose());
     EXPECT_NEAR (valueOf (p, "m_fModMatVal6"), 25.0f, 0.5f); // half the swing over the range
 }
+
+namespace
+{
+juce::CallOutBox* findBox (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            return box;
+    return nullptr;
+}
+
+// A knob on a page of a frame on the desktop, so that menus and boxes open as in the editor. The
+// page takes the keyboard focus, as the editor's tab pages do when they are shown.
+struct KnobOnScreen
+{
+    explicit KnobOnScreen (QUOXAudioProcessor& p) : knob ("m_fOscWTPos_OscA")
+    {
+        page.setWantsKeyboardFocus (true);
+        page.setBounds (0, 0, 600, 400);
+        frame.addAndMakeVisible (page);
+        knob.processor = &p;
+        knob.bindParameter ("m_fOscWTPos_OscA");
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setBounds (100, 100, 60, 60);
+        page.addAndMakeVisible (knob);
+    }
+    Frame frame;
+    juce::Component page;
+    QUOXParameterSlider knob;
+};
+
+enum class MenuRoute
+{
+    mouse,
+    keyboard
+};
+} // namespace
+
+class QUOXValueDialogKeys : public ::testing::TestWithParam<MenuRoute>
+{
+};
+
+TEST_P (QUOXValueDialogKeys, TheDialogFromTheMenuTakesTypingAndReturnAsOk)
+{
+    QUOXAudioProcessor p;
+    p.setParameterText ("m_fOscWTPos_OscA", "50", false);
+    KnobOnScreen screen (p);
+    PeerWindow window (screen.frame, 600, 400);
+    ASSERT_TRUE (pumpUntil ([&] { return screen.knob.isShowing(); }, 60000));
+    window.window.toFront (true);
+    screen.page.grabKeyboardFocus();
+    auto* peer = window.peer();
+    ASSERT_TRUE (pumpUntil ([&] { return screen.page.hasKeyboardFocus (false); }, 60000));
+
+    const juce::Point<float> onKnob (130.0f, 130.0f);
+    window.pressAndDrag (onKnob, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), {});
+    window.release (onKnob);
+    ASSERT_TRUE (pumpUntil ([] { return findMenuItem ("Type in value") != nullptr; }, 60000));
+    // With a window manager the menu's window holds the focus while it is open, and the editor's
+    // window gets it back after the dialog is up; the window then hands it to the page it had.
+    peer->handleFocusLoss();
+    if (GetParam() == MenuRoute::keyboard)
+    {
+        // The first item that can be chosen is "Type in value".
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    else
+    {
+        ASSERT_TRUE (chooseMenuItem ("Type in value"));
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return findBox (screen.frame) != nullptr; }, 60000));
+    auto* dialog = dynamic_cast<QUOXManualValueEditor*> (findBox (screen.frame)->getChildComponent (0));
+    ASSERT_NE (dialog, nullptr);
+    auto& field = *dialog->textEditor;
+    peer->handleFocusGain();
+    EXPECT_TRUE (pumpUntil ([&] { return field.hasKeyboardFocus (false); }, 60000)) << "the field waits for the keys";
+    EXPECT_EQ (field.getHighlightedText(), field.getText()) << "the whole value is selected";
+
+    // Typed through the window as the system delivers keys: the value is replaced, Return is OK.
+    for (auto c : juce::String ("37"))
+        peer->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    EXPECT_EQ (field.getText(), "37");
+
+    // What was typed looks like a value the dialog opens with: the same font and colour.
+    auto reference = QUOXManualValueEditor::create (p, "m_fOscWTPos_OscA", screen.knob, "37");
+    EXPECT_EQ (QUOXGuiTest::pixelsDifferingFromPrefilled (field, *reference->textEditor), 0) << "typed text differs from the value as the dialog shows it";
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return findBox (screen.frame) == nullptr; }, 60000));
+    EXPECT_NEAR (valueOf (p, "m_fOscWTPos_OscA"), 37.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, QUOXValueDialogKeys, ::testing::Values (MenuRoute::mouse, MenuRoute::keyboard),
+                          [] (const auto& info) { return info.param == MenuRoute::mouse ? std::string ("Mouse") : std::string ("Keyboard"); });
