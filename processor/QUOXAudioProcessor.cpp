@@ -598,11 +598,19 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     for (int n = 0; n < (int) engine.poly.oscillatorBanks.size(); ++n)
     {
         juce::ValueTree bank ("oscBank" + juce::String (n));
-        // The table the voices play now: an edit not yet taken by the audio thread is not saved.
-        if (auto table = getOscillatorBank (n).getCurrentWaveTable())
+        auto& oscillatorBank = getOscillatorBank (n);
+        // The newest finished table: an edit handed in but not yet taken by a block (none runs
+        // without an audio device) is what the user sees and must be what is saved. The bank lock
+        // is the one every hand-in takes (the audio thread only tries it); a raised edit count means
+        // the changed table is still being edited, and then the last finished one is written.
+        const juce::ScopedLock bankLock (oscillatorBank.bankLock);
+        auto changed = oscillatorBank.editCounter.load() == 0 ? oscillatorBank.getChangedWaveTable() : nullptr;
+        auto pending = oscillatorBank.getPendingWaveTable();
+        if (auto table = changed != nullptr ? changed : pending != nullptr ? pending : oscillatorBank.getCurrentWaveTable())
         {
             const juce::ScopedLock lock (table->tableLock);
-            if (table->lastWrittenTree.hasProperty ("waveTableName"))
+            // Only the playing table is never changed again; the kept tree of another may predate its edits.
+            if (table == oscillatorBank.getCurrentWaveTable() && table->lastWrittenTree.hasProperty ("waveTableName"))
                 bank.copyPropertiesAndChildrenFrom (table->lastWrittenTree, nullptr);
             else
                 table->writeToValueTree (bank, nullptr);
@@ -621,6 +629,9 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
         // The audio thread copies finished edits into these records at the end of a block; the
         // callback lock keeps this read from meeting a copy half done.
         const juce::ScopedLock lock (getCallbackLock());
+        // Under this lock no block runs; an edit still in progress keeps its own lock and waits.
+        if (patternEditedInEditor.exchange (false))
+            settings.takeOverEditedPatterns();
         for (int n = 0; n < 5; ++n)
         {
             juce::ValueTree mseg ("msegData" + juce::String (n));

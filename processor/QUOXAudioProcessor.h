@@ -364,6 +364,10 @@ public:
     // shows is what plays and what a save writes. Never waits for the audio thread; false when
     // nothing was done (audio running, a load or a preparation holding the engine).
     bool takeOverHandOversWhenIdle();
+    // Raised by the pattern editors (step sequencer, MSEG, arpeggiator) when the user finished an
+    // edit: a save then takes finished pattern edits over first, as a block would, so that a save
+    // before the next block or idle tick (no audio device, a quit right after the edit) has them.
+    std::atomic<bool> patternEditedInEditor { false };
 
     // The engine-wide band-limiting style (0 Sharp, 1 Soft, 2 Dull; settings key "WavetableMode").
     // A new mode rebuilds every bank's tables on this thread and hands them over; the same mode

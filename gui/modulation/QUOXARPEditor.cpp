@@ -231,6 +231,9 @@ void QUOXARPEditor::mouseDrag (const juce::MouseEvent& e)
 void QUOXARPEditor::mouseUp (const juce::MouseEvent&)
 {
     draggedStep = -1;
+    // A save before the next block takes the finished edit over (none may come: no audio device).
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true;
 }
 
 void QUOXARPEditor::mouseMove (const juce::MouseEvent& e)
@@ -280,9 +283,11 @@ void QUOXARPEditor::filesDropped (const juce::StringArray& files, int, int)
         if (onDropRefused)
             onDropRefused (message);
         else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "MIDI file", message);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "MIDI file", message, {}, this);
     }
     else if (onPatternChanged)
         onPatternChanged();
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true; // as after a drag (mouseUp)
     render (true);
 }

@@ -531,6 +531,9 @@ void QUOXMSEGEditor::mouseUp (const juce::MouseEvent&)
     dragIndex = -1;
     dragCurve = false;
     dragStartCurvy = 0.5f;
+    // A save before the next block takes the finished edit over (none may come: no audio device).
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true;
 }
 
 void QUOXMSEGEditor::mouseMove (const juce::MouseEvent& e)
@@ -704,6 +707,8 @@ void QUOXMSEGEditor::runCommand (int commandId, int d, int pointsAtPress, float 
     }
     needsRender = true;
     render (false);
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true; // as after a drag (mouseUp)
 }
 
 bool QUOXMSEGEditor::applyTypedValue (int index, bool isXValue, float value)

@@ -4,6 +4,7 @@
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/modulation/QUOXMSEGEditor.h"
 #include "gui/modulation/QUOXStepSeqEditor.h"
+#include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
 
@@ -109,6 +110,8 @@ bool QUOXPositionEditor::apply()
         editor->applyTypedValue (index, isXValue, v);
     else if (auto* steps = stepSeqEditor.getComponent())
         steps->setStep (index, v);
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true; // as after a drag in the editors
     close();
     return true;
 }

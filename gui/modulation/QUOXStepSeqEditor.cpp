@@ -332,6 +332,9 @@ void QUOXStepSeqEditor::mouseDrag (const juce::MouseEvent& e)
 void QUOXStepSeqEditor::mouseUp (const juce::MouseEvent&)
 {
     dragIndex = -1;
+    // A save before the next block takes the finished edit over (none may come: no audio device).
+    if (processor != nullptr)
+        processor->patternEditedInEditor = true;
 }
 
 void QUOXStepSeqEditor::openValueDialog (int step, juce::Point<int> at)

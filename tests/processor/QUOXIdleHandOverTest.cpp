@@ -2,6 +2,7 @@
 // what the editor shows is what the next note plays and what a save writes.
 #include "QUOXPatchTestSupport.h"
 #include "engine/voice/VoiceRenderHarness.h"
+#include "processor/QUOXHostStateChunk.h"
 
 #include <cmath>
 
@@ -56,4 +57,23 @@ TEST (QUOXIdleHandOver, TheMessageThreadKeepsOutWhileBlocksRunOrTheEngineIsHeld)
         p.engineSuspend.lower();
     }
     EXPECT_TRUE (p.takeOverHandOversWhenIdle());
+}
+
+TEST (QUOXIdleHandOver, AHostSaveRightAfterAWavetableEditWritesItBeforeAnyTakeOver)
+{
+    // A save that comes before any block or idle tick (a host saving while stopped, the standalone
+    // quitting without an audio device) writes the table handed in, not the one still playing.
+    QUOXAudioProcessor p;
+    VoiceRenderHarness::editBankToSine (p, 2, 2);
+    ASSERT_NE (p.getOscillatorBank (2).getChangedWaveTable(), nullptr) << "the edit waits for a take-over";
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    const auto xml = juce::parseXML (QUOXHostStateChunk::readText (state.getData(), (int) state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    const auto chunk = QUOXPatchFormat::toValueTree (*xml).getChildWithName (QUOXPatchFormat::kChunkData);
+    CQUOXWaveTable saved (&p.engine.m_settingsObject);
+    ASSERT_TRUE (saved.readFromValueTree (chunk.getChildWithName ("oscBank2"), 0));
+    ASSERT_EQ (saved.positions.size(), 1u);
+    EXPECT_NEAR (saved.positions[0].naiveTable[256], 1.0f, 1e-5f) << "the sine's crest, where the saw is at -0.75";
 }

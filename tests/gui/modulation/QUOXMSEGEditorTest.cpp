@@ -6,6 +6,8 @@
 #include "tests/engine/modulation/MSEGTestPoints.h"
 
 #include "../QUOXGuiTestSupport.h"
+#include "../QUOXFieldLook.h"
+#include "../QUOXPeerMouse.h"
 #include "QUOXModulationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -410,4 +412,61 @@ TEST_F (MSEGEditorFixture, ScreenshotsPerSkin)
         EXPECT_EQ (image.getPixelAt (3, 3), QUOXModulationDrawing::theme (&p, 61)) << skin;
         QUOXModulationTest::writeScreenshot (image, "mseg-editor-skin" + juce::String (skin));
     }
+}
+
+TEST_F (MSEGEditorFixture, TypeInYValueFromTheMenuTakesTheKeysAndReturnIsOk)
+{
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    // A component in the window has the focus, as a shown tab page has it in the editor.
+    juce::Component focusHolder;
+    focusHolder.setWantsKeyboardFocus (true);
+    focusHolder.setInterceptsMouseClicks (false, false);
+    focusHolder.setBounds (0, 0, 1, 1);
+    editor->addAndMakeVisible (focusHolder);
+    editor->toFront (true);
+    focusHolder.grabKeyboardFocus();
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return focusHolder.hasKeyboardFocus (false); }, 60000));
+    const auto onPoint = at (0.5, 1.0);
+    auto send = [peer, t = juce::Time::currentTimeMillis()] (juce::Point<float> pos, juce::ModifierKeys mods) mutable {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, t += 20);
+    };
+    send (onPoint, {});
+    send (onPoint, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    send (onPoint, {});
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([] { return QUOXGuiTest::findMenuItem ("Type in y value") != nullptr; }, 60000));
+    // The menu's window holds the focus while it is open (with a window manager); the editor's
+    // window gets it back once the dialog is up and gives it to the component it had.
+    peer->handleFocusLoss();
+    ASSERT_TRUE (QUOXGuiTest::chooseMenuItem ("Type in y value"));
+
+    QUOXPositionEditor* dialog = nullptr;
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] {
+        for (auto* child : editor->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                dialog = dynamic_cast<QUOXPositionEditor*> (box->getChildComponent (0));
+        return dialog != nullptr;
+    }, 60000));
+    auto& field = dialog->getTextField();
+    peer->handleFocusGain();
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return field.hasKeyboardFocus (false); }, 60000)) << "the field waits for the keys";
+    EXPECT_EQ (field.getHighlightedText(), "1");
+    for (auto c : juce::String ("0.25"))
+        peer->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    EXPECT_EQ (field.getText(), "0.25");
+
+    // What was typed looks like a value the dialog opens with: the same font and colour.
+    QUOXPositionEditor reference (&p, editor.get(), false, 1, 0.25f);
+    reference.setLookAndFeel (&dialog->getLookAndFeel());
+    reference.setSize (dialog->getWidth(), dialog->getHeight());
+    reference.setValueText ("0.25");
+    EXPECT_EQ (QUOXGuiTest::pixelsDifferingFromPrefilled (field, reference.getTextField()), 0) << "typed text differs from the value as the dialog shows it";
+    reference.setLookAndFeel (nullptr);
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] {
+        const juce::ScopedLock lock (edited.editLock);
+        return std::abs (edited.controlPoints[1].yVal - 0.25) < 1e-6;
+    }, 60000));
 }

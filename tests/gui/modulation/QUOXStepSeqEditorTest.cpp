@@ -206,3 +206,28 @@ TEST_F (StepSeqEditorFixture, ScreenshotsPerSkin)
         QUOXModulationTest::writeScreenshot (image, "stepseq-editor-skin" + juce::String (skin));
     }
 }
+
+TEST_F (StepSeqEditorFixture, PaintedHeightsReachTheSavedStateWithoutAudio)
+{
+    // No device runs: nothing but the save itself can bring the painted steps into the state.
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const float y = 11.7f + 0.75f * 210.6f; // a quarter of the height
+    editor->mouseDown (event ({ 100.0f, y }, left));
+    for (float x : { 300.0f, 500.0f, 700.0f })
+        editor->mouseDrag (event ({ x, y }, left, { 100.0f, y }));
+    editor->mouseUp (event ({ 700.0f, y }, {}));
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    QUOXAudioProcessor reopened;
+    reopened.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] {
+        auto& restored = reopened.engine.m_settingsObject.m_StepSeqData_changed[0];
+        const juce::ScopedLock lock (restored.editLock);
+        return restored.stepBars.size() >= 4u && std::abs (restored.stepBars[0] - 0.25f) < 0.003f;
+    }, 60000));
+    auto& restored = reopened.engine.m_settingsObject.m_StepSeqData_changed[0];
+    const juce::ScopedLock lock (restored.editLock);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (restored.stepBars[(size_t) i], 0.25f, 0.003f) << i;
+}
