@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXARPEditor.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXARPData.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -231,9 +232,7 @@ void QUOXARPEditor::mouseDrag (const juce::MouseEvent& e)
 void QUOXARPEditor::mouseUp (const juce::MouseEvent&)
 {
     draggedStep = -1;
-    // A save before the next block takes the finished edit over (none may come: no audio device).
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true;
+    markPatternEdited (processor);
 }
 
 void QUOXARPEditor::mouseMove (const juce::MouseEvent& e)
@@ -287,7 +286,6 @@ void QUOXARPEditor::filesDropped (const juce::StringArray& files, int, int)
     }
     else if (onPatternChanged)
         onPatternChanged();
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true; // as after a drag (mouseUp)
+    markPatternEdited (processor);
     render (true);
 }

@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXARPEditorPane.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXARPData.h"
 #include "engine/modulation/QUOXArpPatternPresets.h"
@@ -118,6 +119,7 @@ void QUOXARPEditorPane::markChanged()
 {
     if (editedData != nullptr)
         editedData->changed.store (true, std::memory_order_release);
+    markPatternEdited (processor);
     repaint();
 }
 
@@ -133,6 +135,7 @@ void QUOXARPEditorPane::comboBoxChanged (juce::ComboBox* box)
             const juce::ScopedLock lock (editedData->editLock);
             editedData->loadPattern (id - 1);
             editedData->changed.store (true, std::memory_order_release);
+            markPatternEdited (processor);
         }
         updateFromPattern();
         arpEditor.render (true);
@@ -163,6 +166,7 @@ void QUOXARPEditorPane::sliderValueChanged (juce::Slider* slider)
                 if (! editedData->addStep (0, 0, 127, 3))
                     break;
         editedData->changed.store (true, std::memory_order_release);
+        markPatternEdited (processor);
     }
     arpEditor.render (true);
     repaint();

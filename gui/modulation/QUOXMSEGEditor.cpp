@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXMSEGEditor.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "engine/parameters/QUOXConstants.h"
@@ -531,9 +532,7 @@ void QUOXMSEGEditor::mouseUp (const juce::MouseEvent&)
     dragIndex = -1;
     dragCurve = false;
     dragStartCurvy = 0.5f;
-    // A save before the next block takes the finished edit over (none may come: no audio device).
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true;
+    markPatternEdited (processor);
 }
 
 void QUOXMSEGEditor::mouseMove (const juce::MouseEvent& e)
@@ -707,8 +706,7 @@ void QUOXMSEGEditor::runCommand (int commandId, int d, int pointsAtPress, float 
     }
     needsRender = true;
     render (false);
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true; // as after a drag (mouseUp)
+    markPatternEdited (processor);
 }
 
 bool QUOXMSEGEditor::applyTypedValue (int index, bool isXValue, float value)

@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXMSEGEditorPane.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
@@ -186,6 +187,7 @@ void QUOXMSEGEditorPane::loadTemplate (const juce::String& text)
         d.timesChanged = 1;
     }
     d.needsRecalc.store (1, std::memory_order_release);
+    markPatternEdited (processor);
 }
 
 void QUOXMSEGEditorPane::comboBoxChanged (juce::ComboBox* box)
@@ -197,6 +199,7 @@ void QUOXMSEGEditorPane::comboBoxChanged (juce::ComboBox* box)
         const juce::ScopedLock lock (editedData->editLock);
         editedData->env_mode = juce::jmax (0, polarity.getSelectedItemIndex());
         editedData->needsRecalc.store (1, std::memory_order_release);
+        markPatternEdited (processor);
     }
 }
 

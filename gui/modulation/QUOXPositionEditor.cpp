@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXPositionEditor.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "gui/controls/QUOXControlServices.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -110,8 +111,7 @@ bool QUOXPositionEditor::apply()
         editor->applyTypedValue (index, isXValue, v);
     else if (auto* steps = stepSeqEditor.getComponent())
         steps->setStep (index, v);
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true; // as after a drag in the editors
+    markPatternEdited (processor);
     close();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXStepSeqEditor.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -332,9 +333,7 @@ void QUOXStepSeqEditor::mouseDrag (const juce::MouseEvent& e)
 void QUOXStepSeqEditor::mouseUp (const juce::MouseEvent&)
 {
     dragIndex = -1;
-    // A save before the next block takes the finished edit over (none may come: no audio device).
-    if (processor != nullptr)
-        processor->patternEditedInEditor = true;
+    markPatternEdited (processor);
 }
 
 void QUOXStepSeqEditor::openValueDialog (int step, juce::Point<int> at)

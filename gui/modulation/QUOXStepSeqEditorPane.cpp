@@ -1,4 +1,5 @@
 #include "gui/modulation/QUOXStepSeqEditorPane.h"
+#include "gui/modulation/QUOXPatternEditMark.h"
 
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "gui/modulation/QUOXModulationDrawing.h"
@@ -166,6 +167,7 @@ void QUOXStepSeqEditorPane::loadTemplate (const juce::String& text)
     {
         d.initStepSeqDefaultPattern();
         d.needsRecalc.store (1, std::memory_order_release);
+        markPatternEdited (processor);
         return;
     }
     for (const auto& t : patternTemplates)
@@ -177,6 +179,7 @@ void QUOXStepSeqEditorPane::loadTemplate (const juce::String& text)
             d.numSteps = (int) t.heights.size();
             d.updateStepSeqPattern (t.glide, t.gate);
             d.needsRecalc.store (1, std::memory_order_release);
+            markPatternEdited (processor);
         }
 }
 
@@ -204,6 +207,7 @@ void QUOXStepSeqEditorPane::buttonClicked (juce::Button* button)
     editedData->invert = invertSwitch.getToggleState();
     editedData->updateStepSeqPattern (editedData->glide, editedData->gate);
     editedData->needsRecalc.store (1, std::memory_order_release);
+    markPatternEdited (processor);
 }
 
 void QUOXStepSeqEditorPane::sliderValueChanged (juce::Slider* slider)
@@ -217,6 +221,7 @@ void QUOXStepSeqEditorPane::sliderValueChanged (juce::Slider* slider)
         {
             editedData->setStepSeqNumSteps (count, (float) glide.getValue(), (float) gate.getValue());
             editedData->needsRecalc.store (1, std::memory_order_release);
+            markPatternEdited (processor);
         }
     }
     repaint();

@@ -48,6 +48,19 @@ struct PeerWindow
     int64_t time = juce::Time::currentTimeMillis();
 };
 
+// Closes what earlier tests may have left open (a menu, a modal box): they would take the mouse
+// and keys that a test sends to its own window. Returns once none is left (false: one stayed).
+template <typename PumpUntil>
+inline bool closeLeftoverModals (PumpUntil&& pumpUntil)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    auto* modal = juce::ModalComponentManager::getInstance();
+    for (int i = modal->getNumModalComponents(); --i >= 0;)
+        if (auto* c = modal->getModalComponent (i))
+            c->exitModalState (0);
+    return pumpUntil ([modal] { return modal->getNumModalComponents() == 0; }, 60000);
+}
+
 // The showing component at or below root whose accessible title is the text (a menu item).
 inline juce::Component* findTitled (juce::Component& root, const juce::String& title)
 {

@@ -172,6 +172,7 @@ TEST (QUOXModulationTarget, PopupDragSetsTheFirstActiveSlotsAmountFromThePress)
 
 TEST (QUOXModulationTarget, ARightDragThroughTheWindowSetsTheAmountAndARightClickStillOpensTheMenu)
 {
+    ASSERT_TRUE (closeLeftoverModals (pumpUntil));
     QUOXAudioProcessor p;
     Knob cutoff (p, "m_fFilterCutoff_Filter1");
     cutoff.slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);

@@ -281,6 +281,7 @@ class QUOXValueDialogKeys : public ::testing::TestWithParam<MenuRoute>
 
 TEST_P (QUOXValueDialogKeys, TheDialogFromTheMenuTakesTypingAndReturnAsOk)
 {
+    ASSERT_TRUE (closeLeftoverModals (pumpUntil));
     QUOXAudioProcessor p;
     p.setParameterText ("m_fOscWTPos_OscA", "50", false);
     KnobOnScreen screen (p);
@@ -294,7 +295,9 @@ TEST_P (QUOXValueDialogKeys, TheDialogFromTheMenuTakesTypingAndReturnAsOk)
     const juce::Point<float> onKnob (130.0f, 130.0f);
     window.pressAndDrag (onKnob, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), {});
     window.release (onKnob);
-    ASSERT_TRUE (pumpUntil ([] { return findMenuItem ("Type in value") != nullptr; }, 60000));
+    ASSERT_TRUE (pumpUntil ([] { return findMenuItem ("Type in value") != nullptr; }, 60000))
+        << juce::Desktop::getInstance().getNumComponents() << " desktop windows, "
+        << juce::ModalComponentManager::getInstance()->getNumModalComponents() << " modal";
     // With a window manager the menu's window holds the focus while it is open, and the editor's
     // window gets it back after the dialog is up; the window then hands it to the page it had.
     peer->handleFocusLoss();
