@@ -16,8 +16,10 @@
 #include "processor/QUOXSettingsFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 QUOXAudioProcessor::QUOXAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -95,7 +97,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
     initialisePatch();
 
     // Program changes arrive on the audio thread, which may neither read a file nor start a thread.
-    loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); });
+    loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); },
+                                      [this] { prepareAfterBypass(); });
     startTimer (200);
 }
 
@@ -151,6 +154,21 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         // A block answered while suspended cleared the fade-in; it starts from here.
         engineSuspend.startFadeIn();
     }
+}
+
+void QUOXAudioProcessor::prepareAfterBypass()
+{
+    // One change of the engine at a time: a load that holds it finishes first.
+    std::unique_lock<std::timed_mutex> applying (patchApplyMutex, std::defer_lock);
+    while (! applying.try_lock_for (std::chrono::milliseconds (50)))
+        if (loaderThreads.isCancelled())
+            return;
+    suspendEngine();
+    if (getSampleRate() > 0.0 && getBlockSize() > 0)
+        engine.prepareForPlay (getBlockSize(), getSampleRate());
+    const juce::ScopedLock lock (getCallbackLock());
+    engineSuspend.lower();
+    engineSuspend.startFadeIn();
 }
 
 void QUOXAudioProcessor::suspendEngine()
@@ -272,12 +290,22 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    // After a bypass the engine is prepared again. No handshake here: the audio thread is the one
-    // that answers it, and the callback lock keeps every load out while this block runs.
+    // After a bypass the engine is prepared again, but not on this thread, where preparing would
+    // allocate (and could wait for another preparation): the engine is held as a load holds it
+    // and the loader's worker prepares it, then fades the sound in. This block answers silence.
     if (wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
     {
-        engine.prepareForPlay (getBlockSize(), getSampleRate());
-        engineSuspend.startFadeIn();
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            engineSuspend.raise();
+            engineSuspend.acknowledgeFlag = 1;
+            engineSuspend.fadeInSamplesLeft = 0;
+            engineSuspend.fadeOutSamplesLeft = 0;
+        }
+        loaderThreads.postPreparation();
+        buffer.clear();
+        midi.clear();
+        return;
     }
 
     // Output channels that carry no input start silent.
@@ -286,6 +314,10 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (const auto event : midi)
     {
+        // Only short channel messages matter here; a message object of a long system-exclusive
+        // one would allocate on this thread.
+        if (event.numBytes > 3)
+            continue;
         const auto message = event.getMessage();
         if (message.isController())
         {
@@ -376,11 +408,20 @@ juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, i
     if (numSamples > 0)
         keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
     wheelEventQueue.mergeInto (keyboardMidi);
-    if (keyboardMidi.isEmpty())
+
+    // The engine plays channel messages only and reads each event as a message object, which
+    // allocates for anything longer than a few bytes: long system-exclusive and other long events
+    // never reach it.
+    bool hasLongEvents = false;
+    for (const auto event : midi)
+        hasLongEvents = hasLongEvents || event.numBytes > 3;
+    if (keyboardMidi.isEmpty() && ! hasLongEvents)
         return midi;
 
     engineMidi.clear();
-    engineMidi.addEvents (midi, 0, -1, 0);
+    for (const auto event : midi)
+        if (event.numBytes <= 3)
+            engineMidi.addEvent (event.data, event.numBytes, event.samplePosition);
     engineMidi.addEvents (keyboardMidi, 0, -1, 0);
     return engineMidi;
 }
@@ -408,8 +449,17 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 {
     midi.clear();
     noteAudioBlock();
+    const bool firstBypassedBlock = ! wasBypassed.exchange (true);
+    // A load or a preparation holds the engine: answered as a normal block answers it, and the
+    // engine is left alone.
+    if (engineSuspend.isSuspended())
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        engineSuspend.acknowledgeFlag = 1;
+        return;
+    }
     // The first bypassed block silences the voices at once; the next normal block prepares again.
-    if (! wasBypassed.exchange (true))
+    if (firstBypassedBlock)
         engine.poly.stopAllVoices (false);
     for (auto& bank : engine.poly.oscillatorBanks)
     {
@@ -564,6 +614,8 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! QUOXPatchFormat::isAcceptedVersion (version))
         return;
 
+    // Program loads queued before this restore give way to it.
+    ++stateRestoreCount;
     const auto current = getCurrentPreset();
     QUOXPresetElement out;
     loadPatchXML (*root, false, current, current.number, ! version.equalsIgnoreCase (QUOXPatchFormat::kVersionV200), true, &out);
@@ -578,8 +630,9 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     // from theirs.
     juce::ValueTree state (parameterState.state.getType());
     {
+        // A state handed over and not yet installed is the newer one.
         const juce::ScopedLock lock (parameterStateSwapLock);
-        state.copyPropertiesFrom (parameterState.state, nullptr);
+        state.copyPropertiesFrom (pendingParameterTree.isValid() ? pendingParameterTree : parameterState.state, nullptr);
     }
     for (auto* parameter : getParameters())
     {
@@ -706,8 +759,8 @@ bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool header
                == QUOXPatchLoader::Result::completed;
 
     ++loaderStarts;
-    loaderThreads.start ([this, tree, paramsAsText, patchElement, index] {
-        QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false);
+    loaderThreads.start ([this, tree, paramsAsText, patchElement, index, restores = stateRestoreCount.load()] {
+        QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false, restores);
     });
     return true;
 }
@@ -723,16 +776,17 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
 
     currentProgram = programIndex;
     // The voices release and the output ramps down while the loader gets ready; the loader fades
-    // the new sound in.
-    engine.poly.stopAllVoices (true);
+    // the new sound in. The audio thread releases them at its next block: this thread neither
+    // touches the voices nor waits for the block that plays them.
+    engine.poly.requestReleaseAllVoices();
     engineSuspend.startFadeOut();
     const int startsBefore = loaderStarts.load();
 
     if (target.isInit)
     {
         ++loaderStarts;
-        loaderThreads.start ([this, current, programIndex] {
-            QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true);
+        loaderThreads.start ([this, current, programIndex, restores = stateRestoreCount.load()] {
+            QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true, restores);
         });
     }
     else
@@ -931,17 +985,57 @@ void QUOXAudioProcessor::resetUndoHistory()
 
 void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState)
 {
-    // Re-linking writes back into the tree, through the undo manager, every value that differs from
-    // what its parameter then holds: the parameters take their values first and the tree exactly
-    // those, so that nothing is written back from this thread.
-    QUOXPatchFormat::applyParamValues (newState, parameterState);
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     {
         const juce::ScopedLock lock (parameterStateSwapLock);
-        // The parameter state follows its tree: the assignment re-links every parameter to its child
-        // of the new tree, under the parameter state's own lock.
-        parameterState.state = newState;
+        // The values apply here and now: the audio thread, the host and a save see the new state
+        // at once, whichever thread restores it.
+        QUOXPatchFormat::applyParamValues (newState, parameterState);
+        if (onMessageThread)
+        {
+            pendingParameterTree = {};
+            installParameterTree (newState);
+        }
+        else
+        {
+            // Re-linking the parameter state to a tree writes into it through the undo manager,
+            // which the message thread's timer uses meanwhile: only the message thread may do it.
+            pendingParameterTree = newState;
+        }
+    }
+    if (onMessageThread)
+    {
+        resetUndoHistory();
+        return;
+    }
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->installPendingParameterTree();
+    });
+}
+
+bool QUOXAudioProcessor::installPendingParameterTree()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    {
+        const juce::ScopedLock lock (parameterStateSwapLock);
+        if (! pendingParameterTree.isValid())
+            return false;
+        installParameterTree (std::exchange (pendingParameterTree, {}));
     }
     resetUndoHistory();
+    return true;
+}
+
+void QUOXAudioProcessor::installParameterTree (juce::ValueTree tree)
+{
+    // The tree takes the values the parameters hold now (the state's, or automation that came
+    // after it): re-linking then changes no parameter and writes nothing back into the tree.
+    QUOXPatchFormat::takeCurrentParamValues (tree, parameterState);
+    // The assignment re-links every parameter to its child of the new tree, under the parameter
+    // state's own lock.
+    parameterState.state = tree;
 }
 
 void QUOXAudioProcessor::setErrorState (int number)

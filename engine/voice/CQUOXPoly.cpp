@@ -166,8 +166,14 @@ void CQUOXPoly::applyPendingRequests()
     // Changes from parameter listeners on other threads reach the voices only here, on the audio
     // thread, between blocks.
     if (stopAllPending.exchange (false, std::memory_order_acq_rel))
+    {
+        releaseAllPending.store (false, std::memory_order_relaxed);
         for (auto* v : singleNotes)
             v->stopNote (0.0f, false);
+    }
+    if (releaseAllPending.exchange (false, std::memory_order_acq_rel))
+        for (auto* v : singleNotes)
+            v->stopNote (0.0f, true);
     if (portamentoPending.exchange (false, std::memory_order_acq_rel))
     {
         const float ms = pendingPortamentoMs.load();

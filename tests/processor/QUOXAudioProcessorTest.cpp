@@ -2,6 +2,7 @@
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXSettingsFile.h"
 
+#include "QUOXPatchTestSupport.h"
 #include "QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -110,9 +111,18 @@ TEST (QUOXAudioProcessor, BypassTakesOverEditsAndTheNextBlockPreparesAgain)
     EXPECT_TRUE (processor.wasBypassed.load());
     EXPECT_EQ (settings.m_StepSeqData[0].numSteps, 9);
 
+    // The first normal block holds the engine and answers silence; the loader's worker prepares it
+    // (which resets the tempo the last played block left) and lets it play again.
+    settings.m_dBpm = 99.0;
+    buffer.applyGain (0.0f);
+    buffer.addSample (0, 0, 1.0f);
     processor.processBlock (buffer, midi);
     EXPECT_FALSE (processor.wasBypassed.load());
     EXPECT_TRUE (processor.processBlockCalled.load());
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    QUOXPatchTestSupport::waitForLoaders (processor);
+    EXPECT_FALSE (processor.engineSuspend.isSuspended());
+    EXPECT_EQ (settings.m_dBpm.load(), 0.0);
     EXPECT_EQ (settings.m_iSampleRate, 48000);
     ASSERT_NE (processor.engine.getOutputRingBuffer(), nullptr);
     EXPECT_EQ (processor.engine.getOutputRingBuffer()->getLength(), 110250);

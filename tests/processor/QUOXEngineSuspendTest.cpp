@@ -143,6 +143,9 @@ TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
     processor.processBlockBypassed (buffer, midi);
     EXPECT_EQ (bank.getChangedWaveTable(), nullptr);
 
+    // The first normal block has the engine prepared again, off the audio thread.
+    renderBlocks (processor, 1, 512);
+    waitForLoaders (processor);
     renderBlocks (processor, 10, 512); // the fast release is done within these 5120 samples
     EXPECT_EQ (processor.engine.poly.numNotesPlaying(), 0);
     EXPECT_EQ (currentTable (processor, 1)->waveTableName, "While Bypassed");

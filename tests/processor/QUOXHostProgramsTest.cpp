@@ -1,5 +1,4 @@
-#include "QUOXPatchTestSupport.h"
-#include "QUOXTestFolder.h"
+#include "QUOXTestPresetFolder.h"
 
 #include <thread>
 
@@ -7,27 +6,6 @@ using namespace QUOXPatchTestSupport;
 
 namespace
 {
-// A preset folder with three patches saved by the processor itself, and the index rebuilt on it.
-void makePresetFolder (QUOXAudioProcessor& processor, const QUOXTestFolder& folder)
-{
-    const char* names[] = { "Alpha", "Beta", "Gamma" };
-    folder.child ("presets").createDirectory();
-    QUOXAudioProcessor writer;
-    for (int i = 0; i < 3; ++i)
-    {
-        writer.editCurrentPreset ([name = names[i]] (QUOXPresetElement& preset) {
-            preset.name = name;
-            preset.category = "PD";
-        });
-        writer.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.2f * (float) (i + 1));
-        ASSERT_TRUE (writer.savePatchXMLFile (folder.child ("presets/" + juce::String (i) + names[i] + ".qmp")));
-    }
-    processor.presetRootFolder = folder.child ("presets").getFullPathName();
-    // The folder is a setting: every later scan reads it back from the settings file.
-    ASSERT_TRUE (processor.writeSettingsToFile());
-    processor.rescanPresets();
-}
-
 void selectAndWait (QUOXAudioProcessor& processor, int program)
 {
     const int before = completedLoads (processor);
