@@ -4,7 +4,17 @@
 // every two on a thread of their own, optionally the editor open. Prints how long the longest audio
 // callbacks took: what a musician hears as a drop-out when one runs past its 10.67 ms.
 //
-//   quillmoth2_vst3_stress [seconds] [--editor]
+//   quillmoth2_vst3_stress [seconds] [--editor] [--own] [--random]
+// The automation moves every parameter a little around where it started (a switch stays as it is),
+// so the sound stays the patch's while every parameter path runs; --random sets each to any value
+// instead (every effect on, full unison: the heaviest sound there is). --own automates only the
+// instrument's own parameters, not the MIDI controller parameters that the VST3 wrapper adds after
+// them (each of those becomes a controller event in the next block).
+// Besides the wall-clock time of each callback the harness reads the audio thread's own CPU time:
+// a callback that took much longer than its CPU time waited (for a lock, or for a busy machine). A
+// callback in which the audio thread gave up the processor of its own accord (a voluntary context
+// switch: it slept on a lock or an event) is counted apart: on a busy machine that is the sign of a
+// wait, where a preemption is not.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../../tests/QUOXMessageLoopStep.h"
@@ -14,6 +24,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -32,9 +44,25 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle()
     return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
 }
 
+long voluntarySwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
 struct BlockTimes
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
+    long blocksThatSlept = 0;
+    double longestBlockThatSlept = 0.0;
     std::atomic<bool> nonFinite { false };
 };
 
@@ -46,6 +74,7 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
     juce::MidiBuffer midi;
     midi.ensureSize (1024);
     times.ms.reserve (1 << 16);
+    times.cpuMs.reserve (1 << 16);
     auto due = Clock::now();
     for (int n = 0; running.load(); ++n)
     {
@@ -56,9 +85,19 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         buffer.clear();
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMs();
+        const long switchesBefore = voluntarySwitches();
         instance.processBlock (buffer, midi);
+        const long switches = voluntarySwitches() - switchesBefore;
+        const double cpuEnd = threadCpuMs();
         const auto end = Clock::now();
         times.ms.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+        if (switches > 0)
+        {
+            ++times.blocksThatSlept;
+            times.longestBlockThatSlept = std::max (times.longestBlockThatSlept, times.ms.back());
+        }
+        times.cpuMs.push_back (cpuEnd - cpuStart);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
                 if (! std::isfinite (buffer.getSample (ch, i)))
@@ -83,9 +122,13 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const double seconds = argc > 1 && std::atof (argv[1]) > 0.0 ? std::atof (argv[1]) : 20.0;
-    bool withEditor = false;
+    bool withEditor = false, ownOnly = false, randomValues = false;
     for (int i = 1; i < argc; ++i)
+    {
         withEditor = withEditor || juce::String (argv[i]) == "--editor";
+        ownOnly = ownOnly || juce::String (argv[i]) == "--own";
+        randomValues = randomValues || juce::String (argv[i]) == "--random";
+    }
 
     auto instance = loadBundle();
     if (instance == nullptr)
@@ -107,22 +150,31 @@ int main (int argc, char** argv)
         }
     }
 
+    const bool editorOpen = editor != nullptr;
     std::atomic<bool> running { true };
     std::atomic<int> automationRounds { 0 }, saves { 0 }, restores { 0 };
     BlockTimes times;
     std::thread audio ([&] { runAudio (*instance, running, times); });
 
-    // Every host parameter but the bypass, every 10 ms.
+    // Every host parameter but the bypass (or only the instrument's own), every 10 ms.
+    constexpr int kOwnParameters = 755;
     std::vector<juce::AudioProcessorParameter*> automated;
     for (auto* p : instance->getParameters())
-        if (p != instance->getBypassParameter() && ! p->getName (64).equalsIgnoreCase ("Bypass"))
+        if (p != instance->getBypassParameter() && ! p->getName (64).equalsIgnoreCase ("Bypass")
+            && (! ownOnly || (int) automated.size() < kOwnParameters))
             automated.push_back (p);
+    std::vector<float> startValues;
+    for (auto* p : automated)
+        startValues.push_back (p->getValue());
     std::thread automation ([&] {
         juce::Random random (3);
         while (running.load())
         {
-            for (auto* p : automated)
-                p->setValueNotifyingHost (random.nextFloat());
+            for (size_t i = 0; i < automated.size(); ++i)
+            {
+                const float v = randomValues ? random.nextFloat() : startValues[i] + 0.02f * (random.nextFloat() - 0.5f);
+                automated[i]->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, v));
+            }
             ++automationRounds;
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
@@ -171,13 +223,22 @@ int main (int argc, char** argv)
     const auto& ms = times.ms;
     const double longest = ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end());
     const auto over = [&ms] (double limit) { return (long) std::count_if (ms.begin(), ms.end(), [limit] (double v) { return v > limit; }); };
-    std::printf ("VST3 stress, %.0f s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
-                 editor != nullptr || withEditor ? ", editor open" : "", ms.size());
+    std::printf ("VST3 stress, %.0f s%s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
+                 editorOpen ? ", editor open" : "", randomValues ? ", random values" : ", values moved around the patch's",
+                 ms.size());
     std::printf ("  automation rounds %d (%zu parameters each), program changes %d (%d programs), saves %d, restores %d\n",
                  automationRounds.load(), automated.size(), programChanges, programs, saves.load(), restores.load());
     std::printf ("  block time: median %.3f ms, 99th percentile %.3f ms, 99.9th %.3f ms, longest %.3f ms\n",
                  percentile (ms, 0.5), percentile (ms, 0.99), percentile (ms, 0.999), longest);
     std::printf ("  blocks over 10.67 ms: %ld, over 20 ms: %ld; output finite: %s\n", over (10.67), over (20.0),
                  times.nonFinite.load() ? "no" : "yes");
+    const auto& cpu = times.cpuMs;
+    double longestWait = 0.0;
+    for (size_t i = 0; i < ms.size() && i < cpu.size(); ++i)
+        longestWait = std::max (longestWait, ms[i] - cpu[i]);
+    std::printf ("  audio thread CPU per block: median %.3f ms, longest %.3f ms; longest time not computing in one block %.3f ms\n",
+                 percentile (cpu, 0.5), cpu.empty() ? 0.0 : *std::max_element (cpu.begin(), cpu.end()), longestWait);
+    std::printf ("  blocks in which the audio thread slept (a lock or an event): %ld, the longest of them %.3f ms\n",
+                 times.blocksThatSlept, times.longestBlockThatSlept);
     return times.nonFinite.load() ? 2 : 0;
 }

@@ -256,13 +256,15 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
             }
         };
 
+        // The note lanes are filled just before each render, from where it starts: an event that
+        // renders nothing (a burst of controllers at one position) costs no fill of the block.
         auto it = midi.findNextSamplePosition (0);
         bool done = false;
         while (! done)
         {
-            fillNotes();
             if (it == midi.cend())
             {
+                fillNotes();
                 synthesiser.renderVoices (buffers, start, n);
                 break;
             }
@@ -270,6 +272,7 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
             const int d = event.samplePosition - start;
             if (d >= n)
             {
+                fillNotes();
                 synthesiser.renderVoices (buffers, start, n);
                 synthesiser.handleMidiEvent (event.getMessage());
                 ++it;
@@ -283,6 +286,7 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
                 ++it;
                 continue;
             }
+            fillNotes();
             synthesiser.renderVoices (buffers, start, d);
             synthesiser.handleMidiEvent (event.getMessage());
             ++it;
