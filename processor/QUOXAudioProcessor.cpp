@@ -670,26 +670,37 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     }
 
     auto& settings = engine.m_settingsObject;
+    // The audio thread copies finished edits into these records at the end of a block; the callback
+    // lock keeps this read from meeting a copy half done. Under it the records are only copied
+    // (without allocating, into records made beforehand): the trees are built after it, so the
+    // audio thread never waits for a save to build them.
+    std::array<std::unique_ptr<CQUOXMSEGData>, 8> patterns;
+    for (auto& pattern : patterns)
+        pattern = std::make_unique<CQUOXMSEGData>();
+    auto arpPattern = std::make_unique<CQUOXARPData>();
     {
-        // The audio thread copies finished edits into these records at the end of a block; the
-        // callback lock keeps this read from meeting a copy half done.
         const juce::ScopedLock lock (getCallbackLock());
         for (int n = 0; n < 5; ++n)
-        {
-            juce::ValueTree mseg ("msegData" + juce::String (n));
-            settings.m_MSEGData[n].writeToValueTree (mseg, true);
-            chunk.appendChild (mseg, nullptr);
-        }
+            patterns[(size_t) n]->copyDataFrom (settings.m_MSEGData[n]);
         for (int n = 0; n < 3; ++n)
-        {
-            juce::ValueTree pattern ("stepSeqData" + juce::String (n));
-            settings.m_StepSeqData[n].writeToValueTree (pattern, false);
-            chunk.appendChild (pattern, nullptr);
-        }
-        juce::ValueTree arp (CQUOXARPData::kTreeType);
-        settings.m_ARPData.writeToValueTree (arp);
-        chunk.appendChild (arp, nullptr);
+            patterns[(size_t) n + 5]->copyDataFrom (settings.m_StepSeqData[n]);
+        arpPattern->copyDataFrom (settings.m_ARPData);
     }
+    for (int n = 0; n < 5; ++n)
+    {
+        juce::ValueTree mseg ("msegData" + juce::String (n));
+        patterns[(size_t) n]->writeToValueTree (mseg, true);
+        chunk.appendChild (mseg, nullptr);
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        juce::ValueTree pattern ("stepSeqData" + juce::String (n));
+        patterns[(size_t) n + 5]->writeToValueTree (pattern, false);
+        chunk.appendChild (pattern, nullptr);
+    }
+    juce::ValueTree arp (CQUOXARPData::kTreeType);
+    arpPattern->writeToValueTree (arp);
+    chunk.appendChild (arp, nullptr);
     for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)
     {
         juce::ValueTree bus ("fxBusData" + juce::String (n));
