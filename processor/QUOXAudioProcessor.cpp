@@ -12,6 +12,7 @@
 #include "processor/QUOXInitPatch.h"
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoader.h"
+#include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
@@ -82,6 +83,7 @@ QUOXAudioProcessor::QUOXAudioProcessor()
             writeSettingsToFile();
     }
 
+    QUOXDataFolder::createMissingDefaultFolders (QUOXDataFolder::getDataFolder(), { presetRootFolder, wavetableRootFolder, wavRootFolder });
     presetData.rescanPresets (presetRootFolder);
     // The scan takes the stored favourites, stars and banks back; from now on it does so by itself,
     // and nothing else: the other settings are the editor's and stay as they are in memory.
@@ -804,9 +806,10 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
     {
         const juce::File file (target.presetID);
         // A file that is too large or not UTF-8 text is no patch: it reads as empty, unparseable.
+        // So is a pipe or device put in a listed file's place: it is never waited on.
         juce::String text;
         juce::MemoryBlock bytes;
-        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes && file.loadFileAsData (bytes)
+        if (QUOXRegularFileInputStream::readWholeFile (file, QUOXPatchFormat::kMaxDocumentBytes, bytes)
             && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
             text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         QUOXPresetElement out = current;

@@ -84,3 +84,24 @@ juce::String QUOXDataFolder::defaultWavFolder (const juce::File& dataFolder)
 {
     return withoutTrailingSeparator (dataFolder) + kNoiseSubfolder;
 }
+
+void QUOXDataFolder::createMissingDefaultFolders (const juce::File& dataFolder, const juce::StringArray& folderTexts)
+{
+    if (dataFolder == juce::File() || ! dataFolder.isDirectory())
+        return;
+    for (const auto& text : folderTexts)
+    {
+        juce::StringArray entries;
+        entries.addTokens (text, ";", "\"");
+        for (auto entry : entries)
+        {
+            entry = entry.trim().unquoted().trim();
+            if (entry.isEmpty() || ! juce::File::isAbsolutePath (entry))
+                continue;
+            const juce::File folder (entry);
+            // A link or a file of that name is the user's: only a name that is free gets a folder.
+            if (folder.getParentDirectory() == dataFolder && ! folder.exists() && ! folder.isSymbolicLink())
+                folder.createDirectory();
+        }
+    }
+}

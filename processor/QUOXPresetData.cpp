@@ -1,6 +1,7 @@
 #include "processor/QUOXPresetData.h"
 
 #include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSettingsFile.h"
 #include "processor/QUOXXmlGuard.h"
 
@@ -153,7 +154,10 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
                     if (firstVisit (file))
                         pending.push_back (file);
                 }
-                else if (file.hasFileExtension ("qmp") && files.size() + found.size() < kMaxPresetFiles)
+                // Only regular files are preset files: a pipe, socket or device named "*.qmp", a
+                // link to one and a link that leads nowhere (or round in a loop) are passed over.
+                else if (file.hasFileExtension ("qmp") && files.size() + found.size() < kMaxPresetFiles
+                         && QUOXRegularFileInputStream::isRegularFile (file))
                 {
                     files.add (file);
                     if (filesFound != nullptr)

@@ -32,7 +32,9 @@ QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& owner)
     mainFrame = std::make_unique<QUOXQuillmothComponent> (this, &processor);
 
     setResizable (true, true);
-    if (processor.pluginWidth == 0 || processor.pluginHeight == 0)
+    // A stored size the window can never have had (0, negative, below the smallest window) is
+    // broken settings: the editor opens at the design size, not squeezed to the smallest one.
+    if (processor.pluginWidth < minWidth || processor.pluginHeight < minHeight)
     {
         processor.pluginWidth = processor.pluginDefaultWidth;
         processor.pluginHeight = processor.pluginDefaultHeight;

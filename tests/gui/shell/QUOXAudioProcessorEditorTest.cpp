@@ -57,6 +57,52 @@ TEST (QUOXAudioProcessorEditor, OpensAtTheStoredSizeWithTheHeightDeciding)
     }
 }
 
+TEST (QUOXAudioProcessorEditor, AStoredSizeTheWindowCannotHaveOpensAtTheDesignSize)
+{
+    struct Case
+    {
+        const char *storedWidth, *storedHeight;
+        int width, height;
+    } cases[] = {
+        { "0", "0", 1420, 820 },
+        { "-1420", "-820", 1420, 820 },
+        { "1420", "-1", 1420, 820 },
+        { "wide", "tall", 1420, 820 },
+        { "", "", 1420, 820 },
+        { "1", "1", 1420, 820 },
+        { "519", "299", 1420, 820 },
+        { "1000", "600", 1039, 600 }, // a real size still opens as stored, the height deciding
+        { "0", "410", 710, 410 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedWidth) + " x " + c.storedHeight);
+        QUOXScopedDataFolder dataFolder;
+        const auto file = QUOXSettingsFile::getSettingsFile (dataFolder.get());
+        ASSERT_TRUE (file.replaceWithText ("<QUOXQuillmothSettingsV1.000><Settings PluginWidth=\"" + juce::String (c.storedWidth)
+                                           + "\" PluginHeight=\"" + juce::String (c.storedHeight) + "\"/></QUOXQuillmothSettingsV1.000>"));
+        auto processor = std::make_unique<QUOXAudioProcessor>();
+        std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor->createEditor()));
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        editor.reset();
+    }
+
+    // The same for a size set in memory (by a host restore or a test) rather than read.
+    const int inMemory[][2] = { { 0, 0 }, { -5, -3 }, { 1420, -820 }, { -1420, 820 }, { 1, 1 }, { 424, 820 } };
+    for (const auto& size : inMemory)
+    {
+        QUOXShellRig rig;
+        rig.processor->pluginWidth = size[0];
+        rig.processor->pluginHeight = size[1];
+        auto& editor = rig.openEditor();
+        EXPECT_EQ (editor.getWidth(), 1420) << size[0] << " x " << size[1];
+        EXPECT_EQ (editor.getHeight(), 820) << size[0] << " x " << size[1];
+        EXPECT_EQ (rig.processor->pluginWidth, 1420);
+        EXPECT_EQ (rig.processor->pluginHeight, 820);
+    }
+}
+
 TEST (QUOXAudioProcessorEditor, LimitsFollowTheScreenAndKeepTheRatio)
 {
     QUOXShellRig rig;
