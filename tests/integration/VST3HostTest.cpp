@@ -191,8 +191,12 @@ TEST (VST3Bundle, StateSavedByOneInstanceRestoresInAnother)
     EXPECT_EQ (compared, 755);
     // And the host sees the restored values: a switch or choice by its text.
     for (int i = 0; i < 755; ++i)
+    {
         if (parameters[i]->isDiscrete())
+        {
             EXPECT_EQ (restored[i]->getCurrentValueAsText(), parameters[i]->getCurrentValueAsText()) << parameters[i]->getName (100);
+        }
+    }
 
     // A state of any content is refused without harm.
     juce::MemoryBlock junk (state);
