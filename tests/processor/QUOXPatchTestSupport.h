@@ -5,6 +5,7 @@
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoaderGuard.h"
 #include "tests/QUOXMessageLoopStep.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ inline int completedLoads (const QUOXAudioProcessor& processor)
     return QUOXPatchLoaderGuard::completedLoads (processor.patchLoadCounter.load());
 }
 
-// Waits until the processor has completed a load after `countBefore` (false after the timeout).
-inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = 10000)
+// Waits until the processor has completed a load after `countBefore` (false when the wait is a hang).
+inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = QUOXWaitBound::kHangMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 5)
     {
@@ -45,7 +46,7 @@ inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int tim
 // Waits until every loader thread has ended.
 inline void waitForLoaders (QUOXAudioProcessor& processor)
 {
-    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 5)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && processor.loaderThreads.getNumRunning() > 0; waited += 5)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }
 
@@ -54,7 +55,7 @@ inline void waitForLoadersWhilePlaying (QUOXAudioProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 2)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && processor.loaderThreads.getNumRunning() > 0; waited += 2)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
