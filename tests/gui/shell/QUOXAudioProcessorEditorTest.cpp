@@ -425,11 +425,9 @@ TEST (QUOXAudioProcessorEditor, AHiddenEditorRunsNothingButTheSlowedParameterPol
     }
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    QUOXGuiTest::pump (200);
-    EXPECT_GT (clock->getNumRunning(), 5) << "on screen the displays refresh";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return clock->getNumRunning() > 5; })) << "on screen the displays refresh";
     editor.setVisible (false);
-    QUOXGuiTest::pump (100);
-    EXPECT_EQ (clock->getNumRunning(), 1) << "hidden again";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return clock->getNumRunning() == 1; })) << "hidden again";
     editor.removeFromDesktop();
 }
 
