@@ -1,5 +1,6 @@
 #include "processor/QUOXAudioProcessor.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -836,15 +837,16 @@ void QUOXAudioProcessor::initialisePatch()
 //==============================================================================
 juce::String QUOXAudioProcessor::buildVersionText()
 {
+    return buildVersionText (quoxcpu::chosenKernelSetName());
+}
+
+juce::String QUOXAudioProcessor::buildVersionText (const juce::String& kernelSet)
+{
     const auto type = juce::PluginHostType::getPluginLoadedAs();
     const juce::String wrapper = type == juce::AudioProcessor::wrapperType_Standalone ? "Standalone"
                                  : type == juce::AudioProcessor::wrapperType_VST3     ? "VST3"
                                                                                       : "undefined";
-    juce::String text = "v" + juce::String (JucePlugin_VersionString) + " " + wrapper + " Linux64";
-#if ! defined (__AVX__)
-    text << " SSE2";
-#endif
-    return text;
+    return "v" + juce::String (JucePlugin_VersionString) + " " + wrapper + " Linux64 " + kernelSet;
 }
 
 void QUOXAudioProcessor::setParameterText (const juce::String& parameterID, const juce::String& text, bool silent)

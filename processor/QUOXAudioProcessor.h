@@ -105,8 +105,10 @@ public:
     void loadPreset (int programIndex);
     void initialisePatch();
 
-    // "v3.2.0 VST3 Linux64 SSE2": what the editor's version label shows.
+    // "v3.2.0 VST3 Linux64 AVX2": what the editor's version label shows, ending in the kernel set
+    // chosen at start (the compile flags say only the SSE2 baseline).
     static juce::String buildVersionText();
+    static juce::String buildVersionText (const juce::String& kernelSet);
 
     // Sets a parameter from its text form; an unknown id changes nothing.
     void setParameterText (const juce::String& parameterID, const juce::String& text, bool silent);

@@ -3,6 +3,7 @@
 
 #include "../QUOXKeepModulesLoaded.h"
 #include "../QUOXMessageLoopStep.h"
+#include "../QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +283,7 @@ bool runTool (const juce::StringArray& command)
     juce::ChildProcess process;
     if (! process.start (command))
         return false;
-    process.waitForProcessToFinish (10000);
+    process.waitForProcessToFinish (QUOXWaitBound::kHangMs);
     return process.getExitCode() == 0;
 }
 

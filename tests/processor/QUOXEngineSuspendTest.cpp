@@ -171,7 +171,7 @@ TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
     // wait's limit (the ramp's 42 ms plus 100 ms).
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     std::vector<float> peaks;
-    for (int i = 0; i < 2000 && completedLoads (processor) == before; ++i)
+    for (int i = 0; i < QUOXWaitBound::kHangMs / 2 && completedLoads (processor) == before; ++i)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);

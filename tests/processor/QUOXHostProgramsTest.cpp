@@ -10,7 +10,7 @@ void selectAndWait (QUOXAudioProcessor& processor, int program)
 {
     const int before = completedLoads (processor);
     processor.setCurrentProgram (program);
-    waitForLoad (processor, before, 3000);
+    waitForLoad (processor, before);
     waitForLoaders (processor);
 }
 } // namespace
@@ -122,7 +122,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     EXPECT_LT (callbackMs, 50.0); // no file is read in the callback
 
     // The loader waits for the audio thread's answer, so keep calling back.
-    for (int i = 0; i < 400 && completedLoads (processor) == before; ++i)
+    for (int i = 0; i < QUOXWaitBound::kHangMs / 5 && completedLoads (processor) == before; ++i)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));

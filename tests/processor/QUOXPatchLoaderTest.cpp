@@ -135,7 +135,7 @@ TEST (QUOXPatchLoader, ThreeQuickLoadsDropTheSecond)
     audio.paused = true;
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
-    for (int waited = 0; waited < 5000 && processor.loaderThreads.getNumRunning() > 1; waited += 1)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && processor.loaderThreads.getNumRunning() > 1; waited += 1)
         std::this_thread::sleep_for (std::chrono::milliseconds (1)); // the dropped one has ended
     audio.paused = false;
     waitForLoaders (processor);

@@ -5,6 +5,7 @@
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoaderGuard.h"
 #include "tests/QUOXMessageLoopStep.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ inline int completedLoads (const QUOXAudioProcessor& processor)
     return QUOXPatchLoaderGuard::completedLoads (processor.patchLoadCounter.load());
 }
 
-// Waits until the processor has completed a load after `countBefore` (false after the timeout).
-inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = 10000)
+// Waits until the processor has completed a load after `countBefore` (false when the wait is a hang).
+inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = QUOXWaitBound::kHangMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 5)
     {
@@ -70,7 +71,7 @@ inline bool loadersBusy (QUOXAudioProcessor& processor)
 // Waits until every loader thread has ended and no preparation is pending.
 inline void waitForLoaders (QUOXAudioProcessor& processor)
 {
-    for (int waited = 0; waited < 20000 && loadersBusy (processor); waited += 5)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && loadersBusy (processor); waited += 5)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }
 
@@ -79,7 +80,7 @@ inline void waitForLoadersWhilePlaying (QUOXAudioProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    for (int waited = 0; waited < 20000 && loadersBusy (processor); waited += 2)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && loadersBusy (processor); waited += 2)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (2));

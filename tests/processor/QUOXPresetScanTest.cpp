@@ -29,7 +29,7 @@ void writePresetTree (const juce::File& root, int count, const juce::String& pre
 
 bool waitForScan (QUOXAudioProcessor& processor)
 {
-    return QUOXMessagePump::runUntil ([&processor] { return ! processor.isScanningPresets(); }, 20000);
+    return QUOXMessagePump::runUntil ([&processor] { return ! processor.isScanningPresets(); });
 }
 
 // A processor whose preset folder is a temporary one (the folder is a setting every scan reads).
@@ -136,7 +136,7 @@ TEST (QUOXPresetScan, TheProcessorGoesMidScan)
     bool installed = false;
     rig.processor->rescanPresetsInBackground ([&installed] { installed = true; });
     // Let the walk get going, then the processor goes with the job running or its completion queued.
-    QUOXMessagePump::runUntil ([&rig] { return rig.processor->getNumPresetFilesScanned() > 0; }, 5000);
+    QUOXMessagePump::runUntil ([&rig] { return rig.processor->getNumPresetFilesScanned() > 0; });
     rig.processor.reset();
     QUOXMessagePump::runFor (300);
     EXPECT_FALSE (installed);

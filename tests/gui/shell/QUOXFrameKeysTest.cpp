@@ -15,7 +15,7 @@ bool runXdotool (const juce::StringArray& arguments)
     command.addArray (arguments);
     if (! process.start (command))
         return false;
-    process.waitForProcessToFinish (5000);
+    process.waitForProcessToFinish (QUOXWaitBound::kHangMs);
     return process.getExitCode() == 0;
 }
 
@@ -42,21 +42,25 @@ struct OnScreenEditor
         editor.setTopLeftPosition (0, 0);
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor.setVisible (true);
-        rig.pump (200);
+        QUOXGuiTest::pumpUntil ([&editor] { return editor.isShowing(); });
         focusTarget = rig.frame().getPage (QUOXQuillmothComponent::tabFilter);
         rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter);
         focusTarget->setWantsKeyboardFocus (true);
         editor.toFront (true);
         focusTarget->grabKeyboardFocus();
         runXdotool ({ "mousemove", "600", "400" });
-        rig.pump (200);
+        // Keys go to the window the X server has focused: wait until it is ours.
+        QUOXGuiTest::pumpUntil ([this, &editor] {
+            auto* peer = editor.getPeer();
+            return peer != nullptr && peer->isFocused() && focusTarget->hasKeyboardFocus (false);
+        });
     }
     ~OnScreenEditor() { rig.editor->removeFromDesktop(); }
 
-    void key (const juce::String& action, const juce::String& name)
+    // Sends the key through the X server and runs the message loop until `arrived` holds.
+    bool key (const juce::String& action, const juce::String& name, const std::function<bool()>& arrived)
     {
-        runXdotool ({ action, name });
-        rig.pump (150);
+        return runXdotool ({ action, name }) && QUOXGuiTest::pumpUntil (arrived);
     }
 };
 } // namespace
@@ -85,9 +89,9 @@ TEST (QUOXFrameKeys, PageUpAndDownReachThePresetButtonsWithFocusInsideTheFrame)
     ClickCounter up, down;
     header.c_PresetUp->addListener (&up);
     header.c_PresetDown->addListener (&down);
-    screen.key ("key", "Prior");
-    screen.key ("key", "Next");
-    screen.key ("key", "Next");
+    EXPECT_TRUE (screen.key ("key", "Prior", [&] { return up.clicks == 1; }));
+    EXPECT_TRUE (screen.key ("key", "Next", [&] { return down.clicks == 1; }));
+    EXPECT_TRUE (screen.key ("key", "Next", [&] { return down.clicks == 2; }));
     EXPECT_EQ (up.clicks, 1);
     EXPECT_EQ (down.clicks, 2);
     header.c_PresetUp->removeListener (&up);
@@ -100,9 +104,16 @@ TEST (QUOXFrameKeys, NoteKeysPlayTheProcessorKeyboardWithFocusInsideTheFrame)
         GTEST_SKIP() << "needs xdotool and a display";
     OnScreenEditor screen;
     auto& state = screen.rig.processor->keyboardState;
-    const int note = 48; // "y" is the first key of the keyboard's map, octave 4
-    screen.key ("keydown", "y");
-    EXPECT_TRUE (state.isNoteOnForChannels (0xffff, note));
-    screen.key ("keyup", "y");
-    EXPECT_FALSE (state.isNoteOnForChannels (0xffff, note));
+    struct Case
+    {
+        const char* key;
+        int note;
+    };
+    // Both rows of the map from octave 4: the first key and the B that ends each row.
+    const Case cases[] = { { "y", 48 }, { "m", 59 }, { "q", 60 }, { "u", 71 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (screen.key ("keydown", c.key, [&] { return state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
+        EXPECT_TRUE (screen.key ("keyup", c.key, [&] { return ! state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
+    }
 }

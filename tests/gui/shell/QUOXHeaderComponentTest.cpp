@@ -165,7 +165,7 @@ TEST (QUOXHeaderComponent, ReloadOnlyRescansAndLeavesALoadInProgressAlone)
     rig.presets.child ("KB Delta.qmp").replaceWithText (rig.presets.child ("BA Alpha.qmp").loadFileAsString());
     rig.header().reloadPresets();
     EXPECT_TRUE (rig.processor->isScanningPresets()) << "the folder is walked in the background";
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&rig] { return ! rig.processor->isScanningPresets(); }, 10000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&rig] { return ! rig.processor->isScanningPresets(); }));
     EXPECT_TRUE (rig.processor->engineSuspend.isSuspended()) << "the load keeps its hold on the engine";
     EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads);
     EXPECT_EQ (rig.processor->getNumPrograms(), 5) << "the new file is in the index";

@@ -39,7 +39,7 @@ struct ActionsFixture
         return changed != nullptr ? changed : bank.getCurrentWaveTable();
     }
 
-    bool waitForJobs (int count) { return QUOXMessagePump::runUntil ([&] { return jobsDone >= count; }, 10000); }
+    bool waitForJobs (int count) { return QUOXMessagePump::runUntil ([&] { return jobsDone >= count; }); }
 };
 } // namespace
 

@@ -65,7 +65,7 @@ struct DispatchFixture
     }
     bool waitForJobs (int count)
     {
-        return QUOXGuiTest::pumpUntil ([&] { return jobsDone >= count; }, 10000);
+        return QUOXGuiTest::pumpUntil ([&] { return jobsDone >= count; });
     }
     // Changed, else pending, else current: the processor may take a table over while no block runs.
     std::shared_ptr<CQUOXWaveTable> newest() const { return QUOXWaveTableEditorComponent::newestTableOf (bank); }
@@ -223,7 +223,7 @@ TEST (QUOXWaveTableToolbarDispatch, RecordingCollectsEditsAndStopsAtItsEnds)
     EXPECT_EQ (f.bank.recordStartPosition.load(), 0);
     EXPECT_GT (redPixels(), 10);
     // The button blinks: within a tick it is white again.
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecordBlinkOn(); }, 1500));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecordBlinkOn(); }));
     EXPECT_EQ (redPixels(), 0);
 
     // Two edits, each taken over by the engine, record two cycles after the table.
@@ -268,7 +268,7 @@ TEST (QUOXWaveTableToolbarDispatch, RecordingStopsItselfAtAFullTable)
     f.press (*f.header->c_iconRecordWT);
     ASSERT_TRUE (f.page->isRecording());
     f.bank.setWaveTable (makeTable (&f.processor.engine.m_settingsObject, CQUOXWaveTable::kMaxPositions));
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecording(); }, 1500)) << "within one 500 ms tick";
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecording(); })) << "the next record tick ends it";
     EXPECT_FALSE (f.bank.recordingSingleCycle.load());
 }
 

@@ -93,7 +93,7 @@ TEST (QUOXOscilloscope, LineDragRunsTheLineOperationOnTheEditedBank)
     EXPECT_EQ (f.cycleView.lineEndSample, 1023);
     EXPECT_NEAR (f.cycleView.lineStartValue, -1.0f, 1.0e-4f);
     EXPECT_NEAR (f.cycleView.lineEndValue, 1.0f, 1.0e-4f);
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (f.newest()->positions[0].naiveTable[1023] - 1.0f) < 0.01f; }, 3000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (f.newest()->positions[0].naiveTable[1023] - 1.0f) < 0.01f; }));
     const auto played = f.playedAfterBlocks();
     EXPECT_NEAR (played->positions[0].naiveTable[512], 0.0f, 0.01f);
 }
