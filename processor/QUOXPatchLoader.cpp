@@ -342,8 +342,13 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         processor.engine.prepareForPlay (processor.getBlockSize(), processor.getSampleRate());
 
     processor.presetChanged = true;
-    processor.loadPresetFailed = ! initPatch && ! chunk.isValid();
-    if (! processor.loadPresetFailed.load())
+    // Only raised here, never lowered: the Init patch that follows a refused file must not hide
+    // that file's failure before the editor has reported it. For the same reason only a good
+    // preset file, not the Init fallback, clears a preset error already shown.
+    const bool chunkMissing = ! initPatch && ! chunk.isValid();
+    if (chunkMissing)
+        processor.loadPresetFailed = true;
+    else if (! initPatch)
         processor.clearErrorState ({ 6, 7, 8, 9, 10, 20 });
     processor.requestAllUIUpdates();
 

@@ -65,8 +65,11 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
     {
         if (index.treesNeedRebuild)
         {
+            // A rebuilt index comes with a fresh, unsorted search result: the browser filters
+            // it again and sorts it by the column its header shows.
             browser->rebuildPresetTrees();
             index.treesNeedRebuild = false;
+            browser->applyBrowserFilter();
         }
         browser->lookAndFeelChanged();
         browser->repaint();
@@ -98,6 +101,7 @@ void QUOXComboPreset::showPopup()
         {
             presetBrowser->rebuildPresetTrees();
             processor->presetData.treesNeedRebuild = false;
+            presetBrowser->applyBrowserFilter();
         }
         presetBrowser->lookAndFeelChanged();
         presetBrowser->repaint();

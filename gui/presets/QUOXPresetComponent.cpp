@@ -88,7 +88,7 @@ QUOXPresetComponent::QUOXPresetComponent (QUOXAudioProcessor* p, QUOXComboPreset
     searchLabel->setColour (juce::Label::textColourId, juce::Colour (0xFFE2E2E2));
 
     // Messages of the file actions (a refused rename, a failed write) stand beside the title.
-    statusLabel = std::make_unique<juce::Label> ("c_presetStatus", juce::String());
+    statusLabel = std::make_unique<QUOXPresetStatusLabel> ("c_presetStatus", juce::String());
     addAndMakeVisible (*statusLabel);
     statusLabel->setJustificationType (juce::Justification::centredLeft);
     statusLabel->setColour (juce::Label::textColourId, juce::Colour (0xFFFF8060));
@@ -130,6 +130,7 @@ QUOXPresetComponent::QUOXPresetComponent (QUOXAudioProcessor* p, QUOXComboPreset
 
 QUOXPresetComponent::~QUOXPresetComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     removeKeyListener (this);
     searchText->setLookAndFeel (nullptr);
@@ -163,6 +164,28 @@ void QUOXPresetComponent::followPresetScan()
         startTimer (kScanProgressIntervalMs);
 }
 
+void QUOXPresetComponent::rescanWhenUserReturns()
+{
+    if (returnWatch == ReturnWatch::idle)
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    returnWatch = ReturnWatch::waitingToLeave;
+}
+
+void QUOXPresetComponent::globalFocusChanged (juce::Component* focused)
+{
+    auto* window = getTopLevelComponent();
+    const bool inside = focused != nullptr && (focused == window || window->isParentOf (focused));
+    if (returnWatch == ReturnWatch::waitingToLeave && ! inside)
+        returnWatch = ReturnWatch::waitingToReturn;
+    else if (returnWatch == ReturnWatch::waitingToReturn && inside)
+    {
+        returnWatch = ReturnWatch::idle;
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        processor->rescanPresetsInBackground();
+        followPresetScan();
+    }
+}
+
 void QUOXPresetComponent::timerCallback()
 {
     if (processor->isScanningPresets())
@@ -189,7 +212,9 @@ void QUOXPresetComponent::resized()
     searchText->setBounds (R (0.2084f * W), R (0.0123f * H), R (0.4176f * W), R (0.0276f * H));
     clearFilterButton->setBounds (R (0.6373f * W), R (0.0107f * H), R (0.0444f * W), R (0.0276f * H));
     closeButton->setBounds (R (0.9507f * W), R (0.0107f * H), R (0.0444f * W), R (0.0276f * H));
-    statusLabel->setBounds (R (0.69f * W), R (0.0107f * H), R (0.25f * W), R (0.0276f * H));
+    // From the Clear Filter button to the Close button and down to the table's header: room for
+    // two lines of a long message.
+    statusLabel->setBounds (R (0.69f * W), R (0.0107f * H), R (0.2557f * W), R (0.0414f * H));
     const int x1 = R (0.1127f * W), w2 = R (0.0845f * W);
     treeHeaders[0]->setBounds (0, R (0.0551f * H), x1, R (0.0306f * H));
     for (int i = 1; i < 4; ++i)

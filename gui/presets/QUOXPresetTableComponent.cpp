@@ -194,7 +194,7 @@ void QUOXPresetTableComponent::cellClicked (int row, int, const juce::MouseEvent
             menu.addItem (menuFavorites1 + g, "Add to favorites " + juce::String (g + 1));
         menu.addItem (menuRemoveFavorites, "Remove from favorites");
         juce::Component::SafePointer<QUOXPresetTableComponent> safe (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe, presetID] (int chosen) {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safe, presetID] (int chosen) {
             if (safe != nullptr)
                 safe->handleRowMenuResult (chosen, presetID);
         });

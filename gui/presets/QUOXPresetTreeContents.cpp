@@ -42,7 +42,9 @@ void collectFolders (const juce::File& folder, int depth, juce::Array<juce::File
         if (out.size() >= kMaxFolders)
             return;
         const auto child = entry.getFile();
-        if (entry.isHidden() || child.getFileName().startsWithChar ('.') || child.isSymbolicLink())
+        // Hidden folders are listed as the scan reads their presets; a linked folder is not
+        // followed, so that a link back up the tree cannot repeat it.
+        if (child.isSymbolicLink())
             continue;
         out.add (child);
         collectFolders (child, depth + 1, out);

@@ -64,9 +64,47 @@ QUOXAudioProcessorEditor::~QUOXAudioProcessorEditor()
 
 void QUOXAudioProcessorEditor::applyStoredSize()
 {
+    keepStandaloneWindowOnScreen();
     const int height = processor.pluginHeight;
     const int width = (int) (height * processor.pluginSizeRatio);
     setBoundsConstrained (juce::Rectangle<int> (getX(), getY(), width, height));
+}
+
+void QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
+{
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    auto* window = findParentComponentOfClass<juce::ResizableWindow>();
+    if (window == nullptr || ! window->isOnDesktop())
+        return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return;
+    // Everything around the editor: the window's title bar and borders, and the frame the window
+    // manager draws outside the window.
+    juce::BorderSize<int> outerFrame;
+    if (auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            outerFrame = *frame;
+    const int frameWidth = window->getWidth() - getWidth() + outerFrame.getLeftAndRight();
+    const int frameHeight = window->getHeight() - getHeight() + outerFrame.getTopAndBottom();
+    const auto area = display->userArea;
+    const int limitWidth = juce::jmax (minWidth, area.getWidth() - frameWidth);
+    const int limitHeight = juce::jmax (minHeight, area.getHeight() - frameHeight);
+    if (limitWidth != maxWidth || limitHeight != maxHeight)
+    {
+        maxWidth = limitWidth;
+        maxHeight = limitHeight;
+        boundsConstrainer.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    }
+    if (getWidth() > maxWidth || getHeight() > maxHeight)
+        setBoundsConstrained (getBounds());
+
+    // The window follows the editor's size; then it is moved inside the area, frame and all.
+    const auto outer = outerFrame.addedTo (window->getBounds());
+    const auto inside = outer.constrainedWithin (area);
+    if (inside.getPosition() != outer.getPosition())
+        window->setTopLeftPosition (inside.getX() + outerFrame.getLeft(), inside.getY() + outerFrame.getTop());
 }
 
 juce::Component* QUOXAudioProcessorEditor::findChildComponentByID (juce::Component* root, const juce::String& text)
@@ -268,6 +306,7 @@ void QUOXAudioProcessorEditor::serviceStatusTimer()
 {
     if (mainFrame == nullptr || ! mainFrame->isConstructed)
         return;
+    keepStandaloneWindowOnScreen();
     updateStatus();
     if (processor.presetChanged.exchange (false))
         mainFrame->updateAfterPresetLoad();

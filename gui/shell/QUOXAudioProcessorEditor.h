@@ -62,6 +62,11 @@ public:
         bool isDragging = false;
     };
 
+    // The standalone program's window, title bar and frame included, stays inside the usable
+    // area of its screen: the editor's size limits leave room for the frame, an editor too large
+    // for them shrinks and the window moves inside the area. Does nothing in a plug-in host.
+    void keepStandaloneWindowOnScreen();
+
     // Message-thread parts of the two timers, callable from tests.
     void serviceStatusTimer();
     void serviceSliderTimer();

@@ -631,7 +631,7 @@ void QUOXOscilloscope::showEditMenu()
         return;
     juce::Component::SafePointer<QUOXOscilloscope> safeThis (this);
     const auto captured = bank->getCurrentWaveTable();
-    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, captured] (int id) {
+    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safeThis, captured] (int id) {
         if (auto* display = safeThis.getComponent())
             display->handleEditMenuResult (id, captured);
     });

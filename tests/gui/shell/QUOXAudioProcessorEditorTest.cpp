@@ -491,3 +491,37 @@ TEST (QUOXAudioProcessorEditor, OnlyAShownEditorArmsTheNextCachedEditor)
         EXPECT_EQ (rig.processor->cachedEditorScheduled.load(), painted) << "painted " << painted;
     }
 }
+
+TEST (QUOXAudioProcessorEditor, TheStandaloneWindowStaysInsideTheScreenAtEveryZoom)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    QUOXShellRig rig;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (rig.processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    auto& editor = rig.openEditor();
+    // The standalone program's window: its own title bar above the editor.
+    juce::DocumentWindow window ("Quillmoth2", juce::Colours::black, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (26);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (20, -14);
+    window.addToDesktop();
+    window.setVisible (true);
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->userArea;
+
+    struct Case
+    {
+        int menuId;
+        const char* name;
+    } cases[] = { { 10, "200 %" }, { 6, "100 %" }, { 8, "150 %" } };
+    for (const auto& c : cases)
+    {
+        rig.frame().applySizeMenuChoice (c.menuId);
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return area.contains (window.getScreenBounds()); }, 60000))
+            << c.name << ": window " << window.getScreenBounds().toString() << " on " << area.toString();
+        EXPECT_LE (editor.getHeight() + window.getTitleBarHeight(), area.getHeight()) << c.name;
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 1420.0 / 820.0, 0.01) << c.name << ": the shape stays";
+    }
+    window.clearContentComponent();
+    window.removeFromDesktop();
+}

@@ -8,22 +8,6 @@
 
 namespace
 {
-bool runXdotool (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
-    if (! process.start (command))
-        return false;
-    process.waitForProcessToFinish (QUOXWaitBound::kHangMs);
-    return process.getExitCode() == 0;
-}
-
-bool haveXdotool()
-{
-    return juce::File ("/usr/bin/xdotool").existsAsFile() && std::getenv ("DISPLAY") != nullptr;
-}
-
 struct ClickCounter : juce::Button::Listener
 {
     int clicks = 0;
@@ -115,5 +99,54 @@ TEST (QUOXFrameKeys, NoteKeysPlayTheProcessorKeyboardWithFocusInsideTheFrame)
     {
         EXPECT_TRUE (screen.key ("keydown", c.key, [&] { return state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
         EXPECT_TRUE (screen.key ("keyup", c.key, [&] { return ! state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
+    }
+}
+
+TEST (QUOXFrameKeys, ANoteKeyHeldWhenTheKeysCanNoLongerReachTheFrameIsReleased)
+{
+    if (! haveXdotool())
+        GTEST_SKIP() << "needs xdotool and a display";
+    struct Case
+    {
+        const char* name;
+        // Moves the focus away while "q" is held; true when it got there.
+        std::function<bool (OnScreenEditor&, juce::Component& elsewhere)> moveFocus;
+    };
+    const Case cases[] = {
+        { "click into a text field",
+          [] (OnScreenEditor& screen, juce::Component&) {
+              // The preset browser's search field.
+              dynamic_cast<juce::ComboBox&> (*screen.rig.frame().headerComponent->c_Preset).showPopup();
+              auto* editorField = dynamic_cast<juce::TextEditor*> (
+                  QUOXQuillmothComponent::findChildComponentByID (&screen.rig.frame(), "m_searchText"));
+              if (editorField == nullptr)
+                  return false;
+              const auto at = editorField->getScreenBounds().getCentre();
+              runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+              return QUOXGuiTest::pumpUntil ([editorField] { return editorField->hasKeyboardFocus (false); }, 60000);
+          } },
+        { "another window takes the focus",
+          [] (OnScreenEditor&, juce::Component& elsewhere) {
+              elsewhere.toFront (true);
+              elsewhere.grabKeyboardFocus();
+              return QUOXGuiTest::pumpUntil ([&elsewhere] { return elsewhere.hasKeyboardFocus (false); }, 60000);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        OnScreenEditor screen;
+        juce::Component elsewhere;
+        elsewhere.setWantsKeyboardFocus (true);
+        elsewhere.setBounds (1500, 900, 100, 100);
+        elsewhere.addToDesktop (0);
+        elsewhere.setVisible (true);
+        auto& state = screen.rig.processor->keyboardState;
+        const int note = 60; // "q", an octave above "y"
+        runXdotool ({ "keydown", "q" });
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return state.isNoteOnForChannels (0xffff, note); }, 60000)) << c.name;
+        ASSERT_TRUE (c.moveFocus (screen, elsewhere)) << c.name;
+        runXdotool ({ "keyup", "q" });
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! state.isNoteOnForChannels (0xffff, note); }, 60000)) << c.name;
+        elsewhere.removeFromDesktop();
     }
 }
