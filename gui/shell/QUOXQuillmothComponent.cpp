@@ -277,6 +277,8 @@ bool QUOXQuillmothComponent::keyStateChanged (bool isKeyDown, juce::Component*)
 void QUOXQuillmothComponent::updateAfterPresetLoad()
 {
     lookAndFeelChanged();
+    if (auto* wtEditor = dynamic_cast<QUOXWaveTableEditorComponent*> (getPage (tabWTEditor)))
+        wtEditor->updateAfterPresetLoad();
     repaint();
     processor->requestAllUIUpdates();
 }
