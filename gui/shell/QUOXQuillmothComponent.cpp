@@ -296,6 +296,8 @@ void QUOXQuillmothComponent::releaseHeldKeysIfFocusLeft (juce::Component* focuse
 void QUOXQuillmothComponent::updateAfterPresetLoad()
 {
     lookAndFeelChanged();
+    if (auto* wtEditor = dynamic_cast<QUOXWaveTableEditorComponent*> (getPage (tabWTEditor)))
+        wtEditor->updateAfterPresetLoad();
     repaint();
     processor->requestAllUIUpdates();
 }
