@@ -156,7 +156,11 @@ TEST (AudioThreadAllocation, SteadyStateBlocksAllocateNothing)
                                                            { Scenario::eightVoices, "S2" },
                                                            { Scenario::sixteenFullVoices, "S3" },
                                                            { Scenario::silence, "S4" },
-                                                           { Scenario::pitchVibrato, "S5" } };
+                                                           { Scenario::pitchVibrato, "S5" },
+                                                           { Scenario::perVoiceVibrato, "per-voice vibrato" },
+                                                           { Scenario::centsVibrato, "LFO on cents" },
+                                                           { Scenario::typicalEnvelopeAndPosition, "envelope on cutoff, LFO on position" },
+                                                           { Scenario::padFourRoutings, "pad with four routings" } };
     for (auto [scenario, name] : scenarios)
     {
         QUOXAudioProcessor processor;
