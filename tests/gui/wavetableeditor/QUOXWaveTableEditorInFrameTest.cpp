@@ -193,4 +193,17 @@ TEST (QUOXWaveTableEditorInFrame, APatchLoadResetsTheToolbar)
     EXPECT_FALSE (page.snapToZeroCrossings.load());
     EXPECT_FALSE (rig.processor->getOscillatorBank (0).soloSelection.load());
     EXPECT_EQ (rig.processor->getOscillatorBank (0).getCurrentWaveTable()->selectedWTPos.load(), 0);
+
+    // The toolbar after the load in each skin, to look at.
+    const auto outFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("toolbar-after-load");
+    outFolder.createDirectory();
+    for (int skin = 0; skin < 4; ++skin)
+    {
+        editor.setSkin (skin);
+        const auto shot = h.createComponentSnapshot (h.getLocalBounds(), true, 1.0f);
+        juce::FileOutputStream out (outFolder.getChildFile ("skin" + juce::String (skin) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
 }
