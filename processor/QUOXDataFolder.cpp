@@ -91,17 +91,26 @@ void QUOXDataFolder::createMissingDefaultFolders (const juce::File& dataFolder, 
         return;
     for (const auto& text : folderTexts)
     {
-        juce::StringArray entries;
-        entries.addTokens (text, ";", "\"");
-        for (auto entry : entries)
+        for (const auto& entry : splitFolderList (text))
         {
-            entry = entry.trim().unquoted().trim();
-            if (entry.isEmpty() || ! juce::File::isAbsolutePath (entry))
-                continue;
             const juce::File folder (entry);
             // A link or a file of that name is the user's: only a name that is free gets a folder.
             if (folder.getParentDirectory() == dataFolder && ! folder.exists() && ! folder.isSymbolicLink())
                 folder.createDirectory();
         }
     }
+}
+
+juce::StringArray QUOXDataFolder::splitFolderList (const juce::String& folderText)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (folderText, ";", "\"");
+    juce::StringArray folders;
+    for (auto token : tokens)
+    {
+        token = token.trim().unquoted().trim();
+        if (token.isNotEmpty() && juce::File::isAbsolutePath (token))
+            folders.add (token);
+    }
+    return folders;
 }

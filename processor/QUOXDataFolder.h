@@ -27,6 +27,10 @@ public:
     static void clearOverride();
     static bool hasOverride();
 
+    // The absolute folders of a folder text: split at ";" (a section in double quotes keeps its
+    // ";", the quotes no part of the path), each trimmed; empty and relative entries dropped.
+    static juce::StringArray splitFolderList (const juce::String& folderText);
+
     // Creates each folder named by the folder texts (a preset folder text may list several,
     // separated by ";") that is missing and lies directly in the data folder, as the default
     // folders do, so that the first preset save, wavetable export or sample save has somewhere to

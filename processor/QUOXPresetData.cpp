@@ -1,5 +1,6 @@
 #include "processor/QUOXPresetData.h"
 
+#include "processor/QUOXDataFolder.h"
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSettingsFile.h"
@@ -112,8 +113,6 @@ void QUOXPresetData::makeInternalPresetId (QUOXPresetElement& element)
 juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& presetRootFolder, const StopCheck& shouldStop,
                                                          std::atomic<int>* filesFound)
 {
-    juce::StringArray folders;
-    folders.addTokens (presetRootFolder, ";", "\"");
     juce::Array<juce::File> found;
     // Directories already walked, by device and inode: a symbolic link back up the tree, or a
     // second path to a folder, is walked once.
@@ -126,12 +125,8 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
     };
     const auto stopped = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
 
-    for (auto folderText : folders)
+    for (const auto& folderText : QUOXDataFolder::splitFolderList (presetRootFolder))
     {
-        // A quoted folder keeps its ";" inside; the quotes themselves are no part of the path.
-        folderText = folderText.trim().unquoted().trim();
-        if (folderText.isEmpty() || ! juce::File::isAbsolutePath (folderText))
-            continue;
         const juce::File folder (folderText);
         if (! folder.isDirectory() || ! firstVisit (folder))
             continue;

@@ -273,6 +273,19 @@ TEST (QUOXPresetBrowser, ATagDropOnTheLoadedPresetRewritesItsFile)
     EXPECT_EQ (rig.processor->getCurrentPreset().tags, "bright mono") << "a tag it carries is not added again";
 }
 
+TEST (QUOXPresetBrowser, FolderTreeSplitsTheFolderTextAsTheScanDoes)
+{
+    // A quoted folder keeps the ";" in its name, for the tree as for the scan.
+    QUOXTestFolder folder;
+    const auto odd = folder.get().getChildFile ("Odd;Name");
+    ASSERT_TRUE (odd.getChildFile ("Pads").createDirectory());
+    const auto text = "\"" + odd.getFullPathName() + "\"";
+    EXPECT_EQ (QUOXPresetTreeContents::firstPresetFolder (text), odd);
+    const auto folders = QUOXPresetTreeContents::findPresetFolders (text);
+    ASSERT_EQ (folders.size(), 1);
+    EXPECT_EQ (folders[0], odd.getChildFile ("Pads"));
+}
+
 TEST (QUOXPresetBrowser, FolderTreeUsesTheFirstValidFolderAndABoundedWalk)
 {
     QUOXTestFolder folder;
