@@ -3,17 +3,17 @@
 juce::Label* QUOXFittedComboBox::textLabel() const
 {
     for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
+        if (auto* shown = dynamic_cast<juce::Label*> (child))
+            return shown;
     return nullptr;
 }
 
 float QUOXFittedComboBox::widestItemWidth() const
 {
-    auto* label = textLabel();
-    if (label == nullptr)
+    auto* shown = textLabel();
+    if (shown == nullptr)
         return 0.0f;
-    const auto font = label->getLookAndFeel().getLabelFont (*label);
+    const auto font = shown->getLookAndFeel().getLabelFont (*shown);
     float widest = 0.0f;
     for (int i = 0; i < getNumItems(); ++i)
         widest = juce::jmax (widest, font.getStringWidthFloat (getItemText (i)));
@@ -22,11 +22,11 @@ float QUOXFittedComboBox::widestItemWidth() const
 
 float QUOXFittedComboBox::textAreaWidth() const
 {
-    auto* label = textLabel();
-    if (label == nullptr)
+    auto* shown = textLabel();
+    if (shown == nullptr)
         return 0.0f;
-    const auto text = label->getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getBounds());
-    // The label spans the arrow too, which the skin draws from w - 0.473 h: the text ends a pixel
+    const auto text = shown->getLookAndFeel().getLabelBorderSize (*shown).subtractedFrom (shown->getBounds());
+    // The shown spans the arrow too, which the skin draws from w - 0.473 h: the text ends a pixel
     // before it, so no letter runs under the arrow.
     const int arrowX = (int) ((float) getWidth() - 0.473f * (float) getHeight());
     return (float) (juce::jmin (text.getRight(), arrowX - 1) - text.getX());
@@ -35,16 +35,16 @@ float QUOXFittedComboBox::textAreaWidth() const
 void QUOXFittedComboBox::resized()
 {
     QUOXComboBox::resized();
-    auto* label = textLabel();
-    if (label == nullptr || label->getHeight() <= 1 || textAreaWidth() <= 0.0f)
+    auto* shown = textLabel();
+    if (shown == nullptr || shown->getHeight() <= 1 || textAreaWidth() <= 0.0f)
         return;
-    // The skin's font follows the label's height: lower the label about its centre, a pixel at a
+    // The skin's font follows the shown's height: lower the shown about its centre, a pixel at a
     // time, until the widest item fits (a few steps, only when the box changes size or skin).
-    const auto placed = label->getBounds();
+    const auto placed = shown->getBounds();
     auto fitted = placed;
     while (fitted.getHeight() > 1 && widestItemWidth() > textAreaWidth())
     {
         fitted = placed.withSizeKeepingCentre (placed.getWidth(), fitted.getHeight() - 1);
-        label->setBounds (fitted);
+        shown->setBounds (fitted);
     }
 }

@@ -101,8 +101,12 @@ TEST (QUOXWaveTableEditorInFrame, ClickOnAPanelDisplaySelectsItsBankInTheToolbar
         EXPECT_TRUE (bankSwitch (page, c.bank).getToggleState()) << c.bank;
         EXPECT_EQ (page.editedBank.load(), c.bank);
         for (int other = 0; other < 4; ++other)
+        {
             if (other != c.bank)
+            {
                 EXPECT_FALSE (bankSwitch (page, other).getToggleState()) << c.bank << " " << other;
+            }
+        }
         // A right click also turns that bank's perspective over; a left one leaves it.
         EXPECT_EQ (rig.processor->togglePerspectiveDisplay[(size_t) c.bank], c.mods.isPopupMenu() ? ! perspective : perspective);
     }
