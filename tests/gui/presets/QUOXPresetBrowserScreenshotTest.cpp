@@ -76,3 +76,33 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (whole, out);
 }
+
+// Names in other scripts and a long failure message, in each skin: written as PNGs for a look.
+TEST (QUOXPresetBrowserScreenshot, OtherScriptsAndALongMessageInEachSkin)
+{
+    QUOXPresetBrowserRig rig;
+    auto& browser = rig.openBrowser();
+    auto& index = rig.processor->presetData;
+    index.presets[1]->name = juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x97\xe3\x83\xaa\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88");
+    index.presets[1]->author = juce::CharPointer_UTF8 ("\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e");
+    index.presets[2]->name = juce::CharPointer_UTF8 ("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Pad");
+    index.presets[3]->name = juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc3\x86ther \xce\xa9mega");
+    browser.applyBrowserFilter();
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("presets-shots");
+    folder.createDirectory();
+    for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
+    {
+        rig.editor->setSkin (skin);
+        browser.setLookAndFeel (rig.processor->lookAndFeels[skin]);
+        browser.setBounds (0, 0, 1420, 653);
+        browser.lookAndFeelChanged();
+        browser.showStatus ("A preset named \"LD Lead A Rather Long Name For A Lead Sound.qmp\" already exists in this folder.");
+        QUOXGuiTest::pump (30);
+        const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+        ASSERT_TRUE (image.isValid());
+        juce::FileOutputStream out (folder.getChildFile ("scripts-skin" + juce::String (skin) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
