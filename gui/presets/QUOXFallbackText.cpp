@@ -95,6 +95,28 @@ std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font)
     return runs;
 }
 
+juce::Font fontCovering (const juce::String& text, const juce::Font& font)
+{
+    auto own = font.getTypefacePtr();
+    if (own == nullptr)
+        return font;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); ! hasGlyph (*own, c))
+            if (const auto face = systemFaceFor (c); face.isNotEmpty())
+                return juce::Font (face, font.getHeight(), juce::Font::plain);
+    return font;
+}
+
+void applyCoveringFont (juce::TextEditor& field, const juce::Font& font)
+{
+    const auto wanted = fontCovering (field.getText(), font);
+    if (wanted != field.getFont())
+    {
+        field.setFont (wanted);
+        field.applyFontToAllText (wanted);
+    }
+}
+
 void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
                juce::Justification justification, bool useEllipsesIfTooBig)
 {

@@ -27,6 +27,14 @@ juce::String systemFaceFor (juce::juce_wchar c);
 // face has), a system face of the same height and style elsewhere.
 std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font);
 
+// font when it has every character of text (or no installed face has the ones it lacks), else a
+// system face of the same height that has the first character it lacks: for a text field, which
+// draws all its text in one font.
+juce::Font fontCovering (const juce::String& text, const juce::Font& font);
+
+// Shows field's whole text in fontCovering (its text, font).
+void applyCoveringFont (juce::TextEditor& field, const juce::Font& font);
+
 // As juce::Graphics::drawText on one line: the runs placed side by side in area by the
 // justification, and cut with an ellipsis when they are too long.
 void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,

@@ -95,3 +95,23 @@ TEST (QUOXFallbackText, ATableCellWithArabicDrawsLettersNotMissingGlyphBoxes)
     EXPECT_GT (ink, 20) << "the letters are drawn";
     EXPECT_GT (differing, 20) << "and they are not the skin face's boxes";
 }
+
+TEST (QUOXFallbackText, TextFieldsShowTypedCharactersTheSkinFaceLacksInAFaceThatHasThem)
+{
+    QUOXPresetBrowserRig rig;
+    auto& browser = rig.openBrowser();
+    const juce::String arabic (juce::CharPointer_UTF8 ("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
+    auto skinFace = browser.searchFont.getTypefacePtr();
+    if (QUOXFallbackText::hasGlyph (*skinFace, 0x0645) || QUOXFallbackText::systemFaceFor (0x0645).isEmpty())
+        GTEST_SKIP() << "the skin's face has Arabic, or no face has it";
+    auto& field = *browser.searchText;
+    field.grabKeyboardFocus();
+    field.insertTextAtCaret ("pad ");
+    QUOXGuiTest::pump (20);
+    EXPECT_EQ (field.getFont().getTypefacePtr()->getName(), skinFace->getName()) << "Latin keeps the skin's face";
+    field.insertTextAtCaret (arabic);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return QUOXFallbackText::hasGlyph (*field.getFont().getTypefacePtr(), 0x0645); }, 60000));
+    field.setText ({}, true);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return field.getFont().getTypefacePtr()->getName() == skinFace->getName(); }, 60000))
+        << "back in the skin's face once the text is Latin again";
+}
