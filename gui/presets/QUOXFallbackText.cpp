@@ -27,6 +27,34 @@ struct FaceCache
     std::unordered_map<juce::juce_wchar, bool> known;
 };
 
+// Hebrew and Arabic letters (with their presentation forms): written right to left.
+bool isRightToLeft (juce::juce_wchar c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// A run of right-to-left letters (and the blanks between them) in the order it is seen: the
+// framework lays every text out left to right. Blanks at its ends stay where they are.
+juce::String inSeenOrder (const juce::String& run)
+{
+    const auto core = run.trim();
+    bool rightToLeft = core.isNotEmpty();
+    for (auto p = core.getCharPointer(); ! p.isEmpty() && rightToLeft;)
+        if (const auto c = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (c) && ! isRightToLeft (c))
+            rightToLeft = false;
+    if (! rightToLeft)
+        return run;
+    juce::Array<juce::juce_wchar> chars;
+    for (auto p = core.getCharPointer(); ! p.isEmpty();)
+        chars.add (p.getAndAdvance());
+    juce::String reversed;
+    for (int i = chars.size(); --i >= 0;)
+        reversed += juce::String::charToString (chars[i]);
+    const int leading = run.length() - run.trimStart().length();
+    const int trailing = run.length() - run.trimEnd().length();
+    return run.substring (0, leading) + reversed + run.substring (run.length() - trailing);
+}
+
 // Plain ASCII needs no look-up: every face of the skins has it.
 bool needsLookUp (juce::juce_wchar c) { return c >= 0x80; }
 } // namespace
@@ -74,7 +102,7 @@ std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font)
         if (runText.isEmpty())
             return;
         // The plain style: a system face may have no bold one.
-        runs.push_back ({ runText, face.isEmpty() ? font : juce::Font (face, font.getHeight(), juce::Font::plain) });
+        runs.push_back ({ inSeenOrder (runText), face.isEmpty() ? font : juce::Font (face, font.getHeight(), juce::Font::plain) });
         runText.clear();
     };
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

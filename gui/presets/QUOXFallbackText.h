@@ -24,7 +24,8 @@ bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar c);
 juce::String systemFaceFor (juce::juce_wchar c);
 
 // text in runs of one font each: font wherever it has the glyphs (and for characters that no
-// face has), a system face of the same height and style elsewhere.
+// face has), a system face of the same height elsewhere. A run of right-to-left letters comes in
+// the order it is seen (its letters are not joined: the framework has no shaping).
 std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font);
 
 // font when it has every character of text (or no installed face has the ones it lacks), else a
