@@ -66,18 +66,20 @@ void QUOXAudioProcessorEditor::applyStoredSize()
     const int height = processor.pluginHeight;
     const int width = (int) (height * processor.pluginSizeRatio);
     setBoundsConstrained (juce::Rectangle<int> (getX(), getY(), width, height));
+    // The window has followed the new size: it is moved inside the screen once more.
+    keepStandaloneWindowOnScreen();
 }
 
-void QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
+bool QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
 {
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
-        return;
+        return true;
     auto* window = findParentComponentOfClass<juce::ResizableWindow>();
     if (window == nullptr || ! window->isOnDesktop())
-        return;
+        return false;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
     if (display == nullptr)
-        return;
+        return false;
     // Everything around the editor: the window's title bar and borders, and the frame the window
     // manager draws outside the window.
     juce::BorderSize<int> outerFrame;
@@ -103,6 +105,7 @@ void QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
     const auto inside = outer.constrainedWithin (area);
     if (inside.getPosition() != outer.getPosition())
         window->setTopLeftPosition (inside.getX() + outerFrame.getLeft(), inside.getY() + outerFrame.getTop());
+    return true;
 }
 
 juce::Component* QUOXAudioProcessorEditor::findChildComponentByID (juce::Component* root, const juce::String& text)
@@ -304,7 +307,10 @@ void QUOXAudioProcessorEditor::serviceStatusTimer()
 {
     if (mainFrame == nullptr || ! mainFrame->isConstructed)
         return;
-    keepStandaloneWindowOnScreen();
+    // Once, when the window has come on screen: later the user may move it where they like, to
+    // another screen too.
+    if (! windowPlacedOnScreen)
+        windowPlacedOnScreen = keepStandaloneWindowOnScreen();
     updateStatus();
     if (processor.presetChanged.exchange (false))
         mainFrame->updateAfterPresetLoad();
