@@ -123,6 +123,11 @@ std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font)
     return runs;
 }
 
+bool needsOtherFaces (const juce::String& text, const juce::Font& font)
+{
+    return fontCovering (text, font) != font;
+}
+
 juce::Font fontCovering (const juce::String& text, const juce::Font& font)
 {
     auto own = font.getTypefacePtr();

@@ -28,6 +28,9 @@ juce::String systemFaceFor (juce::juce_wchar c);
 // the order it is seen (its letters are not joined: the framework has no shaping).
 std::vector<Run> splitRuns (const juce::String& text, const juce::Font& font);
 
+// True when some character of text is drawn in another face than font (see splitRuns).
+bool needsOtherFaces (const juce::String& text, const juce::Font& font);
+
 // font when it has every character of text (or no installed face has the ones it lacks), else a
 // system face of the same height that has the first character it lacks: for a text field, which
 // draws all its text in one font.

@@ -135,3 +135,38 @@ TEST (QUOXFallbackText, TextFieldsShowTypedCharactersTheSkinFaceLacksInAFaceThat
     EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return field.getFont().getTypefacePtr()->getName() == skinFace->getName(); }, 60000))
         << "back in the skin's face once the text is Latin again";
 }
+
+TEST (QUOXFallbackText, ThePresetBoxShowsANameInOtherScriptsWithTheFacesThatHaveIt)
+{
+    QUOXPresetBrowserRig rig;
+    rig.editor.reset (static_cast<QUOXAudioProcessorEditor*> (rig.processor->createEditorIfNeeded()));
+    auto& box = rig.box();
+    const juce::String name (juce::CharPointer_UTF8 ("PD \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
+    auto* skin = dynamic_cast<QUOXLookAndFeel*> (&box.getLookAndFeel());
+    ASSERT_NE (skin, nullptr);
+    juce::Label* label = nullptr;
+    for (auto* child : box.getChildren())
+        if (label == nullptr)
+            label = dynamic_cast<juce::Label*> (child);
+    ASSERT_NE (label, nullptr);
+    box.setText (name, juce::dontSendNotification);
+    const auto font = skin->getLabelFont (*label);
+    if (! QUOXFallbackText::needsOtherFaces (name, font))
+        GTEST_SKIP() << "the skin's face has Arabic, or no face has it";
+    const auto shot = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+    // What the text should look like: the fallback drawing on the box's fill.
+    juce::Image expected (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.setColour (skin->findThemeColour (7));
+        g.fillRect (label->getBounds());
+        g.setColour (skin->findThemeColour (6));
+        QUOXFallbackText::drawText (g, name, font, label->getBorderSize().subtractedFrom (label->getBounds()), label->getJustificationType(), true);
+    }
+    int differing = 0;
+    const auto area = label->getBounds();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += shot.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}

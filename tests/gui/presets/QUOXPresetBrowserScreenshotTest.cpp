@@ -106,5 +106,10 @@ TEST (QUOXPresetBrowserScreenshot, OtherScriptsAndALongMessageInEachSkin)
         const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
         ASSERT_TRUE (image.isValid());
         writeShot (image, "scripts-skin" + juce::String (skin));
+        // The header's preset box with such a name.
+        auto& header = *rig.frame().headerComponent;
+        header.c_Preset->setText (index.presets[2]->category + " " + index.presets[2]->name, juce::dontSendNotification);
+        header.setBounds (0, 0, 650, 152);
+        writeShot (header.createComponentSnapshot (header.getLocalBounds(), true, 1.0f), "scripts-header-skin" + juce::String (skin));
     }
 }
