@@ -83,9 +83,15 @@ bool QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
     // Everything around the editor: the window's title bar and borders, and the frame the window
     // manager draws outside the window.
     juce::BorderSize<int> outerFrame;
+    // The window manager tells its frame a little after the window appears: until then the
+    // window is placed without it and looked at again.
+    bool frameKnown = false;
     if (auto* peer = window->getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
+        {
             outerFrame = *frame;
+            frameKnown = true;
+        }
     const int frameWidth = window->getWidth() - getWidth() + outerFrame.getLeftAndRight();
     const int frameHeight = window->getHeight() - getHeight() + outerFrame.getTopAndBottom();
     const auto area = display->userArea;
@@ -105,7 +111,7 @@ bool QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
     const auto inside = outer.constrainedWithin (area);
     if (inside.getPosition() != outer.getPosition())
         window->setTopLeftPosition (inside.getX() + outerFrame.getLeft(), inside.getY() + outerFrame.getTop());
-    return true;
+    return frameKnown;
 }
 
 juce::Component* QUOXAudioProcessorEditor::findChildComponentByID (juce::Component* root, const juce::String& text)
