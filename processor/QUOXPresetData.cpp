@@ -27,6 +27,47 @@ bool isAcceptedVersion (const juce::String& version)
     return false;
 }
 
+// A search word as the filter compares it. An ASCII word is matched byte by byte against the
+// fields' UTF-8 text, ASCII letters folded: the bytes of other characters are all above 0x7f and
+// never match. Other words go through the framework's case-insensitive search. A keystroke over
+// thousands of presets then stays well inside a frame or two.
+struct SearchWord
+{
+    explicit SearchWord (const juce::String& word) : text (word), lower (word.toLowerCase())
+    {
+        for (auto p = lower.getCharPointer(); ! p.isEmpty();)
+            if (p.getAndAdvance() > 0x7f)
+                ascii = false;
+        length = lower.getNumBytesAsUTF8();
+    }
+
+    static char foldAscii (char c) { return c >= 'A' && c <= 'Z' ? (char) (c + ('a' - 'A')) : c; }
+
+    bool isIn (const juce::String& field) const
+    {
+        if (field.isEmpty())
+            return false;
+        if (! ascii)
+            return field.containsIgnoreCase (text);
+        const char* const word = lower.toRawUTF8();
+        for (const char* start = field.toRawUTF8(); *start != 0; ++start)
+        {
+            if (foldAscii (*start) != word[0])
+                continue;
+            size_t i = 1;
+            while (i < length && start[i] != 0 && foldAscii (start[i]) == word[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    juce::String text, lower;
+    bool ascii = true;
+    size_t length = 0;
+};
+
 bool containsAny (const juce::String& field, const juce::StringArray& entries)
 {
     if (field.isEmpty())
@@ -356,17 +397,15 @@ void QUOXPresetData::applyPresetFilters()
         keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.tags, tagFilter); });
     if (! searchWords.isEmpty())
     {
-        keepInSearchResult ([this] (const QUOXPresetElement& e) {
+        std::vector<SearchWord> words;
+        words.reserve ((size_t) searchWords.size());
+        for (const auto& word : searchWords)
+            words.emplace_back (word);
+        keepInSearchResult ([&words] (const QUOXPresetElement& e) {
             const juce::String* fields[] = { &e.internalID, &e.name, &e.date, &e.category, &e.tags, &e.author, &e.folder, &e.comments };
-            for (const auto& word : searchWords)
-            {
-                bool found = false;
-                for (const auto* field : fields)
-                    if (field->isNotEmpty() && field->containsIgnoreCase (word))
-                        found = true;
-                if (! found)
+            for (const auto& word : words)
+                if (std::none_of (std::begin (fields), std::end (fields), [&word] (const juce::String* field) { return word.isIn (*field); }))
                     return false;
-            }
             return true;
         });
     }

@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
@@ -78,6 +79,27 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
         browser->processor->rescanPresetsInBackground();
     if (browser->processor->isScanningPresets())
         browser->followPresetScan();
+}
+
+void QUOXComboPreset::paintOverChildren (juce::Graphics& g)
+{
+    juce::Label* label = nullptr;
+    for (auto* child : getChildren())
+        if (label == nullptr)
+            label = dynamic_cast<juce::Label*> (child);
+    auto* skin = dynamic_cast<QUOXLookAndFeel*> (&getLookAndFeel());
+    if (label == nullptr || skin == nullptr || label->isBeingEdited() || ! label->isVisible())
+        return;
+    const auto text = label->getText();
+    const auto font = skin->getLabelFont (*label);
+    if (! QUOXFallbackText::needsOtherFaces (text, font))
+        return;
+    // Over the skin's drawing of the text, in the box's own colours.
+    const auto area = label->getBounds();
+    g.setColour (skin->findThemeColour (7));
+    g.fillRect (area);
+    g.setColour (skin->findThemeColour (6));
+    QUOXFallbackText::drawText (g, text, font, label->getBorderSize().subtractedFrom (area), label->getJustificationType(), true);
 }
 
 void QUOXComboPreset::mouseDown (const juce::MouseEvent& event)

@@ -2,6 +2,7 @@
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/presets/QUOXComboPreset.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXManualRenameEditor.h"
 #include "gui/presets/QUOXManualTagsEditor.h"
 #include "gui/presets/QUOXPresetFileActions.h"
@@ -251,8 +252,10 @@ void QUOXPresetComponent::lookAndFeelChanged()
     searchText->setColour (juce::TextEditor::textColourId, skin->findThemeColour (6));
     searchText->setColour (juce::TextEditor::backgroundColourId, skin->findThemeColour (7));
     searchText->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFFD3D3D3));
-    searchText->setFont (skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight)));
-    searchText->applyFontToAllText (skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight)));
+    searchFont = skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight));
+    searchText->setFont (searchFont);
+    searchText->applyFontToAllText (searchFont);
+    QUOXFallbackText::applyCoveringFont (*searchText, searchFont);
     searchText->applyColourToAllText (skin->findThemeColour (6));
     searchText->repaint();
     statusLabel->setFont (treeFont);
@@ -342,7 +345,10 @@ void QUOXPresetComponent::rebuildPresetTrees()
 void QUOXPresetComponent::textEditorTextChanged (juce::TextEditor& editor)
 {
     if (editor.getName().equalsIgnoreCase ("m_searchText"))
+    {
+        QUOXFallbackText::applyCoveringFont (editor, searchFont);
         applyBrowserFilter();
+    }
 }
 
 bool QUOXPresetComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -369,7 +375,7 @@ void QUOXPresetComponent::openPresetDialog (bool rename, const juce::String& pre
         showStatus (refused);
         return;
     }
-    std::unique_ptr<juce::Component> dialog;
+    std::unique_ptr<QUOXPresetDialogBase> dialog;
     juce::TextEditor* field = nullptr;
     const auto current = processor->getCurrentPreset();
     if (rename)
@@ -395,7 +401,7 @@ void QUOXPresetComponent::openPresetDialog (bool rename, const juce::String& pre
     {
         const float height = juce::jmin (0.82f * (float) field->getWidth(), 1.2f * (float) field->getHeight()) * skin->fontScale;
         skin->textEditorFontHeight = height;
-        field->applyFontToAllText (skin->boldFont.withHeight (juce::jmax (1.0f, height)));
+        dialog->setFieldFont (skin->boldFont.withHeight (juce::jmax (1.0f, height)));
     }
     field->selectAll();
     juce::CallOutBox::launchAsynchronously (std::move (dialog), getLocalBounds(), this);

@@ -63,6 +63,8 @@ public:
     QUOXComboPreset* presetBox = nullptr;
     float rowHeight = 50.0f;
     juce::Font treeFont;
+    // The skin's font of the search field (see QUOXFallbackText::applyCoveringFont).
+    juce::Font searchFont;
     std::array<std::unique_ptr<QUOXValueTreeItem>, 4> rootItems;
 
     std::unique_ptr<PresetTableComponent> presetTable;

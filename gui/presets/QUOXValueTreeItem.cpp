@@ -1,6 +1,7 @@
 #include "gui/presets/QUOXValueTreeItem.h"
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/presets/QUOXPresetFileActions.h"
 #include "gui/presets/QUOXPresetFolderOpener.h"
@@ -151,7 +152,8 @@ void QUOXValueTreeItem::paintItem (juce::Graphics& g, int width, int height)
         iconWidth = (int) (10.0f * z);
     }
     const float x = 4.0f * z + (float) iconWidth;
-    g.drawText (label, (int) x, 0, (int) ((float) width - x), height, juce::Justification::centredLeft, true);
+    QUOXFallbackText::drawText (g, label, owner->treeFont, { (int) x, 0, (int) ((float) width - x), height },
+                                juce::Justification::centredLeft, true);
 }
 
 void QUOXValueTreeItem::itemSelectionChanged (bool)

@@ -68,24 +68,32 @@ void QUOXAudioProcessorEditor::applyStoredSize()
     const int height = processor.pluginHeight;
     const int width = (int) (height * processor.pluginSizeRatio);
     setBoundsConstrained (juce::Rectangle<int> (getX(), getY(), width, height));
+    // The window has followed the new size: it is moved inside the screen once more.
+    keepStandaloneWindowOnScreen();
 }
 
-void QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
+bool QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
 {
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
-        return;
+        return true;
     auto* window = findParentComponentOfClass<juce::ResizableWindow>();
     if (window == nullptr || ! window->isOnDesktop())
-        return;
+        return false;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
     if (display == nullptr)
-        return;
+        return false;
     // Everything around the editor: the window's title bar and borders, and the frame the window
     // manager draws outside the window.
     juce::BorderSize<int> outerFrame;
+    // The window manager tells its frame a little after the window appears: until then the
+    // window is placed without it and looked at again.
+    bool frameKnown = false;
     if (auto* peer = window->getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
+        {
             outerFrame = *frame;
+            frameKnown = true;
+        }
     const int frameWidth = window->getWidth() - getWidth() + outerFrame.getLeftAndRight();
     const int frameHeight = window->getHeight() - getHeight() + outerFrame.getTopAndBottom();
     const auto area = display->userArea;
@@ -105,6 +113,7 @@ void QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
     const auto inside = outer.constrainedWithin (area);
     if (inside.getPosition() != outer.getPosition())
         window->setTopLeftPosition (inside.getX() + outerFrame.getLeft(), inside.getY() + outerFrame.getTop());
+    return frameKnown;
 }
 
 juce::Component* QUOXAudioProcessorEditor::findChildComponentByID (juce::Component* root, const juce::String& text)
@@ -306,7 +315,10 @@ void QUOXAudioProcessorEditor::serviceStatusTimer()
 {
     if (mainFrame == nullptr || ! mainFrame->isConstructed)
         return;
-    keepStandaloneWindowOnScreen();
+    // Once, when the window has come on screen: later the user may move it where they like, to
+    // another screen too.
+    if (! windowPlacedOnScreen)
+        windowPlacedOnScreen = keepStandaloneWindowOnScreen();
     updateStatus();
     if (processor.presetChanged.exchange (false))
         mainFrame->updateAfterPresetLoad();
