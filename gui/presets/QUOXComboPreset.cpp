@@ -83,23 +83,23 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
 
 void QUOXComboPreset::paintOverChildren (juce::Graphics& g)
 {
-    juce::Label* label = nullptr;
+    juce::Label* shown = nullptr;
     for (auto* child : getChildren())
-        if (label == nullptr)
-            label = dynamic_cast<juce::Label*> (child);
+        if (shown == nullptr)
+            shown = dynamic_cast<juce::Label*> (child);
     auto* skin = dynamic_cast<QUOXLookAndFeel*> (&getLookAndFeel());
-    if (label == nullptr || skin == nullptr || label->isBeingEdited() || ! label->isVisible())
+    if (shown == nullptr || skin == nullptr || shown->isBeingEdited() || ! shown->isVisible())
         return;
-    const auto text = label->getText();
-    const auto font = skin->getLabelFont (*label);
+    const auto text = shown->getText();
+    const auto font = skin->getLabelFont (*shown);
     if (! QUOXFallbackText::needsOtherFaces (text, font))
         return;
     // Over the skin's drawing of the text, in the box's own colours.
-    const auto area = label->getBounds();
+    const auto area = shown->getBounds();
     g.setColour (skin->findThemeColour (7));
     g.fillRect (area);
     g.setColour (skin->findThemeColour (6));
-    QUOXFallbackText::drawText (g, text, font, label->getBorderSize().subtractedFrom (area), label->getJustificationType(), true);
+    QUOXFallbackText::drawText (g, text, font, shown->getBorderSize().subtractedFrom (area), shown->getJustificationType(), true);
 }
 
 void QUOXComboPreset::mouseDown (const juce::MouseEvent& event)

@@ -24,7 +24,9 @@ void expectEveryCharacterDrawable (const std::vector<QUOXFallbackText::Run>& run
         {
             const auto c = p.getAndAdvance();
             if (QUOXFallbackText::systemFaceFor (c).isNotEmpty() || c < 0x80)
+            {
                 EXPECT_TRUE (QUOXFallbackText::hasGlyph (*typeface, c)) << skin << ": U+" << juce::String::toHexString ((int) c) << " in " << text;
+            }
         }
     }
     // The same characters; right-to-left letters may come in the order they are seen.
@@ -62,7 +64,9 @@ TEST (QUOXFallbackText, CharactersTheSkinFaceLacksAreDrawnWithASystemFaceInEvery
                 expectEveryCharacterDrawable (runs, text, own->getName());
                 // Latin letters keep the skin's face.
                 if (text.startsWith ("P"))
+                {
                     EXPECT_EQ (runs.front().font.getTypefacePtr()->getName(), own->getName()) << text;
+                }
             }
         }
     }
