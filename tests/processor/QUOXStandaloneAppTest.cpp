@@ -1,5 +1,7 @@
 #include "QUOXTestFolder.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -160,3 +162,15 @@ INSTANTIATE_TEST_SUITE_P (Displays, QUOXStandaloneWithoutDisplay,
                                              DisplayCase { "not a display name", DisplayCase::noDisplayName },
                                              DisplayCase { "no server on that number", DisplayCase::freeNumber }),
                           displayCaseName);
+
+// The standalone's audio settings offer JACK beside ALSA, and looking for JACK devices without a
+// JACK server neither fails nor hangs.
+TEST (QUOXStandaloneAudio, OffersJackBesideAlsa)
+{
+    juce::AudioDeviceManager manager;
+    juce::StringArray names;
+    for (auto* type : manager.getAvailableDeviceTypes())
+        names.add (type->getTypeName());
+    EXPECT_TRUE (names.contains ("ALSA")) << names.joinIntoString (",");
+    EXPECT_TRUE (names.contains ("JACK")) << names.joinIntoString (",");
+}
