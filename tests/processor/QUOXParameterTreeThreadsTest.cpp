@@ -141,9 +141,15 @@ TEST (QUOXParameterTreeThreads, AutomationRestoresProgramChangesAndUndoRunTogeth
     });
 
     // The message thread: a host program change every 300 ms, an editor's undo and redo steps, and
-    // the message loop with the parameter state's timer.
-    const auto end = juce::Time::getMillisecondCounter() + 4000;
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    // the message loop with the parameter state's timer. At least 4 s, and on until every thread
+    // has done a good share of its work (a slow build or a busy machine takes longer).
+    const auto start = juce::Time::getMillisecondCounter();
+    auto enoughDone = [&] {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed > 120000
+               || (elapsed > 4000 && restores.load() > 6 && automationRounds.load() > 20 && audio.blocks.load() > 200);
+    };
+    for (int i = 0; ! enoughDone(); ++i)
     {
         if (i % 30 == 0)
             processor.setCurrentProgram (1 + (i / 30) % 3);
@@ -166,9 +172,9 @@ TEST (QUOXParameterTreeThreads, AutomationRestoresProgramChangesAndUndoRunTogeth
     audio.stop();
 
     EXPECT_FALSE (audio.nonFinite.load());
-    EXPECT_GT (automationRounds.load(), 10);
-    EXPECT_GT (restores.load(), 4);
-    EXPECT_GT (audio.blocks.load(), 100);
+    EXPECT_GT (automationRounds.load(), 20);
+    EXPECT_GT (restores.load(), 6);
+    EXPECT_GT (audio.blocks.load(), 200);
 
     // The last restore holds, in the parameters and, once the message thread installed it, in the tree.
     restore (processor, sourceState);
