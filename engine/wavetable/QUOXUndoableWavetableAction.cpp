@@ -17,14 +17,19 @@ QUOXUndoableWavetableAction::QUOXUndoableWavetableAction (CQUOXOscillatorBank& b
 size_t QUOXUndoableWavetableAction::keptBytesOf (const CQUOXWaveTable& table)
 {
     auto floats = [] (const std::vector<float>& v) { return v.capacity() * sizeof (float); };
-    size_t bytes = 0;
+    // Every table also holds its own work cycles: three cycles and a spectrum.
+    size_t bytes = 3 * (size_t) CQUOXWaveTable::kCycleLength * sizeof (float)
+                   + (size_t) CQUOXWaveTable::kSpectrumLength * sizeof (std::complex<float>);
     for (const auto& position : table.positions)
     {
-        bytes += floats (position.naiveTable) + floats (position.transformedCycle) + floats (position.displayCycle)
-                 + position.spectrum.capacity() * sizeof (std::complex<float>);
+        bytes += sizeof (WaveTablePosition) + floats (position.naiveTable) + floats (position.transformedCycle)
+                 + floats (position.displayCycle) + position.spectrum.capacity() * sizeof (std::complex<float>);
         for (const auto* copies : { &position.waveTableFreqs, &position.cachedWaveTableFreqs })
+        {
+            bytes += copies->capacity() * sizeof (WaveTableFreq);
             for (const auto& copy : *copies)
                 bytes += floats (copy.samples) + floats (copy.sourceCycle);
+        }
     }
     return bytes;
 }
