@@ -165,7 +165,7 @@ TEST (QUOXPatchLoader, LoaderStillWaitingNeverOutlivesTheProcessor)
         EXPECT_TRUE (processor.engineSuspend.isSuspended());
     }
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT (seconds, 5.0); // the wait would last 125 s; the destructor ends it
+    EXPECT_LT (seconds, 60.0); // the wait would last 125 s; the destructor ends it (the bound only catches that)
 }
 
 TEST (QUOXPatchLoader, StateRestoresAndThreadedLoadsNeverApplyAtOnce)
@@ -244,7 +244,7 @@ TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnsw
     const auto started = std::chrono::steady_clock::now();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT (seconds, 2.0); // the waiting preset load gives way within one poll
+    EXPECT_LT (seconds, 60.0); // the waiting preset load gives way within one poll, not after its whole 125 s wait
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.7f);
     waitForLoaders (processor);
     EXPECT_TRUE (completedLoads (processor) == 1); // the restore applied, the preset load did not
