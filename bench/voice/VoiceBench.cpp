@@ -1,8 +1,12 @@
 // Real-time factors of the voice engine at 48 kHz in blocks of 512, one core: how many seconds of
-// audio one second of computing renders, for the named scenarios.
+// audio one second of computing renders, for the named scenarios; and what modulation adds to a
+// patch, as the ratio of its cost with and without the routings.
 #include "bench/voice/VoiceScenarios.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
 
 namespace
 {
@@ -35,3 +39,46 @@ BENCHMARK (BM_Voice_S2_EightVoices7Unison);
 BENCHMARK (BM_Voice_S3_SixteenVoices4x24Unison);
 BENCHMARK (BM_Voice_S4_SilenceSkip);
 BENCHMARK (BM_Voice_S5_EightVoicesPitchVibrato);
+
+namespace
+{
+// A modulated patch and the same patch without the modulation, one block of each per iteration:
+// the ratio of their compute times is the cost of the modulation.
+void runModulationPair (benchmark::State& state, const VoiceScenarios::ModulationPair& pair)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    QUOXAudioProcessor modulated, plain;
+    VoiceScenarios::start (modulated, pair.modulated, block, rate);
+    VoiceScenarios::start (plain, pair.plain, block, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration modulatedTime {}, plainTime {};
+    auto timedBlock = [&] (QUOXAudioProcessor& p, Clock::duration& total) {
+        buffer.clear();
+        const auto t0 = Clock::now();
+        p.processBlock (buffer, midi);
+        total += Clock::now() - t0;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    };
+    for (auto _ : state)
+    {
+        timedBlock (modulated, modulatedTime);
+        timedBlock (plain, plainTime);
+    }
+    const double audio = (double) state.iterations() * block / rate;
+    const double mod = std::chrono::duration<double> (modulatedTime).count();
+    const double base = std::chrono::duration<double> (plainTime).count();
+    state.counters["ratio"] = base > 0.0 ? mod / base : 0.0;
+    state.counters["realtime_modulated"] = mod > 0.0 ? audio / mod : 0.0;
+    state.counters["realtime_plain"] = base > 0.0 ? audio / base : 0.0;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const auto& pair : VoiceScenarios::modulationPairs)
+        benchmark::RegisterBenchmark ((std::string ("BM_VoiceModulationCost_") + pair.name).c_str(),
+                                      [&pair] (benchmark::State& s) { runModulationPair (s, pair); });
+    return true;
+}();
+} // namespace

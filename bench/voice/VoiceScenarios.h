@@ -13,8 +13,56 @@ enum class Scenario
     eightVoices,      // S2: 8 voices, oscillator A with 7 unison, filter 1, bus 1 delay and reverb
     sixteenFullVoices, // S3: 16 voices, four banks with 24 unison each, three filters
     silence,          // S4: no notes, after the silence skip has begun
-    pitchVibrato      // S5: 8 voices of one oscillator each, their pitch moved by an LFO (updated every sample)
+    pitchVibrato,     // S5: 8 voices of one oscillator each, their pitch moved by an LFO (updated every sample)
+    oneOscillatorChord,   // S5 without its modulation
+    perVoiceVibrato,      // S5 with LFO 1 running per voice
+    centsVibrato,         // the chord of S5 with LFO 1 on OSC A cents instead of the pitch
+    typicalPatch,         // 8 voices, OSC A with 7 unison, detune 5, into filter 1 at 2 kHz, delay and reverb
+    typicalPositionLFO,   // the typical patch with LFO 1 on OSC A's wavetable position
+    typicalEnvelopeAndPosition, // the typical patch with MSEG 2 on filter 1's cutoff and LFO 1 on the position
+    pad,                  // 16 voices, OSC A with 4 unison, filter 1, delay and reverb
+    padFourRoutings       // the pad with vibrato, position, cutoff and pan routings
 };
+
+// A modulated scenario and the same patch without its modulation: their cost ratio is tracked.
+struct ModulationPair
+{
+    Scenario modulated, plain;
+    const char* name;
+};
+
+inline constexpr ModulationPair modulationPairs[] = {
+    { Scenario::pitchVibrato, Scenario::oneOscillatorChord, "VibratoOneOscillatorChord" },
+    { Scenario::perVoiceVibrato, Scenario::oneOscillatorChord, "PerVoiceLFOVibrato" },
+    { Scenario::centsVibrato, Scenario::oneOscillatorChord, "LFOOnCents" },
+    { Scenario::typicalPositionLFO, Scenario::typicalPatch, "LFOOnPosition" },
+    { Scenario::typicalEnvelopeAndPosition, Scenario::typicalPatch, "EnvelopeCutoffAndLFOPosition" },
+    { Scenario::padFourRoutings, Scenario::pad, "PadFourRoutings" },
+};
+
+// Routes `source` to `destination` in matrix slot `slot` (1..16) by `amount` percent.
+inline void route (QUOXAudioProcessor& p, int slot, const char* source, const char* destination, const char* amount)
+{
+    const juce::String n (slot);
+    p.setParameterText ("m_uModMatSrce" + n, source, false);
+    p.setParameterText ("m_uModMatDest" + n, destination, false);
+    p.setParameterText ("m_fModMatVal" + n, amount, false);
+}
+
+inline std::vector<int> eightNotes() { return { 48, 52, 55, 59, 60, 64, 67, 71 }; }
+
+// OSC A with `unison` slots at `detune` into filter 1 (low-pass at `cutoff`) and bus 1's delay and reverb.
+inline void filteredUnisonPatch (QUOXAudioProcessor& p, const char* unison, const char* detune, const char* cutoff)
+{
+    p.setParameterText ("m_iNumOscs_OscA", unison, false);
+    p.setParameterText ("m_fOscDetune_OscA", detune, false);
+    p.setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
+    p.setParameterText ("m_bOnOff_Filter1", "On", false);
+    p.setParameterText ("m_fFilterCutoff_Filter1", cutoff, false);
+    p.setParameterText ("m_uFilterRouting_Filter1", "FXBus1", false);
+    p.setParameterText ("m_bDelayOnOff", "On", true);
+    p.setParameterText ("m_bReverbOnOff", "On", true);
+}
 
 // Sets the patch and returns the notes to hold.
 inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
@@ -58,7 +106,48 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
             p.setParameterText ("m_uModMatSrce1", "LFO1", false);
             p.setParameterText ("m_uModMatDest1", "Pitch", false);
             p.setParameterText ("m_fModMatVal1", "10", false);
-            return { 48, 52, 55, 59, 60, 64, 67, 71 };
+            return eightNotes();
+        case Scenario::oneOscillatorChord:
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            return eightNotes();
+        case Scenario::perVoiceVibrato:
+            p.setParameterText ("m_bLFOPerVoice_LFO1", "On", false);
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            route (p, 1, "LFO1", "Pitch", "10");
+            return eightNotes();
+        case Scenario::centsVibrato:
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            route (p, 1, "LFO1", "OscACents", "25");
+            return eightNotes();
+        case Scenario::typicalPatch:
+        case Scenario::typicalPositionLFO:
+        case Scenario::typicalEnvelopeAndPosition:
+            filteredUnisonPatch (p, "7", "5", "2000");
+            p.setParameterText ("m_fLFOFreq_LFO1", "0.5", false);
+            if (s != Scenario::typicalPatch)
+                route (p, 1, "LFO1", "OscAWTPos", "50");
+            if (s == Scenario::typicalEnvelopeAndPosition)
+                route (p, 2, "MSEG2Env", "Filter1Cutoff", "40");
+            return eightNotes();
+        case Scenario::pad:
+        case Scenario::padFourRoutings:
+        {
+            filteredUnisonPatch (p, "4", "10", "3000");
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            p.setParameterText ("m_fLFOFreq_LFO2", "0.3", false);
+            p.setParameterText ("m_fLFOFreq_LFO3", "0.7", false);
+            if (s == Scenario::padFourRoutings)
+            {
+                route (p, 1, "LFO1", "Pitch", "5");
+                route (p, 2, "LFO2", "OscAWTPos", "50");
+                route (p, 3, "MSEG2Env", "Filter1Cutoff", "30");
+                route (p, 4, "LFO3", "OscAPan", "40");
+            }
+            std::vector<int> notes;
+            for (int i = 0; i < 16; ++i)
+                notes.push_back (40 + 2 * i);
+            return notes;
+        }
     }
     return {};
 }

@@ -1,0 +1,147 @@
+// The voice engine's sound held against stored renders: a faster path must play what the engine
+// played when the renders were made (within -100 dB), at both rates and every host block size.
+//
+// The renders live in tests/data/voice-reference. To make them anew (only when a change of sound
+// is intended), run this suite once with QUOX_WRITE_VOICE_REFERENCE=1 in the environment.
+#include "bench/voice/VoiceScenarios.h"
+#include "tests/engine/voice/VoiceRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace
+{
+using VoiceScenarios::Scenario;
+
+struct ReferenceCase
+{
+    Scenario scenario;
+    const char* name;
+};
+
+const ReferenceCase referenceCases[] = {
+    { Scenario::initOneNote, "InitOneNote" },
+    { Scenario::eightVoices, "EightVoices7Unison" },
+    { Scenario::sixteenFullVoices, "SixteenVoices4x24Unison" },
+    { Scenario::pitchVibrato, "PitchVibrato" },
+    { Scenario::oneOscillatorChord, "OneOscillatorChord" },
+    { Scenario::perVoiceVibrato, "PerVoiceVibrato" },
+    { Scenario::centsVibrato, "CentsVibrato" },
+    { Scenario::typicalPatch, "TypicalPatch" },
+    { Scenario::typicalPositionLFO, "TypicalPositionLFO" },
+    { Scenario::typicalEnvelopeAndPosition, "TypicalEnvelopeAndPosition" },
+    { Scenario::pad, "Pad" },
+    { Scenario::padFourRoutings, "PadFourRoutings" },
+};
+
+constexpr double kRates[] = { 44100.0, 96000.0 };
+constexpr int kBlockSizes[] = { 1, 17, 512, 4096 };
+// Every note starts at sample 0, so no block size moves an event; the last kCompared samples of
+// kLength are stored, after the attacks and with the modulators well under way.
+constexpr int kLength = 6144;
+constexpr int kCompared = 1024;
+// One file per scenario: for each rate and block size in the order above, left then right.
+constexpr size_t kRenderFloats = (size_t) (2 * kCompared);
+constexpr size_t kFileFloats = kRenderFloats * std::size (kRates) * std::size (kBlockSizes);
+
+juce::File referenceFile (const ReferenceCase& c)
+{
+    return juce::File (QUOX_TEST_DATA_DIR).getChildFile ("voice-reference").getChildFile (juce::String (c.name) + ".f32");
+}
+
+VoiceRenderHarness::Render renderCase (const ReferenceCase& c, double rate, int block)
+{
+    auto processor = VoiceRenderHarness::makeProcessor (rate, block);
+    std::vector<VoiceRenderHarness::Event> events;
+    for (int note : VoiceScenarios::setUp (*processor, c.scenario))
+        events.push_back (VoiceRenderHarness::on (0, note));
+    return VoiceRenderHarness::render (*processor, events, kLength, block);
+}
+
+// Left then right, the compared tail of each, as little-endian floats.
+std::vector<float> comparedTail (const VoiceRenderHarness::Render& r)
+{
+    std::vector<float> tail (r.left.end() - kCompared, r.left.end());
+    tail.insert (tail.end(), r.right.end() - kCompared, r.right.end());
+    return tail;
+}
+
+bool readReference (const juce::File& file, std::vector<float>& out)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.getSize() != kFileFloats * sizeof (float))
+        return false;
+    out.resize (kFileFloats);
+    std::memcpy (out.data(), data.getData(), data.getSize());
+    return true;
+}
+
+// Energy of the difference relative to the reference's, in dB (-inf when they are equal).
+double differenceDb (const std::vector<float>& rendered, const std::vector<float>& reference)
+{
+    double error = 0.0, energy = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+    {
+        const double d = (double) rendered[i] - (double) reference[i];
+        error += d * d;
+        energy += (double) reference[i] * reference[i];
+    }
+    if (error == 0.0)
+        return -HUGE_VAL;
+    return energy > 0.0 ? 10.0 * std::log10 (error / energy) : HUGE_VAL;
+}
+
+bool writingReferences()
+{
+    const char* v = std::getenv ("QUOX_WRITE_VOICE_REFERENCE");
+    return v != nullptr && std::string (v) == "1";
+}
+
+class VoiceReferenceRender : public ::testing::TestWithParam<ReferenceCase>
+{
+};
+} // namespace
+
+TEST_P (VoiceReferenceRender, EveryRateAndBlockSizePlaysTheStoredRender)
+{
+    const auto& c = GetParam();
+    const auto file = referenceFile (c);
+    if (writingReferences())
+    {
+        std::vector<float> all;
+        for (double rate : kRates)
+            for (int block : kBlockSizes)
+            {
+                const auto tail = comparedTail (renderCase (c, rate, block));
+                all.insert (all.end(), tail.begin(), tail.end());
+            }
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (all.data(), all.size() * sizeof (float))) << file.getFullPathName();
+    }
+    std::vector<float> stored;
+    ASSERT_TRUE (readReference (file, stored)) << "no stored render " << file.getFullPathName()
+                                               << " (QUOX_WRITE_VOICE_REFERENCE=1 makes it)";
+    size_t offset = 0;
+    for (double rate : kRates)
+        for (int block : kBlockSizes)
+        {
+            const std::vector<float> reference (stored.begin() + (std::ptrdiff_t) offset,
+                                                stored.begin() + (std::ptrdiff_t) (offset + kRenderFloats));
+            offset += kRenderFloats;
+            double level = 0.0;
+            for (float x : reference)
+                level = juce::jmax (level, (double) std::abs (x));
+            ASSERT_GT (level, 1.0e-3) << "the stored render must sound, or it would compare nothing";
+            const auto tail = comparedTail (renderCase (c, rate, block));
+            // -100 dB: far below hearing, far above the rounding a reordered sum of floats gives.
+            EXPECT_LE (differenceDb (tail, reference), -100.0) << c.name << " at " << rate << " Hz, blocks of " << block;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenarios, VoiceReferenceRender, ::testing::ValuesIn (referenceCases),
+                          [] (const ::testing::TestParamInfo<ReferenceCase>& param) { return std::string (param.param.name); });
