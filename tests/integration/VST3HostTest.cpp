@@ -571,7 +571,7 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
     const auto wantedTexts = parameterTexts (wanted);
     ASSERT_EQ (wantedTexts.size(), 755);
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, projectDone { false };
     std::atomic<int> rounds { 0 }, restores { 0 };
     {
         AudioThread audio (*instance);
@@ -598,6 +598,7 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
                 for (int w = 0; w < 30 && ! stop; ++w)
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
+            projectDone = true;
         });
         const int programs = std::max (1, instance->getNumPrograms());
         for (int i = 0; i < 14; ++i)
@@ -607,7 +608,17 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
         }
         stop = true;
         automation.join();
+        // A host restores state under the message manager's lock, so the restoring thread can
+        // only finish while this (the message) thread keeps dispatching.
+        while (! projectDone)
+            pumpMessages (10);
         project.join();
+        // The last automation round still travels: a MIDI controller parameter becomes a
+        // controller in the next block, which sets a mapped parameter, which the plug-in reports
+        // back to the host at that block's end. A restore after that block owns every value.
+        const int blocksAfterAutomation = audio.blocks.load() + 3;
+        for (int waited = 0; waited < 60000 && audio.blocks.load() < blocksAfterAutomation; waited += 10)
+            pumpMessages (10);
 
         // The last word is a restore; what program loads were still queued give way to it.
         instance->setStateInformation (wanted.getData(), (int) wanted.getSize());
@@ -618,6 +629,21 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
             juce::MemoryBlock now;
             instance->getStateInformation (now);
             restored = sameParameterTexts (parameterTexts (now), wantedTexts);
+        }
+        if (! restored)
+        {
+            // Which values the restore lost, to tell a stale program load from a stale tree.
+            juce::MemoryBlock now;
+            instance->getStateInformation (now);
+            const auto nowTexts = parameterTexts (now);
+            int shown = 0;
+            for (const auto& id : wantedTexts.getAllKeys())
+                if (shown < 12 && nowTexts[id] != wantedTexts[id])
+                {
+                    ADD_FAILURE() << id << ": restored " << wantedTexts[id] << ", now " << nowTexts[id];
+                    ++shown;
+                }
+            ADD_FAILURE() << "name now: " << instance->getProgramName (instance->getCurrentProgram()) << ", " << nowTexts.size() << " values";
         }
         EXPECT_TRUE (restored);
         EXPECT_TRUE (audio.allFinite.load());

@@ -334,4 +334,4 @@ TEST_P (QUOXValueDialogKeys, TheDialogFromTheMenuTakesTypingAndReturnAsOk)
 }
 
 INSTANTIATE_TEST_SUITE_P (Routes, QUOXValueDialogKeys, ::testing::Values (MenuRoute::mouse, MenuRoute::keyboard),
-                          [] (const auto& info) { return info.param == MenuRoute::mouse ? std::string ("Mouse") : std::string ("Keyboard"); });
+                          [] (const auto& route) { return route.param == MenuRoute::mouse ? std::string ("Mouse") : std::string ("Keyboard"); });
