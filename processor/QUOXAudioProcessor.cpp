@@ -148,6 +148,14 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         }
     }
 
+    // One change of the engine at a time: a load or the re-preparation after a bypass would
+    // otherwise lower the hold while this one still prepares, and a block would play into the
+    // buffers being replaced. A threaded load still waiting for the audio thread gives way.
+    std::unique_lock<std::timed_mutex> applying (patchApplyMutex, std::defer_lock);
+    ++synchronousLoadsWaiting;
+    applying.try_lock_for (std::chrono::milliseconds (QUOXPatchLoader::kApplyLockTimeoutMs));
+    --synchronousLoadsWaiting;
+
     suspendEngine();
     // Sizes the banks' tables for the block size as well (the polyphony manager prepares them).
     engine.prepareForPlay (samplesPerBlock, sampleRate);
