@@ -92,6 +92,13 @@ void QUOXLFOMsegComponent::stopDisplayTimers()
     lfoTabs.setActive (false);
 }
 
+void QUOXLFOMsegComponent::resetTemplateBoxes()
+{
+    for (int i = 0; i < msegTabs.getNumTabs(); ++i)
+        if (auto* pane = dynamic_cast<QUOXMSEGEditorPane*> (msegTabs.getTabContentComponent (i)))
+            pane->getTemplateBox().setSelectedItemIndex (0, juce::dontSendNotification);
+}
+
 void QUOXLFOMsegComponent::updateMSEGPanes()
 {
     for (int i = 0; i < msegTabs.getNumTabs(); ++i)

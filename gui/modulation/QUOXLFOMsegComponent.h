@@ -28,6 +28,8 @@ public:
     void tabShown();
     // After a full refresh (a patch loaded): the MSEG editors draw the new envelopes.
     void updateMSEGPanes();
+    // After a patch load: no template box names a template the new patch's envelopes never had.
+    void resetTemplateBoxes();
 
     void stopDisplayTimers() override;
     void startDisplayTimers() override { tabShown(); }

@@ -60,10 +60,16 @@ QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXA
 
     QUOXPanelParts::bindChildren (*this, processor);
     setOpaque (true);
-    c_iBendRange->setValue (QUOXControlServices::settingsOf (*processor).m_iBendRange.load(), juce::dontSendNotification);
+    showBendRange();
     seenPitchChanges = processor->midiPitchBend.getChangeCount();
     seenModChanges = processor->midiModWheel.getChangeCount();
     setSize (1420, 88);
+}
+
+void QUOXKeyboardComponent::showBendRange()
+{
+    if (c_iBendRange != nullptr && c_iBendRange->processor != nullptr)
+        c_iBendRange->setValue (QUOXControlServices::settingsOf (*c_iBendRange->processor).m_iBendRange.load(), juce::dontSendNotification);
 }
 
 QUOXKeyboardComponent::~QUOXKeyboardComponent()

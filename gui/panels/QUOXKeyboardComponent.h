@@ -35,6 +35,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
 
+    // Shows the engine's bend range (it can change behind the box: a patch, the settings page).
+    void showBendRange();
+
     // The 14-bit wheel value of a pitch-wheel position -8192..8192.
     static int pitchWheelValue (double position);
 

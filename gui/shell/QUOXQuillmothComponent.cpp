@@ -298,6 +298,8 @@ void QUOXQuillmothComponent::updateAfterPresetLoad()
     lookAndFeelChanged();
     if (auto* wtEditor = dynamic_cast<QUOXWaveTableEditorComponent*> (getPage (tabWTEditor)))
         wtEditor->updateAfterPresetLoad();
+    if (auto* lfoMseg = dynamic_cast<QUOXLFOMsegComponent*> (getPage (tabLFOMsegEnv)))
+        lfoMseg->resetTemplateBoxes();
     repaint();
     processor->requestAllUIUpdates();
 }
@@ -321,6 +323,8 @@ void QUOXQuillmothComponent::updateAll()
     if (auto* fx = dynamic_cast<QUOXFXComponent*> (getPage (tabFX)))
         fx->updateAllBusPanes();
     sidePanelComponent->showCustomModulatorNames();
+    if (keyboardComponent != nullptr)
+        keyboardComponent->showBendRange();
 }
 
 void QUOXQuillmothComponent::toggleMaximizedTabs()

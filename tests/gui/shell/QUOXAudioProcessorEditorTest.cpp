@@ -3,6 +3,8 @@
 #include "gui/controls/QUOXFrameClock.h"
 #include "gui/controls/QUOXSlider.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/modulation/QUOXLFOMsegComponent.h"
+#include "gui/modulation/QUOXMSEGEditorPane.h"
 #include "gui/shell/QUOXHeaderComponent.h"
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXSettingsFile.h"
@@ -524,4 +526,37 @@ TEST (QUOXAudioProcessorEditor, TheStandaloneWindowStaysInsideTheScreenAtEveryZo
     }
     window.clearContentComponent();
     window.removeFromDesktop();
+}
+
+TEST (QUOXAudioProcessorEditor, APatchLoadResetsTheTemplateBoxesAndTheFullUpdateShowsTheBendRange)
+{
+    QUOXShellRig rig;
+    auto& editor = rig.openEditor();
+    auto& p = *rig.processor;
+    auto* lfoMseg = dynamic_cast<QUOXLFOMsegComponent*> (rig.frame().getPage (QUOXQuillmothComponent::tabLFOMsegEnv));
+    ASSERT_NE (lfoMseg, nullptr);
+    auto& tabs = lfoMseg->getMSEGTabs();
+    ASSERT_EQ (tabs.getNumTabs(), 5);
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+    {
+        auto* pane = dynamic_cast<QUOXMSEGEditorPane*> (tabs.getTabContentComponent (i));
+        ASSERT_NE (pane, nullptr);
+        // The box as the user left it: a template chosen for the old patch.
+        pane->getTemplateBox().setSelectedItemIndex (2, juce::dontSendNotification);
+    }
+    auto* bendRange = dynamic_cast<juce::Slider*> (QUOXQuillmothComponent::findChildComponentByID (&rig.frame(), "c_iBendRange"));
+    ASSERT_NE (bendRange, nullptr);
+    p.engine.m_settingsObject.m_iBendRange = 24;
+
+    p.presetChanged = true;
+    editor.serviceStatusTimer();
+
+    // Back to the first template, as a new pane shows it.
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+    {
+        auto& box = dynamic_cast<QUOXMSEGEditorPane*> (tabs.getTabContentComponent (i))->getTemplateBox();
+        EXPECT_EQ (box.getSelectedItemIndex(), 0) << "MSEG " << i + 1;
+        EXPECT_EQ (box.getText(), box.getItemText (0)) << "MSEG " << i + 1;
+    }
+    EXPECT_EQ (bendRange->getValue(), 24.0);
 }
