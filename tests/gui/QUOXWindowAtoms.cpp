@@ -3,6 +3,8 @@
 // create them on the test display before the framework opens it, as a window manager would.
 #include <juce_core/juce_core.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -11,6 +13,26 @@ namespace
 // The connection stays open for the whole run: an X server that loses its last client resets and
 // forgets every atom. Held here, it is reachable to the end and no leak.
 void* heldDisplay = nullptr;
+
+XErrorHandler defaultErrorHandler = nullptr;
+
+int ignoreBadWindow (Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow)
+        return 0;
+    return defaultErrorHandler != nullptr ? defaultErrorHandler (display, event) : 0;
+}
+
+// The tests share one X server and run side by side: a window of another test's process can vanish
+// between the framework's query of the window tree and its next request about it. Outside an
+// application object the framework installs no error handler, and Xlib's own ends the process on
+// that harmless error; every other error still goes to Xlib's handler.
+void ignoreVanishedWindows (void* x11)
+{
+    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler> (::dlsym (x11, "XSetErrorHandler")))
+        defaultErrorHandler = set (ignoreBadWindow);
+}
 
 bool internWindowManagerAtoms()
 {
@@ -28,6 +50,7 @@ bool internWindowManagerAtoms()
     heldDisplay = open (nullptr);
     if (heldDisplay == nullptr)
         return false;
+    ignoreVanishedWindows (x11);
     for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
                         "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
                         "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
