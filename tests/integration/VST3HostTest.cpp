@@ -290,7 +290,8 @@ bool runTool (const juce::StringArray& command)
 // The screen as the X server shows it, through imagemagick.
 juce::Image screenShot()
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillmoth2-vst3-screen.png");
+    // A name of its own: test runs side by side (two checkouts, two suites) share the folder.
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmoth2-vst3-screen-" + juce::Uuid().toString(), ".png");
     if (! runTool ({ "import", "-window", "root", file.getFullPathName() }))
         return {};
     // A software image: its pixels are read in place, without a copy per pixel.

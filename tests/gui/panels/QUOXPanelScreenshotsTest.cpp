@@ -42,7 +42,8 @@ void loadScreenshotPatch (QUOXAudioProcessor& p)
     for (auto [bus, index] : { std::pair<int, int> { 0, 1 }, { 0, 11 }, { 0, 12 }, { 1, 5 } })
         p.setParameterText (p.engine.fxBuses[(size_t) bus]->fxSlots[(size_t) index].effect->m_onOffParameterID, "On", false);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillmoth2-screenshot-patch.qmp");
+    // A name of its own: test runs side by side share the folder.
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmoth2-screenshot-patch-" + juce::Uuid().toString(), ".qmp");
     ASSERT_TRUE (p.savePatchXMLFile (file));
     p.initialisePatch();
     QUOXPresetElement out;
