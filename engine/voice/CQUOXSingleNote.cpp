@@ -64,7 +64,7 @@ CQUOXParamState& CQUOXSingleNote::params() const
 float CQUOXSingleNote::modulated (std::atomic<float>* value, int destination, int sample)
 {
     const ModMatrixPosition position { voiceNumber, sample };
-    return settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr);
+    return settings->voiceDestinationValue (value, destination, position, nullptr);
 }
 
 //==============================================================================
@@ -572,7 +572,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     bool pitchModulated = false;
     {
         const ModMatrixPosition position { v, startSample };
-        const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &pitchModulated);
+        const float p = settings->voiceDestinationValue (P.m_fPitchMod, 1, position, &pitchModulated);
         const float pitch = pitchModulated ? p * 0.01f : 0.0f;
         if (firstBlock)
             pitchModRamp.jump (pitch);

@@ -88,6 +88,28 @@ __attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, 
     }
     return i;
 }
+
+// p - floor (p) held in [0, 1) as the four-lane wrap does it, eight phases at a time.
+__attribute__ ((target ("avx2"))) inline __m256 wrapEight (__m256 p) noexcept
+{
+    const __m256 magic = _mm256_set1_ps (kMagic);
+    const __m256 rounded = _mm256_sub_ps (_mm256_add_ps (p, magic), magic);
+    const __m256 whole = _mm256_sub_ps (rounded, _mm256_and_ps (_mm256_cmp_ps (rounded, p, _CMP_GT_OQ), _mm256_set1_ps (1.0f)));
+    return _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, whole), _mm256_setzero_ps()), _mm256_set1_ps (0.99999994f));
+}
+
+__attribute__ ((target ("avx2"))) int fillWrappedEight (float* d, float base, float increment, int n) noexcept
+{
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 b = _mm256_set1_ps (base), inc = _mm256_set1_ps (increment);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 index = _mm256_add_ps (lanes, _mm256_set1_ps ((float) i));
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_add_ps (b, _mm256_mul_ps (index, inc))));
+    }
+    return i;
+}
 #endif
 
 // The eight-lane path where the processor has it (QUOX_SSE_ONLY in the environment keeps the
@@ -129,25 +151,45 @@ void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const floa
     addInterpolatedFour (cycle, phase, n, gain, left, right);
 }
 
+namespace
+{
+inline QUOXSimd wrapFour (QUOXSimd p) noexcept
+{
+    const QUOXSimd one (1.0f), zero (0.0f), below (0.99999994f), magic (kMagic);
+    const QUOXSimd rounded = (p + magic) - magic;
+    const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+    return QUOXSimd::min (QUOXSimd::max (p - whole, zero), below);
+}
+
+inline float wrapOne (float x) noexcept
+{
+    const float p = x - std::floor (x);
+    return p >= 0.0f ? std::min (p, 0.99999994f) : 0.0f;
+}
+} // namespace
+
 void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
 {
-    // The largest float below 1.
-    constexpr float belowOne = 0.99999994f;
-    const QUOXSimd one (1.0f), zero (0.0f), below (belowOne), magic (kMagic);
+    // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        const QUOXSimd p = QUOXSimd::loadUnaligned (d + i);
-        const QUOXSimd rounded = (p + magic) - magic;
-        const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
-        // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
-        QUOXSimd::min (QUOXSimd::max (p - whole, zero), below).storeUnaligned (d + i);
-    }
+        wrapFour (QUOXSimd::loadUnaligned (d + i)).storeUnaligned (d + i);
     for (; i < n; ++i)
-    {
-        const float p = d[i] - std::floor (d[i]);
-        d[i] = p >= 0.0f ? std::min (p, belowOne) : 0.0f;
-    }
+        d[i] = wrapOne (d[i]);
+}
+
+void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increment, int n) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = fillWrappedEight (d, base, increment, n);
+#endif
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), b (base), inc (increment);
+    for (; i + 4 <= n; i += 4)
+        wrapFour (b + (lanes + QUOXSimd ((float) i)) * inc).storeUnaligned (d + i);
+    for (; i < n; ++i)
+        d[i] = wrapOne (base + (float) i * increment);
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept
