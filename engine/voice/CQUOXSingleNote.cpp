@@ -764,7 +764,7 @@ void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int 
         if (table == nullptr)
             continue;
         auto& osc = tailOscillators[b];
-        osc.fillPhaseBuffers (tail.count[b], 0, numSamples);
+        osc.fillPhaseBuffers (tail.count[b], 0, numSamples, false);
         table->renderForVoice (osc, tail.count[b], tailScratch, 0, numSamples, bankWTPosition[b], 0.0f, false,
                                settings->m_iWavetableFrequencyMode.load(), voiceNumber, false, false, 0, 0, 0, nullptr, nullptr, false);
         float* left = tailScratch.getWritePointer (0);

@@ -309,7 +309,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // the next whole cycle: one division per sub-block instead of a test per sample.
         const double start = CQUOXOscillator::wrapPhaseExact (osc.phase[0]);
         const double inc = (double) osc.phaseIncrement[0];
-        osc.fillPhaseBuffers (n, at, numSamples);
+        osc.fillPhaseBuffers (n, at, numSamples, false);
         // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
         if (inc > 0.0 && inc < 1.0)
         {

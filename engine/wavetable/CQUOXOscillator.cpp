@@ -589,7 +589,7 @@ bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numS
     return numSlots > 0 && numSamples > 0;
 }
 
-void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples, bool incrementsOfEverySlot)
 {
     if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
@@ -609,7 +609,8 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
             base = wrapPhaseExact (base + (double) len * (double) inc);
         }
         phase[k] = base;
-        std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
+        if (k == 0 || incrementsOfEverySlot)
+            std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
     }
 }
 

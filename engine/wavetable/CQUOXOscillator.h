@@ -82,7 +82,9 @@ public:
     // numSlots - 1 writes numSamples phases (each the phase before its step) and increments into the
     // slot buffers from index startSample and leaves phase[] advanced and wrapped into [0, 1). Four
     // samples per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
-    void fillPhaseBuffers (int numSlots, int startSample, int numSamples);
+    // The renderer reads only slot 0's increments (the copy it plays and the cycle length):
+    // incrementsOfEverySlot false leaves the other slots' increment buffers as they are.
+    void fillPhaseBuffers (int numSlots, int startSample, int numSamples, bool incrementsOfEverySlot = true);
     // The same for a voice whose pitch moves per sample: it has written the per-sample increments of
     // slots 0 to numSlots - 1 into the increment buffers (from startSample); this writes the phases
     // (each the phase before its step) and leaves phase[] advanced. Increments up to a few cycles
