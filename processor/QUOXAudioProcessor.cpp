@@ -1,5 +1,6 @@
 #include "processor/QUOXAudioProcessor.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -12,12 +13,15 @@
 #include "processor/QUOXInitPatch.h"
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoader.h"
+#include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 QUOXAudioProcessor::QUOXAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -80,6 +84,7 @@ QUOXAudioProcessor::QUOXAudioProcessor()
             writeSettingsToFile();
     }
 
+    QUOXDataFolder::createMissingDefaultFolders (QUOXDataFolder::getDataFolder(), { presetRootFolder, wavetableRootFolder, wavRootFolder });
     presetData.rescanPresets (presetRootFolder);
     // The scan takes the stored favourites, stars and banks back; from now on it does so by itself,
     // and nothing else: the other settings are the editor's and stay as they are in memory.
@@ -95,7 +100,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
     initialisePatch();
 
     // Program changes arrive on the audio thread, which may neither read a file nor start a thread.
-    loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); });
+    loaderThreads.startRequestWorker ([this] (int program) { setCurrentProgram (program); },
+                                      [this] { prepareAfterBypass(); });
     startTimer (200);
 }
 
@@ -151,6 +157,21 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         // A block answered while suspended cleared the fade-in; it starts from here.
         engineSuspend.startFadeIn();
     }
+}
+
+void QUOXAudioProcessor::prepareAfterBypass()
+{
+    // One change of the engine at a time: a load that holds it finishes first.
+    std::unique_lock<std::timed_mutex> applying (patchApplyMutex, std::defer_lock);
+    while (! applying.try_lock_for (std::chrono::milliseconds (50)))
+        if (loaderThreads.isCancelled())
+            return;
+    suspendEngine();
+    if (getSampleRate() > 0.0 && getBlockSize() > 0)
+        engine.prepareForPlay (getBlockSize(), getSampleRate());
+    const juce::ScopedLock lock (getCallbackLock());
+    engineSuspend.lower();
+    engineSuspend.startFadeIn();
 }
 
 void QUOXAudioProcessor::suspendEngine()
@@ -272,12 +293,22 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    // After a bypass the engine is prepared again. No handshake here: the audio thread is the one
-    // that answers it, and the callback lock keeps every load out while this block runs.
+    // After a bypass the engine is prepared again, but not on this thread, where preparing would
+    // allocate (and could wait for another preparation): the engine is held as a load holds it
+    // and the loader's worker prepares it, then fades the sound in. This block answers silence.
     if (wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
     {
-        engine.prepareForPlay (getBlockSize(), getSampleRate());
-        engineSuspend.startFadeIn();
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            engineSuspend.raise();
+            engineSuspend.acknowledgeFlag = 1;
+            engineSuspend.fadeInSamplesLeft = 0;
+            engineSuspend.fadeOutSamplesLeft = 0;
+        }
+        loaderThreads.postPreparation();
+        buffer.clear();
+        midi.clear();
+        return;
     }
 
     // Output channels that carry no input start silent.
@@ -286,6 +317,10 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (const auto event : midi)
     {
+        // Only short channel messages matter here; a message object of a long system-exclusive
+        // one would allocate on this thread.
+        if (event.numBytes > 3)
+            continue;
         const auto message = event.getMessage();
         if (message.isController())
         {
@@ -376,11 +411,20 @@ juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, i
     if (numSamples > 0)
         keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
     wheelEventQueue.mergeInto (keyboardMidi);
-    if (keyboardMidi.isEmpty())
+
+    // The engine plays channel messages only and reads each event as a message object, which
+    // allocates for anything longer than a few bytes: long system-exclusive and other long events
+    // never reach it.
+    bool hasLongEvents = false;
+    for (const auto event : midi)
+        hasLongEvents = hasLongEvents || event.numBytes > 3;
+    if (keyboardMidi.isEmpty() && ! hasLongEvents)
         return midi;
 
     engineMidi.clear();
-    engineMidi.addEvents (midi, 0, -1, 0);
+    for (const auto event : midi)
+        if (event.numBytes <= 3)
+            engineMidi.addEvent (event.data, event.numBytes, event.samplePosition);
     engineMidi.addEvents (keyboardMidi, 0, -1, 0);
     return engineMidi;
 }
@@ -408,8 +452,17 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::
 {
     midi.clear();
     noteAudioBlock();
+    const bool firstBypassedBlock = ! wasBypassed.exchange (true);
+    // A load or a preparation holds the engine: answered as a normal block answers it, and the
+    // engine is left alone.
+    if (engineSuspend.isSuspended())
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        engineSuspend.acknowledgeFlag = 1;
+        return;
+    }
     // The first bypassed block silences the voices at once; the next normal block prepares again.
-    if (! wasBypassed.exchange (true))
+    if (firstBypassedBlock)
         engine.poly.stopAllVoices (false);
     for (auto& bank : engine.poly.oscillatorBanks)
     {
@@ -564,6 +617,8 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! QUOXPatchFormat::isAcceptedVersion (version))
         return;
 
+    // Program loads queued before this restore give way to it.
+    ++stateRestoreCount;
     const auto current = getCurrentPreset();
     QUOXPresetElement out;
     loadPatchXML (*root, false, current, current.number, ! version.equalsIgnoreCase (QUOXPatchFormat::kVersionV200), true, &out);
@@ -578,8 +633,9 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     // from theirs.
     juce::ValueTree state (parameterState.state.getType());
     {
+        // A state handed over and not yet installed is the newer one.
         const juce::ScopedLock lock (parameterStateSwapLock);
-        state.copyPropertiesFrom (parameterState.state, nullptr);
+        state.copyPropertiesFrom (pendingParameterTree.isValid() ? pendingParameterTree : parameterState.state, nullptr);
     }
     for (auto* parameter : getParameters())
     {
@@ -617,26 +673,37 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
     }
 
     auto& settings = engine.m_settingsObject;
+    // The audio thread copies finished edits into these records at the end of a block; the callback
+    // lock keeps this read from meeting a copy half done. Under it the records are only copied
+    // (without allocating, into records made beforehand): the trees are built after it, so the
+    // audio thread never waits for a save to build them.
+    std::array<std::unique_ptr<CQUOXMSEGData>, 8> patterns;
+    for (auto& pattern : patterns)
+        pattern = std::make_unique<CQUOXMSEGData>();
+    auto arpPattern = std::make_unique<CQUOXARPData>();
     {
-        // The audio thread copies finished edits into these records at the end of a block; the
-        // callback lock keeps this read from meeting a copy half done.
         const juce::ScopedLock lock (getCallbackLock());
         for (int n = 0; n < 5; ++n)
-        {
-            juce::ValueTree mseg ("msegData" + juce::String (n));
-            settings.m_MSEGData[n].writeToValueTree (mseg, true);
-            chunk.appendChild (mseg, nullptr);
-        }
+            patterns[(size_t) n]->copyDataFrom (settings.m_MSEGData[n]);
         for (int n = 0; n < 3; ++n)
-        {
-            juce::ValueTree pattern ("stepSeqData" + juce::String (n));
-            settings.m_StepSeqData[n].writeToValueTree (pattern, false);
-            chunk.appendChild (pattern, nullptr);
-        }
-        juce::ValueTree arp (CQUOXARPData::kTreeType);
-        settings.m_ARPData.writeToValueTree (arp);
-        chunk.appendChild (arp, nullptr);
+            patterns[(size_t) n + 5]->copyDataFrom (settings.m_StepSeqData[n]);
+        arpPattern->copyDataFrom (settings.m_ARPData);
     }
+    for (int n = 0; n < 5; ++n)
+    {
+        juce::ValueTree mseg ("msegData" + juce::String (n));
+        patterns[(size_t) n]->writeToValueTree (mseg, true);
+        chunk.appendChild (mseg, nullptr);
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        juce::ValueTree pattern ("stepSeqData" + juce::String (n));
+        patterns[(size_t) n + 5]->writeToValueTree (pattern, false);
+        chunk.appendChild (pattern, nullptr);
+    }
+    juce::ValueTree arp (CQUOXARPData::kTreeType);
+    arpPattern->writeToValueTree (arp);
+    chunk.appendChild (arp, nullptr);
     for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)
     {
         juce::ValueTree bus ("fxBusData" + juce::String (n));
@@ -706,8 +773,8 @@ bool QUOXAudioProcessor::loadPatchXML (const juce::XmlElement& root, bool header
                == QUOXPatchLoader::Result::completed;
 
     ++loaderStarts;
-    loaderThreads.start ([this, tree, paramsAsText, patchElement, index] {
-        QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false);
+    loaderThreads.start ([this, tree, paramsAsText, patchElement, index, restores = stateRestoreCount.load()] {
+        QUOXPatchLoader::loadPatchData (this, tree, paramsAsText, patchElement, index, true, false, restores);
     });
     return true;
 }
@@ -723,25 +790,27 @@ void QUOXAudioProcessor::loadPreset (int programIndex)
 
     currentProgram = programIndex;
     // The voices release and the output ramps down while the loader gets ready; the loader fades
-    // the new sound in.
-    engine.poly.stopAllVoices (true);
+    // the new sound in. The audio thread releases them at its next block: this thread neither
+    // touches the voices nor waits for the block that plays them.
+    engine.poly.requestReleaseAllVoices();
     engineSuspend.startFadeOut();
     const int startsBefore = loaderStarts.load();
 
     if (target.isInit)
     {
         ++loaderStarts;
-        loaderThreads.start ([this, current, programIndex] {
-            QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true);
+        loaderThreads.start ([this, current, programIndex, restores = stateRestoreCount.load()] {
+            QUOXPatchLoader::loadPatchData (this, {}, false, current, programIndex, true, true, restores);
         });
     }
     else
     {
         const juce::File file (target.presetID);
         // A file that is too large or not UTF-8 text is no patch: it reads as empty, unparseable.
+        // So is a pipe or device put in a listed file's place: it is never waited on.
         juce::String text;
         juce::MemoryBlock bytes;
-        if (file.existsAsFile() && file.getSize() <= QUOXPatchFormat::kMaxDocumentBytes && file.loadFileAsData (bytes)
+        if (QUOXRegularFileInputStream::readWholeFile (file, QUOXPatchFormat::kMaxDocumentBytes, bytes)
             && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
             text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         QUOXPresetElement out = current;
@@ -768,15 +837,16 @@ void QUOXAudioProcessor::initialisePatch()
 //==============================================================================
 juce::String QUOXAudioProcessor::buildVersionText()
 {
+    return buildVersionText (quoxcpu::chosenKernelSetName());
+}
+
+juce::String QUOXAudioProcessor::buildVersionText (const juce::String& kernelSet)
+{
     const auto type = juce::PluginHostType::getPluginLoadedAs();
     const juce::String wrapper = type == juce::AudioProcessor::wrapperType_Standalone ? "Standalone"
                                  : type == juce::AudioProcessor::wrapperType_VST3     ? "VST3"
                                                                                       : "undefined";
-    juce::String text = "v" + juce::String (JucePlugin_VersionString) + " " + wrapper + " Linux64";
-#if ! defined (__AVX__)
-    text << " SSE2";
-#endif
-    return text;
+    return "v" + juce::String (JucePlugin_VersionString) + " " + wrapper + " Linux64 " + kernelSet;
 }
 
 void QUOXAudioProcessor::setParameterText (const juce::String& parameterID, const juce::String& text, bool silent)
@@ -931,17 +1001,57 @@ void QUOXAudioProcessor::resetUndoHistory()
 
 void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState)
 {
-    // Re-linking writes back into the tree, through the undo manager, every value that differs from
-    // what its parameter then holds: the parameters take their values first and the tree exactly
-    // those, so that nothing is written back from this thread.
-    QUOXPatchFormat::applyParamValues (newState, parameterState);
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     {
         const juce::ScopedLock lock (parameterStateSwapLock);
-        // The parameter state follows its tree: the assignment re-links every parameter to its child
-        // of the new tree, under the parameter state's own lock.
-        parameterState.state = newState;
+        // The values apply here and now: the audio thread, the host and a save see the new state
+        // at once, whichever thread restores it.
+        QUOXPatchFormat::applyParamValues (newState, parameterState);
+        if (onMessageThread)
+        {
+            pendingParameterTree = {};
+            installParameterTree (newState);
+        }
+        else
+        {
+            // Re-linking the parameter state to a tree writes into it through the undo manager,
+            // which the message thread's timer uses meanwhile: only the message thread may do it.
+            pendingParameterTree = newState;
+        }
+    }
+    if (onMessageThread)
+    {
+        resetUndoHistory();
+        return;
+    }
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->installPendingParameterTree();
+    });
+}
+
+bool QUOXAudioProcessor::installPendingParameterTree()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    {
+        const juce::ScopedLock lock (parameterStateSwapLock);
+        if (! pendingParameterTree.isValid())
+            return false;
+        installParameterTree (std::exchange (pendingParameterTree, {}));
     }
     resetUndoHistory();
+    return true;
+}
+
+void QUOXAudioProcessor::installParameterTree (juce::ValueTree tree)
+{
+    // The tree takes the values the parameters hold now (the state's, or automation that came
+    // after it): re-linking then changes no parameter and writes nothing back into the tree.
+    QUOXPatchFormat::takeCurrentParamValues (tree, parameterState);
+    // The assignment re-links every parameter to its child of the new tree, under the parameter
+    // state's own lock.
+    parameterState.state = tree;
 }
 
 void QUOXAudioProcessor::setErrorState (int number)

@@ -105,8 +105,10 @@ public:
     void loadPreset (int programIndex);
     void initialisePatch();
 
-    // "v3.2.0 VST3 Linux64 SSE2": what the editor's version label shows.
+    // "v3.2.0 VST3 Linux64 AVX2": what the editor's version label shows, ending in the kernel set
+    // chosen at start (the compile flags say only the SSE2 baseline).
     static juce::String buildVersionText();
+    static juce::String buildVersionText (const juce::String& kernelSet);
 
     // Sets a parameter from its text form; an unknown id changes nothing.
     void setParameterText (const juce::String& parameterID, const juce::String& text, bool silent);
@@ -147,6 +149,9 @@ public:
     CQUOXOscillatorBank& getOscillatorBank (int bank) const { return *engine.poly.oscillatorBanks[(size_t) juce::jlimit (0, 3, bank)]; }
     // Under the callback lock: clears the four banks' soft-fade flags and raises the suspend flag.
     void suspendEngine();
+    // The loader's worker: prepares the engine that the first block after a bypass left held, then
+    // lowers the hold and fades the sound in.
+    void prepareAfterBypass();
 
     // Settings file in the data folder. A read while a delayed write is still pending writes first,
     // so that what the user changed meanwhile is never replaced by the file's older values.
@@ -178,9 +183,18 @@ public:
     // The undo manager is the message thread's: a load on another thread posts its fresh start
     // there, a load on the message thread makes it at once.
     void resetUndoHistory();
-    // What the parameter state's replaceState does, save that the undo history is left to
-    // resetUndoHistory; and what createPatchXML copies is never a state half swapped in.
+    // The parameter tree and its undo manager belong to the message thread alone (the parameter
+    // state's own timer writes into them there). The parameters take the new state's values at
+    // once, on the calling thread, through their atomics; the tree itself is installed on the
+    // message thread: at once when called there, otherwise posted. A later state replaces one
+    // still waiting, so the last one handed over is the one installed. What createPatchXML copies
+    // is never a state half swapped in.
     void replaceParameterState (juce::ValueTree newState);
+    // Message thread: installs a tree handed over from another thread, if one is waiting; false
+    // when none was.
+    bool installPendingParameterTree();
+    // Host state restores begun so far; a threaded load queued before the latest one gives way.
+    std::atomic<int> stateRestoreCount { 0 };
 
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
@@ -337,8 +351,13 @@ private:
     juce::uint32 presetScanNumber = 0;
     std::shared_ptr<std::atomic<int>> presetScanProgress;
     void supersedePresetScan();
-    // Held while the parameter state is swapped or copied.
+    // Held while the parameters take a new state's values and while the parameter tree is swapped,
+    // handed over or copied; never by the audio thread.
     juce::CriticalSection parameterStateSwapLock;
+    // The tree a load on another thread handed over, not yet installed (invalid when none).
+    juce::ValueTree pendingParameterTree;
+    // Message thread, under parameterStateSwapLock: makes tree the parameter state's tree.
+    void installParameterTree (juce::ValueTree tree);
     void handleController (int controller, int value);
     // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
     // (the host's buffer when nothing was played on screen).

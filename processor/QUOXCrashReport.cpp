@@ -35,7 +35,7 @@ std::atomic<int> activeSlot { -1 };
 
 std::mutex installMutex;
 int installCount = 0;
-bool killAfterReport = false;
+bool endProcessAfterReport = false;
 struct sigaction previousActions[kNumSignals];
 std::atomic<bool> handling { false };
 std::atomic<bool> reportFinished { false };
@@ -145,10 +145,10 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
         waitForTheReport();
     }
 
-    if (killAfterReport)
-        ::kill (::getpid(), SIGKILL);
-
-    for (int i = 0; i < kNumSignals; ++i)
+    // The standalone program hands the signal to nobody: it ends by it, so that the shell or the
+    // parent sees which signal ended it (SIGKILL would hide that, and a shell would print only
+    // "Killed").
+    for (int i = 0; i < kNumSignals && ! endProcessAfterReport; ++i)
     {
         if (kSignals[i] != signalNumber)
             continue;
@@ -171,8 +171,8 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
             return;
         }
     }
-    // No earlier handler: the default action ends the process once this handler returns (the
-    // signal stays blocked until then, and a fault repeats its instruction).
+    // No earlier handler, or the standalone program: the default action ends the process once this
+    // handler returns (the signal stays blocked until then, and a fault repeats its instruction).
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset (&defaultAction.sa_mask);
@@ -272,11 +272,11 @@ bool QUOXCrashReport::writeReport() noexcept
     return true;
 }
 
-void QUOXCrashReport::install (const juce::File& dataFolder, bool killProcessAfterReport)
+void QUOXCrashReport::install (const juce::File& dataFolder, bool endProcessBySignal)
 {
     const std::lock_guard<std::mutex> lock (installMutex);
     prepare (dataFolder);
-    killAfterReport = killProcessAfterReport;
+    endProcessAfterReport = endProcessBySignal;
     if (installCount++ > 0)
         return;
 

@@ -11,7 +11,7 @@
 // pre-loaded unwinder). The report goes into a temporary file that replaces the old report once
 // complete. In the plug-in the handler must not end the host: after the report it hands the signal
 // to the handler that was installed before it, or re-raises it with the default action. The
-// standalone program ends at once with SIGKILL, as it always has.
+// standalone program ends at once by the signal that crashed it, with the signal's default action.
 class QUOXCrashReport
 {
 public:
@@ -34,8 +34,9 @@ public:
 
     // Installs the handler for the six signals on the first call and counts further calls; the
     // handler is removed again (the earlier handlers restored) when uninstall has been called as
-    // often as install. killProcessAfterReport: the standalone program's behaviour.
-    static void install (const juce::File& dataFolder, bool killProcessAfterReport);
+    // often as install. endProcessBySignal: the standalone program's behaviour (no earlier handler
+    // is called; the process ends by the signal).
+    static void install (const juce::File& dataFolder, bool endProcessBySignal);
     static void uninstall();
     static bool isInstalled();
 };

@@ -84,3 +84,33 @@ juce::String QUOXDataFolder::defaultWavFolder (const juce::File& dataFolder)
 {
     return withoutTrailingSeparator (dataFolder) + kNoiseSubfolder;
 }
+
+void QUOXDataFolder::createMissingDefaultFolders (const juce::File& dataFolder, const juce::StringArray& folderTexts)
+{
+    if (dataFolder == juce::File() || ! dataFolder.isDirectory())
+        return;
+    for (const auto& text : folderTexts)
+    {
+        for (const auto& entry : splitFolderList (text))
+        {
+            const juce::File folder (entry);
+            // A link or a file of that name is the user's: only a name that is free gets a folder.
+            if (folder.getParentDirectory() == dataFolder && ! folder.exists() && ! folder.isSymbolicLink())
+                folder.createDirectory();
+        }
+    }
+}
+
+juce::StringArray QUOXDataFolder::splitFolderList (const juce::String& folderText)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (folderText, ";", "\"");
+    juce::StringArray folders;
+    for (auto token : tokens)
+    {
+        token = token.trim().unquoted().trim();
+        if (token.isNotEmpty() && juce::File::isAbsolutePath (token))
+            folders.add (token);
+    }
+    return folders;
+}

@@ -27,6 +27,17 @@ public:
     static void clearOverride();
     static bool hasOverride();
 
+    // The absolute folders of a folder text: split at ";" (a section in double quotes keeps its
+    // ";", the quotes no part of the path), each trimmed; empty and relative entries dropped.
+    static juce::StringArray splitFolderList (const juce::String& folderText);
+
+    // Creates each folder named by the folder texts (a preset folder text may list several,
+    // separated by ";") that is missing and lies directly in the data folder, as the default
+    // folders do, so that the first preset save, wavetable export or sample save has somewhere to
+    // go. A folder anywhere else is the user's own (perhaps a drive not mounted now) and is left
+    // alone.
+    static void createMissingDefaultFolders (const juce::File& dataFolder, const juce::StringArray& folderTexts);
+
     // The three default user folders below a data folder, as full path text.
     static juce::String defaultPresetFolder (const juce::File& dataFolder);
     static juce::String defaultWavetableFolder (const juce::File& dataFolder);

@@ -138,6 +138,14 @@ void QUOXPatchFormat::applyParamValues (juce::ValueTree& root, juce::AudioProces
     });
 }
 
+void QUOXPatchFormat::takeCurrentParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
+{
+    forEachParamValue (root, state, [&state] (juce::ValueTree& child, juce::RangedAudioParameter& parameter) {
+        if (const auto* value = state.getRawParameterValue (parameter.paramID))
+            child.setProperty (kValue, value->load(), nullptr);
+    });
+}
+
 void QUOXPatchFormat::writeHeader (juce::ValueTree& root, const QUOXPresetElement& preset)
 {
     root.setProperty (kVersionAttribute, kVersionV220, nullptr);

@@ -47,6 +47,8 @@ public:
     // Sets every parameter from its PARAM "value" and writes back the value the parameter then
     // holds, so that the parameter state, given this tree, finds nothing to write back.
     static void applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
+    // Writes into every PARAM "value" the plain value its parameter holds now (no parameter changes).
+    static void takeCurrentParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
 
     // The twelve header attributes, "PatchVersion" first (places already held are kept).
     static void writeHeader (juce::ValueTree& root, const QUOXPresetElement& preset);

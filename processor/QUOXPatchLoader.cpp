@@ -75,6 +75,13 @@ public:
         processor.engineSuspend.startFadeIn();
     }
 
+    // A load that gives way before it suspended anything only ends the fade-out it began with.
+    void fadeBackIn()
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.engineSuspend.startFadeIn();
+    }
+
     bool acknowledged()
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
@@ -169,7 +176,8 @@ void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& c
 } // namespace
 
 QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* processorPointer, juce::ValueTree tree, bool paramsAsText,
-                                                        QUOXPresetElement element, int index, bool threaded, bool initPatch)
+                                                        QUOXPresetElement element, int index, bool threaded, bool initPatch,
+                                                        int restoresWhenQueued)
 {
     if (processorPointer == nullptr)
         return Result::nothingToLoad;
@@ -205,6 +213,15 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
             processor.loadPresetFailed = true;
             return Result::dropped;
         }
+    }
+
+    // Checked while holding the apply lock: a restore that begins after this point waits for the
+    // lock and applies after this load, so either way the restored state is what stays.
+    if (threaded && restoresWhenQueued != kNoRestoreCheck && processor.stateRestoreCount.load() != restoresWhenQueued)
+    {
+        session.leavePending();
+        session.fadeBackIn();
+        return Result::dropped;
     }
 
     session.letFadeOutFinish();
@@ -325,8 +342,13 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         processor.engine.prepareForPlay (processor.getBlockSize(), processor.getSampleRate());
 
     processor.presetChanged = true;
-    processor.loadPresetFailed = ! initPatch && ! chunk.isValid();
-    if (! processor.loadPresetFailed.load())
+    // Only raised here, never lowered: the Init patch that follows a refused file must not hide
+    // that file's failure before the editor has reported it. For the same reason only a good
+    // preset file, not the Init fallback, clears a preset error already shown.
+    const bool chunkMissing = ! initPatch && ! chunk.isValid();
+    if (chunkMissing)
+        processor.loadPresetFailed = true;
+    else if (! initPatch)
         processor.clearErrorState ({ 6, 7, 8, 9, 10, 20 });
     processor.requestAllUIUpdates();
 

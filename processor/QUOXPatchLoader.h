@@ -30,6 +30,10 @@ public:
         nothingToLoad   // error state 20
     };
 
+    // A threaded load queued when the processor's stateRestoreCount stood at restoresWhenQueued is
+    // dropped when a host state restore began since: the host's state is the newer word.
+    static constexpr int kNoRestoreCheck = -1;
     static Result loadPatchData (QUOXAudioProcessor* processor, juce::ValueTree tree, bool paramsAsText,
-                                 QUOXPresetElement element, int index, bool threaded, bool initPatch);
+                                 QUOXPresetElement element, int index, bool threaded, bool initPatch,
+                                 int restoresWhenQueued = kNoRestoreCheck);
 };

@@ -43,12 +43,12 @@ void QUOXPatchLoaderThreads::start (std::function<void()> job)
     });
 }
 
-void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handler)
+void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handler, std::function<void()> preparation)
 {
     const std::lock_guard<std::mutex> lock (mutex);
     if (worker.joinable() || isCancelled())
         return;
-    worker = std::thread ([this, handler = std::move (handler)] {
+    worker = std::thread ([this, handler = std::move (handler), preparation = std::move (preparation)] {
         for (;;)
         {
             while (sem_wait (&requestPosted) != 0 && errno == EINTR)
@@ -56,6 +56,10 @@ void QUOXPatchLoaderThreads::startRequestWorker (std::function<void (int)> handl
             }
             if (isCancelled())
                 return;
+            preparationRunning = true;
+            if (preparationPending.exchange (false, std::memory_order_acq_rel) && preparation != nullptr)
+                preparation();
+            preparationRunning = false;
             const int request = pendingRequest.exchange (kNoRequest, std::memory_order_acq_rel);
             if (request != kNoRequest)
                 handler (request);

@@ -24,8 +24,9 @@ public:
     // once the threads are cancelled.
     void start (std::function<void()> job);
 
-    // Starts the worker that calls handler for each posted request (from the first call on).
-    void startRequestWorker (std::function<void (int)> handler);
+    // Starts the worker that calls handler for each posted request and preparation for each posted
+    // preparation (from the first call on).
+    void startRequestWorker (std::function<void (int)> handler, std::function<void()> preparation = {});
     // Audio thread: posts a request for the worker; a later one replaces one not yet taken. The
     // worker sleeps on a POSIX semaphore: posting one neither locks nor allocates, and the worker
     // costs no wake at all while no program change comes.
@@ -34,6 +35,17 @@ public:
         pendingRequest.store (request, std::memory_order_release);
         sem_post (&requestPosted);
     }
+
+    // Audio thread: asks the worker to prepare the engine again (after a bypass); like postRequest
+    // it neither locks nor allocates. Requests not yet taken make one preparation.
+    void postPreparation() noexcept
+    {
+        preparationPending.store (true, std::memory_order_release);
+        sem_post (&requestPosted);
+    }
+
+    // Whether a posted preparation is still waiting or running.
+    bool isPreparing() const noexcept { return preparationPending.load() || preparationRunning.load(); }
 
     // A loader's waits end early once this is set.
     bool isCancelled() const noexcept { return cancelled.load (std::memory_order_acquire); }
@@ -57,6 +69,7 @@ private:
     std::list<Job> jobs;
     std::thread worker;
     std::atomic<int> pendingRequest { kNoRequest };
+    std::atomic<bool> preparationPending { false }, preparationRunning { false };
     sem_t requestPosted {};
     std::atomic<bool> cancelled { false };
 };

@@ -1,6 +1,8 @@
 #include "processor/QUOXPresetData.h"
 
+#include "processor/QUOXDataFolder.h"
 #include "processor/QUOXPatchFormat.h"
+#include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSettingsFile.h"
 #include "processor/QUOXXmlGuard.h"
 
@@ -24,6 +26,47 @@ bool isAcceptedVersion (const juce::String& version)
             return true;
     return false;
 }
+
+// A search word as the filter compares it. An ASCII word is matched byte by byte against the
+// fields' UTF-8 text, ASCII letters folded: the bytes of other characters are all above 0x7f and
+// never match. Other words go through the framework's case-insensitive search. A keystroke over
+// thousands of presets then stays well inside a frame or two.
+struct SearchWord
+{
+    explicit SearchWord (const juce::String& word) : text (word), lower (word.toLowerCase())
+    {
+        for (auto p = lower.getCharPointer(); ! p.isEmpty();)
+            if (p.getAndAdvance() > 0x7f)
+                ascii = false;
+        length = lower.getNumBytesAsUTF8();
+    }
+
+    static char foldAscii (char c) { return c >= 'A' && c <= 'Z' ? (char) (c + ('a' - 'A')) : c; }
+
+    bool isIn (const juce::String& field) const
+    {
+        if (field.isEmpty())
+            return false;
+        if (! ascii)
+            return field.containsIgnoreCase (text);
+        const char* const word = lower.toRawUTF8();
+        for (const char* start = field.toRawUTF8(); *start != 0; ++start)
+        {
+            if (foldAscii (*start) != word[0])
+                continue;
+            size_t i = 1;
+            while (i < length && start[i] != 0 && foldAscii (start[i]) == word[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    juce::String text, lower;
+    bool ascii = true;
+    size_t length = 0;
+};
 
 bool containsAny (const juce::String& field, const juce::StringArray& entries)
 {
@@ -111,8 +154,6 @@ void QUOXPresetData::makeInternalPresetId (QUOXPresetElement& element)
 juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& presetRootFolder, const StopCheck& shouldStop,
                                                          std::atomic<int>* filesFound)
 {
-    juce::StringArray folders;
-    folders.addTokens (presetRootFolder, ";", "\"");
     juce::Array<juce::File> found;
     // Directories already walked, by device and inode: a symbolic link back up the tree, or a
     // second path to a folder, is walked once.
@@ -125,12 +166,8 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
     };
     const auto stopped = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
 
-    for (auto folderText : folders)
+    for (const auto& folderText : QUOXDataFolder::splitFolderList (presetRootFolder))
     {
-        // A quoted folder keeps its ";" inside; the quotes themselves are no part of the path.
-        folderText = folderText.trim().unquoted().trim();
-        if (folderText.isEmpty() || ! juce::File::isAbsolutePath (folderText))
-            continue;
         const juce::File folder (folderText);
         if (! folder.isDirectory() || ! firstVisit (folder))
             continue;
@@ -153,7 +190,10 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
                     if (firstVisit (file))
                         pending.push_back (file);
                 }
-                else if (file.hasFileExtension ("qmp") && files.size() + found.size() < kMaxPresetFiles)
+                // Only regular files are preset files: a pipe, socket or device named "*.qmp", a
+                // link to one and a link that leads nowhere (or round in a loop) are passed over.
+                else if (file.hasFileExtension ("qmp") && files.size() + found.size() < kMaxPresetFiles
+                         && QUOXRegularFileInputStream::isRegularFile (file))
                 {
                     files.add (file);
                     if (filesFound != nullptr)
@@ -357,17 +397,15 @@ void QUOXPresetData::applyPresetFilters()
         keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.tags, tagFilter); });
     if (! searchWords.isEmpty())
     {
-        keepInSearchResult ([this] (const QUOXPresetElement& e) {
+        std::vector<SearchWord> words;
+        words.reserve ((size_t) searchWords.size());
+        for (const auto& word : searchWords)
+            words.emplace_back (word);
+        keepInSearchResult ([&words] (const QUOXPresetElement& e) {
             const juce::String* fields[] = { &e.internalID, &e.name, &e.date, &e.category, &e.tags, &e.author, &e.folder, &e.comments };
-            for (const auto& word : searchWords)
-            {
-                bool found = false;
-                for (const auto* field : fields)
-                    if (field->isNotEmpty() && field->containsIgnoreCase (word))
-                        found = true;
-                if (! found)
+            for (const auto& word : words)
+                if (std::none_of (std::begin (fields), std::end (fields), [&word] (const juce::String* field) { return word.isIn (*field); }))
                     return false;
-            }
             return true;
         });
     }

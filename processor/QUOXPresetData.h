@@ -97,7 +97,8 @@ public:
     static void makeInternalPresetId (QUOXPresetElement& element);
     // The patch files below the folders of a preset folder text, folder by folder, each folder's
     // files in natural order of their paths, so that host program numbers are the same every run.
-    // A stopped walk returns what it found so far.
+    // Only regular files count (links to them included); nothing is opened. A stopped walk returns
+    // what it found so far.
     static juce::Array<juce::File> findPresetFiles (const juce::String& presetRootFolder, const StopCheck& shouldStop = {},
                                                     std::atomic<int>* filesFound = nullptr);
     // Reads only the root element of a patch file into the header fields and the version of out.

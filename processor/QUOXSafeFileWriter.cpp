@@ -53,8 +53,14 @@ bool QUOXSafeFileWriter::write (const juce::File& target, const ContentWriter& w
     if (destination.isSymbolicLink())
         destination = destination.getLinkedTarget();
 
-    if (destination.isDirectory())
+    // Renaming over a pipe or a device (a link to /dev/null, say) would put the content in the
+    // device's place; only a regular file or a free name is ever replaced.
+    struct stat oldStat {};
+    const bool present = ::stat (destination.getFullPathName().toRawUTF8(), &oldStat) == 0;
+    if (present && S_ISDIR (oldStat.st_mode))
         return fail (errorText, destination, systemReason (EISDIR));
+    if (present && ! S_ISREG (oldStat.st_mode))
+        return fail (errorText, destination, "not a regular file");
 
     juce::MemoryOutputStream content;
     if (writeContent == nullptr || ! writeContent (content))
@@ -82,8 +88,7 @@ bool QUOXSafeFileWriter::write (const juce::File& target, const ContentWriter& w
         return fail (errorText, temporary, systemReason (error));
 
     // The new file keeps the permissions the user gave the old one.
-    struct stat oldStat {};
-    if (::stat (destination.getFullPathName().toRawUTF8(), &oldStat) == 0)
+    if (present)
         ::fchmod (fd, oldStat.st_mode & 07777);
 
     bool ok = writeAll (fd, static_cast<const char*> (content.getData()), content.getDataSize(), error);

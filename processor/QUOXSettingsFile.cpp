@@ -1,6 +1,7 @@
 #include "processor/QUOXSettingsFile.h"
 
 #include "processor/QUOXDataFolder.h"
+#include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXXmlGuard.h"
 
@@ -169,7 +170,8 @@ QUOXSettingsFile::ReadStatus QUOXSettingsFile::read (const juce::File& file, con
             why = "the settings file is a folder";
             return ReadStatus::unreadable;
         }
-        juce::FileInputStream in (file);
+        // A pipe or device in the file's place is unreadable, never waited on at start-up.
+        QUOXRegularFileInputStream in (file);
         if (! in.openedOk())
         {
             why = in.getStatus().getErrorMessage();
@@ -240,8 +242,10 @@ QUOXSettingsFile::ReadStatus QUOXSettingsFile::readFromText (const juce::String&
         }
     }
 
-    // The width always follows the height through the fixed aspect ratio.
-    next.pluginHeight = juce::jlimit (kMinPluginHeight, kMaxPluginHeight, next.pluginHeight);
+    // The width always follows the height through the fixed aspect ratio. A height the editor can
+    // never have stored (0, negative, no number at all, below the smallest window) is broken
+    // settings and opens the design size, not the smallest window.
+    next.pluginHeight = storedHeightOrDefault (next.pluginHeight);
     next.pluginWidth = (int) ((double) next.pluginHeight * kSizeRatio);
 
     *this = std::move (next);
@@ -276,27 +280,31 @@ std::unique_ptr<juce::XmlElement> QUOXSettingsFile::createXml (const juce::Strin
     settings->setAttribute ("WTEditorBinMode", wtEditorBinMode);
     settings->setAttribute ("WTEditorBinEditMode", wtEditorBinEditMode);
 
+    // The entries go in last first, each at the front: appending walks the whole child list each
+    // time, which made a large library's write take minutes.
     auto* presetData = root->createNewChildElement ("PresetData");
     if (! favorites.empty())
     {
         auto* list = presetData->createNewChildElement ("Favorites");
-        for (const auto& [presetID, group] : favorites)
+        for (auto it = favorites.rbegin(); it != favorites.rend(); ++it)
         {
-            auto* entry = list->createNewChildElement ("Favorites");
-            entry->setAttribute ("PresetID", presetID);
-            entry->setAttribute ("Favorite", group);
+            auto* entry = new juce::XmlElement ("Favorites");
+            entry->setAttribute ("PresetID", it->first);
+            entry->setAttribute ("Favorite", it->second);
+            list->prependChildElement (entry);
         }
     }
     if (! stars.empty())
     {
         auto* list = presetData->createNewChildElement ("Stars");
-        for (const auto& [presetID, ranking] : stars)
+        for (auto it = stars.rbegin(); it != stars.rend(); ++it)
         {
-            if (ranking <= 0)
+            if (it->second <= 0)
                 continue;
-            auto* entry = list->createNewChildElement ("Stars");
-            entry->setAttribute ("PresetID", presetID);
-            entry->setAttribute ("Ranking", ranking);
+            auto* entry = new juce::XmlElement ("Stars");
+            entry->setAttribute ("PresetID", it->first);
+            entry->setAttribute ("Ranking", it->second);
+            list->prependChildElement (entry);
         }
     }
 
@@ -334,8 +342,10 @@ bool QUOXSettingsFile::write (const juce::File& file, const juce::StringArray& p
 {
     // What stands in the file's place and cannot be read as settings (a hand edit gone wrong, a
     // newer version's file) is kept under another name rather than replaced.
-    const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-    if (target.existsAsFile())
+    // A link is followed only to a regular file: a link to a pipe or a device (a settings file
+    // linked to /dev/null) is itself what is set aside, never the thing it points at.
+    const auto target = file.isSymbolicLink() && QUOXRegularFileInputStream::isRegularFile (file) ? file.getLinkedTarget() : file;
+    if (target.existsAsFile() || target.isSymbolicLink())
     {
         QUOXSettingsFile probe;
         const auto status = probe.read (target, {});
@@ -356,6 +366,11 @@ juce::File QUOXSettingsFile::setAside (const juce::File& file)
     const auto target = file.getSiblingFile (file.getFileNameWithoutExtension() + "-unreadable" + file.getFileExtension())
                             .getNonexistentSibling (true);
     return file.moveFileTo (target) ? target : juce::File();
+}
+
+int QUOXSettingsFile::storedHeightOrDefault (int height) noexcept
+{
+    return height < kMinPluginHeight ? kDefaultHeight : juce::jmin (height, kMaxPluginHeight);
 }
 
 int QUOXSettingsFile::readLeadingInt (const juce::String& text)

@@ -15,14 +15,15 @@
 //
 // A read is all or nothing: the values change only when the file was parsed and carries the right
 // root element, so a missing, unreadable or foreign file never empties the controller map or any
-// other setting. Only a missing file is replaced by the defaults at once (writeDefaultsAfter); an
-// unusable one stays on disk as it is while the defaults serve in memory. The first write after
-// that (the user changes a setting) sets the unusable file aside under another name before the new
-// one takes its place, so nothing the user had is ever destroyed by a write.
+// other setting. Nothing the user had is ever destroyed by a write: a file in the settings file's
+// place that is no usable settings file (unparseable, foreign, too large, not a regular file) is
+// set aside under another name first, never over an earlier copy, and the new file replaces the
+// old one only once it is complete.
 //
 // The processor's part, for reference:
 //   construction: status = read (file, ids); ok: take the values over; otherwise: defaults, and
-//     error state errorStateFor (status) when it is not 0; write when writeDefaultsAfter (status).
+//     error state errorStateFor (status) when it is not 0; an existing file is set aside and the
+//     defaults are written in its place (nothing is written when it cannot be set aside).
 //   writeSettingsToFile: copy the fields in, write (file, ids, error); false: error state 12.
 class QUOXSettingsFile
 {
@@ -33,11 +34,14 @@ public:
     static constexpr int kNumBanks = 4;
     static constexpr int kMaxBankEntries = 128;
     static constexpr int kNumControllers = 128;
-    // Far beyond any real settings file (which holds a few kilobytes plus one line per favourite or
-    // star); a bigger file is refused before it is read into memory.
-    static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
+    // A settings file holds a few kilobytes plus about 60 bytes per favourite or star, so a large
+    // library's file runs to tens of megabytes (220 000 favourites are 13 MB) and must still load.
+    // Only a file far beyond that (a stray disk image, a hostile file) is refused before it is read
+    // into memory; the processor then keeps it aside like any other unreadable file.
+    static constexpr int64_t kMaxFileBytes = (int64_t) 256 * 1024 * 1024;
     static constexpr int kMaxDepth = 16;
-    // The editor's own size limits; a stored height outside them is brought inside.
+    // The editor's own size limits; a stored height above them is brought inside, one below them
+    // gives the design size.
     static constexpr int kMinPluginHeight = 300;
     static constexpr int kMaxPluginHeight = 2000;
     static constexpr int kDefaultWidth = 1420;
@@ -104,7 +108,8 @@ public:
 
     // The processor's error state for a failed read: 13 for a file that does not parse, else 0.
     static int errorStateFor (ReadStatus status) noexcept { return status == ReadStatus::notParseable ? 13 : 0; }
-    // Whether a failed read is followed by a write of the defaults: only when there was no file.
+    // Whether the defaults may take the file's place with nothing to set aside: only when there was
+    // no file.
     static bool writeDefaultsAfter (ReadStatus status) noexcept { return status == ReadStatus::noFile; }
     // The processor's error state for a failed write.
     static constexpr int kWriteErrorState = 12;
@@ -113,6 +118,10 @@ public:
     // taken) so that a new one can be written without destroying it. The new name, or an empty File
     // when the rename failed; then nothing may be written in the file's place.
     static juce::File setAside (const juce::File& file);
+
+    // A stored editor height as the editor opens it: the design height for one below the smallest
+    // window (0, negative, unreadable), at most the largest window otherwise.
+    static int storedHeightOrDefault (int height) noexcept;
 
     // The leading decimal integer of a text, 0 when there is none; saturates instead of overflowing.
     static int readLeadingInt (const juce::String& text);

@@ -1,5 +1,7 @@
 #include "processor/QUOXXmlGuard.h"
 
+#include "processor/QUOXRegularFileInputStream.h"
+
 #include <cstring>
 
 namespace
@@ -327,7 +329,7 @@ std::unique_ptr<juce::XmlElement> QUOXXmlGuard::parse (const juce::String& text,
 std::unique_ptr<juce::XmlElement> QUOXXmlGuard::readRootElement (const juce::File& file, int64_t maxBytes, juce::String& reason)
 {
     reason.clear();
-    juce::FileInputStream in (file);
+    QUOXRegularFileInputStream in (file);
     if (! in.openedOk())
     {
         reason = in.getStatus().getErrorMessage();

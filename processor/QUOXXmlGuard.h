@@ -29,6 +29,7 @@ public:
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth, juce::String& reason);
 
     // Reads only the document element and its attributes from the start of a file, reading no more
-    // than maxBytes of it; the rest of the file is never parsed. Null with a reason otherwise.
+    // than maxBytes of it; the rest of the file is never parsed. Only a regular file is opened (a
+    // pipe or a device is refused without waiting). Null with a reason otherwise.
     static std::unique_ptr<juce::XmlElement> readRootElement (const juce::File& file, int64_t maxBytes, juce::String& reason);
 };

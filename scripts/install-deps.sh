@@ -10,7 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
-    fonts-open-sans fonts-liberation2 fonts-inter fonts-roboto-unhinted fonts-dejavu-core
+    fonts-open-sans fonts-liberation2 fonts-inter fonts-roboto-unhinted fonts-dejavu-core fonts-droid-fallback
 )
 missing=()
 for p in "${packages[@]}"; do

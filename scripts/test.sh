@@ -11,7 +11,7 @@ bash "$root/scripts/build.sh" "$build" -DQUILLMOTH2_TESTS=ON
 cd "$build"
 # Tests that type and click through the X server need the keyboard focus and the pointer to
 # themselves: they run one at a time after the rest, which run in parallel.
-serial='QUOXFrameKeys|vst3_bundle_in_host'
+serial='QUOXFrameKeys|QUOXMenuPlacement|vst3_bundle_in_host'
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 600 -E '$serial' && ctest --output-on-failure --timeout 600 -R '$serial'"
 
 # Memory stage, in a build directory of its own: a Debug build (the leak detector is live there)
@@ -33,12 +33,12 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$root/tests/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 cd "$asan"
 # The host test clicks through its X server: it gets a server of its own and runs beside the unit
-# tests, which run in parallel on theirs, the keyboard tests last and one at a time.
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 1800 -R '^vst3_bundle_in_host$' &
+# tests, which run in parallel on theirs, the keyboard tests last and one at a time. The two servers
+# start at the same moment, so each looks for a free display number in a range of its own (from
+# 200 and from 300): both looking at the same number could make one of them fail to start.
+xvfb-run -a -n 200 -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 1800 -R '^vst3_bundle_in_host$' &
 host=$!
-# Each picks a free display number; the first has taken its own before the second looks.
-sleep 3
 unit=0
-xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.' -E 'QUOXFrameKeys' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys'" || unit=$?
+xvfb-run -a -n 300 -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.' -E 'QUOXFrameKeys|QUOXMenuPlacement' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys|QUOXMenuPlacement'" || unit=$?
 wait "$host"
 exit "$unit"

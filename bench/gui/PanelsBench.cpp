@@ -194,7 +194,9 @@ struct PacedAudioThread
 };
 
 // The share of one core the process uses beyond the audio while an editor stands idle on the
-// FILTER tab for ten seconds, with the output scope on (1) or OpenGL graphics off (0).
+// FILTER tab for ten seconds, with the output scope on (first argument 1) or OpenGL graphics off
+// (0), in silence (second argument 0) or with an eight-note chord held (1), so that the scope
+// draws every frame.
 void BM_IdleFilterTabCpuShare (benchmark::State& state)
 {
     PanelsBenchFolder data;
@@ -205,6 +207,9 @@ void BM_IdleFilterTabCpuShare (benchmark::State& state)
     for (auto _ : state)
     {
         PacedAudioThread audioThread (processor);
+        if (state.range (1) != 0)
+            for (int note : { 48, 52, 55, 59, 60, 64, 67, 71 })
+                processor.keyboardState.noteOn (1, note, 0.8f);
         std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor.createEditor()));
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
@@ -226,11 +231,12 @@ void BM_IdleFilterTabCpuShare (benchmark::State& state)
         total = (double) (processCpuNanoseconds() - cpuStart) * 1.0e-9 / seconds;
         audio = (double) (audioThread.cpuNanoseconds.load() - audioStart) * 1.0e-9 / seconds;
         editor.reset();
+        processor.keyboardState.allNotesOff (1);
     }
     state.counters["cpu_percent_of_core"] = 100.0 * total;
     state.counters["audio_percent"] = 100.0 * audio;
     state.counters["beyond_audio_percent"] = 100.0 * (total - audio);
-    state.SetLabel (state.range (0) != 0 ? "scope on" : "OpenGL off");
+    state.SetLabel ((juce::String (state.range (0) != 0 ? "scope on" : "OpenGL off") + (state.range (1) != 0 ? ", chord playing" : ", silent")).toStdString());
 }
-BENCHMARK (BM_IdleFilterTabCpuShare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_IdleFilterTabCpuShare)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -50,6 +50,16 @@ bool quoxcpu::runsAvx2() noexcept
     return answer;
 }
 
+const char* quoxcpu::kernelSetName (bool avx, bool avx2) noexcept
+{
+    return avx2 ? "AVX2" : avx ? "AVX" : "SSE2";
+}
+
+const char* quoxcpu::chosenKernelSetName() noexcept
+{
+    return kernelSetName (runsAvx(), runsAvx2());
+}
+
 namespace
 {
 // Both asked at load time, so no first question (and no wait on the static's guard) ever falls on

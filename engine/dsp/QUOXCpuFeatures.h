@@ -15,4 +15,9 @@ namespace quoxcpu
 {
 bool runsAvx() noexcept;
 bool runsAvx2() noexcept;
+
+// The name of the widest kernel set these answers choose: "AVX2", "AVX" or "SSE2".
+const char* kernelSetName (bool avx, bool avx2) noexcept;
+// The kernel set chosen here, at start: what the instrument shows as its build's processor form.
+const char* chosenKernelSetName() noexcept;
 } // namespace quoxcpu

@@ -135,7 +135,9 @@ void CQUOXVcf::reset() noexcept
     updateTwoPoleCoefficients();
 
     combCore.oversampledRate = (int) (4.0 * rate);
-    const int block = settings != nullptr ? settings->m_iExpectedSamplesPerBlock : 0;
+    // The editor's response workers reset filters of their own on the engine's settings while a
+    // preparation may set the block size: read (and written there) as a relaxed atomic.
+    const int block = settings != nullptr ? __atomic_load_n (&settings->m_iExpectedSamplesPerBlock, __ATOMIC_RELAXED) : 0;
     combCore.oversampledBlockLength = 4 * block;
     for (auto& line : combCore.line)
         line.m_fOutputAttenuation_dB = 0.0f;

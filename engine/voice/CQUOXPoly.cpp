@@ -166,8 +166,14 @@ void CQUOXPoly::applyPendingRequests()
     // Changes from parameter listeners on other threads reach the voices only here, on the audio
     // thread, between blocks.
     if (stopAllPending.exchange (false, std::memory_order_acq_rel))
+    {
+        releaseAllPending.store (false, std::memory_order_relaxed);
         for (auto* v : singleNotes)
             v->stopNote (0.0f, false);
+    }
+    if (releaseAllPending.exchange (false, std::memory_order_acq_rel))
+        for (auto* v : singleNotes)
+            v->stopNote (0.0f, true);
     if (portamentoPending.exchange (false, std::memory_order_acq_rel))
     {
         const float ms = pendingPortamentoMs.load();
@@ -250,13 +256,15 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
             }
         };
 
+        // The note lanes are filled just before each render, from where it starts: an event that
+        // renders nothing (a burst of controllers at one position) costs no fill of the block.
         auto it = midi.findNextSamplePosition (0);
         bool done = false;
         while (! done)
         {
-            fillNotes();
             if (it == midi.cend())
             {
+                fillNotes();
                 synthesiser.renderVoices (buffers, start, n);
                 break;
             }
@@ -264,6 +272,7 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
             const int d = event.samplePosition - start;
             if (d >= n)
             {
+                fillNotes();
                 synthesiser.renderVoices (buffers, start, n);
                 synthesiser.handleMidiEvent (event.getMessage());
                 ++it;
@@ -277,6 +286,7 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
                 ++it;
                 continue;
             }
+            fillNotes();
             synthesiser.renderVoices (buffers, start, d);
             synthesiser.handleMidiEvent (event.getMessage());
             ++it;

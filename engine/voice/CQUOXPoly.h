@@ -40,6 +40,8 @@ public:
     }
     void requestUpdateVoices() { voicesUpdatePending.store (true, std::memory_order_release); }
     void requestStopAllVoicesNow() { stopAllPending.store (true, std::memory_order_release); }
+    // The voices release (with their tails) at the start of the next block.
+    void requestReleaseAllVoices() { releaseAllPending.store (true, std::memory_order_release); }
     void requestPortamento (float ms)
     {
         pendingPortamentoMs.store (ms);
@@ -95,6 +97,7 @@ private:
     std::atomic<uint32_t> lfoUpdatePending { 0 };
     std::atomic<uint32_t> morphChangePending { 0 };
     std::atomic<bool> stopAllPending { false };
+    std::atomic<bool> releaseAllPending { false };
     std::atomic<bool> portamentoPending { false };
     std::atomic<float> pendingPortamentoMs { 0.0f };
     std::atomic<float> customModulatorPending[4] {};

@@ -40,7 +40,8 @@ void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
         samplesPerBlock = RoutingBuffers::kMaxBlockSamples;
     }
     s.m_iSampleRate = juce::jmax (1, (int) sampleRate);
-    s.m_iExpectedSamplesPerBlock = juce::jmax (1, samplesPerBlock);
+    // Read by the editor's filter-response workers as well (see CQUOXVcf::reset).
+    __atomic_store_n (&s.m_iExpectedSamplesPerBlock, juce::jmax (1, samplesPerBlock), __ATOMIC_RELAXED);
     s.m_msegTiming.sampleRate = s.m_iSampleRate;
     s.m_routingBuffers.resize (s.m_iExpectedSamplesPerBlock, false);
     if (s.m_paramState != nullptr && s.m_paramState->m_fMasterVolumedB != nullptr)

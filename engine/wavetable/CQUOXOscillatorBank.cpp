@@ -276,9 +276,15 @@ void CQUOXOscillatorBank::timerCallback()
         {
             // The step keeps its own copies of the cycles: the tables themselves go on to be played,
             // edited as the bank's newest table or released.
+            // Tables are never edited in place, so the copy the last step kept of the table this
+            // one starts from still holds its state.
+            const bool startsWhereLastEnded = m_lastStepCopy != nullptr && m_lastStepSource.lock() == snapshot;
+            std::shared_ptr<const CQUOXWaveTable> before = startsWhereLastEnded ? m_lastStepCopy : snapshot->createSharedCopy (true, false);
+            std::shared_ptr<const CQUOXWaveTable> after = current->createSharedCopy (true, false);
+            m_lastStepCopy = after;
+            m_lastStepSource = current;
             m_undoManager->beginNewTransaction();
-            m_undoManager->perform (new QUOXUndoableWavetableAction (*this, snapshot->createSharedCopy (true, false),
-                                                                     current->createSharedCopy (true, false)));
+            m_undoManager->perform (new QUOXUndoableWavetableAction (*this, std::move (before), std::move (after)));
         }
         std::atomic_store (&undoWaveTable, snapshot);
     }

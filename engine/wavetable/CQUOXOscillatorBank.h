@@ -135,6 +135,10 @@ private:
 
     std::function<bool()> m_voicePlayingQuery;
     juce::UndoManager* m_undoManager = nullptr;
+    // The copy the last undo step kept of the table it ended at, and that table (message thread):
+    // the next step starts there, so it keeps the same copy instead of a second one.
+    std::shared_ptr<const CQUOXWaveTable> m_lastStepCopy;
+    std::weak_ptr<CQUOXWaveTable> m_lastStepSource;
     // The table that last received a recorded cycle, and where (guarded by bankLock).
     int m_recordedSerial = -1;
     int m_recordedIndex = -1;

@@ -24,7 +24,15 @@ public:
     // Every later call is a redo and hands the table after the step back.
     bool perform() override;
     bool undo() override;
-    int getSizeInUnits() override { return 10; }
+    // The history is bounded in units (and keeps a least number of steps): a step counts one unit
+    // for every kBytesPerUnit of cycles it keeps, and never fewer than the 10 units of any step, so
+    // steps of large tables (megabytes each) give up the oldest ones where steps of small tables
+    // are all kept as before. Counting every step as 10 let the history of a long session hold
+    // hundreds of full-table copies.
+    int getSizeInUnits() override { return units; }
+    static constexpr size_t kBytesPerUnit = 16384;
+    // What the cycles, spectra and copies of a table take in memory.
+    static size_t keptBytesOf (const CQUOXWaveTable& table);
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
     CQUOXOscillatorBank& bank;
@@ -33,4 +41,5 @@ public:
 
 private:
     bool performed = false;
+    int units = 10;
 };

@@ -117,9 +117,18 @@ void QUOXLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         label.setBorderSize (border);
 
     const bool incDec = hasID (label, "IncDecButtons"), combo = hasID (label, "ComboBox");
-    const bool voicing = hasID (label, "Voicing");
+    const bool voicing = hasID (label, "Voicing"), headerText = hasID (label, "Headertext");
+    // A header-text label given a background of its own is the status line showing an error: it
+    // is drawn on that background with its text at full strength, so the message is read although
+    // the label takes no clicks. Without one (an empty status, the other header texts) nothing
+    // changes.
+    const auto ownBackground = label.findColour (juce::Label::backgroundColourId);
+    const bool showsOwnBackground = headerText && label.isColourSpecified (juce::Label::backgroundColourId)
+                                    && ! ownBackground.isTransparent();
 
-    if (incDec || voicing)
+    if (showsOwnBackground)
+        g.fillAll (ownBackground);
+    else if (incDec || voicing)
         g.fillAll (findThemeColour (7));
     else if (! combo)
         g.fillAll (findThemeColour (4));
@@ -140,11 +149,11 @@ void QUOXLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
     }
 
-    const float a = combo ? 1.0f : (enabled ? 1.0f : 0.5f);
+    const float a = (combo || showsOwnBackground) ? 1.0f : (enabled ? 1.0f : 0.5f);
     int textId = 0;
     if (incDec || combo)
         textId = 6;
-    else if (hasID (label, "Headertext"))
+    else if (headerText)
         textId = 1;
     else if (hasID (label, "CustomLabel"))
         textId = 5;

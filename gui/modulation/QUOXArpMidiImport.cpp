@@ -1,6 +1,7 @@
 #include "gui/modulation/QUOXArpMidiImport.h"
 
 #include "engine/modulation/CQUOXARPData.h"
+#include "processor/QUOXRegularFileInputStream.h"
 
 namespace QUOXArpMidiImport
 {
@@ -69,11 +70,11 @@ juce::String importFile (const juce::File& file, CQUOXARPData& pattern)
 {
     if (! file.hasFileExtension ("mid"))
         return "Only MIDI files (.mid) can be dropped here.";
-    if (! file.existsAsFile())
+    if (! QUOXRegularFileInputStream::isRegularFile (file))
         return "The MIDI file could not be opened.";
     if (file.getSize() > kMaxFileBytes)
         return "The MIDI file is larger than 1 MB and was not read.";
-    juce::FileInputStream in (file);
+    QUOXRegularFileInputStream in (file);
     if (! in.openedOk())
         return "The MIDI file could not be opened.";
     juce::MidiFile midi;

@@ -8,7 +8,9 @@
 #include "gui/panels/QUOXPanelParts.h"
 #include "processor/QUOXAudioProcessor.h"
 
-const char* const QUOXKeyboardComponent::keyMap = "ysxdcvgbhnj\0q2w3er5t6z7\0";
+// Two rows of a German layout, white keys below and black keys in the row above: "m" and "u"
+// continue the rows to the B of each octave, so every note of both octaves has a key.
+const char* const QUOXKeyboardComponent::keyMap = "ysxdcvgbhnjmq2w3er5t6z7u";
 
 QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
     : editor (e), processor (p)
@@ -49,8 +51,7 @@ QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXA
 
     c_midiKeyboard->clearKeyMappings();
     for (int offset = 0; offset < 24; ++offset)
-        if (keyMap[offset] != 0)
-            c_midiKeyboard->setKeyPressForNote (juce::KeyPress (keyMap[offset]), offset);
+        c_midiKeyboard->setKeyPressForNote (juce::KeyPress (keyMap[offset]), offset);
 
     c_iBendRange->setDefaultValue (12.0f);
     c_iBendRange->setIncDecButtonsMode (juce::Slider::incDecButtonsDraggable_Vertical);

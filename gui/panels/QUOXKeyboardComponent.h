@@ -25,7 +25,7 @@ class QUOXKeyboardComponent : public juce::Component,
 public:
     static constexpr int kMidiChannel = 2;
     static constexpr int kKeyMappingOctave = 4;
-    // The computer keys of note offsets 0 to 23 from octave 4; offsets 11 and 23 have none.
+    // The computer keys of note offsets 0 to 23 from octave 4, one for each.
     static const char* const keyMap;
 
     QUOXKeyboardComponent (QUOXAudioProcessorEditor* editor, QUOXAudioProcessor* processor);

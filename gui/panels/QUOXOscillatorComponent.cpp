@@ -2,6 +2,8 @@
 
 #include "gui/controls/QUOXParameterSlider.h"
 #include "gui/panels/QUOXPanelParts.h"
+#include "gui/shell/QUOXQuillmothComponent.h"
+#include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 #include "gui/wavetableviews/QUOXOscilloscope.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -71,6 +73,20 @@ QUOXOscillatorComponent::QUOXOscillatorComponent (QUOXAudioProcessorEditor* e, Q
     QUOXPanelParts::setProcessorOfChildren (*this, processor);
     c_audioOscilloscope->processor = processor;
     c_audioOscilloscope->editor = editor;
+    // The display reaches the wavetable editor (the main frame's first tab) only when it needs it:
+    // the panel is built before the frame that will hold it.
+    c_audioOscilloscope->editedBankQuery = [this] {
+        auto* page = wavetableEditorPage();
+        return page != nullptr ? page->editedBank.load() : -1;
+    };
+    c_audioOscilloscope->onSelectBank = [this] (int bank) {
+        if (auto* page = wavetableEditorPage())
+            page->switchOnBankButton (bank);
+    };
+    c_audioOscilloscope->onOpenEditorTab = [this] {
+        if (auto* frame = findParentComponentOfClass<QUOXQuillmothComponent>(); frame != nullptr && frame->tabbedComponent != nullptr)
+            frame->tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabWTEditor, true);
+    };
     // The display's timer runs only while it is on screen, also once the window opens or closes.
     c_audioOscilloscope->startDisplayTimer (80);
     c_audioOscilloscope->setOpaque (true);
@@ -84,6 +100,12 @@ QUOXOscillatorComponent::~QUOXOscillatorComponent()
     c_audioOscilloscope.reset();
     while (! children.isEmpty())
         children.remove (0);
+}
+
+QUOXWaveTableEditorComponent* QUOXOscillatorComponent::wavetableEditorPage() const
+{
+    auto* frame = findParentComponentOfClass<QUOXQuillmothComponent>();
+    return frame != nullptr ? dynamic_cast<QUOXWaveTableEditorComponent*> (frame->getPage (QUOXQuillmothComponent::tabWTEditor)) : nullptr;
 }
 
 juce::String QUOXOscillatorComponent::titleForSuffix (const juce::String& suffix)

@@ -7,6 +7,7 @@
 class QUOXAudioProcessor;
 class QUOXOscilloscope;
 class QUOXAudioProcessorEditor;
+class QUOXWaveTableEditorComponent;
 
 // The panel of one oscillator bank: the wavetable display area and the bank's 19 controls with
 // their captions. Written once: its controls carry the ids without the bank suffix, and
@@ -39,6 +40,9 @@ public:
     juce::Label* title = nullptr;
 
 private:
+    // The WT EDITOR page of the main frame that holds this panel; null outside a frame.
+    QUOXWaveTableEditorComponent* wavetableEditorPage() const;
+
     juce::OwnedArray<juce::Component> children;
     std::vector<QUOXPanelTable::Built> built;
 

@@ -5,12 +5,37 @@
 #include "gui/panels/QUOXPanelParts.h"
 #include "processor/QUOXAudioProcessor.h"
 
+#include <cstdlib>
+
 using namespace juce::gl;
 
 namespace
 {
 const char* const vertexShader = "attribute  vec4 position;\n\nvoid main()\n{\n    gl_Position = position;\n}\n";
 const char* const fragmentShader = "uniform vec4 osciColour;\n\n#define THICKNESS 0.02\nvoid main()\n{\n    gl_FragColor = osciColour;\n}\n";
+
+// Mesa's software rasteriser (the renderer on machines without a GPU driver, virtual machines
+// among them) starts a worker thread per core for each display connection and wakes every one of
+// them for each frame: for a 208 x 60 line the wakes cost several times the drawing. It reads its
+// thread count once, when a display connection's first context is made, which happens inside
+// attachTo. For that moment only, and only when the user has not chosen a count, it is told to
+// draw on the render thread itself; afterwards the variable is gone again, so that nothing else
+// in the process (a host's own drawing) sees it. Drivers of real GPUs ignore it.
+struct ScopedRasteriserThreads
+{
+    static constexpr const char* name = "LP_NUM_THREADS";
+    ScopedRasteriserThreads() : setHere (std::getenv (name) == nullptr)
+    {
+        if (setHere)
+            setenv (name, "0", 0);
+    }
+    ~ScopedRasteriserThreads()
+    {
+        if (setHere)
+            unsetenv (name);
+    }
+    const bool setHere;
+};
 } // namespace
 
 QUOXOscilloscopeOGL2D::QUOXOscilloscopeOGL2D (QUOXAudioProcessorEditor* e, QUOXAudioProcessor* p)
@@ -73,7 +98,10 @@ void QUOXOscilloscopeOGL2D::updateAttachment()
     if (wanted)
     {
         openGLContext.setRenderer (this);
-        openGLContext.attachTo (*this);
+        {
+            const ScopedRasteriserThreads fewThreads;
+            openGLContext.attachTo (*this);
+        }
         needsFrame = true;
         startTimer (frameIntervalMs());
     }
@@ -193,10 +221,6 @@ void QUOXOscilloscopeOGL2D::createShaders()
 void QUOXOscilloscopeOGL2D::newOpenGLContextCreated()
 {
     createShaders();
-    glGenBuffers (1, &vertexBufferID);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
-    glGenBuffers (1, &indexBufferID);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
     openGLContext.setSwapInterval (1);
     for (int i = 0; i < kNumPoints; ++i)
         vertices[(size_t) (2 * i)] = (float) i * 0.0039138943f - 1.0f;
@@ -205,14 +229,27 @@ void QUOXOscilloscopeOGL2D::newOpenGLContextCreated()
         indices[(size_t) (2 * k)] = (juce::uint32) k;
         indices[(size_t) (2 * k + 1)] = (juce::uint32) juce::jmin (k + 1, kNumPoints - 1);
     }
+    // The segment list never changes and the vertices keep their size: both buffers get their
+    // storage once here, and a frame only rewrites the vertices' heights in place. A software
+    // renderer (Mesa's, on machines without a GPU driver) otherwise allocates and copies both
+    // buffers on every frame.
+    glGenBuffers (1, &vertexBufferID);
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data(), GL_DYNAMIC_DRAW);
+    glGenBuffers (1, &indexBufferID);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (sizeof (juce::uint32) * indices.size()), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void QUOXOscilloscopeOGL2D::renderOpenGL()
 {
-    // The framework has set the viewport to the component's area.
+    // The framework has set the viewport to the component's area. The context has only the colour
+    // buffer that this draws into worth clearing: no depth or stencil test is used.
     const juce::Colour clear (clearColour.load());
     glClearColor (clear.getFloatRed(), clear.getFloatGreen(), clear.getFloatBlue(), 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear (GL_COLOR_BUFFER_BIT);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glLineWidth (2.0f);
@@ -229,9 +266,8 @@ void QUOXOscilloscopeOGL2D::renderOpenGL()
         vertices[(size_t) (2 * i + 1)] = points[(size_t) i];
 
     glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data(), GL_STREAM_DRAW);
+    glBufferSubData (GL_ARRAY_BUFFER, 0, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data());
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
-    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (sizeof (juce::uint32) * indices.size()), indices.data(), GL_STREAM_DRAW);
     glVertexAttribPointer ((GLuint) positionAttribute, 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
     glEnableVertexAttribArray ((GLuint) positionAttribute);
     glDrawElements (GL_LINES, (GLsizei) indices.size(), GL_UNSIGNED_INT, nullptr);

@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
@@ -65,8 +66,11 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
     {
         if (index.treesNeedRebuild)
         {
+            // A rebuilt index comes with a fresh, unsorted search result: the browser filters
+            // it again and sorts it by the column its header shows.
             browser->rebuildPresetTrees();
             index.treesNeedRebuild = false;
+            browser->applyBrowserFilter();
         }
         browser->lookAndFeelChanged();
         browser->repaint();
@@ -75,6 +79,27 @@ void QUOXComboPreset::serveOpenBrowser (QUOXQuillmothComponent& frame, bool refr
         browser->processor->rescanPresetsInBackground();
     if (browser->processor->isScanningPresets())
         browser->followPresetScan();
+}
+
+void QUOXComboPreset::paintOverChildren (juce::Graphics& g)
+{
+    juce::Label* shown = nullptr;
+    for (auto* child : getChildren())
+        if (shown == nullptr)
+            shown = dynamic_cast<juce::Label*> (child);
+    auto* skin = dynamic_cast<QUOXLookAndFeel*> (&getLookAndFeel());
+    if (shown == nullptr || skin == nullptr || shown->isBeingEdited() || ! shown->isVisible())
+        return;
+    const auto text = shown->getText();
+    const auto font = skin->getLabelFont (*shown);
+    if (! QUOXFallbackText::needsOtherFaces (text, font))
+        return;
+    // Over the skin's drawing of the text, in the box's own colours.
+    const auto area = shown->getBounds();
+    g.setColour (skin->findThemeColour (7));
+    g.fillRect (area);
+    g.setColour (skin->findThemeColour (6));
+    QUOXFallbackText::drawText (g, text, font, shown->getBorderSize().subtractedFrom (area), shown->getJustificationType(), true);
 }
 
 void QUOXComboPreset::mouseDown (const juce::MouseEvent& event)
@@ -98,6 +123,7 @@ void QUOXComboPreset::showPopup()
         {
             presetBrowser->rebuildPresetTrees();
             processor->presetData.treesNeedRebuild = false;
+            presetBrowser->applyBrowserFilter();
         }
         presetBrowser->lookAndFeelChanged();
         presetBrowser->repaint();

@@ -18,6 +18,9 @@ public:
     ~QUOXComboPreset() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
+    // A preset name with characters the skin's face lacks is drawn again over the box's text, in
+    // faces that have them.
+    void paintOverChildren (juce::Graphics& g) override;
     void showPopup() override;
     void closePresetBrowser();
 

@@ -2,6 +2,7 @@
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/presets/QUOXComboPreset.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXManualRenameEditor.h"
 #include "gui/presets/QUOXManualTagsEditor.h"
 #include "gui/presets/QUOXPresetFileActions.h"
@@ -88,7 +89,7 @@ QUOXPresetComponent::QUOXPresetComponent (QUOXAudioProcessor* p, QUOXComboPreset
     searchLabel->setColour (juce::Label::textColourId, juce::Colour (0xFFE2E2E2));
 
     // Messages of the file actions (a refused rename, a failed write) stand beside the title.
-    statusLabel = std::make_unique<juce::Label> ("c_presetStatus", juce::String());
+    statusLabel = std::make_unique<QUOXPresetStatusLabel> ("c_presetStatus", juce::String());
     addAndMakeVisible (*statusLabel);
     statusLabel->setJustificationType (juce::Justification::centredLeft);
     statusLabel->setColour (juce::Label::textColourId, juce::Colour (0xFFFF8060));
@@ -130,6 +131,7 @@ QUOXPresetComponent::QUOXPresetComponent (QUOXAudioProcessor* p, QUOXComboPreset
 
 QUOXPresetComponent::~QUOXPresetComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     removeKeyListener (this);
     searchText->setLookAndFeel (nullptr);
@@ -163,6 +165,28 @@ void QUOXPresetComponent::followPresetScan()
         startTimer (kScanProgressIntervalMs);
 }
 
+void QUOXPresetComponent::rescanWhenUserReturns()
+{
+    if (returnWatch == ReturnWatch::idle)
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    returnWatch = ReturnWatch::waitingToLeave;
+}
+
+void QUOXPresetComponent::globalFocusChanged (juce::Component* focused)
+{
+    auto* window = getTopLevelComponent();
+    const bool inside = focused != nullptr && (focused == window || window->isParentOf (focused));
+    if (returnWatch == ReturnWatch::waitingToLeave && ! inside)
+        returnWatch = ReturnWatch::waitingToReturn;
+    else if (returnWatch == ReturnWatch::waitingToReturn && inside)
+    {
+        returnWatch = ReturnWatch::idle;
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        processor->rescanPresetsInBackground();
+        followPresetScan();
+    }
+}
+
 void QUOXPresetComponent::timerCallback()
 {
     if (processor->isScanningPresets())
@@ -189,7 +213,9 @@ void QUOXPresetComponent::resized()
     searchText->setBounds (R (0.2084f * W), R (0.0123f * H), R (0.4176f * W), R (0.0276f * H));
     clearFilterButton->setBounds (R (0.6373f * W), R (0.0107f * H), R (0.0444f * W), R (0.0276f * H));
     closeButton->setBounds (R (0.9507f * W), R (0.0107f * H), R (0.0444f * W), R (0.0276f * H));
-    statusLabel->setBounds (R (0.69f * W), R (0.0107f * H), R (0.25f * W), R (0.0276f * H));
+    // From the Clear Filter button to the Close button and down to the table's header: room for
+    // two lines of a long message.
+    statusLabel->setBounds (R (0.69f * W), R (0.0107f * H), R (0.2557f * W), R (0.0414f * H));
     const int x1 = R (0.1127f * W), w2 = R (0.0845f * W);
     treeHeaders[0]->setBounds (0, R (0.0551f * H), x1, R (0.0306f * H));
     for (int i = 1; i < 4; ++i)
@@ -226,8 +252,10 @@ void QUOXPresetComponent::lookAndFeelChanged()
     searchText->setColour (juce::TextEditor::textColourId, skin->findThemeColour (6));
     searchText->setColour (juce::TextEditor::backgroundColourId, skin->findThemeColour (7));
     searchText->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFFD3D3D3));
-    searchText->setFont (skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight)));
-    searchText->applyFontToAllText (skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight)));
+    searchFont = skin->boldFont.withHeight (juce::jmax (1.0f, searchHeight));
+    searchText->setFont (searchFont);
+    searchText->applyFontToAllText (searchFont);
+    QUOXFallbackText::applyCoveringFont (*searchText, searchFont);
     searchText->applyColourToAllText (skin->findThemeColour (6));
     searchText->repaint();
     statusLabel->setFont (treeFont);
@@ -317,7 +345,10 @@ void QUOXPresetComponent::rebuildPresetTrees()
 void QUOXPresetComponent::textEditorTextChanged (juce::TextEditor& editor)
 {
     if (editor.getName().equalsIgnoreCase ("m_searchText"))
+    {
+        QUOXFallbackText::applyCoveringFont (editor, searchFont);
         applyBrowserFilter();
+    }
 }
 
 bool QUOXPresetComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -344,7 +375,7 @@ void QUOXPresetComponent::openPresetDialog (bool rename, const juce::String& pre
         showStatus (refused);
         return;
     }
-    std::unique_ptr<juce::Component> dialog;
+    std::unique_ptr<QUOXPresetDialogBase> dialog;
     juce::TextEditor* field = nullptr;
     const auto current = processor->getCurrentPreset();
     if (rename)
@@ -370,7 +401,7 @@ void QUOXPresetComponent::openPresetDialog (bool rename, const juce::String& pre
     {
         const float height = juce::jmin (0.82f * (float) field->getWidth(), 1.2f * (float) field->getHeight()) * skin->fontScale;
         skin->textEditorFontHeight = height;
-        field->applyFontToAllText (skin->boldFont.withHeight (juce::jmax (1.0f, height)));
+        dialog->setFieldFont (skin->boldFont.withHeight (juce::jmax (1.0f, height)));
     }
     field->selectAll();
     juce::CallOutBox::launchAsynchronously (std::move (dialog), getLocalBounds(), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/QUOXFrameTimer.h"
+#include "gui/presets/QUOXPresetStatusLabel.h"
 #include "gui/presets/QUOXPresetTableComponent.h"
 #include "gui/presets/QUOXPresetTreeHeader.h"
 #include "gui/presets/QUOXValueTreeItem.h"
@@ -21,7 +22,8 @@ class QUOXPresetComponent : public juce::Component,
                             public juce::TextEditor::Listener,
                             public juce::KeyListener,
                             public juce::Button::Listener,
-                            private QUOXFrameTimer
+                            private QUOXFrameTimer,
+                            private juce::FocusChangeListener
 {
 public:
     using PresetTableComponent = QUOXPresetTableComponent;
@@ -49,6 +51,11 @@ public:
     // files met; once the new index is in, the trees and the table show it. Idle otherwise.
     void followPresetScan();
     static juce::String scanningText (int filesFound);
+    // The preset folder was opened in another program: once the keyboard focus has left this
+    // window and come back into it, the folder is scanned again.
+    void rescanWhenUserReturns();
+    bool isWaitingForUserReturn() const { return returnWatch != ReturnWatch::idle; }
+    bool isUserAway() const { return returnWatch == ReturnWatch::waitingToReturn; }
 
     QUOXLookAndFeel* currentSkin() const;
 
@@ -56,6 +63,8 @@ public:
     QUOXComboPreset* presetBox = nullptr;
     float rowHeight = 50.0f;
     juce::Font treeFont;
+    // The skin's font of the search field (see QUOXFallbackText::applyCoveringFont).
+    juce::Font searchFont;
     std::array<std::unique_ptr<QUOXValueTreeItem>, 4> rootItems;
 
     std::unique_ptr<PresetTableComponent> presetTable;
@@ -66,12 +75,21 @@ public:
     juce::TreeView treeViewFiles { "treeViewFiles" }, treeViewCategory { "treeViewCategory" },
         treeViewAuthor { "treeViewAuthor" }, treeViewTags { "treeViewTags" };
     std::array<std::unique_ptr<QUOXPresetTreeHeader>, 4> treeHeaders;
-    std::unique_ptr<juce::Label> statusLabel;
+    std::unique_ptr<QUOXPresetStatusLabel> statusLabel;
 
     std::array<juce::TreeView*, 4> trees() { return { &treeViewFiles, &treeViewCategory, &treeViewAuthor, &treeViewTags }; }
 
 private:
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    enum class ReturnWatch
+    {
+        idle,
+        waitingToLeave,
+        waitingToReturn
+    };
+    ReturnWatch returnWatch = ReturnWatch::idle;
 
     bool filtering = false;
     static constexpr int kScanProgressIntervalMs = 100;

@@ -1,5 +1,7 @@
 #include "gui/presets/QUOXPresetDialogBase.h"
 
+#include "gui/presets/QUOXFallbackText.h"
+
 #include "gui/presets/QUOXPresetComponent.h"
 
 QUOXPresetDialogBase::QUOXPresetDialogBase (QUOXAudioProcessor* p, QUOXPresetComponent* component, const juce::String& id)
@@ -24,6 +26,19 @@ QUOXPresetDialogBase::QUOXPresetDialogBase (QUOXAudioProcessor* p, QUOXPresetCom
     cancelButton->addListener (this);
     cancelButton->addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
     addAndMakeVisible (*cancelButton);
+}
+
+void QUOXPresetDialogBase::setFieldFont (const juce::Font& font)
+{
+    fieldFont = font;
+    textField->setFont (font);
+    textField->applyFontToAllText (font);
+    QUOXFallbackText::applyCoveringFont (*textField, fieldFont);
+}
+
+void QUOXPresetDialogBase::textEditorTextChanged (juce::TextEditor&)
+{
+    QUOXFallbackText::applyCoveringFont (*textField, fieldFont);
 }
 
 QUOXPresetDialogBase::~QUOXPresetDialogBase()

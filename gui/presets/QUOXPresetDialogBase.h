@@ -21,6 +21,10 @@ public:
     void paint (juce::Graphics& g) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override { okButton->triggerClick(); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { cancelButton->triggerClick(); }
+    // Characters the skin's face lacks show in a system face that has them.
+    void textEditorTextChanged (juce::TextEditor&) override;
+    // The skin's font of the field, which its text is shown in where that face has the characters.
+    void setFieldFont (const juce::Font& font);
     void buttonClicked (juce::Button* button) override;
 
     QUOXAudioProcessor* processor = nullptr;
@@ -36,6 +40,8 @@ protected:
 
 private:
     void close();
+
+    juce::Font fieldFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXPresetDialogBase)
 };

@@ -1,6 +1,7 @@
 #include "gui/presets/QUOXPresetSearch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -42,11 +43,12 @@ void sortSearchResult (juce::OwnedArray<QUOXPresetElement>& result, int columnId
             keys[(size_t) i] = columnId == columnName ? juce::String() : getCellText (*result[i], columnId);
         std::vector<int> order ((size_t) n);
         std::iota (order.begin(), order.end(), 0);
+        // UTF-8 bytes sort as their code points do: the raw texts compare without decoding.
         const auto less = [&] (int a, int b) {
-            const int byKey = keys[(size_t) a].compare (keys[(size_t) b]);
+            const int byKey = std::strcmp (keys[(size_t) a].toRawUTF8(), keys[(size_t) b].toRawUTF8());
             if (byKey != 0)
                 return forward ? byKey < 0 : byKey > 0;
-            const int byName = result[a]->name.compare (result[b]->name);
+            const int byName = std::strcmp (result[a]->name.toRawUTF8(), result[b]->name.toRawUTF8());
             return forward ? byName < 0 : byName > 0;
         };
         std::stable_sort (order.begin(), order.end(), less);

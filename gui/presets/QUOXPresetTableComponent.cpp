@@ -2,6 +2,7 @@
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/presets/QUOXComboPreset.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/presets/QUOXPresetSearch.h"
 #include "gui/presets/QUOXPresetStars.h"
@@ -129,8 +130,8 @@ void QUOXPresetTableComponent::paintCell (juce::Graphics& g, int row, int column
         colour = juce::Colour (shade (colour.getRed()), shade (colour.getGreen()), shade (colour.getBlue()), colour.getAlpha());
     }
     g.setColour (colour);
-    g.setFont (owner->treeFont);
-    g.drawText (getCellText (processor, row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    QUOXFallbackText::drawText (g, getCellText (processor, row, columnId), owner->treeFont, { 2, 0, width - 4, height },
+                                juce::Justification::centredLeft, true);
 }
 
 juce::Component* QUOXPresetTableComponent::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
@@ -194,7 +195,7 @@ void QUOXPresetTableComponent::cellClicked (int row, int, const juce::MouseEvent
             menu.addItem (menuFavorites1 + g, "Add to favorites " + juce::String (g + 1));
         menu.addItem (menuRemoveFavorites, "Remove from favorites");
         juce::Component::SafePointer<QUOXPresetTableComponent> safe (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe, presetID] (int chosen) {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safe, presetID] (int chosen) {
             if (safe != nullptr)
                 safe->handleRowMenuResult (chosen, presetID);
         });

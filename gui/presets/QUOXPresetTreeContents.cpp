@@ -1,5 +1,7 @@
 #include "gui/presets/QUOXPresetTreeContents.h"
 
+#include "processor/QUOXDataFolder.h"
+
 namespace QUOXPresetTreeContents
 {
 const char* const kCategoryNames[28] = {
@@ -19,18 +21,10 @@ juce::ValueTree makeNode (const juce::String& name, const juce::String& id)
 
 namespace
 {
+// The folders the scan walks, split as the scan splits them.
 juce::StringArray searchPathEntries (const juce::String& text)
 {
-    juce::StringArray entries;
-    entries.addTokens (text, ";", "");
-    juce::StringArray cleaned;
-    for (auto entry : entries)
-    {
-        entry = entry.trim().unquoted().trim();
-        if (entry.isNotEmpty() && juce::File::isAbsolutePath (entry))
-            cleaned.add (entry);
-    }
-    return cleaned;
+    return QUOXDataFolder::splitFolderList (text);
 }
 
 void collectFolders (const juce::File& folder, int depth, juce::Array<juce::File>& out)
@@ -42,7 +36,9 @@ void collectFolders (const juce::File& folder, int depth, juce::Array<juce::File
         if (out.size() >= kMaxFolders)
             return;
         const auto child = entry.getFile();
-        if (entry.isHidden() || child.getFileName().startsWithChar ('.') || child.isSymbolicLink())
+        // Hidden folders are listed as the scan reads their presets; a linked folder is not
+        // followed, so that a link back up the tree cannot repeat it.
+        if (child.isSymbolicLink())
             continue;
         out.add (child);
         collectFolders (child, depth + 1, out);

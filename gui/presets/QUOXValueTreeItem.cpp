@@ -1,8 +1,10 @@
 #include "gui/presets/QUOXValueTreeItem.h"
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/presets/QUOXFallbackText.h"
 #include "gui/presets/QUOXPresetComponent.h"
 #include "gui/presets/QUOXPresetFileActions.h"
+#include "gui/presets/QUOXPresetFolderOpener.h"
 #include "gui/presets/QUOXPresetTreeContents.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -57,7 +59,6 @@ QUOXValueTreeItem::QUOXValueTreeItem (juce::ValueTree node, QUOXAudioProcessor* 
 
 QUOXValueTreeItem::~QUOXValueTreeItem()
 {
-    fileChooser.reset();
     tree.removeListener (this);
 }
 
@@ -151,7 +152,8 @@ void QUOXValueTreeItem::paintItem (juce::Graphics& g, int width, int height)
         iconWidth = (int) (10.0f * z);
     }
     const float x = 4.0f * z + (float) iconWidth;
-    g.drawText (label, (int) x, 0, (int) ((float) width - x), height, juce::Justification::centredLeft, true);
+    QUOXFallbackText::drawText (g, label, owner->treeFont, { (int) x, 0, (int) ((float) width - x), height },
+                                juce::Justification::centredLeft, true);
 }
 
 void QUOXValueTreeItem::itemSelectionChanged (bool)
@@ -288,7 +290,7 @@ void QUOXValueTreeItem::itemClicked (const juce::MouseEvent& event)
     menu.addItem (1, command);
     menu.addSeparator();
     juce::WeakReference<QUOXValueTreeItem> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getOwnerView()), [safe] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getOwnerView()).withMousePosition(), [safe] (int result) {
         if (safe != nullptr)
             safe->handleMenuResult (result);
     });
@@ -336,17 +338,12 @@ void QUOXValueTreeItem::handleMenuResult (int result)
     }
     if (kind == "presetfolder" || kind == "folder")
     {
-        const auto start = QUOXPresetTreeContents::firstPresetFolder (processor->presetRootFolder);
-        fileChooser = std::make_unique<juce::FileChooser> ("Organize preset files and folders  (right click in dialog)", start, "*.qmp", false, false, nullptr);
-        juce::Component::SafePointer<QUOXPresetComponent> safeOwner (owner);
-        QUOXAudioProcessor* p = processor;
-        fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                      | juce::FileBrowserComponent::canSelectMultipleItems,
-                                  [safeOwner, p] (const juce::FileChooser&) {
-                                      if (safeOwner == nullptr)
-                                          return;
-                                      p->rescanPresetsInBackground();
-                                      safeOwner->followPresetScan();
-                                  });
+        // The desktop's file manager manages the files; the browser rescans once the user is
+        // back in this window.
+        const auto folder = QUOXPresetTreeContents::firstPresetFolder (processor->presetRootFolder);
+        if (QUOXPresetFolderOpener::open (folder))
+            owner->rescanWhenUserReturns();
+        else
+            owner->showStatus ("The file manager could not be opened for " + folder.getFullPathName() + ".");
     }
 }

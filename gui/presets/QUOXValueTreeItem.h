@@ -48,7 +48,6 @@ public:
     QUOXAudioProcessor* processor = nullptr;
     QUOXPresetComponent* owner = nullptr;
     juce::ValueTree tree;
-    std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
     juce::String id() const { return tree["id"].toString(); }

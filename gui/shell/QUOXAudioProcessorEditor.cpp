@@ -32,7 +32,9 @@ QUOXAudioProcessorEditor::QUOXAudioProcessorEditor (QUOXAudioProcessor& owner)
     mainFrame = std::make_unique<QUOXQuillmothComponent> (this, &processor);
 
     setResizable (true, true);
-    if (processor.pluginWidth == 0 || processor.pluginHeight == 0)
+    // A stored size the window can never have had (0, negative, below the smallest window) is
+    // broken settings: the editor opens at the design size, not squeezed to the smallest one.
+    if (processor.pluginWidth < minWidth || processor.pluginHeight < minHeight)
     {
         processor.pluginWidth = processor.pluginDefaultWidth;
         processor.pluginHeight = processor.pluginDefaultHeight;
@@ -62,9 +64,56 @@ QUOXAudioProcessorEditor::~QUOXAudioProcessorEditor()
 
 void QUOXAudioProcessorEditor::applyStoredSize()
 {
+    keepStandaloneWindowOnScreen();
     const int height = processor.pluginHeight;
     const int width = (int) (height * processor.pluginSizeRatio);
     setBoundsConstrained (juce::Rectangle<int> (getX(), getY(), width, height));
+    // The window has followed the new size: it is moved inside the screen once more.
+    keepStandaloneWindowOnScreen();
+}
+
+bool QUOXAudioProcessorEditor::keepStandaloneWindowOnScreen()
+{
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return true;
+    auto* window = findParentComponentOfClass<juce::ResizableWindow>();
+    if (window == nullptr || ! window->isOnDesktop())
+        return false;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return false;
+    // Everything around the editor: the window's title bar and borders, and the frame the window
+    // manager draws outside the window.
+    juce::BorderSize<int> outerFrame;
+    // The window manager tells its frame a little after the window appears: until then the
+    // window is placed without it and looked at again.
+    bool frameKnown = false;
+    if (auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+        {
+            outerFrame = *frame;
+            frameKnown = true;
+        }
+    const int frameWidth = window->getWidth() - getWidth() + outerFrame.getLeftAndRight();
+    const int frameHeight = window->getHeight() - getHeight() + outerFrame.getTopAndBottom();
+    const auto area = display->userArea;
+    const int limitWidth = juce::jmax (minWidth, area.getWidth() - frameWidth);
+    const int limitHeight = juce::jmax (minHeight, area.getHeight() - frameHeight);
+    if (limitWidth != maxWidth || limitHeight != maxHeight)
+    {
+        maxWidth = limitWidth;
+        maxHeight = limitHeight;
+        boundsConstrainer.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    }
+    if (getWidth() > maxWidth || getHeight() > maxHeight)
+        setBoundsConstrained (getBounds());
+
+    // The window follows the editor's size; then it is moved inside the area, frame and all.
+    const auto outer = outerFrame.addedTo (window->getBounds());
+    const auto inside = outer.constrainedWithin (area);
+    if (inside.getPosition() != outer.getPosition())
+        window->setTopLeftPosition (inside.getX() + outerFrame.getLeft(), inside.getY() + outerFrame.getTop());
+    return frameKnown;
 }
 
 juce::Component* QUOXAudioProcessorEditor::findChildComponentByID (juce::Component* root, const juce::String& text)
@@ -266,6 +315,10 @@ void QUOXAudioProcessorEditor::serviceStatusTimer()
 {
     if (mainFrame == nullptr || ! mainFrame->isConstructed)
         return;
+    // Once, when the window has come on screen: later the user may move it where they like, to
+    // another screen too.
+    if (! windowPlacedOnScreen)
+        windowPlacedOnScreen = keepStandaloneWindowOnScreen();
     updateStatus();
     if (processor.presetChanged.exchange (false))
         mainFrame->updateAfterPresetLoad();

@@ -62,6 +62,13 @@ public:
         bool isDragging = false;
     };
 
+    // The standalone program's window, title bar and frame included, stays inside the usable
+    // area of its screen: the editor's size limits leave room for the frame, an editor too large
+    // for them shrinks and the window moves inside the area. Does nothing in a plug-in host; false
+    // while the standalone's window is not on screen yet.
+    bool keepStandaloneWindowOnScreen();
+    bool windowPlacedOnScreen = false;
+
     // Message-thread parts of the two timers, callable from tests.
     void serviceStatusTimer();
     void serviceSliderTimer();

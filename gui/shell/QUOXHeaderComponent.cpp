@@ -204,13 +204,32 @@ void QUOXHeaderComponent::buttonClicked (juce::Button* button)
 
 void QUOXHeaderComponent::reloadPresets()
 {
-    // Only the index is rebuilt: the engine is not suspended (a threaded load may be holding it)
-    // and the sound playing is not loaded again. The folder is walked in the background, so that
-    // a large one never holds up the editor; an open browser shows the scan's progress.
+    // The index is rebuilt and then the current preset is loaded again from its file, so that
+    // knob edits are dropped and a change made to the file on disk is heard. The folder is walked
+    // in the background, so that a large one never holds up the editor; an open browser shows
+    // the scan's progress and then sorts the new list by its column.
+    const auto keptID = processor->getCurrentPreset().presetID;
     juce::Component::SafePointer<QUOXHeaderComponent> safeThis (this);
-    processor->rescanPresetsInBackground ([safeThis] {
-        if (safeThis != nullptr)
-            safeThis->refreshAll();
+    processor->rescanPresetsInBackground ([safeThis, keptID] {
+        if (safeThis == nullptr)
+            return;
+        auto* owner = safeThis->processor;
+        int program = -1;
+        {
+            const juce::ScopedLock lock (owner->presetLock);
+            const auto& presets = owner->presetData.presets;
+            for (int i = 0; i < presets.size(); ++i)
+                if (presets[i]->presetID.equalsIgnoreCase (keptID))
+                {
+                    program = i;
+                    break;
+                }
+        }
+        // A file that is gone loads nothing: the sound stays.
+        if (program >= 0)
+            owner->loadPreset (program);
+        safeThis->refreshAll();
+        owner->uiUpdateFlags[0] = true;
     });
     processor->uiUpdateFlags[0] = true;
 }

@@ -112,6 +112,7 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
     addAndMakeVisible (*concertinaPanel);
 
     addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     lookAndFeelChanged();
     setOpaque (true);
@@ -125,6 +126,7 @@ QUOXQuillmothComponent::QUOXQuillmothComponent (QUOXAudioProcessorEditor* ownerE
 QUOXQuillmothComponent::~QUOXQuillmothComponent()
 {
     isConstructed = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (this);
     processor->keyboardState.removeListener (this);
     setLookAndFeel (nullptr);
@@ -273,10 +275,29 @@ bool QUOXQuillmothComponent::keyStateChanged (bool isKeyDown, juce::Component*)
     return keyboardComponent != nullptr && keyboardComponent->keyStateChanged (isKeyDown);
 }
 
+void QUOXQuillmothComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    releaseHeldKeysIfFocusLeft (focusedComponent);
+}
+
+void QUOXQuillmothComponent::releaseHeldKeysIfFocusLeft (juce::Component* focused)
+{
+    if (keyboardComponent == nullptr || keyboardComponent->c_midiKeyboard == nullptr)
+        return;
+    auto* window = getTopLevelComponent();
+    const bool insideWindow = focused != nullptr && (focused == window || window->isParentOf (focused));
+    if (insideWindow && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        return;
+    // The keyboard's own focus-loss handling sends the note-offs of every key it holds.
+    keyboardComponent->c_midiKeyboard->focusLost (juce::Component::focusChangedDirectly);
+}
+
 //==============================================================================
 void QUOXQuillmothComponent::updateAfterPresetLoad()
 {
     lookAndFeelChanged();
+    if (auto* wtEditor = dynamic_cast<QUOXWaveTableEditorComponent*> (getPage (tabWTEditor)))
+        wtEditor->updateAfterPresetLoad();
     repaint();
     processor->requestAllUIUpdates();
 }
@@ -367,7 +388,7 @@ void QUOXQuillmothComponent::selectSizeMenu()
     menu.addSeparator();
     menu.addItem (20, "100% (default)");
     juce::Component::SafePointer<QUOXQuillmothComponent> frame (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [frame] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [frame] (int result) {
         if (frame != nullptr)
             frame->applySizeMenuChoice (result);
     });

@@ -24,7 +24,8 @@ class QUOXQuillmothComponent : public juce::Component,
                                private QUOXFrameTimer,
                                public juce::DragAndDropContainer,
                                public juce::KeyListener,
-                               public juce::MidiKeyboardState::Listener
+                               public juce::MidiKeyboardState::Listener,
+                               private juce::FocusChangeListener
 {
 public:
     // Tab pages at their fixed indices.
@@ -97,6 +98,11 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
 
+    // Releases the notes of computer keys held down when the keys can no longer reach the frame:
+    // focus moved into a text field (which keeps its keys, releases included), out of this
+    // window, or the window lost the focus. The keys' releases would never be seen otherwise.
+    void releaseHeldKeysIfFocusLeft (juce::Component* focused);
+
     // juce::MidiKeyboardState::Listener
     void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
     void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
@@ -138,6 +144,7 @@ public:
 
 private:
     void timerCallback() override {}
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void tabTimersChanged (int newTabIndex);
     // Stops every page's timers and starts the current page's while the frame is on screen.
     void runPageTimers (int currentTab);

@@ -62,11 +62,14 @@ float QUOXVUMeter::shownPeak (int channel) const
 
 void QUOXVUMeter::decayIfIdle (juce::int64 nowMs)
 {
-    if (source == nullptr)
+    // The source looked up once: each access through the weak reference asks it anew, and the
+    // compiler then reads the channel records as possibly missing.
+    const auto* levels = source.get();
+    if (levels == nullptr)
         return;
     // Idle means: no new block measured for a while by the meter's own clock, whatever clock the
     // audio thread stamps its blocks with.
-    const auto measured = source->getLastMeasurement();
+    const auto measured = levels->getLastMeasurement();
     if (measured != lastSeenMeasurement)
     {
         lastSeenMeasurement = measured;
@@ -76,7 +79,7 @@ void QUOXVUMeter::decayIfIdle (juce::int64 nowMs)
     }
     if (nowMs - lastBlockSeenMs <= kIdleMs)
         return;
-    const int n = juce::jmin (source->getNumChannels(), QUOXVUMeterSource::kMaxChannels);
+    const int n = juce::jmin (levels->getNumChannels(), QUOXVUMeterSource::kMaxChannels);
     if (! idle)
     {
         // The last levels measured are where the fall starts.
@@ -85,11 +88,11 @@ void QUOXVUMeter::decayIfIdle (juce::int64 nowMs)
         for (int c = 0; c < n; ++c)
         {
             auto& d = decay[(size_t) c];
-            const float rms = source->getRMSLevel (c);
+            const float rms = levels->getRMSLevel (c);
             d.window.fill ((double) rms * (double) rms);
             d.position = 0;
-            d.peak = source->getChannel (c).peak.load (std::memory_order_relaxed);
-            d.holdUntil = source->getChannel (c).holdUntil.load (std::memory_order_relaxed);
+            d.peak = levels->getChannel (c).peak.load (std::memory_order_relaxed);
+            d.holdUntil = levels->getChannel (c).holdUntil.load (std::memory_order_relaxed);
         }
         return;
     }

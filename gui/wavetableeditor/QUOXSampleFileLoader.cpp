@@ -2,6 +2,7 @@
 
 #include "engine/voice/QUOXSamplerSound.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
+#include "processor/QUOXRegularFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,12 +30,17 @@ bool metadataInt (const juce::StringPairArray& metadata, const char* key, int& v
 QUOXSampleFileLoader::LoadResult QUOXSampleFileLoader::loadSampleFile (const juce::File& file, int rootNote)
 {
     LoadResult result;
-    if (! file.existsAsFile())
+    if (! QUOXRegularFileInputStream::isRegularFile (file))
         return result;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // A pipe or device chosen in a file chooser would hold the worker in open() or feed it without
+    // end: only a regular file is read, through a stream that never waits while opening, by the
+    // format its extension names.
+    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
+        return result;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<QUOXRegularFileInputStream> (file)));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
         return result;
 

@@ -146,20 +146,21 @@ void frequencyToTime (Operations::Context& context)
     for (int p = context.first; p <= context.last; ++p)
     {
         std::vector<float> y = Operations::cycleOf (context.reference, p);
+        y.resize ((size_t) kN, 0.0f);
         const auto x = Operations::spectrumOf (context.working, p);
-        std::vector<float> shown ((size_t) kN, 0.0f);
         float peak = 0.0f;
         for (int k = 0; k <= kN - 2; ++k)
         {
             const float d = (float) QUOXSpectrumDisplayScale::binDisplayValue (x[(size_t) (1 + k / step)]);
-            shown[(size_t) k + 1] = d;
+            y[(size_t) k + 1] = 2.0f * d - 1.0f;
             peak = std::max (peak, std::abs (d));
         }
-        // The drawing is scaled so that the tallest bar reaches the top of the cycle, whatever
-        // sample range the request carries: the user sees the whole drawing, so all of it scales.
+        // Only the request's sample range is scaled by the tallest bar: the drawing itself shows
+        // the bars as the frequency view draws them (from the toolbar the range is sample 0 alone).
         const float g = peak != 0.0f ? 1.0f / peak : 1.0f;
-        for (int k = 1; k < kN; ++k)
-            y[(size_t) k] = 2.0f * shown[(size_t) k] * g - 1.0f;
+        const int from = std::max (0, context.rangeStart), to = std::min (kN - 1, context.rangeEnd);
+        for (int i = from; i <= to; ++i)
+            y[(size_t) i] = g * y[(size_t) i];
         context.working.setNaiveTable (p, y, true, context.frequencyMode);
     }
 }

@@ -7,6 +7,11 @@
 QUOXWaveTableEditState::QUOXWaveTableEditState (QUOXAudioProcessor* processorToUse)
     : processor (processorToUse)
 {
+    // Every editor draws its own noise: a fixed start would give the same "random" cycles after
+    // every start of the program.
+    juce::Random seeds;
+    seeds.setSeedRandomly();
+    seedRandom ((std::uint64_t) seeds.nextInt64());
     auto first = std::make_shared<CQUOXWaveTable> (getEngineSettings());
     first->addPosition();
     std::atomic_store (&editSnapshot, first);

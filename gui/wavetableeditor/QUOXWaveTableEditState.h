@@ -47,8 +47,8 @@ public:
     // whose patch was replaced meanwhile, or that started while a load was running, is dropped.
     QUOXPatchLoaderGuard makePatchLoadGuard() const;
 
-    // Seeds of the random waveform operations: a per-editor generator, so every run draws new
-    // noise, and tests can make the draws repeatable.
+    // Seeds of the random waveform operations: a per-editor generator, seeded randomly when the
+    // editor is made, so every run draws new noise; tests can make the draws repeatable.
     void seedRandom (std::uint64_t seed) { randomState = seed != 0 ? seed : 0x9e3779b97f4a7c15ull; }
     juce::int64 nextRandomSeed();
 

@@ -72,7 +72,12 @@ QUOXWaveTableEditorComponent::~QUOXWaveTableEditorComponent()
 
 void QUOXWaveTableEditorComponent::startEditorOperation (int opCode, double value, int rangeStart, int rangeEnd, float value2, float value3)
 {
-    if (processor == nullptr || ! editState->queueRequest ({ opCode, value, rangeStart, rangeEnd, value2, value3 }))
+    if (processor == nullptr)
+        return;
+    // The grid chosen on the toolbar or in the edit menu, handed to the run with the request: the
+    // conversions between waveform and spectrum work on that many bins.
+    editState->gridMode = juce::jlimit (0, 6, processor->wtEditorGridMode);
+    if (! editState->queueRequest ({ opCode, value, rangeStart, rangeEnd, value2, value3 }))
         return;
 
     using Service = QUOXWorkerService;
@@ -149,6 +154,15 @@ void QUOXWaveTableEditorComponent::selectOscillatorBank (int bank)
         if (processor != nullptr)
             processor->getOscillatorBank (b).oscilloscopeChanged = true;
     resetEditSliders();
+}
+
+void QUOXWaveTableEditorComponent::switchOnBankButton (int bank)
+{
+    auto* header = getHeader();
+    if (header == nullptr || ! juce::isPositiveAndBelow (bank, 4))
+        return;
+    juce::Button* switches[] = { header->c_oscA.get(), header->c_oscB.get(), header->c_oscC.get(), header->c_oscD.get() };
+    switches[bank]->setToggleState (true, juce::sendNotificationSync);
 }
 
 void QUOXWaveTableEditorComponent::installInEditedBank (std::shared_ptr<CQUOXWaveTable> table)

@@ -264,6 +264,12 @@ public:
     bool sampleToWaveTables (bool stereo, bool freeRunningLfo, int start = 0, int end = -1);
     // Makes bank 0 to 3 the edited one: its position 0 selected, its table the snapshot.
     void selectOscillatorBank (int bank);
+    // A click on an oscillator panel's display: the toolbar's switch of bank 0 to 3 goes on with a
+    // synchronous notification, so the bank is selected as by a click on the switch itself.
+    void switchOnBankButton (int bank);
+    // After a patch load: position 0 selected, the sampler and spectrum views refreshed, the
+    // toolbar's maximum knobs back at 100 and its solo and snap switches off.
+    void updateAfterPresetLoad();
 
     // Alerts of the tab (message thread); asynchronous message boxes unless replaced (tests do).
     std::function<void (juce::MessageBoxIconType, const juce::String& title, const juce::String& message)> showAlert;

@@ -2,6 +2,7 @@
 
 #include "gui/controls/QUOXConcertinaPanel.h"
 #include "gui/controls/QUOXParameterSlider.h"
+#include "gui/controls/QUOXSlider.h"
 #include "gui/wavetableeditor/QUOXSamplerEditorComponent.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorView.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorViewHeader.h"
@@ -148,4 +149,28 @@ void QUOXWaveTableEditorComponent::startDisplayTimers()
         freqDomainViewport->startViewTimer (viewIntervalMs);
     if (samplerView != nullptr)
         samplerView->startViewTimer (sampleViewIntervalMs);
+}
+
+void QUOXWaveTableEditorComponent::updateAfterPresetLoad()
+{
+    resetPositionSelection();
+    if (samplerView != nullptr)
+    {
+        samplerView->analyseSelection();
+        samplerView->startViewTimer (sampleViewIntervalMs);
+    }
+    if (freqDomainViewport != nullptr)
+        freqDomainViewport->startViewTimer (viewIntervalMs);
+    if (positionViewport != nullptr)
+        positionViewport->startStripTimer (viewIntervalMs);
+    if (auto* header = getHeader())
+    {
+        // A loaded patch starts from the toolbar's neutral state: full maximum for Generate and
+        // Apply (at 0 every generated position would be the same), no solo play and no snapping.
+        header->c_genMax->setValue (100.0, juce::dontSendNotification);
+        header->c_applyMax->setValue (100.0, juce::dontSendNotification);
+        header->c_soloSelection->setToggleState (false, juce::sendNotificationSync);
+        header->c_snap->setToggleState (false, juce::sendNotificationSync);
+    }
+    viewsDirty = true;
 }

@@ -11,6 +11,7 @@
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXLayoutRounding.h"
 #include "gui/shell/QUOXMaximizeIcon.h"
+#include "gui/wavetableeditor/QUOXFittedComboBox.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorComponent.h"
 #include "gui/wavetableeditor/QUOXWaveTableEditorIcons.h"
 #include "gui/wavetableviews/QUOXFreqDomainViewport.h"
@@ -126,7 +127,7 @@ QUOXWaveTableEditorViewHeader::QUOXWaveTableEditorViewHeader (QUOXAudioProcessor
         return b;
     };
     auto list = [this] (const char* name, const char* tooltip, const juce::StringArray& items) {
-        auto l = std::make_unique<QUOXComboBox> (name);
+        auto l = std::make_unique<QUOXFittedComboBox> (name);
         addAndMakeVisible (*l);
         l->setExplicitFocusOrder (1);
         l->setEditableText (false);

@@ -7,6 +7,7 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXRegularFileInputStream.h"
 
 #include <algorithm>
 
@@ -121,8 +122,10 @@ juce::File QUOXWaveTableEditorComponent::findNeighbourWaveTableFile (const juce:
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
     {
+        // A pipe or device named like a sound file would hold the loader in open(): only regular
+        // files take part in the walk.
         const auto extension = entry.getFile().getFileExtension().toLowerCase();
-        if (extension == ".wav" || extension == ".aiff" || extension == ".aif")
+        if ((extension == ".wav" || extension == ".aiff" || extension == ".aif") && QUOXRegularFileInputStream::isRegularFile (entry.getFile()))
             files.add (entry.getFile());
     }
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {

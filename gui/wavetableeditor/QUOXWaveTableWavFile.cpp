@@ -2,6 +2,7 @@
 
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXSafeFileWriter.h"
+#include "processor/QUOXRegularFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -80,12 +81,17 @@ juce::Result QUOXWaveTableWavFile::write (const juce::File& file, const CQUOXWav
 QUOXWaveTableWavFile::ReadResult QUOXWaveTableWavFile::read (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     ReadResult result;
-    if (! file.existsAsFile())
+    if (! QUOXRegularFileInputStream::isRegularFile (file))
         return result;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // A pipe or device chosen in a file chooser would hold the worker in open() or feed it without
+    // end: only a regular file is read, through a stream that never waits while opening, by the
+    // format its extension names.
+    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
+        return result;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<QUOXRegularFileInputStream> (file)));
     if (reader == nullptr)
         return result;
 

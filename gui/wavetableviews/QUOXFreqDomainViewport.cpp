@@ -584,7 +584,7 @@ void QUOXFreqDomainViewport::showBinMenu (int bin, int mouseY)
 {
     const auto info = binMenuInfo (bin, mouseY);
     juce::Component::SafePointer<QUOXFreqDomainViewport> safeThis (this);
-    buildBinMenu (info).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, info] (int id) {
+    buildBinMenu (info).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safeThis, info] (int id) {
         if (auto* view = safeThis.getComponent())
             view->handleBinMenuResult (id, info);
     });

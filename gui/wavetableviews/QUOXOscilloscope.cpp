@@ -23,6 +23,11 @@ juce::Colour scaled (juce::Colour c, float factor)
                          (juce::uint8) (int) (c.getBlue() * factor), c.getAlpha());
 }
 
+// A sample position on the grid of `step` samples; unchanged without a grid (step 0).
+int snapToStep (int x, int step)
+{
+    return step > 0 ? step * (int) ((float) x / (float) step + 0.5f) : x;
+}
 
 int wrapIndex (int k)
 {
@@ -631,7 +636,7 @@ void QUOXOscilloscope::showEditMenu()
         return;
     juce::Component::SafePointer<QUOXOscilloscope> safeThis (this);
     const auto captured = bank->getCurrentWaveTable();
-    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, captured] (int id) {
+    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safeThis, captured] (int id) {
         if (auto* display = safeThis.getComponent())
             display->handleEditMenuResult (id, captured);
     });
@@ -737,10 +742,13 @@ void QUOXOscilloscope::handleEditMenuResult (int id, const std::shared_ptr<CQUOX
 {
     if (processor == nullptr || controller == nullptr || id == 0)
         return;
-    if (id >= 1 && id <= 3)
-        processor->wtEditorDrawMode = id - 1;
-    else if (id >= 7 && id <= 13)
-        processor->wtEditorGridMode = id - 7;
+    if ((id >= 1 && id <= 3) || (id >= 7 && id <= 13))
+    {
+        (id <= 3 ? processor->wtEditorDrawMode : processor->wtEditorGridMode) = id <= 3 ? id - 1 : id - 7;
+        // The toolbar's lists show the new mode at once: a list left showing the old one would
+        // write it back with its next notification.
+        controller->updateAllEditorViews (true);
+    }
     else if ((id >= 14 && id <= 17) || (id >= 20 && id <= 23) || id == 35 || id == 36 || (id >= 40 && id <= 44) || (id >= 51 && id <= 54))
     {
         // Under the edit lock as one step; while a worker edits, the command waits for it.
@@ -811,7 +819,7 @@ void QUOXOscilloscope::mouseDrag (const juce::MouseEvent& e)
         return;
     const int w = getWidth(), h = getHeight();
     const int step = gridStep();
-    const auto snapSample = [step] (int x) { return step > 0 ? step * (int) ((float) x / (float) step + 0.5f) : x; };
+    const auto snapSample = [step] (int x) { return snapToStep (x, step); };
     const auto snapValue = [step] (float v) {
         if (step <= 0)
             return v;
@@ -958,6 +966,90 @@ void QUOXOscilloscope::mouseDoubleClick (const juce::MouseEvent&)
     selectionStart = 0;
     selectionEnd = 2047;
     updateContent (true);
+}
+
+void QUOXOscilloscope::wheelSampleRange (int& start, int& end, bool up, bool shift, int step, const std::vector<float>& cycle)
+{
+    if (step > 0)
+    {
+        start = snapToStep (start, step);
+        end = snapToStep (end, step);
+    }
+    if (shift || step > 0)
+    {
+        const int move = step > 0 ? step : 1;
+        if (end >= start)
+        {
+            start += shift ? (up ? move : -move) : (up ? -move : move);
+            end += up ? move : -move;
+        }
+    }
+    else if ((int) cycle.size() >= CQUOXWaveTable::kCycleLength)
+    {
+        const auto c = [&cycle] (int i) { return cycle[(size_t) i]; };
+        float p = 0.0f;
+        if (up)
+        {
+            if (start >= 1)
+                do
+                {
+                    p = c (start) * c (start - 1);
+                    --start;
+                } while (p > 0.0f && start >= 1);
+            if (end <= 2046)
+                do
+                {
+                    p = c (end) * c (end + 1);
+                    ++end;
+                } while (p > 0.0f && end <= 2046);
+        }
+        else
+        {
+            while (start < end)
+            {
+                p = c (start) * c (start + 1);
+                ++start;
+                if (p <= 0.0f)
+                    break;
+            }
+            if (start < end)
+                do
+                {
+                    p = c (end) * c (end - 1);
+                    --end;
+                } while (p > 0.0f && start < end);
+        }
+    }
+    if (end < start)
+        end = start;
+    start = juce::jlimit (0, 2047, start);
+    end = juce::jlimit (0, 2047, end);
+}
+
+void QUOXOscilloscope::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // A sideways scroll (no vertical delta) is no turn of the wheel: it goes on to the parent, as
+    // does every wheel event outside the editor's select mode.
+    if (! isEditorInstance() || processor == nullptr || processor->wtEditorDrawMode != 0 || wheel.deltaY == 0.0f)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    controller->takeEditSnapshot();
+    std::vector<float> cycle;
+    if (auto snapshot = controller->getEditSnapshot())
+    {
+        auto* bank = getBank();
+        const auto current = bank != nullptr ? bank->getCurrentWaveTable() : nullptr;
+        const int selected = current != nullptr ? current->selectedWTPos.load() : 0;
+        const int last = QUOXWaveTableViewEdits::lastPosition (*snapshot);
+        if (last >= 0)
+            cycle = snapshot->positions[(size_t) (juce::isPositiveAndNotGreaterThan (selected, last) ? selected : 0)].naiveTable;
+    }
+    wheelSampleRange (selectionStart, selectionEnd, wheel.deltaY > 0.0f, e.mods.isShiftDown(), gridStep(), cycle);
+    controller->resetEditSliders();
+    drawOverlay();
+    repaint();
 }
 
 bool QUOXOscilloscope::isInterestedInFileDrag (const juce::StringArray& files)

@@ -41,6 +41,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -72,6 +73,9 @@ public:
                                         int sourceBank, int targetBank);
     // The cycle with a..b cut out (the rest stretched over the cycle) or trimmed to a..b.
     static std::vector<float> cutOrTrim (const std::vector<float>& cycle, int a, int b, bool trim);
+    // One wheel step on the sample range start..end of cycle: shift moves it, otherwise up widens and
+    // down narrows it (by grid steps, or past the next zero crossings without a grid). step 0: no grid.
+    static void wheelSampleRange (int& start, int& end, bool up, bool shift, int step, const std::vector<float>& cycle);
 
     // Bank of the parent's component ID; -1 for any other parent.
     int getBankNumber() const;

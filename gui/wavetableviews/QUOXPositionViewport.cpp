@@ -507,7 +507,7 @@ void QUOXPositionViewport::showPositionMenu (int cell)
         return;
     const auto kept = bank->getCurrentWaveTable();
     juce::Component::SafePointer<QUOXPositionViewport> safeThis (this);
-    buildPositionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis, kept, cell] (int id) {
+    buildPositionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safeThis, kept, cell] (int id) {
         if (auto* strip = safeThis.getComponent())
             strip->handlePositionMenuResult (id, kept, cell);
     });

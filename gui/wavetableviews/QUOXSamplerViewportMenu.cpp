@@ -78,7 +78,7 @@ juce::PopupMenu QUOXSamplerViewport::createMenu() const
 void QUOXSamplerViewport::showMenu()
 {
     juce::Component::SafePointer<QUOXSamplerViewport> safeThis (this);
-    createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis] (int id) {
+    createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(), [safeThis] (int id) {
         if (auto* view = safeThis.getComponent())
             view->handleMenuResult (id);
     });

@@ -2,6 +2,7 @@
 
 #include "processor/QUOXAudioProcessor.h"
 #include "tests/QUOXMessageLoopStep.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,8 +26,8 @@ inline void pump (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
-// Runs the message loop until the condition holds (true) or the time is up (false).
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+// Runs the message loop until the condition holds (true) or the wait is a hang (false).
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = QUOXWaitBound::kHangMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())

@@ -3,6 +3,7 @@
 
 #include "../QUOXKeepModulesLoaded.h"
 #include "../QUOXMessageLoopStep.h"
+#include "../QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,12 @@ TEST (VST3Bundle, StateSavedByOneInstanceRestoresInAnother)
     EXPECT_EQ (compared, 755);
     // And the host sees the restored values: a switch or choice by its text.
     for (int i = 0; i < 755; ++i)
+    {
         if (parameters[i]->isDiscrete())
+        {
             EXPECT_EQ (restored[i]->getCurrentValueAsText(), parameters[i]->getCurrentValueAsText()) << parameters[i]->getName (100);
+        }
+    }
 
     // A state of any content is refused without harm.
     juce::MemoryBlock junk (state);
@@ -278,7 +283,7 @@ bool runTool (const juce::StringArray& command)
     juce::ChildProcess process;
     if (! process.start (command))
         return false;
-    process.waitForProcessToFinish (10000);
+    process.waitForProcessToFinish (QUOXWaitBound::kHangMs);
     return process.getExitCode() == 0;
 }
 
@@ -514,4 +519,111 @@ int main (int argc, char** argv)
     }
     home.deleteRecursively();
     return result;
+}
+
+namespace
+{
+// The "PARAM" texts of a host state, by id.
+juce::StringPairArray parameterTexts (const juce::MemoryBlock& hostState)
+{
+    juce::StringPairArray texts;
+    if (const auto document = instrumentDocument (hostState))
+        for (auto* p = document->getFirstChildElement(); p != nullptr; p = p->getNextElement())
+            if (p->hasTagName ("PARAM"))
+                texts.set (p->getStringAttribute ("id"), p->getStringAttribute ("text"));
+    return texts;
+}
+
+// The same values as a patch stores them: continuous ones to their sixth digit, the rest exactly.
+bool sameParameterTexts (const juce::StringPairArray& a, const juce::StringPairArray& b)
+{
+    if (a.size() != b.size() || a.size() < 755)
+        return false;
+    for (const auto& id : a.getAllKeys())
+    {
+        const auto ta = a[id], tb = b[id];
+        if (id.startsWith ("m_f") ? std::abs (ta.getDoubleValue() - tb.getDoubleValue()) > 1.0e-5 * std::abs (ta.getDoubleValue()) + 1.0e-9
+                                  : ta != tb)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// What crashed hosts before: automation of every parameter from a host thread every 10 ms, a host
+// program change every 300 ms on the message thread, saves and restores on a thread of their own,
+// while the audio thread plays. Afterwards the last restore holds.
+TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
+{
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 256);
+
+    auto other = loadBundle (description);
+    ASSERT_NE (other, nullptr);
+    juce::Random seeds (41);
+    for (int i = 0; i < 755; ++i)
+        other->getParameters()[i]->setValueNotifyingHost (seeds.nextFloat());
+    juce::MemoryBlock wanted;
+    other->getStateInformation (wanted);
+    const auto wantedTexts = parameterTexts (wanted);
+    ASSERT_EQ (wantedTexts.size(), 755);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 }, restores { 0 };
+    {
+        AudioThread audio (*instance);
+        std::thread automation ([&] {
+            juce::Random random (7);
+            auto& parameters = instance->getParameters();
+            while (! stop)
+            {
+                for (auto* p : parameters)
+                    if (p != instance->getBypassParameter() && ! p->getName (64).equalsIgnoreCase ("Bypass"))
+                        p->setValueNotifyingHost (random.nextFloat());
+                ++rounds;
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+        std::thread project ([&] {
+            for (int i = 0; ! stop; ++i)
+            {
+                juce::MemoryBlock saved;
+                instance->getStateInformation (saved);
+                const auto& state = i % 2 == 0 ? wanted : saved;
+                instance->setStateInformation (state.getData(), (int) state.getSize());
+                ++restores;
+                for (int w = 0; w < 30 && ! stop; ++w)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+        const int programs = std::max (1, instance->getNumPrograms());
+        for (int i = 0; i < 14; ++i)
+        {
+            instance->setCurrentProgram (i % programs);
+            pumpMessages (300);
+        }
+        stop = true;
+        automation.join();
+        project.join();
+
+        // The last word is a restore; what program loads were still queued give way to it.
+        instance->setStateInformation (wanted.getData(), (int) wanted.getSize());
+        bool restored = false;
+        for (int waited = 0; waited < 60000 && ! restored; waited += 50)
+        {
+            pumpMessages (50);
+            juce::MemoryBlock now;
+            instance->getStateInformation (now);
+            restored = sameParameterTexts (parameterTexts (now), wantedTexts);
+        }
+        EXPECT_TRUE (restored);
+        EXPECT_TRUE (audio.allFinite.load());
+        EXPECT_GT (audio.blocks.load(), 100);
+    }
+    EXPECT_GT (rounds.load(), 10);
+    EXPECT_GT (restores.load(), 5);
+    instance->releaseResources();
 }

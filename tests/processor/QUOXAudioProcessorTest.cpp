@@ -1,8 +1,11 @@
+#include "engine/dsp/QUOXCpuFeatures.h"
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXSettingsFile.h"
 
+#include "QUOXPatchTestSupport.h"
 #include "QUOXTestFolder.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +26,44 @@ TEST (QUOXAudioProcessor, IdentityAndBuses)
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.parameterState.state.getType().toString(), "QUOXquillmoth2");
-    EXPECT_EQ (QUOXAudioProcessor::buildVersionText(), "v3.2.0 undefined Linux64 SSE2");
+}
+
+TEST (QUOXAudioProcessor, VersionTextNamesTheKernelSetChosenAtStart)
+{
+    struct Case
+    {
+        const char* kernelSet;
+        const char* text;
+    } cases[] = { { "AVX2", "v3.2.0 undefined Linux64 AVX2" }, { "AVX", "v3.2.0 undefined Linux64 AVX" }, { "SSE2", "v3.2.0 undefined Linux64 SSE2" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (QUOXAudioProcessor::buildVersionText (c.kernelSet), c.text);
+
+    // The label names what runs, not what the compiler was told: an AVX2 processor says AVX2.
+    const auto chosen = juce::String (quoxcpu::kernelSetName (quoxcpu::runsAvx(), quoxcpu::runsAvx2()));
+    EXPECT_EQ (QUOXAudioProcessor::buildVersionText(), "v3.2.0 undefined Linux64 " + chosen);
+    if (std::getenv ("QUOX_SSE_ONLY") != nullptr)
+    {
+        EXPECT_EQ (QUOXAudioProcessor::buildVersionText(), "v3.2.0 undefined Linux64 SSE2");
+    }
+}
+
+TEST (QUOXAudioProcessor, VersionTextSaysSSE2WhenTheEnvironmentKeepsTheFourLaneKernels)
+{
+    if (std::getenv ("QUOX_SSE_ONLY") != nullptr)
+        GTEST_SKIP() << "this run is the one the test starts";
+    // The choice is made as the program loads, so the case needs a program started with the
+    // variable set: this test program, running the version tests alone.
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "env", "QUOX_SSE_ONLY=1", self,
+                                                  "--gtest_filter=QUOXAudioProcessor.VersionTextNamesTheKernelSetChosenAtStart:"
+                                                  "QUOXCpuFeatures.*" }));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (QUOXWaitBound::kHangMs));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    for (const char* test : { "QUOXAudioProcessor.VersionTextNamesTheKernelSetChosenAtStart",
+                              "QUOXCpuFeatures.ChosenKernelSetFollowsTheProcessorUnlessSseOnlyIsAsked" })
+        EXPECT_TRUE (output.contains ("[       OK ] " + juce::String (test))) << test << "\n" << output;
 }
 
 TEST (QUOXAudioProcessor, AcceptsNoInputOrStereoToStereoOnly)
@@ -110,9 +150,18 @@ TEST (QUOXAudioProcessor, BypassTakesOverEditsAndTheNextBlockPreparesAgain)
     EXPECT_TRUE (processor.wasBypassed.load());
     EXPECT_EQ (settings.m_StepSeqData[0].numSteps, 9);
 
+    // The first normal block holds the engine and answers silence; the loader's worker prepares it
+    // (which resets the tempo the last played block left) and lets it play again.
+    settings.m_dBpm = 99.0;
+    buffer.applyGain (0.0f);
+    buffer.addSample (0, 0, 1.0f);
     processor.processBlock (buffer, midi);
     EXPECT_FALSE (processor.wasBypassed.load());
     EXPECT_TRUE (processor.processBlockCalled.load());
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    QUOXPatchTestSupport::waitForLoaders (processor);
+    EXPECT_FALSE (processor.engineSuspend.isSuspended());
+    EXPECT_EQ (settings.m_dBpm.load(), 0.0);
     EXPECT_EQ (settings.m_iSampleRate, 48000);
     ASSERT_NE (processor.engine.getOutputRingBuffer(), nullptr);
     EXPECT_EQ (processor.engine.getOutputRingBuffer()->getLength(), 110250);

@@ -26,7 +26,7 @@ std::unique_ptr<QUOXAudioProcessor> processorWithCachedEditor()
     auto processor = std::make_unique<QUOXAudioProcessor>();
     processor->cachedEditorDisplayCheck = [] { return true; };
     processor->prepareToPlay (48000.0, 256);
-    QUOXMessagePump::runUntil ([&] { return processor->getCachedEditor() != nullptr; }, 3000);
+    QUOXMessagePump::runUntil ([&] { return processor->getCachedEditor() != nullptr; });
     return processor;
 }
 } // namespace
@@ -77,7 +77,7 @@ TEST (QUOXCachedEditor, IsDeletedOnTheMessageThreadWhenAnotherThreadDestroysTheP
         destroyed = true;
     });
     // The message thread keeps running its loop, as a host's does.
-    EXPECT_TRUE (QUOXMessagePump::runUntil ([&] { return destroyed.load(); }, 5000));
+    EXPECT_TRUE (QUOXMessagePump::runUntil ([&] { return destroyed.load(); }));
     host.join();
     EXPECT_TRUE (watch.deleted);
     EXPECT_TRUE (watch.onMessageThread);

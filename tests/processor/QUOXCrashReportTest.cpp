@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,23 @@ int runInChild (Body body)
     int status = 0;
     ::waitpid (child, &status, 0);
     return status;
+}
+
+// A real fault: a write to a page that may not be written, which the processor itself refuses
+// (no undefined behaviour for the compiler to turn into something else).
+void writeToAProtectedPage()
+{
+    void* page = ::mmap (nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        ::_exit (3);
+    *static_cast<volatile int*> (page) = 1;
+}
+
+// The crashing children write no core file.
+void noCoreFile()
+{
+    const struct rlimit none { 0, 0 };
+    ::setrlimit (RLIMIT_CORE, &none);
 }
 
 bool handlerIs (int signalNumber, void (*handler) (int))
@@ -162,18 +181,24 @@ TEST (QUOXCrashReport, InstallsOnceAndRestoresTheEarlierHandlersWithTheLastUnins
 
 TEST (QUOXCrashReport, AChildThatAbortsLeavesAReportAndEndsAsEachProgramMust)
 {
+    enum Crash { abortSignal, fault };
     struct Case
     {
         const char* what;
         bool standalone;
         bool earlierHandler;
+        Crash crash;
         int expectedSignal;  // 0: the child exits
         int expectedExitCode;
     };
     const Case cases[] = {
-        { "standalone: killed at once", true, false, SIGKILL, 0 },
-        { "plug-in without an earlier handler: the default action", false, false, SIGABRT, 0 },
-        { "plug-in: the host's handler gets the signal", false, true, 0, kEarlierHandlerExitCode },
+        { "standalone: ends by the abort", true, false, abortSignal, SIGABRT, 0 },
+        { "standalone: ends by the segmentation fault", true, false, fault, SIGSEGV, 0 },
+        { "standalone: an earlier handler is not called", true, true, abortSignal, SIGABRT, 0 },
+        { "plug-in without an earlier handler: the default action", false, false, abortSignal, SIGABRT, 0 },
+        { "plug-in without an earlier handler: a fault ends by the fault", false, false, fault, SIGSEGV, 0 },
+        { "plug-in: the host's handler gets the signal", false, true, abortSignal, 0, kEarlierHandlerExitCode },
+        { "plug-in: the host's handler gets the fault", false, true, fault, 0, kEarlierHandlerExitCode },
     };
     for (const auto& c : cases)
     {
@@ -181,10 +206,17 @@ TEST (QUOXCrashReport, AChildThatAbortsLeavesAReportAndEndsAsEachProgramMust)
         // An old report, to be replaced and not appended to.
         ASSERT_TRUE (QUOXCrashReport::getReportFile (temp.get()).replaceWithText ("old report\r\n"));
         const int status = runInChild ([&] {
+            noCoreFile();
             if (c.earlierHandler)
+            {
                 ::signal (SIGABRT, exitingHandler);
+                ::signal (SIGSEGV, exitingHandler);
+            }
             QUOXCrashReport::install (temp.get(), c.standalone);
-            ::raise (SIGABRT);
+            if (c.crash == fault)
+                writeToAProtectedPage();
+            else
+                ::raise (SIGABRT);
         });
 
         if (c.expectedSignal != 0)

@@ -143,6 +143,9 @@ TEST (QUOXEngineSuspend, BypassSilencesHeldNotesAndTakesOverEditedTables)
     processor.processBlockBypassed (buffer, midi);
     EXPECT_EQ (bank.getChangedWaveTable(), nullptr);
 
+    // The first normal block has the engine prepared again, off the audio thread.
+    renderBlocks (processor, 1, 512);
+    waitForLoaders (processor);
     renderBlocks (processor, 10, 512); // the fast release is done within these 5120 samples
     EXPECT_EQ (processor.engine.poly.numNotesPlaying(), 0);
     EXPECT_EQ (currentTable (processor, 1)->waveTableName, "While Bypassed");
@@ -168,7 +171,7 @@ TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
     // wait's limit (the ramp's 42 ms plus 100 ms).
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     std::vector<float> peaks;
-    for (int i = 0; i < 2000 && completedLoads (processor) == before; ++i)
+    for (int i = 0; i < QUOXWaitBound::kHangMs / 2 && completedLoads (processor) == before; ++i)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);

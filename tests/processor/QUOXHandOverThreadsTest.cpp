@@ -14,13 +14,6 @@ using namespace QUOXPatchTestSupport;
 
 namespace
 {
-juce::MemoryBlock stateOf (QUOXAudioProcessor& processor)
-{
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
-}
-
 bool loadThreaded (QUOXAudioProcessor& processor, const juce::String& text)
 {
     QUOXPresetElement element, out;
@@ -60,10 +53,6 @@ TEST (QUOXHandOverThreads, EditsLoadsBlocksAndIdleTakeOversRunTogether)
     const auto state = stateOf (source);
 
     QUOXAudioProcessor processor;
-    // The banks' undo steps are left out here: the loads clear the undo history on their own
-    // thread, which is a matter of the undo manager's thread, not of these hand-overs.
-    for (int b = 0; b < 4; ++b)
-        processor.getOscillatorBank (b).setUndoManager (nullptr);
     AudioThread audio (processor, true);
     audio.waitUntilStarted();
 

@@ -1,5 +1,4 @@
-#include "QUOXPatchTestSupport.h"
-#include "QUOXTestFolder.h"
+#include "QUOXTestPresetFolder.h"
 
 #include <thread>
 
@@ -7,32 +6,11 @@ using namespace QUOXPatchTestSupport;
 
 namespace
 {
-// A preset folder with three patches saved by the processor itself, and the index rebuilt on it.
-void makePresetFolder (QUOXAudioProcessor& processor, const QUOXTestFolder& folder)
-{
-    const char* names[] = { "Alpha", "Beta", "Gamma" };
-    folder.child ("presets").createDirectory();
-    QUOXAudioProcessor writer;
-    for (int i = 0; i < 3; ++i)
-    {
-        writer.editCurrentPreset ([name = names[i]] (QUOXPresetElement& preset) {
-            preset.name = name;
-            preset.category = "PD";
-        });
-        writer.parameterState.getParameter ("m_fMasterVolumedB")->setValueNotifyingHost (0.2f * (float) (i + 1));
-        ASSERT_TRUE (writer.savePatchXMLFile (folder.child ("presets/" + juce::String (i) + names[i] + ".qmp")));
-    }
-    processor.presetRootFolder = folder.child ("presets").getFullPathName();
-    // The folder is a setting: every later scan reads it back from the settings file.
-    ASSERT_TRUE (processor.writeSettingsToFile());
-    processor.rescanPresets();
-}
-
 void selectAndWait (QUOXAudioProcessor& processor, int program)
 {
     const int before = completedLoads (processor);
     processor.setCurrentProgram (program);
-    waitForLoad (processor, before, 3000);
+    waitForLoad (processor, before);
     waitForLoaders (processor);
 }
 } // namespace
@@ -144,7 +122,7 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     EXPECT_LT (callbackMs, 50.0); // no file is read in the callback
 
     // The loader waits for the audio thread's answer, so keep calling back.
-    for (int i = 0; i < 400 && completedLoads (processor) == before; ++i)
+    for (int i = 0; i < QUOXWaitBound::kHangMs / 5 && completedLoads (processor) == before; ++i)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));

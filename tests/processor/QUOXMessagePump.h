@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/QUOXMessageLoopStep.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,8 +11,8 @@
 
 namespace QUOXMessagePump
 {
-// Message thread: dispatches messages until done() holds or timeoutMs passed; false on timeout.
-inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+// Message thread: dispatches messages until done() holds or the wait is a hang; false then.
+inline bool runUntil (const std::function<bool()>& done, int timeoutMs = QUOXWaitBound::kHangMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())

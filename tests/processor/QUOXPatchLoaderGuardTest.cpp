@@ -22,13 +22,6 @@ struct SequenceWatcher : juce::AudioProcessorValueTreeState::Listener
     QUOXAudioProcessor& processor;
     std::vector<int> seen;
 };
-
-juce::MemoryBlock stateOf (QUOXAudioProcessor& processor)
-{
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
-}
 } // namespace
 
 TEST (QUOXPatchLoaderGuard, TheSequenceIsOddWhileALoadAppliesAndRisesByTwo)

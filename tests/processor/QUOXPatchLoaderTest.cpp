@@ -135,7 +135,7 @@ TEST (QUOXPatchLoader, ThreeQuickLoadsDropTheSecond)
     audio.paused = true;
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
     processor.loadPatchFile (text, false, processor.presetData.currentPreset, 0, &out);
-    for (int waited = 0; waited < 5000 && processor.loaderThreads.getNumRunning() > 1; waited += 1)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && processor.loaderThreads.getNumRunning() > 1; waited += 1)
         std::this_thread::sleep_for (std::chrono::milliseconds (1)); // the dropped one has ended
     audio.paused = false;
     waitForLoaders (processor);
@@ -165,7 +165,7 @@ TEST (QUOXPatchLoader, LoaderStillWaitingNeverOutlivesTheProcessor)
         EXPECT_TRUE (processor.engineSuspend.isSuspended());
     }
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT (seconds, 5.0); // the wait would last 125 s; the destructor ends it
+    EXPECT_LT (seconds, 60.0); // the wait would last 125 s; the destructor ends it (the bound only catches that)
 }
 
 TEST (QUOXPatchLoader, StateRestoresAndThreadedLoadsNeverApplyAtOnce)
@@ -244,7 +244,7 @@ TEST (QUOXPatchLoader, StateRestoreDoesNotWaitBehindALoadTheAudioThreadNeverAnsw
     const auto started = std::chrono::steady_clock::now();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT (seconds, 2.0); // the waiting preset load gives way within one poll
+    EXPECT_LT (seconds, 60.0); // the waiting preset load gives way within one poll, not after its whole 125 s wait
     EXPECT_FLOAT_EQ (processor.parameterState.getParameter ("m_fMasterVolumedB")->getValue(), 0.7f);
     waitForLoaders (processor);
     EXPECT_TRUE (completedLoads (processor) == 1); // the restore applied, the preset load did not

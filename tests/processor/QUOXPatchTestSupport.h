@@ -5,10 +5,12 @@
 #include "processor/QUOXPatchFormat.h"
 #include "processor/QUOXPatchLoaderGuard.h"
 #include "tests/QUOXMessageLoopStep.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -24,14 +26,32 @@ inline void pumpMessages (int milliseconds)
             juce::Thread::sleep (2);
 }
 
+// The processor's host state, as a host saves it.
+inline juce::MemoryBlock stateOf (QUOXAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+// Whether any sample of the buffer is infinite or not a number.
+inline bool hasNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return true;
+    return false;
+}
+
 // Loads the processor has completed (a running one not yet counted).
 inline int completedLoads (const QUOXAudioProcessor& processor)
 {
     return QUOXPatchLoaderGuard::completedLoads (processor.patchLoadCounter.load());
 }
 
-// Waits until the processor has completed a load after `countBefore` (false after the timeout).
-inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = 10000)
+// Waits until the processor has completed a load after `countBefore` (false when the wait is a hang).
+inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int timeoutMs = QUOXWaitBound::kHangMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 5)
     {
@@ -42,10 +62,16 @@ inline bool waitForLoad (QUOXAudioProcessor& processor, int countBefore, int tim
     return false;
 }
 
-// Waits until every loader thread has ended.
+// Whether a loader thread runs or the engine's preparation after a bypass is still to come.
+inline bool loadersBusy (QUOXAudioProcessor& processor)
+{
+    return processor.loaderThreads.getNumRunning() > 0 || processor.loaderThreads.isPreparing();
+}
+
+// Waits until every loader thread has ended and no preparation is pending.
 inline void waitForLoaders (QUOXAudioProcessor& processor)
 {
-    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 5)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && loadersBusy (processor); waited += 5)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }
 
@@ -54,7 +80,7 @@ inline void waitForLoadersWhilePlaying (QUOXAudioProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    for (int waited = 0; waited < 20000 && processor.loaderThreads.getNumRunning() > 0; waited += 2)
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && loadersBusy (processor); waited += 2)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -278,10 +304,8 @@ public:
                     const juce::ScopedLock lock (processor.getCallbackLock());
                     buffer.clear();
                     processor.processBlock (buffer, midi);
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < 256; ++i)
-                            if (! std::isfinite (buffer.getSample (ch, i)))
-                                nonFinite = true;
+                    if (hasNonFinite (buffer))
+                        nonFinite = true;
                 }
                 ++blocks;
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));

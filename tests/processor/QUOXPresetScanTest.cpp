@@ -2,6 +2,8 @@
 #include "processor/QUOXPresetData.h"
 
 #include "QUOXMessagePump.h"
+#include "QUOXScopedDataFolder.h"
+#include "QUOXSpecialEntries.h"
 #include "QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ void writePresetTree (const juce::File& root, int count, const juce::String& pre
 
 bool waitForScan (QUOXAudioProcessor& processor)
 {
-    return QUOXMessagePump::runUntil ([&processor] { return ! processor.isScanningPresets(); }, 20000);
+    return QUOXMessagePump::runUntil ([&processor] { return ! processor.isScanningPresets(); });
 }
 
 // A processor whose preset folder is a temporary one (the folder is a setting every scan reads).
@@ -134,8 +136,125 @@ TEST (QUOXPresetScan, TheProcessorGoesMidScan)
     bool installed = false;
     rig.processor->rescanPresetsInBackground ([&installed] { installed = true; });
     // Let the walk get going, then the processor goes with the job running or its completion queued.
-    QUOXMessagePump::runUntil ([&rig] { return rig.processor->getNumPresetFilesScanned() > 0; }, 5000);
+    QUOXMessagePump::runUntil ([&rig] { return rig.processor->getNumPresetFilesScanned() > 0; });
     rig.processor.reset();
     QUOXMessagePump::runFor (300);
     EXPECT_FALSE (installed);
+}
+
+namespace
+{
+using QUOXSpecialEntries::Kind;
+
+void writePatch (const juce::File& file, const juce::String& name)
+{
+    juce::XmlElement patch ("QUOXquillmoth2");
+    patch.setAttribute ("PatchVersion", "QUOXQuillmothParamsV2.20000");
+    patch.setAttribute ("PatchName", name);
+    patch.setAttribute ("PatchCategory", "PD");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (patch.toString()));
+}
+
+// Two patches, one of them a folder down, beside the entries that are no patch files.
+void writeTwoPatches (const juce::File& presets)
+{
+    writePatch (presets.getChildFile ("A.qmp"), "A");
+    writePatch (presets.getChildFile ("Sub/B.qmp"), "B");
+}
+
+juce::StringArray namesOf (const juce::OwnedArray<QUOXPresetElement>& presets)
+{
+    juce::StringArray names;
+    for (const auto* element : presets)
+        names.add (element->name);
+    return names;
+}
+
+juce::StringArray programNames (QUOXAudioProcessor& processor)
+{
+    juce::StringArray names;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        names.add (processor.getProgramName (i));
+    return names;
+}
+} // namespace
+
+TEST (QUOXPresetScan, PipesSocketsDevicesLoopsAndUnreadableFilesArePassedOver)
+{
+    for (const auto kind : QUOXSpecialEntries::kAll)
+    {
+        SCOPED_TRACE (QUOXSpecialEntries::nameOf (kind));
+        QUOXTestFolder folder;
+        const auto presets = folder.child ("Presets");
+        writeTwoPatches (presets);
+        const auto entry = presets.getChildFile ("Sub/x.qmp");
+        ASSERT_TRUE (QUOXSpecialEntries::make (kind, entry));
+        const QUOXSpecialEntries::PipeWatchdog watchdog ({ entry });
+
+        std::unique_ptr<QUOXPresetData::ScanResult> result;
+        std::atomic<int> found { 0 };
+        const auto scan = [&] { result = QUOXPresetData::scanPresetFolders (presets.getFullPathName(), {}, &found); };
+        if (kind == Kind::unreadable)
+        {
+            if (! QUOXSpecialEntries::runWithoutReadOverride (scan))
+                continue; // nothing here can make a file unreadable to this process
+        }
+        else
+        {
+            scan();
+        }
+        ASSERT_NE (result, nullptr);
+        EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the scan waited on a pipe";
+        EXPECT_TRUE (result->complete);
+        EXPECT_EQ (namesOf (result->presets).joinIntoString (","), "Init Patch,A,B");
+        EXPECT_EQ (result->numFiles, 2);
+        // A patch file that cannot be read is reported like one that does not parse; an entry that
+        // is no file at all is no patch file and goes unmentioned.
+        EXPECT_EQ (result->errorStates, kind == Kind::unreadable ? juce::Array<int> { 6 } : juce::Array<int>());
+        EXPECT_EQ (found.load(), kind == Kind::unreadable ? 3 : 2);
+    }
+}
+
+TEST (QUOXPresetScan, StartReloadRescanAndProgramStepsNeverWaitOnAPipe)
+{
+    QUOXScopedDataFolder dataFolder;
+    const auto presets = dataFolder.get().getChildFile ("Presets");
+    writeTwoPatches (presets);
+    std::vector<juce::File> pipes;
+    for (const auto kind : QUOXSpecialEntries::kAll)
+    {
+        // Read permission does not stop the root user on this thread; the scan test covers it.
+        if (kind == Kind::unreadable)
+            continue;
+        const auto entry = presets.getChildFile ("Sub/special" + juce::String ((int) kind) + ".qmp");
+        ASSERT_TRUE (QUOXSpecialEntries::make (kind, entry)) << QUOXSpecialEntries::nameOf (kind);
+        if (kind == Kind::pipe)
+            pipes.push_back (entry);
+    }
+    pipes.push_back (presets.getChildFile ("Sub/B.qmp"));
+    const QUOXSpecialEntries::PipeWatchdog watchdog (pipes);
+
+    // Start: the constructor's scan of the default preset folder.
+    auto processor = std::make_unique<QUOXAudioProcessor>();
+    ASSERT_EQ (processor->presetRootFolder, presets.getFullPathName());
+    EXPECT_EQ (programNames (*processor).joinIntoString (","), "SY Init Patch,PD A,PD B");
+
+    // Reload in the background, and a rescan here and now.
+    processor->rescanPresetsInBackground();
+    ASSERT_TRUE (waitForScan (*processor));
+    EXPECT_EQ (programNames (*processor).joinIntoString (","), "SY Init Patch,PD A,PD B");
+    processor->rescanPresets();
+    EXPECT_EQ (programNames (*processor).joinIntoString (","), "SY Init Patch,PD A,PD B");
+
+    // A listed patch turns into a pipe before the next step reaches it: the step loads nothing,
+    // the list is rebuilt without it and Init plays.
+    ASSERT_TRUE (presets.getChildFile ("Sub/B.qmp").deleteFile());
+    ASSERT_TRUE (QUOXSpecialEntries::make (Kind::pipe, presets.getChildFile ("Sub/B.qmp")));
+    processor->setCurrentProgram (2);
+    EXPECT_EQ (programNames (*processor).joinIntoString (","), "SY Init Patch,PD A");
+    EXPECT_EQ (processor->getCurrentPreset().number, 0);
+
+    processor.reset();
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "a scan or a load waited on a pipe";
 }

@@ -1,5 +1,9 @@
 #include "processor/QUOXSafeFileWriter.h"
 
+#include "processor/QUOXRegularFileInputStream.h"
+#include "processor/QUOXSettingsFile.h"
+
+#include "QUOXSpecialEntries.h"
 #include "QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +82,44 @@ TEST (QUOXSafeFileWriter, KeepsPermissionsAndLinks)
     struct stat info {};
     ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
+}
+
+TEST (QUOXSafeFileWriter, APipeOrSocketInTheFilesPlaceOrAtTheEndOfItsLinkIsNotReplaced)
+{
+    // Links to devices are not tried here: as root a wrong write would replace the device itself.
+    using QUOXSpecialEntries::Kind;
+    for (const auto kind : { Kind::pipe, Kind::socket })
+    {
+        for (const bool throughLink : { false, true })
+        {
+            SCOPED_TRACE (juce::String (QUOXSpecialEntries::nameOf (kind)) + (throughLink ? " behind a link" : ""));
+            QUOXTestFolder temp;
+            const auto special = temp.child ("elsewhere/special");
+            ASSERT_TRUE (special.getParentDirectory().createDirectory());
+            ASSERT_TRUE (QUOXSpecialEntries::make (kind, special));
+            const auto target = throughLink ? temp.child ("settings.xml") : special;
+            if (throughLink)
+            {
+                ASSERT_TRUE (special.createSymbolicLink (target, true));
+            }
+            const QUOXSpecialEntries::PipeWatchdog watchdog ({ special });
+
+            juce::String error;
+            EXPECT_FALSE (QUOXSafeFileWriter::writeText (target, "new", error));
+            EXPECT_TRUE (error.contains ("not a regular file")) << error;
+            EXPECT_TRUE (special.exists() && ! QUOXRegularFileInputStream::isRegularFile (special));
+            EXPECT_EQ (temp.child ("elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file";
+
+            // The settings writer sets such a link aside, not what it points at, and writes anew.
+            if (throughLink)
+            {
+                ASSERT_TRUE (QUOXSettingsFile().write (target, {}, error)) << error;
+                EXPECT_TRUE (special.exists() && ! QUOXRegularFileInputStream::isRegularFile (special));
+                EXPECT_TRUE (QUOXRegularFileInputStream::isRegularFile (target));
+                EXPECT_FALSE (target.isSymbolicLink());
+                EXPECT_TRUE (temp.child ("settings-unreadable.xml").isSymbolicLink());
+            }
+            EXPECT_FALSE (watchdog.hadToFreeAReader());
+        }
+    }
 }

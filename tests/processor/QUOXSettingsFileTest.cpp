@@ -1,5 +1,12 @@
 #include "processor/QUOXSettingsFile.h"
 
+#include "processor/QUOXAudioProcessor.h"
+#include "processor/QUOXMidiCCMap.h"
+#include "processor/QUOXRegularFileInputStream.h"
+
+#include "QUOXScopedDataFolder.h"
+
+#include "QUOXSpecialEntries.h"
 #include "QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -228,16 +235,53 @@ TEST (QUOXSettingsFile, FilesThatCannotBeOpenedAreUnreadable)
     QUOXSettingsFile settings;
     EXPECT_EQ (settings.read (file, kParameterIDs), Status::unreadable);
 
-    // A file above the size limit is refused before it is read.
+    // A file above the size limit is refused before it is read (sparse: it takes no disk space).
     const auto big = temp.child ("big.xml");
-    {
-        juce::FileOutputStream out (big);
-        ASSERT_TRUE (out.openedOk());
-        juce::MemoryBlock block (1024 * 1024, true);
-        for (int i = 0; i < 17; ++i)
-            out.write (block.getData(), block.getSize());
-    }
+    ASSERT_TRUE (big.create());
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) QUOXSettingsFile::kMaxFileBytes + 1), 0);
     EXPECT_EQ (settings.read (big, kParameterIDs), Status::unreadable);
+
+    // So are a pipe (without waiting for a writer), a device and a file without read permission.
+    const auto pipe = temp.child ("pipe.xml");
+    ASSERT_TRUE (QUOXSpecialEntries::make (QUOXSpecialEntries::Kind::pipe, pipe));
+    const auto device = temp.child ("device.xml");
+    ASSERT_TRUE (QUOXSpecialEntries::make (QUOXSpecialEntries::Kind::zeroDeviceLink, device));
+    {
+        const QUOXSpecialEntries::PipeWatchdog watchdog ({ pipe });
+        EXPECT_EQ (settings.read (pipe, kParameterIDs), Status::unreadable);
+        EXPECT_EQ (settings.read (device, kParameterIDs), Status::unreadable);
+        EXPECT_FALSE (watchdog.hadToFreeAReader());
+    }
+    const auto locked = temp.child ("locked.xml");
+    ASSERT_TRUE (QUOXSpecialEntries::make (QUOXSpecialEntries::Kind::unreadable, locked, settingsDocument ("Skin=\"1\"")));
+    auto status = Status::ok;
+    if (QUOXSpecialEntries::runWithoutReadOverride ([&] { status = QUOXSettingsFile().read (locked, kParameterIDs); }))
+    {
+        EXPECT_EQ (status, Status::unreadable);
+    }
+}
+
+TEST (QUOXSettingsFile, ALargeLibrarysFileLoadsWhole)
+{
+    // Far more favourites than the old size guard let through: a valid file is read, whatever its size.
+    QUOXTestFolder temp;
+    const auto file = QUOXSettingsFile::getSettingsFile (temp.get());
+    QUOXSettingsFile written;
+    constexpr int kFavorites = 240000;
+    written.favorites.reserve (kFavorites);
+    for (int i = 0; i < kFavorites; ++i)
+        written.favorites.emplace_back ("/home/user/Quillmoth2/Presets/Library/Pad number " + juce::String (i) + ".qmp", i % 5);
+    written.stars = { { "/home/user/Quillmoth2/Presets/Library/Pad number 7.qmp", 4 } };
+    juce::String error;
+    ASSERT_TRUE (written.write (file, kParameterIDs, error)) << error;
+    ASSERT_GT (file.getSize(), (juce::int64) 17 * 1024 * 1024);
+
+    QUOXSettingsFile read;
+    juce::String reason;
+    ASSERT_EQ (read.read (file, kParameterIDs, &reason), Status::ok) << reason;
+    ASSERT_EQ (read.favorites.size(), (size_t) kFavorites);
+    EXPECT_EQ (read.favorites.back(), written.favorites.back());
+    EXPECT_EQ (read.stars, written.stars);
 }
 
 TEST (QUOXSettingsFile, AFailedWriteKeepsWhatIsThere)
@@ -270,7 +314,12 @@ TEST (QUOXSettingsFile, ReadsValuesAsTheKeysDefineThem)
         { "skin=\"2\"", [] (const QUOXSettingsFile& s) { return s.skinIndex == 2; } },
         { "PluginWidth=\"2000\" PluginHeight=\"600\"", [] (const QUOXSettingsFile& s) { return s.pluginWidth == 1039 && s.pluginHeight == 600; } },
         { "PluginHeight=\"99999999999999\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 2000 && s.pluginWidth == 3463; } },
-        { "PluginHeight=\"abc\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 300 && s.pluginWidth == 519; } },
+        // A height no window can have had is broken settings: the design size, not the smallest window.
+        { "PluginHeight=\"abc\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 820 && s.pluginWidth == 1420; } },
+        { "PluginHeight=\"0\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 820 && s.pluginWidth == 1420; } },
+        { "PluginHeight=\"-600\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 820 && s.pluginWidth == 1420; } },
+        { "PluginHeight=\"299\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 820 && s.pluginWidth == 1420; } },
+        { "PluginHeight=\"300\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 300 && s.pluginWidth == 519; } },
         { "PluginHeight=\" 700px\"", [] (const QUOXSettingsFile& s) { return s.pluginHeight == 700; } },
         { "DisableOpenGLGFX=\"x\"", [] (const QUOXSettingsFile& s) { return ! s.disableOpenGLGFX; } },
         { "DisableOpenGLGFX=\"X\"", [] (const QUOXSettingsFile& s) { return s.disableOpenGLGFX; } },
@@ -380,4 +429,58 @@ TEST (QUOXSettingsFile, LeadingIntegers)
                            { "-99999999999", -2147483647 - 1 }, { "\xd9\xa3", 0 } };
     for (const auto& c : cases)
         EXPECT_EQ (QUOXSettingsFile::readLeadingInt (juce::String::fromUTF8 (c.text)), c.value) << c.text;
+}
+
+TEST (QUOXSettingsFile, AtStartAnUnusableFileIsKeptBesideTheNewDefaults)
+{
+    using QUOXSpecialEntries::Kind;
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        std::function<bool (const juce::File&)> isKept;
+    };
+    const auto hasText = [] (const char* text) {
+        return [text] (const juce::File& kept) { return kept.existsAsFile() && kept.loadFileAsString() == text; };
+    };
+    const auto withText = [] (const char* text) { return [text] (const juce::File& f) { return f.replaceWithText (text); }; };
+    const auto oversized = (off_t) QUOXSettingsFile::kMaxFileBytes + 1;
+    const Case cases[] = {
+        { "cut off", withText ("<QUOXQuillmothSettingsV1.000><Settings Skin=\"1\"/><Pres"),
+          hasText ("<QUOXQuillmothSettingsV1.000><Settings Skin=\"1\"/><Pres") },
+        { "foreign root", withText ("<Other><Settings Skin=\"1\"/></Other>"), hasText ("<Other><Settings Skin=\"1\"/></Other>") },
+        { "too large to read",
+          [oversized] (const juce::File& f) { return f.create() && ::truncate (f.getFullPathName().toRawUTF8(), oversized) == 0; },
+          [oversized] (const juce::File& kept) { return kept.getSize() == (juce::int64) oversized; } },
+        { "a pipe", [] (const juce::File& f) { return QUOXSpecialEntries::make (Kind::pipe, f); },
+          [] (const juce::File& kept) { return kept.exists() && ! QUOXRegularFileInputStream::isRegularFile (kept) && ! kept.isDirectory(); } },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory() && f.getChildFile ("inside").replaceWithText ("kept"); },
+          [] (const juce::File& kept) { return kept.getChildFile ("inside").loadFileAsString() == "kept"; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QUOXScopedDataFolder dataFolder;
+        const auto file = QUOXSettingsFile::getSettingsFile (dataFolder.get());
+        // A copy kept by an earlier start is never overwritten.
+        const auto earlier = dataFolder.get().getChildFile ("QUOXquillmothSettings-unreadable.xml");
+        ASSERT_TRUE (earlier.replaceWithText ("kept last time"));
+        ASSERT_TRUE (c.make (file));
+        const QUOXSpecialEntries::PipeWatchdog watchdog ({ file });
+
+        auto processor = std::make_unique<QUOXAudioProcessor>();
+        EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the start waited on a pipe";
+        EXPECT_EQ (processor->pluginHeight, 820);
+        EXPECT_EQ (processor->presetRootFolder, dataFolder.get().getChildFile ("Presets").getFullPathName());
+
+        QUOXSettingsFile stored;
+        EXPECT_EQ (stored.read (file, QUOXMidiCCMap::getParameterIDs (*processor)), Status::ok) << "the defaults are written";
+        EXPECT_EQ (earlier.loadFileAsString(), "kept last time");
+        int kept = 0;
+        for (const auto& entry : dataFolder.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (entry != earlier && entry.getFileName().contains ("unreadable"))
+                kept += c.isKept (entry) ? 1 : 100;
+        EXPECT_EQ (kept, 1) << "one copy of what was there, whole";
+        processor.reset();
+    }
 }

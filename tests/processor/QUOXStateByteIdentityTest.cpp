@@ -4,13 +4,6 @@ using namespace QUOXPatchTestSupport;
 
 namespace
 {
-juce::MemoryBlock saveState (QUOXAudioProcessor& processor)
-{
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
-}
-
 // The first place where two states differ, with some text around it, for the failure message.
 std::string firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
@@ -31,11 +24,11 @@ std::string firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock
 // Saved, restored into a fresh processor and saved again: the same bytes.
 void expectByteIdenticalRoundTrip (QUOXAudioProcessor& source)
 {
-    const auto first = saveState (source);
+    const auto first = stateOf (source);
     QUOXAudioProcessor restored;
     restored.setStateInformation (first.getData(), (int) first.getSize());
     EXPECT_EQ (restored.errorState.load(), 0);
-    const auto second = saveState (restored);
+    const auto second = stateOf (restored);
     EXPECT_TRUE (first == second) << firstDifference (first, second);
 }
 
@@ -90,7 +83,7 @@ TEST (QUOXStateByteIdentity, AStateSavedAfterPlayingReadsBackUnchanged)
     QUOXAudioProcessor source;
     changeEverything (source, 37);
     editEnvelopes (source);
-    const auto first = saveState (source);
+    const auto first = stateOf (source);
 
     QUOXAudioProcessor player;
     player.setStateInformation (first.getData(), (int) first.getSize());

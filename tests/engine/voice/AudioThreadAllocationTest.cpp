@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <new>
+#include <thread>
+#include <vector>
 
 // The C library's own allocator, under the replacements below. A sanitizer build keeps the
 // sanitizer's malloc, which replacing would break: there only new and delete are counted.
@@ -440,4 +443,49 @@ TEST (AudioThreadAllocation, KeyboardWheelsMeterReadsAndSampleEditsAllocateNothi
     EXPECT_GT (levels, 0.0f) << "the meter saw the notes";
     EXPECT_GT (processor.midiPitchBend.getChangeCount(), 0u);
     EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 48 + 45 % 24)) << "the last key played on screen is held";
+}
+
+TEST (AudioThreadAllocation, LongSystemExclusiveMessagesAllocateNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    // A message object of these would hold its bytes on the heap; the notes beside them still play.
+    std::vector<juce::uint8> sysex (300, 0x11);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+    BlockCounts counts;
+    for (int block = 0; block < 16; ++block)
+    {
+        midi.clear();
+        midi.addEvent (sysex.data(), (int) sysex.size(), 10);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 50 + block, (juce::uint8) 90), 20);
+        midi.addEvent (sysex.data(), (int) sysex.size(), 30);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block), 40);
+        counts += renderCounted (processor, buffer, midi);
+    }
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0);
+    EXPECT_GT (processor.engine.poly.numNotesPlaying(), 1);
+}
+
+TEST (AudioThreadAllocation, TheBlockAfterABypassAllocatesNothing)
+{
+    QUOXAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    VoiceScenarios::start (processor, Scenario::eightVoices, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    for (int round = 0; round < 3; ++round)
+    {
+        processor.processBlockBypassed (buffer, midi);
+        // The engine is prepared again for the next normal block, by another thread.
+        EXPECT_EQ (renderCounted (processor, buffer, midi).total(), 0) << round;
+        for (int waited = 0; waited < 60000 && (processor.loaderThreads.isPreparing() || processor.engineSuspend.isSuspended()); waited += 2)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        EXPECT_FALSE (processor.engineSuspend.isSuspended()) << round;
+    }
 }

@@ -1,7 +1,9 @@
 #include "engine/wavetable/CQUOXFft.h"
+#include "tests/QUOXWaitBound.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <thread>
@@ -20,21 +22,24 @@ TEST (CQUOXFft, TransformNeverWaitsForAnotherThread)
     std::vector<std::complex<float>> free ((size_t) CQUOXFft::kSize), busy ((size_t) CQUOXFft::kSize);
     ASSERT_TRUE (fft.transform (1, fillTone, [&] (const std::complex<float>* out) { std::copy (out, out + CQUOXFft::kSize, free.begin()); }));
 
+    // The holder keeps the lock until it is told to let go (or a hang bound passes): a transform
+    // that waited for the lock would end only after the holder had let go.
     juce::WaitableEvent held, release;
+    std::atomic<bool> holderLetGo { false };
     std::thread holder ([&] {
         const juce::ScopedLock lock (fft.m_fftLock);
         held.signal();
-        release.wait (5000);
+        release.wait (QUOXWaitBound::kHangMs);
+        holderLetGo = true;
     });
     held.wait();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     const bool done = fft.transform (1, fillTone, [&] (const std::complex<float>* out) { std::copy (out, out + CQUOXFft::kSize, busy.begin()); });
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    const bool ranWhileHeld = ! holderLetGo.load();
     release.signal();
     holder.join();
 
     EXPECT_TRUE (done);
-    EXPECT_LT (elapsed, 2500.0) << "it must not wait for the holder's 5 s";
+    EXPECT_TRUE (ranWhileHeld) << "it must not wait for the holder";
     for (int k = 0; k < CQUOXFft::kSize; ++k)
         ASSERT_EQ (free[(size_t) k], busy[(size_t) k]) << k;
     EXPECT_NEAR (std::abs (busy[5]), 1024.0, 1e-2);

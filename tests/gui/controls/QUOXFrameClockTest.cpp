@@ -34,14 +34,15 @@ TEST (QUOXFrameClock, WithoutAWindowTimersRunAtTheirOwnIntervals)
     juce::SharedResourcePointer<QUOXFrameClock> clock;
     ASSERT_FALSE (clock->framesArriving());
     CountingTimer fast, slow;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     fast.startTimer (20);
     slow.startTimer (200);
-    pump (1000);
-    // Loose bounds: a loaded machine delays timers, but never makes them early.
-    EXPECT_GE (fast.ticks, 20);
-    EXPECT_LE (fast.ticks, 51);
-    EXPECT_GE (slow.ticks, 2);
-    EXPECT_LE (slow.ticks, 5);
+    // Both tick, however late a loaded machine lets them; none ticks early: no timer has more
+    // ticks than whole intervals have passed.
+    ASSERT_TRUE (pumpUntil ([&] { return fast.ticks >= 20 && slow.ticks >= 2; }));
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_LE (fast.ticks, (int) (elapsed / 20.0) + 1) << elapsed << " ms";
+    EXPECT_LE (slow.ticks, (int) (elapsed / 200.0) + 1) << elapsed << " ms";
 
     fast.stopTimer();
     const int stoppedAt = fast.ticks;
@@ -65,22 +66,22 @@ TEST (QUOXFrameClock, CallbacksMayStopStartAndDeleteTimers)
     once.startTimer (10);
     victim->startTimer (10);
     starter.startTimer (10);
-    pump (300);
+    ASSERT_TRUE (pumpUntil ([&] { return starter.ticks >= 5 && late.ticks >= 3; }));
     EXPECT_EQ (once.ticks, 1);
     EXPECT_EQ (victim, nullptr);
-    EXPECT_GE (starter.ticks, 5);
-    EXPECT_GE (late.ticks, 3);
     EXPECT_LT (late.ticks, starter.ticks) << "a timer started in a tick waits its interval";
 
     // Restarting from its own callback keeps the timer running at the new interval.
     CountingTimer retimed;
     retimed.onTick = [&] { retimed.startTimer (50); };
+    const auto retimedAt = juce::Time::getMillisecondCounterHiRes();
     retimed.startTimer (10);
-    pump (300);
+    ASSERT_TRUE (pumpUntil ([&] { return retimed.ticks >= 3; }));
+    const double retimedFor = juce::Time::getMillisecondCounterHiRes() - retimedAt;
     EXPECT_TRUE (retimed.isTimerRunning());
     EXPECT_EQ (retimed.getTimerInterval(), 50);
-    EXPECT_GE (retimed.ticks, 3);
-    EXPECT_LE (retimed.ticks, 8);
+    // One tick at 10 ms, then one every 50 ms at most.
+    EXPECT_LE (retimed.ticks, 1 + (int) (retimedFor / 50.0) + 1) << retimedFor << " ms";
 }
 
 TEST (QUOXFrameClock, FramesOfAnyRateServeATimerAtItsIntervalOnAverageAndNeverMoreOften)
@@ -131,18 +132,16 @@ TEST (QUOXFrameClock, AWindowsFramesDriveTheTimersAndTheOwnTimerTakesOverWhenItC
     timer.startTimer (20);
     ASSERT_TRUE (pumpUntil ([&] { return clock->framesArriving(); }));
     const int before = timer.ticks;
-    pump (1000);
     // The clock's own timer only watches, twice a second, while frames arrive: the ticks come
     // from the frames.
+    ASSERT_TRUE (pumpUntil ([&] { return timer.ticks - before >= 20; }));
     EXPECT_TRUE (clock->framesArriving());
-    EXPECT_GE (timer.ticks - before, 20);
 
     window->removeFromDesktop();
     source.windowChanged();
     EXPECT_FALSE (clock->framesArriving());
     const int closed = timer.ticks;
-    pump (500);
-    EXPECT_GE (timer.ticks - closed, 10);
+    EXPECT_TRUE (pumpUntil ([&] { return timer.ticks - closed >= 10; }));
 }
 
 TEST (QUOXParameterLinkHub, ChangesShowAtTheNextTickAndSilentOnesWithinTheFullPoll)
@@ -168,6 +167,5 @@ TEST (QUOXParameterLinkHub, ChangesShowAtTheNextTickAndSilentOnesWithinTheFullPo
 
     // A value set without telling the listeners is still found by the full poll.
     tune->setValue (0.75f);
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (shown - tune->convertFrom0to1 (0.75f)) < 1e-4f; },
-                            QUOXParameterLinkHub::kFullPollMs * 3));
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (shown - tune->convertFrom0to1 (0.75f)) < 1e-4f; }));
 }

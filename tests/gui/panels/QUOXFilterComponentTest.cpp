@@ -31,7 +31,7 @@ struct FilterRig
         rig.editor->setVisible (true);
         rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter, true);
         auto* display = panel->getDisplay();
-        return QUOXGuiTest::pumpUntil ([&] { return display->displayedImage.isValid() && ! display->busy; }, 5000) ? display : nullptr;
+        return QUOXGuiTest::pumpUntil ([&] { return display->displayedImage.isValid() && ! display->busy; }) ? display : nullptr;
     }
 };
 
@@ -158,8 +158,8 @@ TEST (QUOXFilterDisplay, KnobMovesStartOneJobAtATimeAndEndInTheFinalCurve)
     for (int i = 0; i < 20; ++i)
         QUOXPanelsTest::setParameter (f.p(), "m_fFilterCutoff_Filter1", 500.0f + 100.0f * (float) i);
     // The display hears of the moves on its next poll, which a loaded machine may delay.
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return display->jobsStarted > before; }, 5000));
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! display->busy && ! display->updatePending; }, 5000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return display->jobsStarted > before; }));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! display->busy && ! display->updatePending; }));
     // Twenty moves collapse into a handful of runs, the last after the last move.
     EXPECT_GE (display->jobsStarted, before + 1);
     EXPECT_LE (display->jobsStarted, before + 4);
@@ -173,6 +173,8 @@ TEST (QUOXFilterDisplay, AnIdlePageComputesNoResponse)
     auto* display = f.showOnDesktop();
     ASSERT_NE (display, nullptr);
     QUOXGuiTest::pump (1500); // past the first full parameter poll
+    // A curve that poll asked for is finished first, however long a loaded machine takes.
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! display->busy && ! display->updatePending; }));
     const int settled = display->jobsStarted;
     QUOXGuiTest::pump (2500);
     EXPECT_EQ (display->jobsStarted, settled);

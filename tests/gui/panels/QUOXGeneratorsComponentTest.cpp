@@ -163,9 +163,10 @@ TEST (QUOXGeneratorsComponent, EachPanelShowsItsBanksWavetableDisplay)
     // The display paints its own background over most of the rectangle, not the panel's.
     EXPECT_LT (drawn, image.getWidth() * image.getHeight() * 2 / 3) << drawn;
     // The saw's line: rising above the centre in the first half, below it in the second.
+    // Rows inside the border only: bank A is the edited one, its border is drawn in full colour.
     auto lineRow = [&image] (int x) {
-        int best = 0;
-        for (int y = 1; y < image.getHeight(); ++y)
+        int best = 2;
+        for (int y = 3; y < image.getHeight() - 2; ++y)
             if (image.getPixelAt (x, y).getBrightness() > image.getPixelAt (x, best).getBrightness())
                 best = y;
         return best;

@@ -42,7 +42,7 @@ TEST (QUOXKeyboardComponent, ComputerKeysPlayTheirNotesOnChannelTwo)
         char key;
         int note; // -1: no note
     };
-    const Case cases[] = { { 'y', 48 }, { 's', 49 }, { 'j', 58 }, { 'q', 60 }, { 'w', 62 }, { '7', 70 }, { 'a', -1 }, { 'f', -1 },
+    const Case cases[] = { { 'y', 48 }, { 's', 49 }, { 'j', 58 }, { 'm', 59 }, { 'q', 60 }, { 'w', 62 }, { '7', 70 }, { 'u', 71 }, { 'a', -1 }, { 'f', -1 },
                            { 'k', -1 }, { 'l', -1 }, { 'o', -1 }, { 'p', -1 }, { ';', -1 } };
     // A mapped key is taken (the note itself plays on the real key-down, checked through the X
     // server by the frame's key tests); the map's notes follow from the offsets from octave 4.
@@ -149,10 +149,10 @@ TEST (QUOXKeyboardComponent, WheelsArePolledOnlyWhileTheEditorShowsAndCatchUpWhe
     auto& editor = *k.rig.editor;
     editor.addToDesktop (0);
     editor.setVisible (true);
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 90.0; }, 2000))
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 90.0; }))
         << "what the MIDI did meanwhile shows once the editor does";
     k.rig.processor->midiModWheel.publish (20);
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 20.0; }, 2000));
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return k.keyboard->c_modWheel->getValue() == 20.0; }));
     editor.removeFromDesktop();
 }
 

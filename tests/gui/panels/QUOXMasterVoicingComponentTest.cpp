@@ -249,3 +249,32 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
     EXPECT_LE (scope.getFramesRendered() - before, 2) << "a settled flat line is not drawn again";
     rig.editor->removeFromDesktop();
 }
+
+// The scope tells Mesa's software rasteriser to draw on the render thread only while its context
+// is made; the process's environment is as it was afterwards, and a count the user chose stays.
+TEST (QUOXOscilloscopeOGL2D, AttachingLeavesTheRasteriserThreadSettingAsItWas)
+{
+    for (const char* chosen : { (const char*) nullptr, "3" })
+    {
+        if (chosen != nullptr)
+            setenv ("LP_NUM_THREADS", chosen, 1);
+        else
+            unsetenv ("LP_NUM_THREADS");
+        QUOXShellRig rig;
+        rig.openEditor();
+        auto* master = masterOf (rig);
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+        QUOXGuiTest::pump (200);
+        const bool attached = master->oscilloscopeOLG2D->isContextAttached();
+        const char* after = std::getenv ("LP_NUM_THREADS");
+        rig.editor->removeFromDesktop();
+        unsetenv ("LP_NUM_THREADS");
+        if (! attached)
+            GTEST_SKIP() << "no OpenGL here";
+        if (chosen == nullptr)
+            EXPECT_EQ (after, nullptr);
+        else
+            EXPECT_STREQ (after, chosen);
+    }
+}

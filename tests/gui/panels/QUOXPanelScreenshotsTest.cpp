@@ -48,7 +48,7 @@ void loadScreenshotPatch (QUOXAudioProcessor& p)
     QUOXPresetElement out;
     ASSERT_TRUE (p.loadPatchFile (file.loadFileAsString(), false, p.getCurrentPreset(), 0, &out));
     // The loader applies it on its own thread.
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return p.parameterState.getParameter ("m_bOscOnOff_OscB")->getValue() == 1.0f; }, 5000))
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return p.parameterState.getParameter ("m_bOscOnOff_OscB")->getValue() == 1.0f; }))
         << "the patch came back";
     file.deleteFile();
 }
@@ -106,7 +106,7 @@ TEST (QUOXPanelScreenshots, EverySkinAndTabRendersWithAPatchAndAChord)
                 play (10);
                 if (auto* filter = dynamic_cast<QUOXFilterComponent*> (frame.getPage (tab)))
                 {
-                    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! filter->getDisplay()->busy; }, 5000));
+                    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! filter->getDisplay()->busy; }));
                 }
                 play (5);
                 auto image = editor.createComponentSnapshot (editor.getLocalBounds());

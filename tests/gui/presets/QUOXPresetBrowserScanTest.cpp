@@ -25,7 +25,7 @@ TEST (QUOXPresetBrowserScan, TheBrowserShowsTheScanAndThenItsResult)
     EXPECT_TRUE (browser.statusLabel->getText().startsWith ("Scanning presets ... ")) << browser.statusLabel->getText();
     EXPECT_EQ (rig.shownNames().size(), 7) << "the old list until the new one is in";
 
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.shownNames().contains ("Glass Keys") && browser.statusLabel->getText().isEmpty(); }, 10000))
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.shownNames().contains ("Glass Keys") && browser.statusLabel->getText().isEmpty(); }))
         << browser.statusLabel->getText();
     EXPECT_EQ (rig.shownNames().size(), 8);
     EXPECT_NE (findItem (browser.rootItems[0].get(), "Keys"), nullptr) << "the folder tree shows the new folder";
@@ -40,6 +40,6 @@ TEST (QUOXPresetBrowserScan, TheEditorClosesMidScan)
     QUOXComboPreset::serveOpenBrowser (rig.frame(), false, true);
     ASSERT_TRUE (rig.processor->isScanningPresets());
     rig.editor.reset();
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! rig.processor->isScanningPresets(); }, 10000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! rig.processor->isScanningPresets(); }));
     EXPECT_EQ (rig.processor->getNumPrograms(), 7);
 }

@@ -6,6 +6,27 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Into the build tree, beside the test program.
+void writeShot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("presets-shots");
+    folder.createDirectory();
+    juce::FileOutputStream out (folder.getChildFile (name + ".png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+void showInSkin (QUOXPresetBrowserRig& rig, QUOXPresetComponent& browser, int skin)
+{
+    rig.editor->setSkin (skin);
+    browser.setLookAndFeel (rig.processor->lookAndFeels[skin]);
+    browser.setBounds (0, 0, 1420, 653);
+}
+} // namespace
+
 // The browser over 5,000 presets, filtered by "dark" and sorted by author, in each skin: written
 // as PNGs into the build tree for a look, with the tree headers and the selected row probed.
 TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
@@ -31,14 +52,9 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
     rig.processor->editCurrentPreset ([&] (QUOXPresetElement& e) { e = *loaded; });
     browser.rebuildPresetTrees();
 
-    // Into the build tree, beside the test program.
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("presets-shots");
-    folder.createDirectory();
     for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
     {
-        rig.editor->setSkin (skin);
-        browser.setLookAndFeel (rig.processor->lookAndFeels[skin]);
-        browser.setBounds (0, 0, 1420, 653);
+        showInSkin (rig, browser, skin);
         browser.searchText->setText ("dark", false);
         browser.applyBrowserFilter();
         browser.presetTable->sortOrderChanged (QUOXPresetSearch::columnAuthor, true);
@@ -50,10 +66,7 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
 
         QUOXGuiTest::pump (30); // the trees lay their rows out asynchronously
         const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream out (folder.getChildFile ("browser-skin" + juce::String (skin) + ".png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeShot (image, "browser-skin" + juce::String (skin));
 
         auto* lf = rig.processor->lookAndFeels[skin];
         const auto header = browser.treeHeaders[1]->getBounds();
@@ -70,9 +83,33 @@ TEST (QUOXPresetBrowserScreenshot, EachSkinOverFiveThousandPresets)
     rig.frame().resized();
     browser.setBounds (browser.getParentComponent()->getLocalBounds());
     QUOXGuiTest::pump (30);
-    const auto whole = rig.frame().createComponentSnapshot (rig.frame().getLocalBounds(), true, 1.0f);
-    juce::FileOutputStream out (folder.getChildFile ("editor-with-browser.png"));
-    out.setPosition (0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream (whole, out);
+    writeShot (rig.frame().createComponentSnapshot (rig.frame().getLocalBounds(), true, 1.0f), "editor-with-browser");
+}
+
+// Names in other scripts and a long failure message, in each skin: written as PNGs for a look.
+TEST (QUOXPresetBrowserScreenshot, OtherScriptsAndALongMessageInEachSkin)
+{
+    QUOXPresetBrowserRig rig;
+    auto& browser = rig.openBrowser();
+    auto& index = rig.processor->presetData;
+    index.presets[1]->name = juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x97\xe3\x83\xaa\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88");
+    index.presets[1]->author = juce::CharPointer_UTF8 ("\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e");
+    index.presets[2]->name = juce::CharPointer_UTF8 ("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Pad");
+    index.presets[3]->name = juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc3\x86ther \xce\xa9mega");
+    browser.applyBrowserFilter();
+    for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
+    {
+        showInSkin (rig, browser, skin);
+        browser.lookAndFeelChanged();
+        browser.showStatus ("A preset named \"LD Lead A Rather Long Name For A Lead Sound.qmp\" already exists in this folder.");
+        QUOXGuiTest::pump (30);
+        const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+        ASSERT_TRUE (image.isValid());
+        writeShot (image, "scripts-skin" + juce::String (skin));
+        // The header's preset box with such a name.
+        auto& header = *rig.frame().headerComponent;
+        header.c_Preset->setText (index.presets[2]->category + " " + index.presets[2]->name, juce::dontSendNotification);
+        header.setBounds (0, 0, 650, 152);
+        writeShot (header.createComponentSnapshot (header.getLocalBounds(), true, 1.0f), "scripts-header-skin" + juce::String (skin));
+    }
 }

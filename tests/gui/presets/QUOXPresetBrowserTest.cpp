@@ -273,6 +273,19 @@ TEST (QUOXPresetBrowser, ATagDropOnTheLoadedPresetRewritesItsFile)
     EXPECT_EQ (rig.processor->getCurrentPreset().tags, "bright mono") << "a tag it carries is not added again";
 }
 
+TEST (QUOXPresetBrowser, FolderTreeSplitsTheFolderTextAsTheScanDoes)
+{
+    // A quoted folder keeps the ";" in its name, for the tree as for the scan.
+    QUOXTestFolder folder;
+    const auto odd = folder.get().getChildFile ("Odd;Name");
+    ASSERT_TRUE (odd.getChildFile ("Pads").createDirectory());
+    const auto text = "\"" + odd.getFullPathName() + "\"";
+    EXPECT_EQ (QUOXPresetTreeContents::firstPresetFolder (text), odd);
+    const auto folders = QUOXPresetTreeContents::findPresetFolders (text);
+    ASSERT_EQ (folders.size(), 1);
+    EXPECT_EQ (folders[0], odd.getChildFile ("Pads"));
+}
+
 TEST (QUOXPresetBrowser, FolderTreeUsesTheFirstValidFolderAndABoundedWalk)
 {
     QUOXTestFolder folder;
@@ -290,8 +303,9 @@ TEST (QUOXPresetBrowser, FolderTreeUsesTheFirstValidFolderAndABoundedWalk)
     for (const auto& f : QUOXPresetTreeContents::findPresetFolders (text))
         names.add (f.getFileName());
     EXPECT_TRUE (names.contains ("A") && names.contains ("B"));
-    EXPECT_FALSE (names.contains (".hidden") || names.contains ("C") || names.contains ("loop"));
-    EXPECT_EQ (names.size(), 3 + QUOXPresetTreeContents::kMaxFolderDepth - 1) << names.joinIntoString (",");
+    EXPECT_TRUE (names.contains (".hidden") && names.contains ("C")) << "hidden folders are walked, as the scan walks them";
+    EXPECT_FALSE (names.contains ("loop"));
+    EXPECT_EQ (names.size(), 5 + QUOXPresetTreeContents::kMaxFolderDepth - 1) << names.joinIntoString (",");
     QUOXPresetData index;
     const auto tree = QUOXPresetTreeContents::buildFolderTree (text, index);
     EXPECT_EQ (tree.getChild (0)["name"].toString(), "Root");

@@ -90,6 +90,8 @@ TEST (QUOXPresetSearch, FiveThousandPresetsFilterAndSortAsTheReferenceDoes)
         { "", {}, { "Factory" }, QUOXPresetSearch::columnID, false },
         { "usr00", { "BA" }, { "User", "Factory Bass" }, QUOXPresetSearch::columnRating, true },
         { "nothing-matches-this", {}, {}, QUOXPresetSearch::columnName, true },
+        { "PAD DaRk", {}, {}, QUOXPresetSearch::columnName, true }, // letters of either case match
+        { "AuThOr 3", {}, {}, QUOXPresetSearch::columnAuthor, false },
     };
     for (const auto& c : cases)
     {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 juce::File settingsFile()
@@ -54,6 +56,52 @@ TEST (QUOXAudioProcessorEditor, OpensAtTheStoredSizeWithTheHeightDeciding)
         EXPECT_EQ (editor.getWidth(), c.width) << c.storedWidth << "x" << c.storedHeight;
         EXPECT_EQ (editor.getHeight(), c.height) << c.storedWidth << "x" << c.storedHeight;
         EXPECT_EQ (rig.frame().getBounds(), editor.getLocalBounds());
+    }
+}
+
+TEST (QUOXAudioProcessorEditor, AStoredSizeTheWindowCannotHaveOpensAtTheDesignSize)
+{
+    struct Case
+    {
+        const char *storedWidth, *storedHeight;
+        int width, height;
+    } cases[] = {
+        { "0", "0", 1420, 820 },
+        { "-1420", "-820", 1420, 820 },
+        { "1420", "-1", 1420, 820 },
+        { "wide", "tall", 1420, 820 },
+        { "", "", 1420, 820 },
+        { "1", "1", 1420, 820 },
+        { "519", "299", 1420, 820 },
+        { "1000", "600", 1039, 600 }, // a real size still opens as stored, the height deciding
+        { "0", "410", 710, 410 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedWidth) + " x " + c.storedHeight);
+        QUOXScopedDataFolder dataFolder;
+        const auto file = QUOXSettingsFile::getSettingsFile (dataFolder.get());
+        ASSERT_TRUE (file.replaceWithText ("<QUOXQuillmothSettingsV1.000><Settings PluginWidth=\"" + juce::String (c.storedWidth)
+                                           + "\" PluginHeight=\"" + juce::String (c.storedHeight) + "\"/></QUOXQuillmothSettingsV1.000>"));
+        auto processor = std::make_unique<QUOXAudioProcessor>();
+        std::unique_ptr<QUOXAudioProcessorEditor> editor (static_cast<QUOXAudioProcessorEditor*> (processor->createEditor()));
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        editor.reset();
+    }
+
+    // The same for a size set in memory (by a host restore or a test) rather than read.
+    const int inMemory[][2] = { { 0, 0 }, { -5, -3 }, { 1420, -820 }, { -1420, 820 }, { 1, 1 }, { 424, 820 } };
+    for (const auto& size : inMemory)
+    {
+        QUOXShellRig rig;
+        rig.processor->pluginWidth = size[0];
+        rig.processor->pluginHeight = size[1];
+        auto& editor = rig.openEditor();
+        EXPECT_EQ (editor.getWidth(), 1420) << size[0] << " x " << size[1];
+        EXPECT_EQ (editor.getHeight(), 820) << size[0] << " x " << size[1];
+        EXPECT_EQ (rig.processor->pluginWidth, 1420);
+        EXPECT_EQ (rig.processor->pluginHeight, 820);
     }
 }
 
@@ -222,6 +270,75 @@ TEST (QUOXAudioProcessorEditor, StatusShowsTheErrorOnDarkRedAndClearsWhenTheCaus
     EXPECT_EQ (label.getText(), "Error state #25 - maximum buffer size exceeded");
 }
 
+namespace
+{
+// Relative luminance and contrast ratio as screen-reading guidelines define them.
+double luminanceOf (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrastOf (juce::Colour a, juce::Colour b)
+{
+    const double la = luminanceOf (a), lb = luminanceOf (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+} // namespace
+
+TEST (QUOXAudioProcessorEditor, ShownErrorIsDrawnLightOnDarkRedInEverySkin)
+{
+    QUOXShellRig rig;
+    auto& editor = rig.openEditor();
+    auto& header = *rig.frame().headerComponent;
+    auto& label = *header.statusLabel;
+    rig.processor->setErrorState (25);
+    editor.serviceStatusTimer();
+    ASSERT_EQ (label.getText(), "Error state #25 - maximum buffer size exceeded");
+
+    const auto pictures = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("gallery");
+    pictures.createDirectory();
+    const juce::Colour darkRed (0xff8b0000);
+    for (int skin = 0; skin < rig.processor->lookAndFeels.size(); ++skin)
+    {
+        editor.setSkin (skin);
+        auto& lnf = *rig.processor->lookAndFeels[skin];
+        // What the user sees: the header drawn with the label on it, read back as pixels.
+        const auto area = label.getBounds();
+        const auto image = header.createComponentSnapshot (area, true, 1.0f);
+        {
+            const auto file = pictures.getChildFile ("status_error_" + juce::String (skin) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+        const int h = image.getHeight(), w = image.getWidth();
+        ASSERT_GT (h, 2);
+        // Background: the label's corners and ends, left and right of the centred text.
+        for (auto point : { juce::Point<int> (1, h / 2), juce::Point<int> (w - 2, h / 2), juce::Point<int> (1, 0), juce::Point<int> (w - 2, h - 1) })
+            EXPECT_EQ (image.getPixelAt (point.x, point.y), darkRed) << "skin " << skin << " at " << point.toString();
+
+        // Text: the brightest pixel where the centred text lies, in the skin's header-text colour
+        // at full strength, reads against the dark red.
+        const auto font = lnf.getLabelFont (label);
+        const int textWidth = juce::roundToInt (font.getStringWidthFloat (label.getText()));
+        ASSERT_GT (textWidth, 20);
+        juce::Colour brightest = darkRed;
+        for (int y = 0; y < h; ++y)
+            for (int x = (w - textWidth) / 2; x < (w + textWidth) / 2; ++x)
+                if (luminanceOf (image.getPixelAt (x, y)) > luminanceOf (brightest))
+                    brightest = image.getPixelAt (x, y);
+        EXPECT_GE (contrastOf (brightest, darkRed), 4.5) << "skin " << skin << " text " << brightest.toDisplayString (true);
+        const auto textColour = lnf.findThemeColour (1);
+        EXPECT_NEAR (brightest.getRed(), textColour.getRed(), 24) << "skin " << skin;
+        EXPECT_NEAR (brightest.getGreen(), textColour.getGreen(), 24) << "skin " << skin;
+        EXPECT_NEAR (brightest.getBlue(), textColour.getBlue(), 24) << "skin " << skin;
+    }
+}
+
 TEST (QUOXAudioProcessorEditor, StatusTimerTakesFlagsOnlyUnderTheMasterFlag)
 {
     QUOXShellRig rig;
@@ -354,11 +471,9 @@ TEST (QUOXAudioProcessorEditor, AHiddenEditorRunsNothingButTheSlowedParameterPol
     }
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    QUOXGuiTest::pump (200);
-    EXPECT_GT (clock->getNumRunning(), 5) << "on screen the displays refresh";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return clock->getNumRunning() > 5; })) << "on screen the displays refresh";
     editor.setVisible (false);
-    QUOXGuiTest::pump (100);
-    EXPECT_EQ (clock->getNumRunning(), 1) << "hidden again";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return clock->getNumRunning() == 1; })) << "hidden again";
     editor.removeFromDesktop();
 }
 
@@ -375,4 +490,38 @@ TEST (QUOXAudioProcessorEditor, OnlyAShownEditorArmsTheNextCachedEditor)
         rig.editor.reset();
         EXPECT_EQ (rig.processor->cachedEditorScheduled.load(), painted) << "painted " << painted;
     }
+}
+
+TEST (QUOXAudioProcessorEditor, TheStandaloneWindowStaysInsideTheScreenAtEveryZoom)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    QUOXShellRig rig;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (rig.processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    auto& editor = rig.openEditor();
+    // The standalone program's window: its own title bar above the editor.
+    juce::DocumentWindow window ("Quillmoth2", juce::Colours::black, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (26);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (20, -14);
+    window.addToDesktop();
+    window.setVisible (true);
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->userArea;
+
+    struct Case
+    {
+        int menuId;
+        const char* name;
+    } cases[] = { { 10, "200 %" }, { 6, "100 %" }, { 8, "150 %" } };
+    for (const auto& c : cases)
+    {
+        rig.frame().applySizeMenuChoice (c.menuId);
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return area.contains (window.getScreenBounds()); }, 60000))
+            << c.name << ": window " << window.getScreenBounds().toString() << " on " << area.toString();
+        EXPECT_LE (editor.getHeight() + window.getTitleBarHeight(), area.getHeight()) << c.name;
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 1420.0 / 820.0, 0.01) << c.name << ": the shape stays";
+    }
+    window.clearContentComponent();
+    window.removeFromDesktop();
 }

@@ -8,22 +8,6 @@
 
 namespace
 {
-bool runXdotool (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
-    if (! process.start (command))
-        return false;
-    process.waitForProcessToFinish (5000);
-    return process.getExitCode() == 0;
-}
-
-bool haveXdotool()
-{
-    return juce::File ("/usr/bin/xdotool").existsAsFile() && std::getenv ("DISPLAY") != nullptr;
-}
-
 struct ClickCounter : juce::Button::Listener
 {
     int clicks = 0;
@@ -42,21 +26,25 @@ struct OnScreenEditor
         editor.setTopLeftPosition (0, 0);
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor.setVisible (true);
-        rig.pump (200);
+        QUOXGuiTest::pumpUntil ([&editor] { return editor.isShowing(); });
         focusTarget = rig.frame().getPage (QUOXQuillmothComponent::tabFilter);
         rig.frame().tabbedComponent->setCurrentTabIndex (QUOXQuillmothComponent::tabFilter);
         focusTarget->setWantsKeyboardFocus (true);
         editor.toFront (true);
         focusTarget->grabKeyboardFocus();
         runXdotool ({ "mousemove", "600", "400" });
-        rig.pump (200);
+        // Keys go to the window the X server has focused: wait until it is ours.
+        QUOXGuiTest::pumpUntil ([this, &editor] {
+            auto* peer = editor.getPeer();
+            return peer != nullptr && peer->isFocused() && focusTarget->hasKeyboardFocus (false);
+        });
     }
     ~OnScreenEditor() { rig.editor->removeFromDesktop(); }
 
-    void key (const juce::String& action, const juce::String& name)
+    // Sends the key through the X server and runs the message loop until `arrived` holds.
+    bool key (const juce::String& action, const juce::String& name, const std::function<bool()>& arrived)
     {
-        runXdotool ({ action, name });
-        rig.pump (150);
+        return runXdotool ({ action, name }) && QUOXGuiTest::pumpUntil (arrived);
     }
 };
 } // namespace
@@ -85,9 +73,9 @@ TEST (QUOXFrameKeys, PageUpAndDownReachThePresetButtonsWithFocusInsideTheFrame)
     ClickCounter up, down;
     header.c_PresetUp->addListener (&up);
     header.c_PresetDown->addListener (&down);
-    screen.key ("key", "Prior");
-    screen.key ("key", "Next");
-    screen.key ("key", "Next");
+    EXPECT_TRUE (screen.key ("key", "Prior", [&] { return up.clicks == 1; }));
+    EXPECT_TRUE (screen.key ("key", "Next", [&] { return down.clicks == 1; }));
+    EXPECT_TRUE (screen.key ("key", "Next", [&] { return down.clicks == 2; }));
     EXPECT_EQ (up.clicks, 1);
     EXPECT_EQ (down.clicks, 2);
     header.c_PresetUp->removeListener (&up);
@@ -100,9 +88,65 @@ TEST (QUOXFrameKeys, NoteKeysPlayTheProcessorKeyboardWithFocusInsideTheFrame)
         GTEST_SKIP() << "needs xdotool and a display";
     OnScreenEditor screen;
     auto& state = screen.rig.processor->keyboardState;
-    const int note = 48; // "y" is the first key of the keyboard's map, octave 4
-    screen.key ("keydown", "y");
-    EXPECT_TRUE (state.isNoteOnForChannels (0xffff, note));
-    screen.key ("keyup", "y");
-    EXPECT_FALSE (state.isNoteOnForChannels (0xffff, note));
+    struct Case
+    {
+        const char* key;
+        int note;
+    };
+    // Both rows of the map from octave 4: the first key and the B that ends each row.
+    const Case cases[] = { { "y", 48 }, { "m", 59 }, { "q", 60 }, { "u", 71 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (screen.key ("keydown", c.key, [&] { return state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
+        EXPECT_TRUE (screen.key ("keyup", c.key, [&] { return ! state.isNoteOnForChannels (0xffff, c.note); })) << c.key;
+    }
+}
+
+TEST (QUOXFrameKeys, ANoteKeyHeldWhenTheKeysCanNoLongerReachTheFrameIsReleased)
+{
+    if (! haveXdotool())
+        GTEST_SKIP() << "needs xdotool and a display";
+    struct Case
+    {
+        const char* name;
+        // Moves the focus away while "q" is held; true when it got there.
+        std::function<bool (OnScreenEditor&, juce::Component& elsewhere)> moveFocus;
+    };
+    const Case cases[] = {
+        { "click into a text field",
+          [] (OnScreenEditor& screen, juce::Component&) {
+              // The preset browser's search field.
+              dynamic_cast<juce::ComboBox&> (*screen.rig.frame().headerComponent->c_Preset).showPopup();
+              auto* editorField = dynamic_cast<juce::TextEditor*> (
+                  QUOXQuillmothComponent::findChildComponentByID (&screen.rig.frame(), "m_searchText"));
+              if (editorField == nullptr)
+                  return false;
+              const auto at = editorField->getScreenBounds().getCentre();
+              runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+              return QUOXGuiTest::pumpUntil ([editorField] { return editorField->hasKeyboardFocus (false); }, 60000);
+          } },
+        { "another window takes the focus",
+          [] (OnScreenEditor&, juce::Component& elsewhere) {
+              elsewhere.toFront (true);
+              elsewhere.grabKeyboardFocus();
+              return QUOXGuiTest::pumpUntil ([&elsewhere] { return elsewhere.hasKeyboardFocus (false); }, 60000);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        OnScreenEditor screen;
+        juce::Component elsewhere;
+        elsewhere.setWantsKeyboardFocus (true);
+        elsewhere.setBounds (1500, 900, 100, 100);
+        elsewhere.addToDesktop (0);
+        elsewhere.setVisible (true);
+        auto& state = screen.rig.processor->keyboardState;
+        const int note = 60; // "q", an octave above "y"
+        runXdotool ({ "keydown", "q" });
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return state.isNoteOnForChannels (0xffff, note); }, 60000)) << c.name;
+        ASSERT_TRUE (c.moveFocus (screen, elsewhere)) << c.name;
+        runXdotool ({ "keyup", "q" });
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! state.isNoteOnForChannels (0xffff, note); }, 60000)) << c.name;
+        elsewhere.removeFromDesktop();
+    }
 }

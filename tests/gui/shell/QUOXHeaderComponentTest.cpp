@@ -155,21 +155,52 @@ TEST (QUOXHeaderComponent, AGoodSaveSelectsTheSavedPresetWithoutReloadingIt)
     EXPECT_EQ (rig.header().c_Preset->getText(), "SY Bright Keys");
 }
 
-TEST (QUOXHeaderComponent, ReloadOnlyRescansAndLeavesALoadInProgressAlone)
+TEST (QUOXHeaderComponent, ReloadLoadsTheCurrentPresetAgainFromItsFile)
 {
     HeaderRig rig;
-    rig.makeCurrent (2);
-    // A threaded load holds the engine while the user presses Reload.
-    rig.processor->engineSuspend.raise();
-    const int loads = rig.processor->patchLoadCounter.load();
+    auto& p = *rig.processor;
+    auto* volume = p.parameterState.getParameter ("m_fMasterVolumedB");
+    ASSERT_NE (volume, nullptr);
+    const auto beta = rig.presets.child ("LD Beta.qmp");
+    // The file on disk plays at -12 dB.
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-12.0f));
+    ASSERT_TRUE (p.savePatchXMLFile (beta));
+    rig.rescan();
+    p.setCurrentProgram (2);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return p.getCurrentPreset().number == 2 && (p.patchLoadCounter.load() & 1) == 0; }, 60000));
+    ASSERT_EQ (p.getCurrentPreset().presetID, beta.getFullPathName());
+    // A knob edit, and a new file in the folder.
+    volume->setValueNotifyingHost (volume->convertTo0to1 (0.0f));
     rig.presets.child ("KB Delta.qmp").replaceWithText (rig.presets.child ("BA Alpha.qmp").loadFileAsString());
+
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    auto& reload = *rig.header().c_ReloadPresets;
+    clickThroughPeer (reload, reload.getLocalBounds().getCentre());
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB") + 12.0f) < 0.01f; }, 60000))
+        << "the file's volume is heard again, the knob edit is gone";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return ! p.isScanningPresets() && (p.patchLoadCounter.load() & 1) == 0; }, 60000));
+    EXPECT_EQ (p.getNumPrograms(), 5) << "the new file is in the index";
+    EXPECT_EQ (rig.current().presetID, beta.getFullPathName());
+    rig.editor->removeFromDesktop();
+}
+
+TEST (QUOXHeaderComponent, ReloadAfterThePresetFileWentKeepsTheSound)
+{
+    HeaderRig rig;
+    auto& p = *rig.processor;
+    p.setCurrentProgram (2);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return p.getCurrentPreset().number == 2 && (p.patchLoadCounter.load() & 1) == 0; }, 60000));
+    auto* volume = p.parameterState.getParameter ("m_fMasterVolumedB");
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-3.0f));
+    const int loads = p.patchLoadCounter.load();
+    ASSERT_TRUE (rig.presets.child ("LD Beta.qmp").deleteFile());
+
     rig.header().reloadPresets();
-    EXPECT_TRUE (rig.processor->isScanningPresets()) << "the folder is walked in the background";
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&rig] { return ! rig.processor->isScanningPresets(); }, 10000));
-    EXPECT_TRUE (rig.processor->engineSuspend.isSuspended()) << "the load keeps its hold on the engine";
-    EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads);
-    EXPECT_EQ (rig.processor->getNumPrograms(), 5) << "the new file is in the index";
-    EXPECT_EQ (rig.current().presetID, rig.presets.child ("LD Beta.qmp").getFullPathName());
-    EXPECT_TRUE (rig.processor->presetBrowserNeedsRefresh.load());
-    rig.processor->engineSuspend.lower();
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return ! p.isScanningPresets(); }, 60000));
+    QUOXGuiTest::pump (50);
+    EXPECT_EQ (p.getNumPrograms(), 3);
+    EXPECT_EQ (p.patchLoadCounter.load(), loads) << "nothing is loaded";
+    EXPECT_NEAR (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB"), -3.0f, 0.01f);
+    EXPECT_TRUE (p.presetBrowserNeedsRefresh.load());
 }

@@ -145,8 +145,7 @@ TEST (QUOXPresetEditorComponent, SettingsChoicesAreStoredAndWritten)
     rig.processor->pluginWidth = 710;
     rig.processor->pluginHeight = 410;
     page.c_defaultSize->triggerClick();
-    rig.pump (30);
-    EXPECT_EQ (rig.processor->pluginWidth, 1420);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.processor->pluginWidth == 1420; }));
     EXPECT_EQ (rig.editor->getHeight(), 820);
     EXPECT_EQ (page.c_pluginHeight->getText(), "820");
 }
@@ -161,11 +160,11 @@ TEST (QUOXPresetEditorComponent, PresetFieldsEditTheCurrentPreset)
     }
     // Each field reports its change a little later, as it does after every keystroke.
     page.c_presetName->setText ("Glass Pad", juce::sendNotification);
-    rig.pump (30);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.current().name == "Glass Pad"; }));
     page.c_presetAuthor->setText ("Someone", juce::sendNotification);
-    rig.pump (30);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.current().author == "Someone"; }));
     page.c_presetTag->setText ("warm,wide", juce::sendNotification);
-    rig.pump (30);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return rig.current().tags == "warm,wide"; }));
     const auto preset = rig.current();
     EXPECT_EQ (preset.name, "Glass Pad");
     EXPECT_TRUE (preset.presetID.isEmpty()) << "the edited preset no longer refers to its file";

@@ -10,7 +10,44 @@
 
 #include "../QUOXGuiTestSupport.h"
 
+#include <cstdlib>
 #include <memory>
+
+// Real mouse and key events through the X server, as a user gives them.
+inline bool runXdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    if (! process.start (command))
+        return false;
+    process.waitForProcessToFinish (60000);
+    return process.getExitCode() == 0;
+}
+
+inline bool haveXdotool()
+{
+    return juce::File ("/usr/bin/xdotool").existsAsFile() && std::getenv ("DISPLAY") != nullptr;
+}
+
+// A click at a point of a component on the desktop, given to its window's peer as the system
+// gives it: move, press, release.
+inline void clickThroughPeer (juce::Component& c, juce::Point<int> local,
+                              juce::ModifierKeys button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    auto* peer = c.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto at = peer->getComponent().getLocalPoint (&c, local).toFloat();
+    const auto send = [peer, at] (juce::ModifierKeys mods, juce::int64 time) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    };
+    auto t = juce::Time::currentTimeMillis();
+    send ({}, t);
+    send (button, t += 10);
+    send ({}, t += 10);
+}
 
 // A processor in its own data folder with one editor built off-screen: what every shell test
 // starts from.

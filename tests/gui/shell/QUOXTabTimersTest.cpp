@@ -81,10 +81,10 @@ TEST (QUOXTabTimers, SlidersOfHiddenPagesStopTheirTimers)
         return running;
     };
     tabs.setCurrentTabIndex (1, true);
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; }, 5000)) << "the shown page's sliders follow their sources";
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; })) << "the shown page's sliders follow their sources";
     tabs.setCurrentTabIndex (0, true);
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() == 0; }, 5000)) << runningOnPage() << " timers still run";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() == 0; })) << runningOnPage() << " timers still run";
     tabs.setCurrentTabIndex (1, true);
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; }, 5000)) << "showing the page again starts them";
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return runningOnPage() > 0; })) << "showing the page again starts them";
     editor.removeFromDesktop();
 }

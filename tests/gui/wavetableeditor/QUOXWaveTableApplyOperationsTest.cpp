@@ -151,17 +151,32 @@ TEST (QUOXWaveTableApplyOperations, TimeToFrequencyReadsTheCycleAsBarsOfTheGrid)
         ASSERT_LT (harmonic (out, h), 1.0e-4) << h;
 }
 
-TEST (QUOXWaveTableApplyOperations, FrequencyToTimeDrawsTheBarsScaledToTheTallest)
+TEST (QUOXWaveTableApplyOperations, FrequencyToTimeDrawsTheBarsAndScalesOnlyTheRange)
 {
-    QUOXWaveTableEditState state (nullptr);
-    // A quiet sine: only bin 1 shows, below the top of the display.
-    auto table = makeTable ({ sine (1, 0.001f) });
-    runOn (state, table, 48, 0.0, 0, 0);
-    const auto& out = cycleAt (*table, 0);
-    EXPECT_EQ (out[0], cycleAt (*state.getEditSnapshot(), 0)[0]);
-    // No grid: 1024 bins, two samples each; bin 1 (the tallest) reaches the top.
-    EXPECT_FLOAT_EQ (out[1], 1.0f);
-    EXPECT_FLOAT_EQ (out[2], 1.0f);
-    EXPECT_FLOAT_EQ (out[3], -1.0f);
-    EXPECT_FLOAT_EQ (out[2047], -1.0f);
+    struct Case
+    {
+        int start, end;
+    };
+    // From the toolbar the range is 0..0: only sample 0 is scaled; a whole-cycle range scales all.
+    const Case cases[] = { { 0, 0 }, { 0, kN - 1 } };
+    for (const auto& c : cases)
+    {
+        QUOXWaveTableEditState state (nullptr);
+        // A quiet cosine: bin 1 shows below the top of the display, sample 0 is not zero.
+        auto table = makeTable ({ sine (1, 0.001f, M_PI / 2.0) });
+        const float d = (float) QUOXSpectrumDisplayScale::binDisplayValue (table->positions[0].spectrum[1]);
+        ASSERT_GT (d, 0.0f);
+        ASSERT_LT (d, 0.99f);
+        const float first = cycleAt (*table, 0)[0];
+        runOn (state, table, 48, 0.0, c.start, c.end);
+        const auto& out = cycleAt (*table, 0);
+        const float g = 1.0f / d; // bin 1 is the tallest bar
+        const auto expected = [&] (int i, float drawn) { return i >= c.start && i <= c.end ? g * drawn : drawn; };
+        EXPECT_FLOAT_EQ (out[0], expected (0, first)) << c.end;
+        // No grid: 1024 bins, two samples each; samples 1 to 2047 show 2 * D - 1.
+        EXPECT_FLOAT_EQ (out[1], expected (1, 2.0f * d - 1.0f)) << c.end;
+        EXPECT_FLOAT_EQ (out[2], expected (2, 2.0f * d - 1.0f)) << c.end;
+        EXPECT_FLOAT_EQ (out[3], expected (3, -1.0f)) << c.end;
+        EXPECT_FLOAT_EQ (out[2047], expected (2047, -1.0f)) << c.end;
+    }
 }

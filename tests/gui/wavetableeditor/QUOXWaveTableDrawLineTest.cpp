@@ -144,7 +144,7 @@ TEST (QUOXWaveTableDrawLine, AStrokeOnTheWorkerIsWhatTheBankPlaysAfterOneBlock)
         f.editor->startDrawLine (stroke);
     }
     const auto before = f.bank.getCurrentWaveTable();
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != before; }, 10000));
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return done > 0 && f.newest() != before; }));
 
     // While no block has run, the processor's idle take-over may already have installed the table
     // on the message thread; either way the next block plays it.

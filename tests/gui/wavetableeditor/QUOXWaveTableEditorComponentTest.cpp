@@ -50,7 +50,7 @@ struct EditorFixture
         return changed != nullptr ? changed : bank.getCurrentWaveTable();
     }
 
-    bool waitForFileJobs (int count) { return QUOXMessagePump::runUntil ([&] { return fileJobsDone >= count; }, 10000); }
+    bool waitForFileJobs (int count) { return QUOXMessagePump::runUntil ([&] { return fileJobsDone >= count; }); }
 };
 
 // A mono file in the format its extension names (WAV, else AIFF).
@@ -83,7 +83,7 @@ TEST (QUOXWaveTableEditorComponent, OperationsRunOnTheWorkerAndTheNewestRequestW
     ASSERT_TRUE (QUOXMessagePump::runUntil ([] { return QUOXWaveTableEditorComponent::editLock.load() == 1; }));
     f.editor->startEditorOperation (32, 0.0, 0, kN - 1);
     f.editor->startEditorOperation (33, 0.0, 0, kN - 1);
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return ! results.empty(); }, 20000));
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return ! results.empty(); }));
     EXPECT_EQ (results.back(), RunResult::handedOver);
     EXPECT_TRUE (f.editor->viewsDirty);
     const auto table = f.newest();
@@ -102,7 +102,7 @@ TEST (QUOXWaveTableEditorComponent, ClosingTheTabWhileAJobRunsIsSafe)
     QUOXMessagePump::runFor (200);
     EXPECT_FALSE (called);
     // The job ends on its own; afterwards the service holds none.
-    EXPECT_TRUE (QUOXMessagePump::runUntil ([&] { return f.processor.workerService.getNumJobs() == 0; }, 20000));
+    EXPECT_TRUE (QUOXMessagePump::runUntil ([&] { return f.processor.workerService.getNumJobs() == 0; }));
 }
 
 TEST (QUOXWaveTableEditorComponent, FileLoadInstallsTheTableOrShowsTheAlert)

@@ -104,7 +104,7 @@ TEST (QUOXWaveTableEditorKeys, CtrlNNormalisesOnTheWorkerService)
     EXPECT_TRUE (f.press (KP ('N', ctrl, 0)));
     // The key returns at once; the normalised table arrives from the worker.
     auto tablePeak = [&] { return std::max (peakOf (cycleAt (*f.newest(), 0)), peakOf (cycleAt (*f.newest(), 1))); };
-    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return tablePeak() > 0.9f; }, 10000));
+    ASSERT_TRUE (QUOXMessagePump::runUntil ([&] { return tablePeak() > 0.9f; }));
     EXPECT_NEAR (tablePeak(), 1.0f, 1.0e-3f);
 }
 

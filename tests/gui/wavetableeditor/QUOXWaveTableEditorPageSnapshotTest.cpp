@@ -51,6 +51,17 @@ TEST (QUOXWaveTableEditorPageSnapshot, EachSkinShowsTheToolbarAndViews)
         page->positionViewport->updateContent (true);
         page->freqDomainViewport->updateContent (true);
         const auto shot = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
+
+        // A wheel turn up over the cycle view widens the sample range to the zero crossings.
+        auto& cycleView = *page->c_editorOscilloscope;
+        cycleView.selectionStart = 502;
+        cycleView.selectionEnd = 901;
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.25f;
+        cycleView.mouseWheelMove (mouseEvent (cycleView, { 10.0f, 10.0f }, { 10.0f, 10.0f }, juce::ModifierKeys()), wheel);
+        EXPECT_EQ (cycleView.selectionStart, 0) << skin;
+        EXPECT_GT (cycleView.selectionEnd, 1000) << skin;
+        const auto widened = cycleView.createComponentSnapshot (cycleView.getLocalBounds(), true, 1.0f);
         page->removeFromDesktop();
 
         auto& header = *page->getHeader();
@@ -68,7 +79,7 @@ TEST (QUOXWaveTableEditorPageSnapshot, EachSkinShowsTheToolbarAndViews)
         // The toolbar at its design size, drawn at twice the scale to look at the icons.
         page->setSize (800, 575);
         const auto toolbar = header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
-        for (const auto& [name, image] : { std::pair<juce::String, juce::Image> ("page-skin", shot), { "toolbar-skin", toolbar } })
+        for (const auto& [name, image] : { std::pair<juce::String, juce::Image> ("page-skin", shot), { "toolbar-skin", toolbar }, { "wheel-skin", widened } })
         {
             juce::FileOutputStream out (outFolder.getChildFile (name + juce::String (skin) + ".png"));
             out.setPosition (0);

@@ -192,7 +192,7 @@ TEST (QUOXWaveTableEditorViewHeader, ModeListsStoreTheirChoiceInTheSettings)
         c.list->setSelectedItemIndex (c.index, juce::sendNotificationSync);
         EXPECT_EQ (f.processor.*(c.field), c.stored) << c.list->getName();
     }
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return settings.exists(); }, 1000));
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return settings.exists(); }));
     // The apply and generate choices change nothing by themselves.
     const auto before = f.processor.getOscillatorBank (0).getCurrentWaveTable();
     h.c_applyOptions->setSelectedItemIndex (3, juce::sendNotificationSync);

@@ -5,6 +5,8 @@
 
 #include "../../processor/QUOXMessagePump.h"
 #include "../../processor/QUOXScopedDataFolder.h"
+#include "../../processor/QUOXSpecialEntries.h"
+#include "../../processor/QUOXTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ struct ActionsFixture
         return changed != nullptr ? changed : bank.getCurrentWaveTable();
     }
 
-    bool waitForJobs (int count) { return QUOXMessagePump::runUntil ([&] { return jobsDone >= count; }, 10000); }
+    bool waitForJobs (int count) { return QUOXMessagePump::runUntil ([&] { return jobsDone >= count; }); }
 };
 } // namespace
 
@@ -139,4 +141,30 @@ TEST (QUOXWaveTableToolbarActions, NeighbourFilesWalkTheFolderSortedAndIgnoringC
         EXPECT_EQ (name (QUOXWaveTableEditorComponent::findNeighbourWaveTableFile (folder, c.current, c.next)), c.expected);
     }
     folder.deleteRecursively();
+}
+
+TEST (QUOXWaveTableToolbarActions, NeighbourWalkPassesOverPipesSocketsAndDeviceLinks)
+{
+    using QUOXSpecialEntries::Kind;
+    QUOXTestFolder folder;
+    for (auto name : { "a.wav", "z.wav" })
+        ASSERT_TRUE (folder.child (name).create());
+    std::vector<juce::File> pipes;
+    int n = 0;
+    for (const auto kind : QUOXSpecialEntries::kAll)
+    {
+        if (kind == Kind::unreadable)
+            continue; // a regular file: the loader's own reader reports it
+        const auto entry = folder.child ("m" + juce::String (n++) + ".wav");
+        ASSERT_TRUE (QUOXSpecialEntries::make (kind, entry)) << QUOXSpecialEntries::nameOf (kind);
+        if (kind == Kind::pipe)
+            pipes.push_back (entry);
+    }
+    const QUOXSpecialEntries::PipeWatchdog watchdog (pipes);
+    const auto name = [&] (const juce::File& f) { return f == juce::File() ? juce::String ("-") : f.getFileName(); };
+    EXPECT_EQ (name (QUOXWaveTableEditorComponent::findNeighbourWaveTableFile (folder.get(), "a.wav", true)), "z.wav");
+    EXPECT_EQ (name (QUOXWaveTableEditorComponent::findNeighbourWaveTableFile (folder.get(), "z.wav", false)), "a.wav");
+    EXPECT_EQ (name (QUOXWaveTableEditorComponent::findNeighbourWaveTableFile (folder.get(), "m0.wav", true)), "a.wav")
+        << "a pipe is no wavetable to walk from: the walk starts at the first file";
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
 }

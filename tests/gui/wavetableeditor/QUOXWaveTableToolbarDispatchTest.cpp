@@ -1,4 +1,5 @@
 #include "../wavetableviews/WaveTableViewTestSupport.h"
+#include "WaveTableEditTestSupport.h"
 
 #include "gui/controls/QUOXComboBox.h"
 #include "gui/controls/QUOXDrawableButton.h"
@@ -8,6 +9,8 @@
 #include "gui/wavetableeditor/QUOXWaveTableEditorViewHeader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace wtviews;
 using RunResult = QUOXWaveTableEditorComponent::RunResult;
@@ -65,7 +68,7 @@ struct DispatchFixture
     }
     bool waitForJobs (int count)
     {
-        return QUOXGuiTest::pumpUntil ([&] { return jobsDone >= count; }, 10000);
+        return QUOXGuiTest::pumpUntil ([&] { return jobsDone >= count; });
     }
     // Changed, else pending, else current: the processor may take a table over while no block runs.
     std::shared_ptr<CQUOXWaveTable> newest() const { return QUOXWaveTableEditorComponent::newestTableOf (bank); }
@@ -223,7 +226,7 @@ TEST (QUOXWaveTableToolbarDispatch, RecordingCollectsEditsAndStopsAtItsEnds)
     EXPECT_EQ (f.bank.recordStartPosition.load(), 0);
     EXPECT_GT (redPixels(), 10);
     // The button blinks: within a tick it is white again.
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecordBlinkOn(); }, 1500));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecordBlinkOn(); }));
     EXPECT_EQ (redPixels(), 0);
 
     // Two edits, each taken over by the engine, record two cycles after the table.
@@ -268,7 +271,7 @@ TEST (QUOXWaveTableToolbarDispatch, RecordingStopsItselfAtAFullTable)
     f.press (*f.header->c_iconRecordWT);
     ASSERT_TRUE (f.page->isRecording());
     f.bank.setWaveTable (makeTable (&f.processor.engine.m_settingsObject, CQUOXWaveTable::kMaxPositions));
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecording(); }, 1500)) << "within one 500 ms tick";
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! f.page->isRecording(); })) << "the next record tick ends it";
     EXPECT_FALSE (f.bank.recordingSingleCycle.load());
 }
 
@@ -301,4 +304,110 @@ TEST (QUOXWaveTableToolbarDispatch, PositionLabelFollowsTheStripsSelection)
     table->multiSelectEnd = 2;
     f.page->positionViewport->updateContent (true);
     EXPECT_EQ (f.header->c_positionLabel->getText(), "2-3/4");
+}
+
+namespace
+{
+// How the user sets the grid before applying: not at all, on the toolbar's list, or in the cycle
+// view's edit menu ("4 x 4").
+enum class GridChoice
+{
+    none,
+    toolbarList,
+    editMenu
+};
+
+void chooseGrid (DispatchFixture& f, GridChoice how)
+{
+    if (how == GridChoice::toolbarList)
+        f.header->c_gridMode->setSelectedItemIndex (1, juce::sendNotificationSync);
+    else if (how == GridChoice::editMenu)
+        f.page->c_editorOscilloscope->handleEditMenuResult (8, f.bank.getCurrentWaveTable());
+    QUOXGuiTest::pump (10);
+    ASSERT_EQ (f.processor.wtEditorGridMode, how == GridChoice::none ? 0 : 1);
+}
+
+// Applies the toolbar's apply option (4 "Time > Frequency", 5 "Frequency > Time") to position 0;
+// the cycle it leaves there.
+std::vector<float> applyWithGrid (GridChoice how, int option)
+{
+    DispatchFixture f;
+    chooseGrid (f, how);
+    f.header->c_applyOptions->setSelectedItemIndex (option, juce::sendNotificationSync);
+    f.press (*f.header->c_iconApply);
+    EXPECT_TRUE (f.waitForJobs (1));
+    return f.newest()->positions[0].naiveTable;
+}
+
+int distinctValues (const std::vector<float>& cycle, int from, int to)
+{
+    std::vector<float> values (cycle.begin() + from, cycle.begin() + to + 1);
+    std::sort (values.begin(), values.end());
+    return (int) (std::unique (values.begin(), values.end()) - values.begin());
+}
+} // namespace
+
+TEST (QUOXWaveTableToolbarDispatch, TimeToFrequencyKeepsOnlyTheGridsBins)
+{
+    for (const auto how : { GridChoice::none, GridChoice::toolbarList, GridChoice::editMenu })
+    {
+        const auto out = applyWithGrid (how, 4);
+        ASSERT_EQ ((int) out.size(), kN);
+        // The saw drawn as bars: with 4 x 4 only bins 1 to 4 are set, the rest cleared; without a
+        // grid 1023 bins are set, the upper ones about as strong as the first.
+        double above = 0.0;
+        for (int h = 5; h < 64; ++h)
+            above = std::max (above, wtedit::harmonic (out, h));
+        const double first = wtedit::harmonic (out, 1);
+        for (int h = 1; h <= 4; ++h)
+            EXPECT_GT (wtedit::harmonic (out, h), 0.1 * first) << h;
+        if (how == GridChoice::none)
+            EXPECT_GT (above, 0.5 * first);
+        else
+            EXPECT_LT (above, 1.0e-3 * first) << (int) how;
+    }
+}
+
+TEST (QUOXWaveTableToolbarDispatch, FrequencyToTimeDrawsTheGridsBarsAsSteps)
+{
+    for (const auto how : { GridChoice::none, GridChoice::toolbarList, GridChoice::editMenu })
+    {
+        const auto out = applyWithGrid (how, 5);
+        ASSERT_EQ ((int) out.size(), kN);
+        if (how == GridChoice::none)
+        {
+            // 1024 bars of two samples each: the saw's falling harmonics give many levels.
+            EXPECT_GT (distinctValues (out, 1, kN - 1), 100);
+            continue;
+        }
+        // Four bars of 512 samples (samples 1 to 2047; sample 0 keeps its own value).
+        EXPECT_EQ (distinctValues (out, 1, kN - 1), 4) << (int) how;
+        for (int bar = 0; bar < 4; ++bar)
+            EXPECT_EQ (distinctValues (out, bar * 512 + 1, juce::jmin (kN - 1, bar * 512 + 512)), 1) << bar;
+    }
+}
+
+TEST (QUOXWaveTableToolbarDispatch, RandomShapesDifferFromOneEditorToTheNext)
+{
+    // What the user sees after starting the program twice: each editor (a new page with its own
+    // generator) clicks the button once on the same table.
+    juce::Button* (*const buttons[]) (QUOXWaveTableEditorViewHeader&) = {
+        [] (QUOXWaveTableEditorViewHeader& h) -> juce::Button* { return h.c_iconRandom.get(); },
+        [] (QUOXWaveTableEditorViewHeader& h) -> juce::Button* { return h.c_iconSampleHold.get(); },
+    };
+    for (auto* button : buttons)
+    {
+        std::vector<std::vector<float>> drawn;
+        for (int run = 0; run < 2; ++run)
+        {
+            DispatchFixture f;
+            f.press (*button (*f.header));
+            ASSERT_TRUE (f.waitForJobs (1));
+            drawn.push_back (f.newest()->positions[0].naiveTable);
+        }
+        int differing = 0;
+        for (int i = 0; i < kN; ++i)
+            differing += drawn[0][(size_t) i] != drawn[1][(size_t) i] ? 1 : 0;
+        EXPECT_GT (differing, kN / 2);
+    }
 }

@@ -93,7 +93,7 @@ TEST (QUOXOscilloscope, LineDragRunsTheLineOperationOnTheEditedBank)
     EXPECT_EQ (f.cycleView.lineEndSample, 1023);
     EXPECT_NEAR (f.cycleView.lineStartValue, -1.0f, 1.0e-4f);
     EXPECT_NEAR (f.cycleView.lineEndValue, 1.0f, 1.0e-4f);
-    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (f.newest()->positions[0].naiveTable[1023] - 1.0f) < 0.01f; }, 3000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (f.newest()->positions[0].naiveTable[1023] - 1.0f) < 0.01f; }));
     const auto played = f.playedAfterBlocks();
     EXPECT_NEAR (played->positions[0].naiveTable[512], 0.0f, 0.01f);
 }
@@ -241,4 +241,68 @@ TEST (QUOXOscilloscope, CutOutAndTrimStretchWhatRemains)
     const auto played = f.playedAfterBlocks();
     EXPECT_NEAR (played->positions[0].naiveTable[0], before->positions[0].naiveTable[512], 1.0e-3f);
     EXPECT_EQ (f.cycleView.selectionEnd, 2047);
+}
+
+namespace
+{
+struct WheelCase
+{
+    int grid;
+    bool shift, up;
+    int start, end;
+    int expectStart, expectEnd;
+};
+} // namespace
+
+TEST (QUOXOscilloscope, WheelOverTheCycleViewWidensNarrowsAndMovesTheSampleRange)
+{
+    // One sine cycle half a sample late: positive on samples 0..1023, negative on 1024..2047.
+    auto table = std::make_shared<CQUOXWaveTable> (nullptr);
+    table->addPosition();
+    std::vector<float> cycle ((size_t) kN);
+    for (int i = 0; i < kN; ++i)
+        cycle[(size_t) i] = (float) std::sin (2.0 * M_PI * (i + 0.5) / kN);
+    table->setNaiveTable (0, cycle, true, 0);
+    table->selectedWTPos = 0;
+    const WheelCase cases[] = {
+        { 0, false, true, 502, 901, 0, 1024 },     // out past the zero crossings at 0 and 1024
+        { 0, false, false, 0, 2047, 1024, 1024 },  // in past the crossing from both ends
+        { 0, false, false, 100, 900, 900, 900 },   // no crossing inside: the range closes at its end
+        { 2, false, true, 502, 901, 256, 1280 },   // 8 x 8: snapped to 512..1024, one step out each side
+        { 2, false, false, 502, 901, 768, 768 },   // and one step in
+        { 0, true, true, 502, 901, 503, 902 },     // shift moves by one sample
+        { 1, true, false, 502, 901, 0, 512 },      // 4 x 4 with shift: snapped, one step down
+        { 2, true, true, 1900, 2047, 2047, 2047 }, // moved past the end: held inside the cycle
+    };
+    for (const auto& c : cases)
+    {
+        ViewFixture f;
+        f.bank.setWaveTable (table->createSharedCopy (true, false));
+        ASSERT_EQ (f.playedAfterBlocks()->positions[0].naiveTable[1024], cycle[1024]);
+        f.processor.wtEditorGridMode = c.grid;
+        f.cycleView.selectionStart = c.start;
+        f.cycleView.selectionEnd = c.end;
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = c.up ? 0.25f : -0.25f;
+        const auto mods = c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+        f.cycleView.mouseWheelMove (mouseEvent (f.cycleView, { 200.0f, 100.0f }, { 200.0f, 100.0f }, mods), wheel);
+        EXPECT_EQ (f.cycleView.selectionStart, c.expectStart) << c.grid << " " << c.shift << " " << c.up << " " << c.start;
+        EXPECT_EQ (f.cycleView.selectionEnd, c.expectEnd) << c.grid << " " << c.shift << " " << c.up << " " << c.start;
+    }
+}
+
+TEST (QUOXOscilloscope, WheelChangesTheRangeOnlyInSelectMode)
+{
+    for (const int mode : { 1, 2 })
+    {
+        ViewFixture f;
+        f.processor.wtEditorDrawMode = mode;
+        f.cycleView.selectionStart = 502;
+        f.cycleView.selectionEnd = 901;
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.25f;
+        f.cycleView.mouseWheelMove (mouseEvent (f.cycleView, { 200.0f, 100.0f }, { 200.0f, 100.0f }, juce::ModifierKeys()), wheel);
+        EXPECT_EQ (f.cycleView.selectionStart, 502) << mode;
+        EXPECT_EQ (f.cycleView.selectionEnd, 901) << mode;
+    }
 }

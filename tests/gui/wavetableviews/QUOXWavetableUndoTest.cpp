@@ -140,3 +140,41 @@ TEST (QUOXWavetableUndo, TheStepKeepsItsOwnCopies)
     EXPECT_TRUE (f.undo.redo());
     EXPECT_FLOAT_EQ (played (f), 0.2f);
 }
+
+TEST (QUOXWavetableUndo, AHistoryOfLargeTablesGivesUpItsOldestStepsWhereSmallTablesKeepThemAll)
+{
+    // Each step keeps two copies of the table's cycles: a few kilobytes for one position, some
+    // megabytes for many. The history holds 3000 units and at least 30 steps.
+    struct Case
+    {
+        int positions;
+        bool keepsEveryStep;
+    } cases[] = { { 1, true }, { 64, false } };
+    constexpr int kSteps = 40;
+    for (const auto& c : cases)
+    {
+        ViewFixture f (c.positions);
+        auto& undo = f.processor.undoManager;
+        editTo (f, 0.1f);
+        f.bank.timerCallback();
+        undo.clearUndoHistory();
+        for (int i = 0; i < kSteps; ++i)
+        {
+            editTo (f, 0.2f + 0.01f * (float) i);
+            f.bank.timerCallback();
+        }
+        const int kept = undo.getUndoDescriptions().size();
+        if (c.keepsEveryStep)
+        {
+            EXPECT_EQ (kept, kSteps) << c.positions << " positions";
+        }
+        else
+        {
+            EXPECT_LT (kept, kSteps) << c.positions << " positions";
+            EXPECT_GE (kept, 30) << "the least number of steps the history keeps";
+        }
+        // The newest step still undoes to the state before it.
+        ASSERT_TRUE (undo.undo());
+        EXPECT_NEAR (played (f), 0.2f + 0.01f * (float) (kSteps - 2), 1.0e-6f) << c.positions << " positions";
+    }
+}
