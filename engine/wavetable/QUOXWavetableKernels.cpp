@@ -46,7 +46,9 @@ inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
 
 inline float readOne (const float* cycle, float phase) noexcept
 {
-    const float p = std::min (std::max (phase, 0.0f), 1.0f);
+    // A NaN fails the comparison and reads at 0, as in the vector forms (std::max would keep it,
+    // and the sample would come out NaN).
+    const float p = std::min (phase > 0.0f ? phase : 0.0f, 1.0f);
     const float g = p * (float) QUOXWavetableKernels::kCycleLength;
     const int whole = (int) g;
     const float fraction = g - (float) whole;
@@ -56,37 +58,64 @@ inline float readOne (const float* cycle, float phase) noexcept
 }
 
 #if QUOX_WAVETABLE_AVX2
-// The same reads eight at a time with the gather instruction, for processors that have it. The
-// build targets the SSE2 baseline, so this path is compiled for AVX2 on its own and chosen at run
-// time. It rounds exactly like the four-lane path (no fused multiply-add), so a render gives the
-// same samples on either.
-__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, const float* phase) noexcept
+// The same reads eight at a time, for processors with AVX2. The build targets the SSE2 baseline, so
+// this path is compiled for AVX2 on its own and chosen at run time. It rounds exactly like the
+// four-lane path (no fused multiply-add), so a render gives the same samples on either.
+//
+// The two neighbours of a read are adjacent in the cycle, so one 64-bit load brings both: eight
+// loads where two gathers would make sixteen, and a gather is slow on several processors besides.
+// Only the cycle's last sample has its neighbour elsewhere (sample 0): its pair is loaded one
+// sample earlier, which stays inside the cycle, and put right with two blends.
+__attribute__ ((target ("avx2"))) inline __m128 loadTwoPairs (const float* cycle, uint64_t twoIndices) noexcept
+{
+    const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (cycle + (uint32_t) twoIndices));
+    return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (cycle + (twoIndices >> 32)));
+}
+
+__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, __m256 first, const float* phase) noexcept
 {
     const __m256 p = _mm256_min_ps (_mm256_max_ps (_mm256_loadu_ps (phase), _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
     const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
     const __m256i whole = _mm256_cvttps_epi32 (g);
     const __m256 fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
-    const __m256i mask = _mm256_set1_epi32 (kMask);
-    const __m256i i0 = _mm256_and_si256 (whole, mask);
-    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (whole, _mm256_set1_epi32 (1)), mask);
-    const __m256 a = _mm256_i32gather_ps (cycle, i0, 4);
-    const __m256 b = _mm256_i32gather_ps (cycle, i1, 4);
+    const __m256i i0 = _mm256_and_si256 (whole, _mm256_set1_epi32 (kMask));
+    const __m256 atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
+    // The indices of lanes 0 and 1 in index[0], 2 and 3 in index[1], and so on. Lanes 0, 1, 4, 5
+    // and 2, 3, 6, 7 make the two pair vectors, so that their even and odd floats, taken across
+    // both, are the left and right neighbours in lane order.
+    alignas (32) uint64_t index[4];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
+    const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[0])), loadTwoPairs (cycle, index[2]), 1);
+    const __m256 pairs1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[1])), loadTwoPairs (cycle, index[3]), 1);
+    const __m256 left = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m256 right = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m256 a = _mm256_blendv_ps (left, right, atEnd);
+    const __m256 b = _mm256_blendv_ps (right, first, atEnd);
     return _mm256_add_ps (a, _mm256_mul_ps (fraction, _mm256_sub_ps (b, a)));
 }
 
-__attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain,
-                                                            float* left, float* right) noexcept
+// One loop for each destination form, so the test for the second channel is not made per group.
+template <bool toBoth>
+__attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float* phase, int n, float gain, float* left,
+                                                float* right) noexcept
 {
     const __m256 g = _mm256_set1_ps (gain);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m256 y = _mm256_mul_ps (g, readEight (cycle, phase + i));
+        const __m256 y = _mm256_mul_ps (g, readEight (cycle, first, phase + i));
         _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), y));
-        if (right != nullptr)
+        if constexpr (toBoth)
             _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), y));
     }
     return i;
+}
+
+int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
+{
+    return right != nullptr ? addEight<true> (cycle, phase, n, gain, left, right)
+                            : addEight<false> (cycle, phase, n, gain, left, nullptr);
 }
 
 // p - floor (p) held in [0, 1) as the four-lane wrap does it, eight phases at a time.

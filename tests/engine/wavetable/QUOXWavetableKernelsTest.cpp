@@ -1,0 +1,113 @@
+#include "engine/wavetable/QUOXWavetableKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+using K = QUOXWavetableKernels;
+constexpr int kLength = K::kCycleLength;
+
+// A cycle of unrelated values: a read that takes the wrong neighbour, or the right one from the
+// wrong place, changes the result.
+std::vector<float> noiseCycle()
+{
+    std::mt19937 random (17);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> c ((size_t) kLength);
+    for (auto& x : c)
+        x = value (random);
+    return c;
+}
+
+// The read written out one sample at a time: the phase held in [0, 1] with NaN as 0, the cycle's
+// last sample followed by its first.
+float referenceRead (const std::vector<float>& cycle, float phase)
+{
+    const float p = std::min (phase > 0.0f ? phase : 0.0f, 1.0f);
+    const float g = p * (float) kLength;
+    const int whole = (int) g;
+    const float fraction = g - (float) whole;
+    const float a = cycle[(size_t) (whole & (kLength - 1))];
+    const float b = cycle[(size_t) ((whole + 1) & (kLength - 1))];
+    return a + fraction * (b - a);
+}
+
+// Phases at and around every place where a read can go wrong: both ends of the cycle, the last
+// sample whose neighbour is sample 0, whole and half indices, values outside [0, 1] and values
+// that are not numbers; then plain phases.
+std::vector<float> edgePhases()
+{
+    const float below1 = std::nextafter (1.0f, 0.0f);
+    std::vector<float> p = { 0.0f, -0.0f, 1.0f, below1, std::nextafter (0.0f, 1.0f), -1e-7f, -3.0f, 1.5f, 7.0f,
+                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min() };
+    for (int i : { 0, 1, 2, 1023, 1024, 2045, 2046, 2047 })
+        for (float part : { 0.0f, 0.25f, 0.5f, 0.999f })
+            p.push_back (((float) i + part) / (float) kLength);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> phase (0.0f, 1.0f);
+    while (p.size() < 160)
+        p.push_back (phase (random));
+    return p;
+}
+
+struct Render
+{
+    std::vector<float> left, right;
+};
+
+// Each kernel over the phases starting at every offset of a group of eight and for many lengths,
+// so that every phase passes through the eight-lane, four-lane and single-sample forms; the
+// targets start from a level of their own, which the kernels add to.
+template <typename Kernel, typename Reference>
+void expectEveryFormMatches (Kernel kernel, Reference reference)
+{
+    const auto phases = edgePhases();
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n : { 1, 3, 4, 7, 8, 9, 12, 15, 17, 31, 33, 64, 100, (int) phases.size() - offset })
+        {
+            if (offset + n > (int) phases.size())
+                continue;
+            Render got { std::vector<float> ((size_t) n, 0.125f), std::vector<float> ((size_t) n, -0.25f) };
+            Render expected = got;
+            kernel (phases.data() + offset, n, got);
+            for (int i = 0; i < n; ++i)
+                reference (phases[(size_t) (offset + i)], i, expected);
+            for (int i = 0; i < n; ++i)
+            {
+                // Compared as bits: the forms must round the same way, and none may make a NaN.
+                ASSERT_EQ (got.left[(size_t) i], expected.left[(size_t) i]) << "offset " << offset << " n " << n << " i " << i
+                                                                           << " phase " << phases[(size_t) (offset + i)];
+                ASSERT_EQ (got.right[(size_t) i], expected.right[(size_t) i]) << "offset " << offset << " n " << n << " i " << i;
+                ASSERT_TRUE (std::isfinite (got.left[(size_t) i]));
+            }
+        }
+}
+} // namespace
+
+TEST (WavetableKernels, InterpolatedReadMatchesTheSampleBySampleReadInEveryForm)
+{
+    const auto cycle = noiseCycle();
+    const float gain = -0.6f;
+    expectEveryFormMatches ([&] (const float* phase, int n, Render& r) { K::addInterpolated (cycle.data(), phase, n, gain, r.left.data()); },
+                            [&] (float phase, int i, Render& r) { r.left[(size_t) i] += gain * referenceRead (cycle, phase); });
+}
+
+TEST (WavetableKernels, ReadIntoBothChannelsAddsTheSameSamplesToEach)
+{
+    const auto cycle = noiseCycle();
+    const float gain = 0.707f;
+    expectEveryFormMatches (
+        [&] (const float* phase, int n, Render& r) { K::addInterpolatedToBoth (cycle.data(), phase, n, gain, r.left.data(), r.right.data()); },
+        [&] (float phase, int i, Render& r) {
+            const float y = gain * referenceRead (cycle, phase);
+            r.left[(size_t) i] += y;
+            r.right[(size_t) i] += y;
+        });
+}
