@@ -129,10 +129,7 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
 
 double CQUOXOscillator::wrapPhaseExact (double p) noexcept
 {
-    if (! std::isfinite (p))
-        return 0.0;
-    const double wrapped = p - std::floor (p);
-    return wrapped < 1.0 ? wrapped : 0.0;
+    return QUOXWavetableKernels::wrapPhaseExact (p);
 }
 
 float CQUOXOscillator::wrapPhase (float p) noexcept
@@ -599,16 +596,9 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     // unwrapped values small and their rounding far below anything audible.
     for (int k = 0; k < numSlots; ++k)
     {
-        double base = wrapPhaseExact (phase[k]);
         const float inc = phaseIncrement[k];
-        float* dst = phaseBufferData[k] + startSample;
-        for (int s0 = 0; s0 < numSamples; s0 += kPhaseSpan)
-        {
-            const int len = std::min (kPhaseSpan, numSamples - s0);
-            QUOXWavetableKernels::fillWrappedPhases (dst + s0, (float) base, inc, len);
-            base = wrapPhaseExact (base + (double) len * (double) inc);
-        }
-        phase[k] = base;
+        phase[k] = QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + startSample, wrapPhaseExact (phase[k]), inc,
+                                                                numSamples, kPhaseSpan);
         if (k == 0 || incrementsOfEverySlot)
             std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
     }

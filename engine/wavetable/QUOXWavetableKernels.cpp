@@ -57,6 +57,31 @@ inline float readOne (const float* cycle, float phase) noexcept
     return a + fraction * (b - a);
 }
 
+inline QUOXSimd wrapFour (QUOXSimd p) noexcept
+{
+    const QUOXSimd one (1.0f), zero (0.0f), below (0.99999994f), magic (kMagic);
+    const QUOXSimd rounded = (p + magic) - magic;
+    const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+    return QUOXSimd::min (QUOXSimd::max (p - whole, zero), below);
+}
+
+inline float wrapOne (float x) noexcept
+{
+    const float p = x - std::floor (x);
+    return p >= 0.0f ? std::min (p, 0.99999994f) : 0.0f;
+}
+
+// The four-lane and single-sample forms of fillWrappedPhases from sample `from` on.
+inline void fillWrappedTail (float* d, float base, float increment, int from, int n) noexcept
+{
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), b (base), inc (increment);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+        wrapFour (b + (lanes + QUOXSimd ((float) i)) * inc).storeUnaligned (d + i);
+    for (; i < n; ++i)
+        d[i] = wrapOne (base + (float) i * increment);
+}
+
 #if QUOX_WAVETABLE_AVX2
 // The same reads eight at a time, for processors with AVX2. The build targets the SSE2 baseline, so
 // this path is compiled for AVX2 on its own and chosen at run time. It rounds exactly like the
@@ -127,7 +152,7 @@ __attribute__ ((target ("avx2"))) inline __m256 wrapEight (__m256 p) noexcept
     return _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, whole), _mm256_setzero_ps()), _mm256_set1_ps (0.99999994f));
 }
 
-__attribute__ ((target ("avx2"))) int fillWrappedEight (float* d, float base, float increment, int n) noexcept
+__attribute__ ((target ("avx2"))) inline int fillWrappedEight (float* d, float base, float increment, int n) noexcept
 {
     const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     const __m256 b = _mm256_set1_ps (base), inc = _mm256_set1_ps (increment);
@@ -180,23 +205,6 @@ void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const floa
     addInterpolatedFour (cycle, phase, n, gain, left, right);
 }
 
-namespace
-{
-inline QUOXSimd wrapFour (QUOXSimd p) noexcept
-{
-    const QUOXSimd one (1.0f), zero (0.0f), below (0.99999994f), magic (kMagic);
-    const QUOXSimd rounded = (p + magic) - magic;
-    const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
-    return QUOXSimd::min (QUOXSimd::max (p - whole, zero), below);
-}
-
-inline float wrapOne (float x) noexcept
-{
-    const float p = x - std::floor (x);
-    return p >= 0.0f ? std::min (p, 0.99999994f) : 0.0f;
-}
-} // namespace
-
 void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
 {
     // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
@@ -214,11 +222,45 @@ void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increm
     if (quoxcpu::runsAvx2())
         i = fillWrappedEight (d, base, increment, n);
 #endif
-    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), b (base), inc (increment);
-    for (; i + 4 <= n; i += 4)
-        wrapFour (b + (lanes + QUOXSimd ((float) i)) * inc).storeUnaligned (d + i);
-    for (; i < n; ++i)
-        d[i] = wrapOne (base + (float) i * increment);
+    fillWrappedTail (d, base, increment, i, n);
+}
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// fillWrappedPhaseSpans in one function compiled for AVX2: the calls per span, the processor check
+// and the double floor (a library call in the SSE2 baseline, one instruction here) cost more than
+// the 64 phases of a span themselves. Each sample takes the form it takes in fillWrappedPhases.
+__attribute__ ((target ("avx2"))) double fillSpansEight (float* d, double start, float increment, int n, int span) noexcept
+{
+    double base = start;
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        const float b = (float) base;
+        fillWrappedTail (d + s0, b, increment, fillWrappedEight (d + s0, b, increment, len), len);
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
+}
+} // namespace
+#endif
+
+double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, float increment, int n, int span) noexcept
+{
+    span = std::max (1, span);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return fillSpansEight (d, start, increment, n, span);
+#endif
+    double base = start;
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        fillWrappedPhases (d + s0, (float) base, increment, len);
+        base = wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

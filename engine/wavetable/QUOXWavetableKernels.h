@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The renderer's inner loops over plain arrays, four samples per vector through the engine's one
 // SIMD value type. Each reads a 2048-sample band-limited cycle at per-sample phases with linear
 // interpolation; the phase buffer layout (one buffer per unison slot) makes four consecutive
@@ -29,6 +31,20 @@ public:
     // d[i] = base + i x increment, wrapped as wrapPhases does, in one pass (eight lanes where the
     // processor has AVX2, bit for bit the same): what a held pitch plays.
     static void fillWrappedPhases (float* d, float base, float increment, int n) noexcept;
+    // A held pitch over n samples in spans: each span is filled as fillWrappedPhases fills it from
+    // the phase reached so far, which is then carried to the next span in double (wrapped by
+    // wrapPhaseExact), so the float sums stay short. start must be wrapped already; returns the
+    // phase after the n steps. The same as calling fillWrappedPhases span by span, in one call.
+    static double fillWrappedPhaseSpans (float* d, double start, float increment, int n, int span) noexcept;
+
+    // p - floor (p) in [0, 1), anything not finite 0: the phase a voice carries between blocks.
+    static double wrapPhaseExact (double p) noexcept
+    {
+        if (! std::isfinite (p))
+            return 0.0;
+        const double wrapped = p - std::floor (p);
+        return wrapped < 1.0 ? wrapped : 0.0;
+    }
 
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;

@@ -111,3 +111,61 @@ TEST (WavetableKernels, ReadIntoBothChannelsAddsTheSameSamplesToEach)
             r.right[(size_t) i] += y;
         });
 }
+
+namespace
+{
+// The phase i steps after base, wrapped one sample at a time.
+float referencePhase (float base, float increment, int i)
+{
+    const float x = base + (float) i * increment;
+    const float p = x - std::floor (x);
+    return p >= 0.0f ? std::min (p, std::nextafter (1.0f, 0.0f)) : 0.0f;
+}
+
+struct HeldPitch
+{
+    double start;
+    float increment;
+};
+
+// Slow and fast pitches, backwards, standing, and several cycles per sample.
+constexpr HeldPitch kHeldPitches[] = { { 0.0, 0.0f }, { 0.25, 1e-4f }, { 0.9, 0.0093f }, { 0.999, 0.37f },
+                                       { 0.5, -0.02f }, { 0.1, 1.5f }, { 0.75, -3.0f } };
+} // namespace
+
+TEST (WavetableKernels, HeldPitchPhasesMatchTheSampleBySampleSumInEveryForm)
+{
+    for (const auto& pitch : kHeldPitches)
+        for (int n : { 1, 3, 4, 7, 8, 13, 64, 71 })
+        {
+            std::vector<float> d ((size_t) n, -1.0f);
+            K::fillWrappedPhases (d.data(), (float) pitch.start, pitch.increment, n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (d[(size_t) i], referencePhase ((float) pitch.start, pitch.increment, i))
+                    << pitch.increment << " n " << n << " i " << i;
+        }
+}
+
+// The fill in spans gives what filling span by span from the carried phase gives, for lengths
+// that end inside a span and inside a group of eight, and returns the phase the next block starts at.
+TEST (WavetableKernels, PhaseSpansCarryTheExactPhaseFromSpanToSpan)
+{
+    constexpr int kSpan = 64;
+    for (const auto& pitch : kHeldPitches)
+        for (int n : { 1, 5, 12, 64, 65, 100, 512, 515 })
+        {
+            std::vector<float> got ((size_t) n, -1.0f), expected ((size_t) n, -2.0f);
+            const double end = K::fillWrappedPhaseSpans (got.data(), pitch.start, pitch.increment, n, kSpan);
+            double base = pitch.start;
+            for (int s0 = 0; s0 < n; s0 += kSpan)
+            {
+                const int len = std::min (kSpan, n - s0);
+                K::fillWrappedPhases (expected.data() + s0, (float) base, pitch.increment, len);
+                base = K::wrapPhaseExact (base + (double) len * (double) pitch.increment);
+            }
+            EXPECT_EQ (got, expected) << pitch.increment << " n " << n;
+            EXPECT_EQ (end, base) << pitch.increment << " n " << n;
+            EXPECT_GE (end, 0.0);
+            EXPECT_LT (end, 1.0);
+        }
+}
