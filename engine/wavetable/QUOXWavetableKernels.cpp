@@ -89,14 +89,16 @@ inline void fillWrappedTail (float* d, float base, float increment, int from, in
 //
 // The two neighbours of a read are adjacent in the cycle, so one 64-bit load brings both: eight
 // loads where two gathers would make sixteen, and a gather is slow on several processors besides.
-// Only the cycle's last sample has its neighbour elsewhere (sample 0): its pair is loaded one
-// sample earlier, which stays inside the cycle, and put right with two blends.
+// Only the cycle's last sample has its neighbour elsewhere (sample 0). A wrapped cycle has it
+// after the end as well; in a plain one the pair is loaded one sample earlier, which stays inside
+// the cycle, and put right with two blends.
 __attribute__ ((target ("avx2"))) inline __m128 loadTwoPairs (const float* cycle, uint64_t twoIndices) noexcept
 {
     const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (cycle + (uint32_t) twoIndices));
     return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (cycle + (twoIndices >> 32)));
 }
 
+template <bool wrapped>
 __attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, __m256 first, const float* phase) noexcept
 {
     const __m256 p = _mm256_min_ps (_mm256_max_ps (_mm256_loadu_ps (phase), _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
@@ -104,23 +106,27 @@ __attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, _
     const __m256i whole = _mm256_cvttps_epi32 (g);
     const __m256 fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
     const __m256i i0 = _mm256_and_si256 (whole, _mm256_set1_epi32 (kMask));
-    const __m256 atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
     // The indices of lanes 0 and 1 in index[0], 2 and 3 in index[1], and so on. Lanes 0, 1, 4, 5
     // and 2, 3, 6, 7 make the two pair vectors, so that their even and odd floats, taken across
     // both, are the left and right neighbours in lane order.
     alignas (32) uint64_t index[4];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), wrapped ? i0 : _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
     const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[0])), loadTwoPairs (cycle, index[2]), 1);
     const __m256 pairs1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[1])), loadTwoPairs (cycle, index[3]), 1);
-    const __m256 left = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m256 right = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
-    const __m256 a = _mm256_blendv_ps (left, right, atEnd);
-    const __m256 b = _mm256_blendv_ps (right, first, atEnd);
+    __m256 a = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
+    __m256 b = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
+    if constexpr (! wrapped)
+    {
+        const __m256 atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
+        const __m256 left = a;
+        a = _mm256_blendv_ps (left, b, atEnd);
+        b = _mm256_blendv_ps (b, first, atEnd);
+    }
     return _mm256_add_ps (a, _mm256_mul_ps (fraction, _mm256_sub_ps (b, a)));
 }
 
-// One loop for each destination form, so the test for the second channel is not made per group.
-template <bool toBoth>
+// One loop for each cycle and destination form, so neither is tested per group.
+template <bool wrapped, bool toBoth>
 __attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float* phase, int n, float gain, float* left,
                                                 float* right) noexcept
 {
@@ -129,7 +135,7 @@ __attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float*
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m256 y = _mm256_mul_ps (g, readEight (cycle, first, phase + i));
+        const __m256 y = _mm256_mul_ps (g, readEight<wrapped> (cycle, first, phase + i));
         _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), y));
         if constexpr (toBoth)
             _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), y));
@@ -137,10 +143,13 @@ __attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float*
     return i;
 }
 
-int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
+int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right, bool wrapped) noexcept
 {
-    return right != nullptr ? addEight<true> (cycle, phase, n, gain, left, right)
-                            : addEight<false> (cycle, phase, n, gain, left, nullptr);
+    if (wrapped)
+        return right != nullptr ? addEight<true, true> (cycle, phase, n, gain, left, right)
+                                : addEight<true, false> (cycle, phase, n, gain, left, nullptr);
+    return right != nullptr ? addEight<false, true> (cycle, phase, n, gain, left, right)
+                            : addEight<false, false> (cycle, phase, n, gain, left, nullptr);
 }
 
 // p - floor (p) held in [0, 1) as the four-lane wrap does it, eight phases at a time.
@@ -169,12 +178,15 @@ __attribute__ ((target ("avx2"))) inline int fillWrappedEight (float* d, float b
 // The eight-lane path where the processor has it (QUOX_SSE_ONLY in the environment keeps the
 // four-lane path, to compare the two), then four lanes and single samples for the rest; right may
 // be null.
-void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
+void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right,
+                          bool wrapped) noexcept
 {
     int i = 0;
 #if QUOX_WAVETABLE_AVX2
     if (quoxcpu::runsAvx2())
-        i = addInterpolatedEight (cycle, phase, n, gain, left, right);
+        i = addInterpolatedEight (cycle, phase, n, gain, left, right, wrapped);
+#else
+    (void) wrapped;
 #endif
     const QUOXSimd g (gain);
     for (; i + 4 <= n; i += 4)
@@ -194,15 +206,26 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 }
 } // namespace
 
-void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept
+bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
-    addInterpolatedFour (cycle, phase, n, gain, out, nullptr);
+    // The copy costs about what a few hundred eight-lane reads save; the four-lane read masks its
+    // indices and gains nothing from it.
+    if (! quoxcpu::runsAvx2() || numReads < 2 * kCycleLength)
+        return false;
+    std::memcpy (scratch.samples, cycle, sizeof (float) * (size_t) kCycleLength);
+    std::fill (std::begin (scratch.samples) + kCycleLength, std::end (scratch.samples), cycle[0]);
+    return true;
+}
+
+void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out, bool wrapped) noexcept
+{
+    addInterpolatedFour (cycle, phase, n, gain, out, nullptr, wrapped);
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
-                                                  float* left, float* right) noexcept
+                                                  float* left, float* right, bool wrapped) noexcept
 {
-    addInterpolatedFour (cycle, phase, n, gain, left, right);
+    addInterpolatedFour (cycle, phase, n, gain, left, right, wrapped);
 }
 
 void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept

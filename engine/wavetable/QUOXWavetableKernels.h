@@ -19,11 +19,23 @@ public:
     // x - x is 0 only for a finite x; cheaper than std::isfinite and safe under any float mode.
     static bool isFinite (float x) noexcept { return x - x == 0.0f; }
 
-    // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1.
-    static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept;
+    // A cycle with its first sample repeated after its last: every read then finds both of its
+    // neighbours side by side, which saves the eight-lane read its correction at the cycle's end.
+    struct WrappedCycle
+    {
+        alignas (32) float samples[kCycleLength + 8];
+    };
+    // Copies cycle into scratch when numReads reads of it (slots x samples) repay the copy on this
+    // processor; true when it did, and scratch.samples is then the cycle to read, wrapped.
+    static bool wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept;
+
+    // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1; wrapped says the cycle is a
+    // WrappedCycle's (the result is the same either way).
+    static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out,
+                                 bool wrapped = false) noexcept;
     // Both channels at once with one gain (the centred slot).
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
-                                       float* left, float* right) noexcept;
+                                       float* left, float* right, bool wrapped = false) noexcept;
 
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -110,6 +111,27 @@ TEST (WavetableKernels, ReadIntoBothChannelsAddsTheSameSamplesToEach)
             r.left[(size_t) i] += y;
             r.right[(size_t) i] += y;
         });
+}
+
+// A copy read many times is read wrapped (where the processor's read gains from it); the samples
+// are those of the plain cycle.
+TEST (WavetableKernels, WrappedCycleReadsTheSameSamples)
+{
+    const auto cycle = noiseCycle();
+    auto scratch = std::make_unique<K::WrappedCycle>();
+    EXPECT_FALSE (K::wrapCycleForReads (cycle.data(), 16, *scratch)) << "a short render reads the table itself";
+    const bool wrapped = K::wrapCycleForReads (cycle.data(), 24 * 512, *scratch);
+    const float* source = wrapped ? scratch->samples : cycle.data();
+    const float gain = 0.707f;
+    expectEveryFormMatches (
+        [&] (const float* phase, int n, Render& r) { K::addInterpolatedToBoth (source, phase, n, gain, r.left.data(), r.right.data(), wrapped); },
+        [&] (float phase, int i, Render& r) {
+            const float y = gain * referenceRead (cycle, phase);
+            r.left[(size_t) i] += y;
+            r.right[(size_t) i] += y;
+        });
+    expectEveryFormMatches ([&] (const float* phase, int n, Render& r) { K::addInterpolated (source, phase, n, -1.0f, r.right.data(), wrapped); },
+                            [&] (float phase, int i, Render& r) { r.right[(size_t) i] += -1.0f * referenceRead (cycle, phase); });
 }
 
 namespace
