@@ -251,17 +251,52 @@ void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increm
 #if QUOX_WAVETABLE_AVX2
 namespace
 {
+// The longest span whose steps fillSpansEight keeps at hand.
+constexpr int kMaxTabledSpan = 256;
+// Phases below 2^22 in magnitude are where the magic-number floor is exact; a span whose steps
+// stay below 2^21 keeps every phase inside that (its start is below 1).
+constexpr float kExactFloorSteps = 2097152.0f;
+
 // fillWrappedPhaseSpans in one function compiled for AVX2: the calls per span, the processor check
 // and the double floor (a library call in the SSE2 baseline, one instruction here) cost more than
-// the 64 phases of a span themselves. Each sample takes the form it takes in fillWrappedPhases.
+// the 64 phases of a span themselves. Each sample takes the form it takes in fillWrappedPhases,
+// and gets the same value: the steps j x increment are the same in every span of a slot, so they
+// are multiplied once; and where the phases stay in the range of the exact floor, the processor's
+// floor instruction stands for the four operations of the magic-number one.
 __attribute__ ((target ("avx2"))) double fillSpansEight (float* d, double start, float increment, int n, int span) noexcept
 {
     double base = start;
+    if (span > kMaxTabledSpan || ! (std::abs (increment) * (float) span <= kExactFloorSteps))
+    {
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const int len = std::min (span, n - s0);
+            const float b = (float) base;
+            fillWrappedTail (d + s0, b, increment, fillWrappedEight (d + s0, b, increment, len), len);
+            base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+        }
+        return base;
+    }
+
+    alignas (32) float steps[kMaxTabledSpan];
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 inc = _mm256_set1_ps (increment);
+    for (int i = 0; i + 8 <= std::min (span, n); i += 8)
+        _mm256_store_ps (steps + i, _mm256_mul_ps (_mm256_add_ps (lanes, _mm256_set1_ps ((float) i)), inc));
+    const __m256 zero = _mm256_setzero_ps(), below = _mm256_set1_ps (0.99999994f);
     for (int s0 = 0; s0 < n; s0 += span)
     {
         const int len = std::min (span, n - s0);
+        float* out = d + s0;
         const float b = (float) base;
-        fillWrappedTail (d + s0, b, increment, fillWrappedEight (d + s0, b, increment, len), len);
+        const __m256 b8 = _mm256_set1_ps (b);
+        int i = 0;
+        for (; i + 8 <= len; i += 8)
+        {
+            const __m256 p = _mm256_add_ps (b8, _mm256_load_ps (steps + i));
+            _mm256_storeu_ps (out + i, _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, _mm256_floor_ps (p)), zero), below));
+        }
+        fillWrappedTail (out, b, increment, i, len);
         base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
     }
     return base;

@@ -150,9 +150,10 @@ struct HeldPitch
     float increment;
 };
 
-// Slow and fast pitches, backwards, standing, and several cycles per sample.
+// Slow and fast pitches, backwards, standing, several cycles per sample, and so many that a span's
+// phases run into the millions (where the fill takes its general form).
 constexpr HeldPitch kHeldPitches[] = { { 0.0, 0.0f }, { 0.25, 1e-4f }, { 0.9, 0.0093f }, { 0.999, 0.37f },
-                                       { 0.5, -0.02f }, { 0.1, 1.5f }, { 0.75, -3.0f } };
+                                       { 0.5, -0.02f }, { 0.1, 1.5f }, { 0.75, -3.0f }, { 0.3, 40000.0f } };
 } // namespace
 
 TEST (WavetableKernels, HeldPitchPhasesMatchTheSampleBySampleSumInEveryForm)
