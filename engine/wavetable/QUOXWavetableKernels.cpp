@@ -20,7 +20,10 @@ constexpr int kMask = QUOXWavetableKernels::kCycleLength - 1;
 // integer (plus 2^22, a multiple of the cycle length) in the low mantissa bits.
 constexpr float kMagic = 12582912.0f;
 
-// Four interpolated reads of the cycle at four consecutive phases of one slot.
+// Four interpolated reads of the cycle at four consecutive phases of one slot. A wrapped cycle
+// gives both neighbours of a read in one 64-bit load; lanes 0 and 2, 1 and 3 are paired so that
+// interleaving the pairs gives the left and the right neighbours in lane order.
+template <bool wrapped>
 inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
 {
     const QUOXSimd zero (0.0f), one (1.0f), magic (kMagic), scale ((float) QUOXWavetableKernels::kCycleLength);
@@ -39,6 +42,13 @@ inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
     std::memcpy (bits, bitsAsFloat, sizeof (bits));
 
     const uint32_t i0 = bits[0] & kMask, i1 = bits[1] & kMask, i2 = bits[2] & kMask, i3 = bits[3] & kMask;
+    if constexpr (wrapped)
+    {
+        const QUOXSimd x = QUOXSimd::interleaveLow (QUOXSimd::loadPair (cycle + i0), QUOXSimd::loadPair (cycle + i2));
+        const QUOXSimd y = QUOXSimd::interleaveLow (QUOXSimd::loadPair (cycle + i1), QUOXSimd::loadPair (cycle + i3));
+        const QUOXSimd a = QUOXSimd::interleaveLow (x, y);
+        return a + fraction * (QUOXSimd::interleaveHigh (x, y) - a);
+    }
     const QUOXSimd a (cycle[i0], cycle[i1], cycle[i2], cycle[i3]);
     const QUOXSimd b (cycle[(i0 + 1) & kMask], cycle[(i1 + 1) & kMask], cycle[(i2 + 1) & kMask], cycle[(i3 + 1) & kMask]);
     return a + fraction * (b - a);
@@ -178,6 +188,21 @@ __attribute__ ((target ("avx2"))) inline int fillWrappedEight (float* d, float b
 // The eight-lane path where the processor has it (QUOX_SSE_ONLY in the environment keeps the
 // four-lane path, to compare the two), then four lanes and single samples for the rest; right may
 // be null.
+template <bool wrapped>
+int addFour (const float* cycle, const float* phase, int from, int n, float gain, float* left, float* right) noexcept
+{
+    const QUOXSimd g (gain);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        const QUOXSimd y = g * readFour<wrapped> (cycle, phase + i);
+        (QUOXSimd::loadUnaligned (left + i) + y).storeUnaligned (left + i);
+        if (right != nullptr)
+            (QUOXSimd::loadUnaligned (right + i) + y).storeUnaligned (right + i);
+    }
+    return i;
+}
+
 void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right,
                           bool wrapped) noexcept
 {
@@ -185,17 +210,8 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 #if QUOX_WAVETABLE_AVX2
     if (quoxcpu::runsAvx2())
         i = addInterpolatedEight (cycle, phase, n, gain, left, right, wrapped);
-#else
-    (void) wrapped;
 #endif
-    const QUOXSimd g (gain);
-    for (; i + 4 <= n; i += 4)
-    {
-        const QUOXSimd y = g * readFour (cycle, phase + i);
-        (QUOXSimd::loadUnaligned (left + i) + y).storeUnaligned (left + i);
-        if (right != nullptr)
-            (QUOXSimd::loadUnaligned (right + i) + y).storeUnaligned (right + i);
-    }
+    i = wrapped ? addFour<true> (cycle, phase, i, n, gain, left, right) : addFour<false> (cycle, phase, i, n, gain, left, right);
     for (; i < n; ++i)
     {
         const float y = gain * readOne (cycle, phase[i]);
@@ -208,9 +224,8 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 
 bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
-    // The copy costs about what a few hundred eight-lane reads save; the four-lane read masks its
-    // indices and gains nothing from it.
-    if (! quoxcpu::runsAvx2() || numReads < 2 * kCycleLength)
+    // The copy costs about what a few hundred reads save.
+    if (numReads < 2 * kCycleLength)
         return false;
     std::memcpy (scratch.samples, cycle, sizeof (float) * (size_t) kCycleLength);
     std::fill (std::begin (scratch.samples) + kCycleLength, std::end (scratch.samples), cycle[0]);

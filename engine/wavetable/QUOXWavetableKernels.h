@@ -20,13 +20,13 @@ public:
     static bool isFinite (float x) noexcept { return x - x == 0.0f; }
 
     // A cycle with its first sample repeated after its last: every read then finds both of its
-    // neighbours side by side, which saves the eight-lane read its correction at the cycle's end.
+    // neighbours side by side and takes them in one load, with no correction at the cycle's end.
     struct WrappedCycle
     {
         alignas (32) float samples[kCycleLength + 8];
     };
-    // Copies cycle into scratch when numReads reads of it (slots x samples) repay the copy on this
-    // processor; true when it did, and scratch.samples is then the cycle to read, wrapped.
+    // Copies cycle into scratch when numReads reads of it (slots x samples) repay the copy; true
+    // when it did, and scratch.samples is then the cycle to read, wrapped.
     static bool wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept;
 
     // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1; wrapped says the cycle is a

@@ -113,15 +113,15 @@ TEST (WavetableKernels, ReadIntoBothChannelsAddsTheSameSamplesToEach)
         });
 }
 
-// A copy read many times is read wrapped (where the processor's read gains from it); the samples
-// are those of the plain cycle.
+// A copy read many times is read wrapped; the samples are those of the plain cycle.
 TEST (WavetableKernels, WrappedCycleReadsTheSameSamples)
 {
     const auto cycle = noiseCycle();
     auto scratch = std::make_unique<K::WrappedCycle>();
     EXPECT_FALSE (K::wrapCycleForReads (cycle.data(), 16, *scratch)) << "a short render reads the table itself";
     const bool wrapped = K::wrapCycleForReads (cycle.data(), 24 * 512, *scratch);
-    const float* source = wrapped ? scratch->samples : cycle.data();
+    ASSERT_TRUE (wrapped);
+    const float* source = scratch->samples;
     const float gain = 0.707f;
     expectEveryFormMatches (
         [&] (const float* phase, int n, Render& r) { K::addInterpolatedToBoth (source, phase, n, gain, r.left.data(), r.right.data(), wrapped); },
