@@ -243,10 +243,27 @@ void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const floa
     addInterpolatedFour (cycle, phase, n, gain, left, right, wrapped);
 }
 
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+__attribute__ ((target ("avx2"))) int wrapPhasesEight (float* d, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_loadu_ps (d + i)));
+    return i;
+}
+} // namespace
+#endif
+
 void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
 {
     // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
     int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = wrapPhasesEight (d, n);
+#endif
     for (; i + 4 <= n; i += 4)
         wrapFour (QUOXSimd::loadUnaligned (d + i)).storeUnaligned (d + i);
     for (; i < n; ++i)

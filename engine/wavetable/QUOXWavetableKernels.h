@@ -38,7 +38,7 @@ public:
                                        float* left, float* right, bool wrapped = false) noexcept;
 
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
-    // 1; NaN and infinities become 0.
+    // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
     static void wrapPhases (float* d, int n) noexcept;
     // d[i] = base + i x increment, wrapped as wrapPhases does, in one pass (eight lanes where the
     // processor has AVX2, bit for bit the same): what a held pitch plays.

@@ -192,3 +192,28 @@ TEST (WavetableKernels, PhaseSpansCarryTheExactPhaseFromSpanToSpan)
             EXPECT_LT (end, 1.0);
         }
 }
+
+// The in-place wrap gives every form the same phases, for values on both sides of each whole
+// cycle, far outside the cycle and not finite.
+TEST (WavetableKernels, InPlaceWrapMatchesTheSampleBySampleWrapInEveryForm)
+{
+    std::vector<float> values = { 0.0f, -0.0f, 1.0f, -1.0f, std::nextafter (1.0f, 0.0f), std::nextafter (1.0f, 2.0f), -1e-9f,
+                                  2.5f, 3.5f, -2.5f, 1000.25f, -77.75f, 4194303.5f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> value (-40.0f, 40.0f);
+    while (values.size() < 100)
+        values.push_back (value (random));
+    auto reference = [] (float x) {
+        const float p = x - std::floor (x);
+        return p >= 0.0f ? std::min (p, std::nextafter (1.0f, 0.0f)) : 0.0f;
+    };
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n : { 1, 4, 7, 8, 13, 31, (int) values.size() - offset })
+        {
+            std::vector<float> d (values.begin() + offset, values.begin() + offset + n);
+            K::wrapPhases (d.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (d[(size_t) i], reference (values[(size_t) (offset + i)])) << "offset " << offset << " n " << n << " i " << i;
+        }
+}
