@@ -280,11 +280,50 @@ void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increm
     fillWrappedTail (d, base, increment, i, n);
 }
 
+namespace
+{
+// The longest span whose steps the span fills keep at hand.
+constexpr int kMaxTabledSpan = 256;
+
+// The span by span fill of fillWrappedPhaseSpans in four lanes; the steps j x increment are the
+// same in every span of a slot, so they are multiplied once. The same values as fillWrappedPhases.
+double fillSpansFour (float* d, double start, float increment, int n, int span) noexcept
+{
+    double base = start;
+    if (span > kMaxTabledSpan)
+    {
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const int len = std::min (span, n - s0);
+            QUOXWavetableKernels::fillWrappedPhases (d + s0, (float) base, increment, len);
+            base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+        }
+        return base;
+    }
+    alignas (16) float steps[kMaxTabledSpan];
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), inc (increment);
+    for (int i = 0; i + 4 <= std::min (span, n); i += 4)
+        ((lanes + QUOXSimd ((float) i)) * inc).store (steps + i);
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        float* out = d + s0;
+        const float b = (float) base;
+        const QUOXSimd bv (b);
+        int i = 0;
+        for (; i + 4 <= len; i += 4)
+            wrapFour (bv + QUOXSimd::load (steps + i)).storeUnaligned (out + i);
+        for (; i < len; ++i)
+            out[i] = wrapOne (b + (float) i * increment);
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
+}
+} // namespace
+
 #if QUOX_WAVETABLE_AVX2
 namespace
 {
-// The longest span whose steps fillSpansEight keeps at hand.
-constexpr int kMaxTabledSpan = 256;
 // Phases below 2^22 in magnitude are where the magic-number floor is exact; a span whose steps
 // stay below 2^21 keeps every phase inside that (its start is below 1).
 constexpr float kExactFloorSteps = 2097152.0f;
@@ -343,14 +382,7 @@ double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, floa
     if (quoxcpu::runsAvx2())
         return fillSpansEight (d, start, increment, n, span);
 #endif
-    double base = start;
-    for (int s0 = 0; s0 < n; s0 += span)
-    {
-        const int len = std::min (span, n - s0);
-        fillWrappedPhases (d + s0, (float) base, increment, len);
-        base = wrapPhaseExact (base + (double) len * (double) increment);
-    }
-    return base;
+    return fillSpansFour (d, start, increment, n, span);
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

@@ -1,4 +1,7 @@
 #include "engine/wavetable/QUOXWavetableKernels.h"
+#include "tests/QUOXWaitBound.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +219,21 @@ TEST (WavetableKernels, InPlaceWrapMatchesTheSampleBySampleWrapInEveryForm)
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (d[(size_t) i], reference (values[(size_t) (offset + i)])) << "offset " << offset << " n " << n << " i " << i;
         }
+}
+
+// The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
+// started with QUOX_SSE_ONLY: this test program, running the kernel tests and the stored voice
+// renders again (where the processor has wider kernels, this compares them with the four-lane ones).
+TEST (WavetableKernels, FourLaneFormsPassTheSameChecks)
+{
+    if (std::getenv ("QUOX_SSE_ONLY") != nullptr)
+        GTEST_SKIP() << "this run is the one the test starts";
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "env", "QUOX_SSE_ONLY=1", self, "--gtest_filter=WavetableKernels.*:*VoiceReferenceRender*" }));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (QUOXWaitBound::kHangMs));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[       OK ] WavetableKernels.PhaseSpansCarryTheExactPhaseFromSpanToSpan")) << output;
+    EXPECT_FALSE (output.contains ("[  FAILED  ]")) << output;
 }
