@@ -1,6 +1,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 
 #include "engine/modulation/CQUOXPatternHandover.h"
+#include "engine/modulation/VoiceEvaluationCache.h"
 #include "engine/parameters/CQUOXParamState.h"
 
 #include <cmath>
@@ -37,6 +38,8 @@ CQUOXSettings::CQUOXSettings (QUOXAudioProcessor* processor)
             record->stepSeqIndex = n;
         }
     }
+
+    m_sharedVoiceEvaluations = std::make_unique<VoiceEvaluationCache>();
 
     // Powers of two for the oscillators' per-sample pitch, so they never call exp2 there.
     for (int i = 0; i < 22; ++i)

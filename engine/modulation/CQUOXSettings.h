@@ -16,6 +16,7 @@
 #include <memory>
 
 class CQUOXParamState;
+struct VoiceEvaluationCache;
 class QUOXAudioProcessor;
 
 // Engine-wide state that every DSP object holds by pointer: rate and block size, the routing
@@ -40,6 +41,15 @@ public:
     bool modMatrixSourceInUse (int source) const;
     float getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
                                                  const ModMatrixPosition* position, bool* modulated);
+    // The voices' evaluations of destinations 0..39 (pitch, voice gain, the banks) during one
+    // sub-block of voice renders, audio thread only. A destination whose every routing reads a
+    // source that is the same for all voices (a global LFO, a step sequencer, the mod wheel, ...),
+    // with amounts that are not modulated themselves, has the same value for every voice at a
+    // sample: the first voice's evaluation serves the others.
+    void beginVoiceEvaluations();
+    void endVoiceEvaluations();
+    float voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                 bool* modulated);
     void modMatrixSwapSlots (int slotA, int slotB);
     void modMatrixClearSlot (int slot);
     void modMatrixClearAll();
@@ -142,12 +152,17 @@ public:
     float m_fPow2Frac[1000] {};
 
 private:
+    // candidateSlots: the slots that may be aimed at the destination (one bit each); the others
+    // are not looked at.
     float evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
-                    bool* modulated, uint32_t slotsBeingEvaluated);
+                    bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots = 0xffffu);
     float sourceValue (int source, int slot, const ModMatrixPosition& position);
     void setSlot (int slot, const juce::String& destination, const juce::String& source, const juce::String& value,
                   const juce::String& curve, const juce::String& polarity);
     uint32_t nextRandom();
+    bool sourceSameForEveryVoice (int source) const;
+
+    std::unique_ptr<VoiceEvaluationCache> m_sharedVoiceEvaluations;
 
     // The voice and sample of the rendering step, packed into one word so it stays lock-free.
     std::atomic<int64_t> m_modMatrixPosition { 0 };

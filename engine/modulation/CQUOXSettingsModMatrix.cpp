@@ -1,4 +1,5 @@
 #include "engine/modulation/CQUOXSettings.h"
+#include "engine/modulation/VoiceEvaluationCache.h"
 
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/parameters/QUOXConstants.h"
@@ -132,7 +133,7 @@ float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* 
 }
 
 float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
-                               bool* modulated, uint32_t slotsBeingEvaluated)
+                               bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots)
 {
     const float raw = parameterValue->load (std::memory_order_relaxed);
     if (destination < 0 || destination >= kNumDestinations
@@ -149,6 +150,8 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
 
     for (int i = 0; i < kNumSlots; ++i)
     {
+        if (((candidateSlots >> i) & 1u) == 0)
+            continue;
         auto& slot = m_modMatrixSlots[(size_t) i];
         if (! m_bSlotInUse[(size_t) i].load (std::memory_order_relaxed)
             || m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed) != destination
@@ -239,6 +242,103 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
 
     const float result = (float) (range.start + (double) span * (from + t * (to - from)));
     return std::isfinite (result) ? result : raw;
+}
+
+bool CQUOXSettings::sourceSameForEveryVoice (int source) const
+{
+    static constexpr Field perVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
+                                           &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
+                                           &CQUOXParamState::m_bLFOPerVoice_LFO5 };
+    switch (source)
+    {
+        case 3:                                          // mod wheel
+        case 14: case 15: case 16:                       // step sequencers
+        case 17: case 18: case 19: case 20:              // custom modulators
+        case 22: case 23:                                // input wave and envelope
+            return true;
+        case 9: case 10: case 11: case 12: case 13:      // LFOs that are not per voice
+            return (m_paramState.get()->*perVoice[source - 9])->load (std::memory_order_relaxed) != 1.0f;
+        default:
+            // Velocity, aftertouch, envelopes, per-voice LFOs, key track and MPE belong to a voice;
+            // the drift sources step their state at every evaluation.
+            return false;
+    }
+}
+
+void CQUOXSettings::beginVoiceEvaluations()
+{
+    auto& cache = *m_sharedVoiceEvaluations;
+    cache.active = m_paramState != nullptr && m_modMatrixSlots[0].source != nullptr;
+    if (! cache.active)
+        return;
+    ++cache.generation;
+    for (int i = 0; i < kNumSlots; ++i)
+        cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
+    for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
+    {
+        const bool modulatedHere = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
+        bool shared = modulatedHere;
+        uint32_t slots = 0;
+        for (int i = 0; i < kNumSlots && modulatedHere; ++i)
+        {
+            const auto& slot = m_modMatrixSlots[(size_t) i];
+            if (! m_bSlotInUse[(size_t) i].load (std::memory_order_relaxed)
+                || m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed) != d
+                || truncToInt (slot.destination->load (std::memory_order_relaxed)) != d)
+                continue;
+            slots |= 1u << i;
+            shared = shared && sourceSameForEveryVoice (cache.sources[i])
+                     && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed);
+        }
+        cache.shared[d] = shared && slots != 0;
+        cache.slots[d] = slots;
+    }
+}
+
+void CQUOXSettings::endVoiceEvaluations()
+{
+    m_sharedVoiceEvaluations->active = false;
+}
+
+float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                            bool* modulated)
+{
+    auto& cache = *m_sharedVoiceEvaluations;
+    if (! cache.active || destination < 0 || destination >= VoiceEvaluationCache::kDestinations)
+        return evaluate (parameterValue, destination, &position, modulated, 0);
+    // Only the slots aimed at the destination when the sub-block began can move it.
+    if (! cache.shared[destination] || position.sampleNo < 0 || position.sampleNo > 0x7fffffff)
+        return evaluate (parameterValue, destination, &position, modulated, 0, cache.slots[destination]);
+
+    const int at = (int) (position.sampleNo & (VoiceEvaluationCache::kWindow - 1));
+    const uint64_t tag = (uint64_t) cache.generation << 32 | (uint64_t) (uint32_t) position.sampleNo;
+    const int voice = voiceIndex (position);
+    if (cache.tag[destination][at] == tag)
+    {
+        // The knobs show each voice's source values: this voice's are the evaluating voice's, taken
+        // over once per sub-block (the knobs read them at the editor's frame rate).
+        const int from = cache.evaluatedBy[destination];
+        if (from != voice && cache.displayCopied[destination][voice] != cache.generation)
+        {
+            cache.displayCopied[destination][voice] = cache.generation;
+            for (int i = 0; i < kNumSlots; ++i)
+                if ((cache.slots[destination] >> i) & 1u)
+                    if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
+                        sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
+        }
+        if (modulated != nullptr && cache.modulated[destination][at])
+            *modulated = true;
+        return cache.value[destination][at];
+    }
+    bool wasModulated = false;
+    const float v = evaluate (parameterValue, destination, &position, &wasModulated, 0, cache.slots[destination]);
+    cache.tag[destination][at] = tag;
+    cache.value[destination][at] = v;
+    cache.modulated[destination][at] = wasModulated;
+    cache.evaluatedBy[destination] = voice;
+    if (modulated != nullptr && wasModulated)
+        *modulated = true;
+    return v;
 }
 
 uint32_t CQUOXSettings::nextRandom()

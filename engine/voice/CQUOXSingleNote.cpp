@@ -64,7 +64,7 @@ CQUOXParamState& CQUOXSingleNote::params() const
 float CQUOXSingleNote::modulated (std::atomic<float>* value, int destination, int sample)
 {
     const ModMatrixPosition position { voiceNumber, sample };
-    return settings->getParameterValueWithMatrixModulation (value, destination, &position, nullptr);
+    return settings->voiceDestinationValue (value, destination, position, nullptr);
 }
 
 //==============================================================================
@@ -572,7 +572,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     bool pitchModulated = false;
     {
         const ModMatrixPosition position { v, startSample };
-        const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &pitchModulated);
+        const float p = settings->voiceDestinationValue (P.m_fPitchMod, 1, position, &pitchModulated);
         const float pitch = pitchModulated ? p * 0.01f : 0.0f;
         if (firstBlock)
             pitchModRamp.jump (pitch);
@@ -764,7 +764,7 @@ void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int 
         if (table == nullptr)
             continue;
         auto& osc = tailOscillators[b];
-        osc.fillPhaseBuffers (tail.count[b], 0, numSamples);
+        osc.fillPhaseBuffers (tail.count[b], 0, numSamples, false);
         table->renderForVoice (osc, tail.count[b], tailScratch, 0, numSamples, bankWTPosition[b], 0.0f, false,
                                settings->m_iWavetableFrequencyMode.load(), voiceNumber, false, false, 0, 0, 0, nullptr, nullptr, false);
         float* left = tailScratch.getWritePointer (0);

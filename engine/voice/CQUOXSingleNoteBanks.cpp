@@ -81,7 +81,7 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
             {
                 const ModMatrixPosition position { voiceNumber, startSample + at };
                 bool stillModulated = false;
-                const float p = settings->getParameterValueWithMatrixModulation (P.m_fPitchMod, 1, &position, &stillModulated);
+                const float p = settings->voiceDestinationValue (P.m_fPitchMod, 1, position, &stillModulated);
                 pitchModulationAt[at] = stillModulated ? p * 0.01f : 0.0f;
                 pitchModulationKnown[at] = true;
             }
@@ -92,8 +92,7 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     else
         osc.frequencyModulation = 0.0f;
     // Slot 0's update steps a running glide by one sample.
-    for (int slot = 0; slot < bankOscCount[b]; ++slot)
-        osc.updatePhaseIncrement (slot);
+    osc.updatePhaseIncrements (bankOscCount[b]);
     pitch.cursor = from + 1;
 }
 
@@ -263,8 +262,15 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // counter reaches K) sets the increments from sample s + 1 on. One at the last sample is
         // left to the next sub-block's start.
         auto holdIncrements = [&] (int from, int to) {
+            // A plain loop: at one slot the pitch moves every sample, and a library call per
+            // sample would cost more than the store.
             for (int k = 0; k < n; ++k)
-                juce::FloatVectorOperations::fill (osc.incrementBufferData[k] + at + from, osc.phaseIncrement[k], to - from);
+            {
+                float* d = osc.incrementBufferData[k] + at;
+                const float inc = osc.phaseIncrement[k];
+                for (int i = from; i < to; ++i)
+                    d[i] = inc;
+            }
         };
         int from = 0;
         if (pitch != nullptr)
@@ -303,7 +309,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // the next whole cycle: one division per sub-block instead of a test per sample.
         const double start = CQUOXOscillator::wrapPhaseExact (osc.phase[0]);
         const double inc = (double) osc.phaseIncrement[0];
-        osc.fillPhaseBuffers (n, at, numSamples);
+        osc.fillPhaseBuffers (n, at, numSamples, false);
         // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
         if (inc > 0.0 && inc < 1.0)
         {

@@ -33,8 +33,10 @@ bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
 void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     renderModulators (buffers, startSample, numSamples);
+    settings->beginVoiceEvaluations();
     for (auto& v : voices)
         v->renderNextBlock (buffers, startSample, numSamples);
+    settings->endVoiceEvaluations();
     for (int slot = 0; slot < 3; ++slot)
         renderFilterSlot (buffers, slot, startSample, numSamples);
 }

@@ -129,10 +129,7 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
 
 double CQUOXOscillator::wrapPhaseExact (double p) noexcept
 {
-    if (! std::isfinite (p))
-        return 0.0;
-    const double wrapped = p - std::floor (p);
-    return wrapped < 1.0 ? wrapped : 0.0;
+    return QUOXWavetableKernels::wrapPhaseExact (p);
 }
 
 float CQUOXOscillator::wrapPhase (float p) noexcept
@@ -250,15 +247,51 @@ void CQUOXOscillator::setMIDINote (int note)
     active = true;
 }
 
-void CQUOXOscillator::updatePhaseIncrement (int slot)
+CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
 {
-    if (slot < 0 || slot >= kNumSlots)
-        return;
+    PitchTerms t;
+    // The switches' values are read at every call; where they live is looked up again only when
+    // the settings, their parameter set or the bank changed.
+    auto* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
+    if (state != m_switchesState || bank != m_switchesBank)
+    {
+        m_switchesState = state;
+        m_switchesBank = bank;
+        m_driftSwitch = bankSwitch (0);
+        m_portamentoValue = state != nullptr ? state->m_fPortamento : nullptr;
+    }
+    t.drift = m_driftSwitch != nullptr && m_driftSwitch->load (std::memory_order_relaxed) == 1.0f;
+    t.gliding = ! isLFO && m_portamentoValue != nullptr && readParameter (m_portamentoValue, 0.0f) > 0.0f;
+    // 3./4. Tuning; the wavetable path reads the settings' power tables, never exp2. The ratio is
+    // worked out again only when the tuning moved.
+    const float x = cents * kCentsToOctaves + (float) octave;
+    t.wavetable = wave == kWaveWavetable && settings != nullptr;
+    if (x == m_ratioTuning && t.wavetable == m_ratioWavetable && settings == m_ratioSettings)
+    {
+        t.ratio = m_ratio;
+        return t;
+    }
+    if (t.wavetable)
+    {
+        const float i = std::floor (x);
+        const int ii = std::clamp ((int) i, -11, 10);
+        const int kk = std::clamp ((int) ((x - i) * 1000.0f), 0, 999);
+        t.ratio = settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
+    }
+    else
+        t.ratio = x == 0.0f ? 1.0f : exp2f (x);
+    m_ratioTuning = x;
+    m_ratioWavetable = t.wavetable;
+    m_ratioSettings = settings;
+    m_ratio = t.ratio;
+    return t;
+}
 
+void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
+{
     // 1. Drift: a leaky random walk, each step uniform in [-1e-5, 1e-5).
     float driftHz = 0.0f;
-    std::atomic<float>* driftSwitch = bankSwitch (0);
-    if (driftSwitch != nullptr && driftSwitch->load (std::memory_order_relaxed) == 1.0f)
+    if (t.drift)
     {
         driftState[slot] = ((float) nextRand() * 9.3132255e-15f - 1e-5f) + driftState[slot] * kDriftLeak;
         if (! QUOXWavetableKernels::isFinite (driftState[slot]))
@@ -273,28 +306,15 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
     // 2. Base frequency, or the glide. The glide moves one step per sample: only slot 0's call
     // advances it, so a glide takes the same time whatever the unison count.
     float f = noteFrequency;
-    const bool gliding = ! isLFO && settings != nullptr && settings->m_paramState != nullptr
-                         && readParameter (settings->m_paramState->m_fPortamento, 0.0f) > 0.0f;
-    if (gliding)
+    if (t.gliding)
         f = slot == 0 ? glide.getNextValue() : glide.current;
 
-    // 3./4. Tuning; the wavetable path reads the settings' power tables, never exp2.
-    const float x = cents * kCentsToOctaves + (float) octave;
-    float r;
-    if (wave == kWaveWavetable && settings != nullptr)
-    {
-        const float i = std::floor (x);
-        const int ii = std::clamp ((int) i, -11, 10);
-        const int kk = std::clamp ((int) ((x - i) * 1000.0f), 0, 999);
-        r = settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
+    const float r = t.ratio;
+    if (t.wavetable)
         frequency[slot] = f * r * unisonDetune[slot] * pitchBend * globalPitchBend * (1.0f + frequencyModulation)
                           + driftHz + frequencyOffsetHz;
-    }
     else
-    {
-        r = x == 0.0f ? 1.0f : exp2f (x);
         frequency[slot] = f * pitchBend * globalPitchBend * r * (1.0f + frequencyModulation) + driftHz;
-    }
 
     // 5. A bad modulation value must not poison the phase for the rest of the note.
     float inc = frequency[slot] * m_inverseSampleRate;
@@ -304,6 +324,21 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
         inc = 0.0f;
     }
     phaseIncrement[slot] = inc;
+}
+
+void CQUOXOscillator::updatePhaseIncrement (int slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    updateSlotIncrement (slot, pitchTerms());
+}
+
+void CQUOXOscillator::updatePhaseIncrements (int numSlots)
+{
+    // The switches and the tuning ratio are the same for every slot: read and worked out once.
+    const PitchTerms t = pitchTerms();
+    for (int k = 0, n = std::clamp (numSlots, 0, (int) kNumSlots); k < n; ++k)
+        updateSlotIncrement (k, t);
 }
 
 void CQUOXOscillator::resetPhase (int slot)
@@ -551,7 +586,7 @@ bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numS
     return numSlots > 0 && numSamples > 0;
 }
 
-void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples)
+void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples, bool incrementsOfEverySlot)
 {
     if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
@@ -559,28 +594,13 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     // Phase j of a span is base + j x increment, wrapped afterwards: no sample waits for the one
     // before it, so four go in one vector. The base is carried from span to span, which keeps the
     // unwrapped values small and their rounding far below anything audible.
-    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f);
     for (int k = 0; k < numSlots; ++k)
     {
-        double base = wrapPhaseExact (phase[k]);
         const float inc = phaseIncrement[k];
-        const QUOXSimd increment (inc);
-        float* dst = phaseBufferData[k] + startSample;
-        for (int s0 = 0; s0 < numSamples; s0 += kPhaseSpan)
-        {
-            const int len = std::min (kPhaseSpan, numSamples - s0);
-            const float spanBase = (float) base;
-            const QUOXSimd b (spanBase);
-            int i = 0;
-            for (; i + 4 <= len; i += 4)
-                (b + (lanes + QUOXSimd ((float) i)) * increment).storeUnaligned (dst + s0 + i);
-            for (; i < len; ++i)
-                dst[s0 + i] = spanBase + (float) i * inc;
-            QUOXWavetableKernels::wrapPhases (dst + s0, len);
-            base = wrapPhaseExact (base + (double) len * (double) inc);
-        }
-        phase[k] = base;
-        std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
+        phase[k] = QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + startSample, wrapPhaseExact (phase[k]), inc,
+                                                                numSamples, kPhaseSpan);
+        if (k == 0 || incrementsOfEverySlot)
+            std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
     }
 }
 

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 class CQUOXSettings;
 class CQUOXOscillatorBank;
+class CQUOXParamState;
 
 // The one pitch-and-phase engine of the synthesiser. The same object is
 // - a voice's wavetable oscillator of one bank (wave 7): phases and increments of up to 24 unison
@@ -65,6 +67,9 @@ public:
     // slots read the same glide value), so a voice calling it per sample needs no glide.skip; one
     // that calls it once per sub-block adds glide.skip (numSamples - 1).
     void updatePhaseIncrement (int slot);
+    // The same for slots 0 to numSlots - 1 in order (what calling it per slot does), the tuning
+    // and the switches read once.
+    void updatePhaseIncrements (int numSlots);
     void resetPhase (int slot);
     void resetPhaseForNote (int slot, bool isLFO);
     // One LFO (or noise) sample; advances phase[0].
@@ -77,7 +82,9 @@ public:
     // numSlots - 1 writes numSamples phases (each the phase before its step) and increments into the
     // slot buffers from index startSample and leaves phase[] advanced and wrapped into [0, 1). Four
     // samples per vector; non-finite phases restart at 0. A range past the buffer size is cut to it.
-    void fillPhaseBuffers (int numSlots, int startSample, int numSamples);
+    // The renderer reads only slot 0's increments (the copy it plays and the cycle length):
+    // incrementsOfEverySlot false leaves the other slots' increment buffers as they are.
+    void fillPhaseBuffers (int numSlots, int startSample, int numSamples, bool incrementsOfEverySlot = true);
     // The same for a voice whose pitch moves per sample: it has written the per-sample increments of
     // slots 0 to numSlots - 1 into the increment buffers (from startSample); this writes the phases
     // (each the phase before its step) and leaves phase[] advanced. Increments up to a few cycles
@@ -146,6 +153,14 @@ public:
     float frequencyOffsetHz = 0.0f;
 
 private:
+    // What every slot's increment shares: the drift and glide switches and the tuning ratio.
+    struct PitchTerms
+    {
+        bool drift = false, gliding = false, wavetable = false;
+        float ratio = 1.0f;
+    };
+    PitchTerms pitchTerms() noexcept;
+    void updateSlotIncrement (int slot, const PitchTerms& terms) noexcept;
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
     int bankIndex() const noexcept;
     float nextNoiseSample();
@@ -161,6 +176,15 @@ private:
     static constexpr int kPhaseSpan = 64;
 
     uint32_t m_randomState = 0x9e3779b9u;
+    // pitchTerms' memory: where the switches live, and the last tuning with its ratio.
+    const CQUOXParamState* m_switchesState = nullptr;
+    const CQUOXOscillatorBank* m_switchesBank = nullptr;
+    std::atomic<float>* m_driftSwitch = nullptr;
+    std::atomic<float>* m_portamentoValue = nullptr;
+    float m_ratioTuning = std::numeric_limits<float>::quiet_NaN();
+    bool m_ratioWavetable = false;
+    const CQUOXSettings* m_ratioSettings = nullptr;
+    float m_ratio = 1.0f;
     int m_slotBufferSize = kInitialSlotBufferSize;
     float m_inverseSampleRate = 1.0f / (float) kDefaultSampleRate;
 

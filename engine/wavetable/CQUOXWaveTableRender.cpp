@@ -233,14 +233,18 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     // Placement: a single slot, and the first slot of an odd count, sit in the centre at -3 dB;
     // the others alternate left (even) and right (odd) at full level. Only the first slot inverts.
     const bool centreFirst = numOscillators == 1 || (numOscillators % 2) == 1;
+    // Many reads of one copy (unison, long renders) read it wrapped, from a copy on the stack.
+    K::WrappedCycle wrappedCycle;
+    const bool wrapped = K::wrapCycleForReads (cycle, numOscillators * numSamples, wrappedCycle);
+    const float* source = wrapped ? wrappedCycle.samples : cycle;
     for (int k = 0; k < numOscillators; ++k)
     {
         const float* ph = oscillator.phaseBufferData[k] + startSample;
         const float sign = (k == 0 && invert) ? -1.0f : 1.0f;
         if (k == 0 && centreFirst)
-            K::addInterpolatedToBoth (cycle, ph, numSamples, sign * kCentreGain, left, right);
+            K::addInterpolatedToBoth (source, ph, numSamples, sign * kCentreGain, left, right, wrapped);
         else
-            K::addInterpolated (cycle, ph, numSamples, sign, (k % 2) == 1 ? right : left);
+            K::addInterpolated (source, ph, numSamples, sign, (k % 2) == 1 ? right : left, wrapped);
     }
     return true;
 }

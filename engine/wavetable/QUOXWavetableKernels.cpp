@@ -20,7 +20,10 @@ constexpr int kMask = QUOXWavetableKernels::kCycleLength - 1;
 // integer (plus 2^22, a multiple of the cycle length) in the low mantissa bits.
 constexpr float kMagic = 12582912.0f;
 
-// Four interpolated reads of the cycle at four consecutive phases of one slot.
+// Four interpolated reads of the cycle at four consecutive phases of one slot. A wrapped cycle
+// gives both neighbours of a read in one 64-bit load; lanes 0 and 2, 1 and 3 are paired so that
+// interleaving the pairs gives the left and the right neighbours in lane order.
+template <bool wrapped>
 inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
 {
     const QUOXSimd zero (0.0f), one (1.0f), magic (kMagic), scale ((float) QUOXWavetableKernels::kCycleLength);
@@ -39,6 +42,13 @@ inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
     std::memcpy (bits, bitsAsFloat, sizeof (bits));
 
     const uint32_t i0 = bits[0] & kMask, i1 = bits[1] & kMask, i2 = bits[2] & kMask, i3 = bits[3] & kMask;
+    if constexpr (wrapped)
+    {
+        const QUOXSimd x = QUOXSimd::interleaveLow (QUOXSimd::loadPair (cycle + i0), QUOXSimd::loadPair (cycle + i2));
+        const QUOXSimd y = QUOXSimd::interleaveLow (QUOXSimd::loadPair (cycle + i1), QUOXSimd::loadPair (cycle + i3));
+        const QUOXSimd a = QUOXSimd::interleaveLow (x, y);
+        return a + fraction * (QUOXSimd::interleaveHigh (x, y) - a);
+    }
     const QUOXSimd a (cycle[i0], cycle[i1], cycle[i2], cycle[i3]);
     const QUOXSimd b (cycle[(i0 + 1) & kMask], cycle[(i1 + 1) & kMask], cycle[(i2 + 1) & kMask], cycle[(i3 + 1) & kMask]);
     return a + fraction * (b - a);
@@ -46,7 +56,9 @@ inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
 
 inline float readOne (const float* cycle, float phase) noexcept
 {
-    const float p = std::min (std::max (phase, 0.0f), 1.0f);
+    // A NaN fails the comparison and reads at 0, as in the vector forms (std::max would keep it,
+    // and the sample would come out NaN).
+    const float p = std::min (phase > 0.0f ? phase : 0.0f, 1.0f);
     const float g = p * (float) QUOXWavetableKernels::kCycleLength;
     const int whole = (int) g;
     const float fraction = g - (float) whole;
@@ -55,36 +67,119 @@ inline float readOne (const float* cycle, float phase) noexcept
     return a + fraction * (b - a);
 }
 
+inline QUOXSimd wrapFour (QUOXSimd p) noexcept
+{
+    const QUOXSimd one (1.0f), zero (0.0f), below (0.99999994f), magic (kMagic);
+    const QUOXSimd rounded = (p + magic) - magic;
+    const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
+    return QUOXSimd::min (QUOXSimd::max (p - whole, zero), below);
+}
+
+inline float wrapOne (float x) noexcept
+{
+    const float p = x - std::floor (x);
+    return p >= 0.0f ? std::min (p, 0.99999994f) : 0.0f;
+}
+
+// The four-lane and single-sample forms of fillWrappedPhases from sample `from` on.
+inline void fillWrappedTail (float* d, float base, float increment, int from, int n) noexcept
+{
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), b (base), inc (increment);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+        wrapFour (b + (lanes + QUOXSimd ((float) i)) * inc).storeUnaligned (d + i);
+    for (; i < n; ++i)
+        d[i] = wrapOne (base + (float) i * increment);
+}
+
 #if QUOX_WAVETABLE_AVX2
-// The same reads eight at a time with the gather instruction, for processors that have it. The
-// build targets the SSE2 baseline, so this path is compiled for AVX2 on its own and chosen at run
-// time. It rounds exactly like the four-lane path (no fused multiply-add), so a render gives the
-// same samples on either.
-__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, const float* phase) noexcept
+// The same reads eight at a time, for processors with AVX2. The build targets the SSE2 baseline, so
+// this path is compiled for AVX2 on its own and chosen at run time. It rounds exactly like the
+// four-lane path (no fused multiply-add), so a render gives the same samples on either.
+//
+// The two neighbours of a read are adjacent in the cycle, so one 64-bit load brings both: eight
+// loads where two gathers would make sixteen, and a gather is slow on several processors besides.
+// Only the cycle's last sample has its neighbour elsewhere (sample 0). A wrapped cycle has it
+// after the end as well; in a plain one the pair is loaded one sample earlier, which stays inside
+// the cycle, and put right with two blends.
+__attribute__ ((target ("avx2"))) inline __m128 loadTwoPairs (const float* cycle, uint64_t twoIndices) noexcept
+{
+    const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (cycle + (uint32_t) twoIndices));
+    return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (cycle + (twoIndices >> 32)));
+}
+
+template <bool wrapped>
+__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, __m256 first, const float* phase) noexcept
 {
     const __m256 p = _mm256_min_ps (_mm256_max_ps (_mm256_loadu_ps (phase), _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
     const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
     const __m256i whole = _mm256_cvttps_epi32 (g);
     const __m256 fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
-    const __m256i mask = _mm256_set1_epi32 (kMask);
-    const __m256i i0 = _mm256_and_si256 (whole, mask);
-    const __m256i i1 = _mm256_and_si256 (_mm256_add_epi32 (whole, _mm256_set1_epi32 (1)), mask);
-    const __m256 a = _mm256_i32gather_ps (cycle, i0, 4);
-    const __m256 b = _mm256_i32gather_ps (cycle, i1, 4);
+    const __m256i i0 = _mm256_and_si256 (whole, _mm256_set1_epi32 (kMask));
+    // The indices of lanes 0 and 1 in index[0], 2 and 3 in index[1], and so on. Lanes 0, 1, 4, 5
+    // and 2, 3, 6, 7 make the two pair vectors, so that their even and odd floats, taken across
+    // both, are the left and right neighbours in lane order.
+    alignas (32) uint64_t index[4];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), wrapped ? i0 : _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
+    const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[0])), loadTwoPairs (cycle, index[2]), 1);
+    const __m256 pairs1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, index[1])), loadTwoPairs (cycle, index[3]), 1);
+    __m256 a = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
+    __m256 b = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
+    if constexpr (! wrapped)
+    {
+        const __m256 atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
+        const __m256 left = a;
+        a = _mm256_blendv_ps (left, b, atEnd);
+        b = _mm256_blendv_ps (b, first, atEnd);
+    }
     return _mm256_add_ps (a, _mm256_mul_ps (fraction, _mm256_sub_ps (b, a)));
 }
 
-__attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain,
-                                                            float* left, float* right) noexcept
+// One loop for each cycle and destination form, so neither is tested per group.
+template <bool wrapped, bool toBoth>
+__attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float* phase, int n, float gain, float* left,
+                                                float* right) noexcept
 {
     const __m256 g = _mm256_set1_ps (gain);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m256 y = _mm256_mul_ps (g, readEight (cycle, phase + i));
+        const __m256 y = _mm256_mul_ps (g, readEight<wrapped> (cycle, first, phase + i));
         _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), y));
-        if (right != nullptr)
+        if constexpr (toBoth)
             _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), y));
+    }
+    return i;
+}
+
+int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right, bool wrapped) noexcept
+{
+    if (wrapped)
+        return right != nullptr ? addEight<true, true> (cycle, phase, n, gain, left, right)
+                                : addEight<true, false> (cycle, phase, n, gain, left, nullptr);
+    return right != nullptr ? addEight<false, true> (cycle, phase, n, gain, left, right)
+                            : addEight<false, false> (cycle, phase, n, gain, left, nullptr);
+}
+
+// p - floor (p) held in [0, 1) as the four-lane wrap does it, eight phases at a time.
+__attribute__ ((target ("avx2"))) inline __m256 wrapEight (__m256 p) noexcept
+{
+    const __m256 magic = _mm256_set1_ps (kMagic);
+    const __m256 rounded = _mm256_sub_ps (_mm256_add_ps (p, magic), magic);
+    const __m256 whole = _mm256_sub_ps (rounded, _mm256_and_ps (_mm256_cmp_ps (rounded, p, _CMP_GT_OQ), _mm256_set1_ps (1.0f)));
+    return _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, whole), _mm256_setzero_ps()), _mm256_set1_ps (0.99999994f));
+}
+
+__attribute__ ((target ("avx2"))) inline int fillWrappedEight (float* d, float base, float increment, int n) noexcept
+{
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 b = _mm256_set1_ps (base), inc = _mm256_set1_ps (increment);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 index = _mm256_add_ps (lanes, _mm256_set1_ps ((float) i));
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_add_ps (b, _mm256_mul_ps (index, inc))));
     }
     return i;
 }
@@ -93,21 +188,30 @@ __attribute__ ((target ("avx2"))) int addInterpolatedEight (const float* cycle, 
 // The eight-lane path where the processor has it (QUOX_SSE_ONLY in the environment keeps the
 // four-lane path, to compare the two), then four lanes and single samples for the rest; right may
 // be null.
-void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right) noexcept
+template <bool wrapped>
+int addFour (const float* cycle, const float* phase, int from, int n, float gain, float* left, float* right) noexcept
 {
-    int i = 0;
-#if QUOX_WAVETABLE_AVX2
-    if (quoxcpu::runsAvx2())
-        i = addInterpolatedEight (cycle, phase, n, gain, left, right);
-#endif
     const QUOXSimd g (gain);
+    int i = from;
     for (; i + 4 <= n; i += 4)
     {
-        const QUOXSimd y = g * readFour (cycle, phase + i);
+        const QUOXSimd y = g * readFour<wrapped> (cycle, phase + i);
         (QUOXSimd::loadUnaligned (left + i) + y).storeUnaligned (left + i);
         if (right != nullptr)
             (QUOXSimd::loadUnaligned (right + i) + y).storeUnaligned (right + i);
     }
+    return i;
+}
+
+void addInterpolatedFour (const float* cycle, const float* phase, int n, float gain, float* left, float* right,
+                          bool wrapped) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addInterpolatedEight (cycle, phase, n, gain, left, right, wrapped);
+#endif
+    i = wrapped ? addFour<true> (cycle, phase, i, n, gain, left, right) : addFour<false> (cycle, phase, i, n, gain, left, right);
     for (; i < n; ++i)
     {
         const float y = gain * readOne (cycle, phase[i]);
@@ -118,36 +222,167 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 }
 } // namespace
 
-void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept
+bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
-    addInterpolatedFour (cycle, phase, n, gain, out, nullptr);
+    // The copy costs about what a few hundred reads save.
+    if (numReads < 2 * kCycleLength)
+        return false;
+    std::memcpy (scratch.samples, cycle, sizeof (float) * (size_t) kCycleLength);
+    std::fill (std::begin (scratch.samples) + kCycleLength, std::end (scratch.samples), cycle[0]);
+    return true;
+}
+
+void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out, bool wrapped) noexcept
+{
+    addInterpolatedFour (cycle, phase, n, gain, out, nullptr, wrapped);
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
-                                                  float* left, float* right) noexcept
+                                                  float* left, float* right, bool wrapped) noexcept
 {
-    addInterpolatedFour (cycle, phase, n, gain, left, right);
+    addInterpolatedFour (cycle, phase, n, gain, left, right, wrapped);
 }
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+__attribute__ ((target ("avx2"))) int wrapPhasesEight (float* d, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_loadu_ps (d + i)));
+    return i;
+}
+} // namespace
+#endif
 
 void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
 {
-    // The largest float below 1.
-    constexpr float belowOne = 0.99999994f;
-    const QUOXSimd one (1.0f), zero (0.0f), below (belowOne), magic (kMagic);
+    // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
     int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = wrapPhasesEight (d, n);
+#endif
     for (; i + 4 <= n; i += 4)
-    {
-        const QUOXSimd p = QUOXSimd::loadUnaligned (d + i);
-        const QUOXSimd rounded = (p + magic) - magic;
-        const QUOXSimd whole = rounded - (QUOXSimd::greaterThan (rounded, p) & one);
-        // max with the value first turns NaN into 0; min keeps a rounded-up 1 inside.
-        QUOXSimd::min (QUOXSimd::max (p - whole, zero), below).storeUnaligned (d + i);
-    }
+        wrapFour (QUOXSimd::loadUnaligned (d + i)).storeUnaligned (d + i);
     for (; i < n; ++i)
+        d[i] = wrapOne (d[i]);
+}
+
+void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increment, int n) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = fillWrappedEight (d, base, increment, n);
+#endif
+    fillWrappedTail (d, base, increment, i, n);
+}
+
+namespace
+{
+// The longest span whose steps the span fills keep at hand.
+constexpr int kMaxTabledSpan = 256;
+
+// The span by span fill of fillWrappedPhaseSpans in four lanes; the steps j x increment are the
+// same in every span of a slot, so they are multiplied once. The same values as fillWrappedPhases.
+double fillSpansFour (float* d, double start, float increment, int n, int span) noexcept
+{
+    double base = start;
+    if (span > kMaxTabledSpan)
     {
-        const float p = d[i] - std::floor (d[i]);
-        d[i] = p >= 0.0f ? std::min (p, belowOne) : 0.0f;
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const int len = std::min (span, n - s0);
+            QUOXWavetableKernels::fillWrappedPhases (d + s0, (float) base, increment, len);
+            base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+        }
+        return base;
     }
+    alignas (16) float steps[kMaxTabledSpan];
+    const QUOXSimd lanes (0.0f, 1.0f, 2.0f, 3.0f), inc (increment);
+    for (int i = 0; i + 4 <= std::min (span, n); i += 4)
+        ((lanes + QUOXSimd ((float) i)) * inc).store (steps + i);
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        float* out = d + s0;
+        const float b = (float) base;
+        const QUOXSimd bv (b);
+        int i = 0;
+        for (; i + 4 <= len; i += 4)
+            wrapFour (bv + QUOXSimd::load (steps + i)).storeUnaligned (out + i);
+        for (; i < len; ++i)
+            out[i] = wrapOne (b + (float) i * increment);
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
+}
+} // namespace
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// Phases below 2^22 in magnitude are where the magic-number floor is exact; a span whose steps
+// stay below 2^21 keeps every phase inside that (its start is below 1).
+constexpr float kExactFloorSteps = 2097152.0f;
+
+// fillWrappedPhaseSpans in one function compiled for AVX2: the calls per span, the processor check
+// and the double floor (a library call in the SSE2 baseline, one instruction here) cost more than
+// the 64 phases of a span themselves. Each sample takes the form it takes in fillWrappedPhases,
+// and gets the same value: the steps j x increment are the same in every span of a slot, so they
+// are multiplied once; and where the phases stay in the range of the exact floor, the processor's
+// floor instruction stands for the four operations of the magic-number one.
+__attribute__ ((target ("avx2"))) double fillSpansEight (float* d, double start, float increment, int n, int span) noexcept
+{
+    double base = start;
+    if (span > kMaxTabledSpan || ! (std::abs (increment) * (float) span <= kExactFloorSteps))
+    {
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const int len = std::min (span, n - s0);
+            const float b = (float) base;
+            fillWrappedTail (d + s0, b, increment, fillWrappedEight (d + s0, b, increment, len), len);
+            base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+        }
+        return base;
+    }
+
+    alignas (32) float steps[kMaxTabledSpan];
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 inc = _mm256_set1_ps (increment);
+    for (int i = 0; i + 8 <= std::min (span, n); i += 8)
+        _mm256_store_ps (steps + i, _mm256_mul_ps (_mm256_add_ps (lanes, _mm256_set1_ps ((float) i)), inc));
+    const __m256 zero = _mm256_setzero_ps(), below = _mm256_set1_ps (0.99999994f);
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        float* out = d + s0;
+        const float b = (float) base;
+        const __m256 b8 = _mm256_set1_ps (b);
+        int i = 0;
+        for (; i + 8 <= len; i += 8)
+        {
+            const __m256 p = _mm256_add_ps (b8, _mm256_load_ps (steps + i));
+            _mm256_storeu_ps (out + i, _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, _mm256_floor_ps (p)), zero), below));
+        }
+        fillWrappedTail (out, b, increment, i, len);
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
+}
+} // namespace
+#endif
+
+double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, float increment, int n, int span) noexcept
+{
+    span = std::max (1, span);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return fillSpansEight (d, start, increment, n, span);
+#endif
+    return fillSpansFour (d, start, increment, n, span);
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

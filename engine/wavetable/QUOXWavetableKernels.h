@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The renderer's inner loops over plain arrays, four samples per vector through the engine's one
 // SIMD value type. Each reads a 2048-sample band-limited cycle at per-sample phases with linear
 // interpolation; the phase buffer layout (one buffer per unison slot) makes four consecutive
@@ -17,15 +19,44 @@ public:
     // x - x is 0 only for a finite x; cheaper than std::isfinite and safe under any float mode.
     static bool isFinite (float x) noexcept { return x - x == 0.0f; }
 
-    // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1.
-    static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out) noexcept;
+    // A cycle with its first sample repeated after its last: every read then finds both of its
+    // neighbours side by side and takes them in one load, with no correction at the cycle's end.
+    struct WrappedCycle
+    {
+        alignas (32) float samples[kCycleLength + 8];
+    };
+    // Copies cycle into scratch when numReads reads of it (slots x samples) repay the copy; true
+    // when it did, and scratch.samples is then the cycle to read, wrapped.
+    static bool wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept;
+
+    // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1; wrapped says the cycle is a
+    // WrappedCycle's (the result is the same either way).
+    static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out,
+                                 bool wrapped = false) noexcept;
     // Both channels at once with one gain (the centred slot).
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
-                                       float* left, float* right) noexcept;
+                                       float* left, float* right, bool wrapped = false) noexcept;
 
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
-    // 1; NaN and infinities become 0.
+    // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
     static void wrapPhases (float* d, int n) noexcept;
+    // d[i] = base + i x increment, wrapped as wrapPhases does, in one pass (eight lanes where the
+    // processor has AVX2, bit for bit the same): what a held pitch plays.
+    static void fillWrappedPhases (float* d, float base, float increment, int n) noexcept;
+    // A held pitch over n samples in spans: each span is filled as fillWrappedPhases fills it from
+    // the phase reached so far, which is then carried to the next span in double (wrapped by
+    // wrapPhaseExact), so the float sums stay short. start must be wrapped already; returns the
+    // phase after the n steps. The same as calling fillWrappedPhases span by span, in one call.
+    static double fillWrappedPhaseSpans (float* d, double start, float increment, int n, int span) noexcept;
+
+    // p - floor (p) in [0, 1), anything not finite 0: the phase a voice carries between blocks.
+    static double wrapPhaseExact (double p) noexcept
+    {
+        if (! std::isfinite (p))
+            return 0.0;
+        const double wrapped = p - std::floor (p);
+        return wrapped < 1.0 ? wrapped : 0.0;
+    }
 
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;

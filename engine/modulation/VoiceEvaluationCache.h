@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// The values of the voice destinations that every voice shares (see
+// CQUOXSettings::voiceDestinationValue) at the samples of the current sub-block, in a window
+// indexed by the sample: a sub-block longer than the window only evaluates the overflow again.
+// Audio thread only; made once with the settings, never resized.
+struct VoiceEvaluationCache
+{
+    static constexpr int kDestinations = 40; // pitch, voice gain, LFO rates and the four banks
+    static constexpr int kWindow = 1024;
+    static constexpr int kSlots = 16;
+    static constexpr int kVoices = 16;
+
+    bool active = false;
+    uint32_t generation = 0;
+    bool shared[kDestinations] {};
+    uint32_t slots[kDestinations] {}; // the matrix slots aimed at each destination, one bit each
+    int sources[kSlots] {};
+    int evaluatedBy[kDestinations] {};
+    // The sub-block in which each voice last took over the evaluating voice's knob values.
+    uint32_t displayCopied[kDestinations][kVoices] {};
+    // generation << 32 | sample of each stored value; anything else is not valid.
+    uint64_t tag[kDestinations][kWindow];
+    float value[kDestinations][kWindow];
+    bool modulated[kDestinations][kWindow];
+
+    VoiceEvaluationCache() { std::fill (&tag[0][0], &tag[0][0] + kDestinations * kWindow, ~(uint64_t) 0); }
+};

@@ -1,0 +1,239 @@
+#include "engine/wavetable/QUOXWavetableKernels.h"
+#include "tests/QUOXWaitBound.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+using K = QUOXWavetableKernels;
+constexpr int kLength = K::kCycleLength;
+
+// A cycle of unrelated values: a read that takes the wrong neighbour, or the right one from the
+// wrong place, changes the result.
+std::vector<float> noiseCycle()
+{
+    std::mt19937 random (17);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> c ((size_t) kLength);
+    for (auto& x : c)
+        x = value (random);
+    return c;
+}
+
+// The read written out one sample at a time: the phase held in [0, 1] with NaN as 0, the cycle's
+// last sample followed by its first.
+float referenceRead (const std::vector<float>& cycle, float phase)
+{
+    const float p = std::min (phase > 0.0f ? phase : 0.0f, 1.0f);
+    const float g = p * (float) kLength;
+    const int whole = (int) g;
+    const float fraction = g - (float) whole;
+    const float a = cycle[(size_t) (whole & (kLength - 1))];
+    const float b = cycle[(size_t) ((whole + 1) & (kLength - 1))];
+    return a + fraction * (b - a);
+}
+
+// Phases at and around every place where a read can go wrong: both ends of the cycle, the last
+// sample whose neighbour is sample 0, whole and half indices, values outside [0, 1] and values
+// that are not numbers; then plain phases.
+std::vector<float> edgePhases()
+{
+    const float below1 = std::nextafter (1.0f, 0.0f);
+    std::vector<float> p = { 0.0f, -0.0f, 1.0f, below1, std::nextafter (0.0f, 1.0f), -1e-7f, -3.0f, 1.5f, 7.0f,
+                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min() };
+    for (int i : { 0, 1, 2, 1023, 1024, 2045, 2046, 2047 })
+        for (float part : { 0.0f, 0.25f, 0.5f, 0.999f })
+            p.push_back (((float) i + part) / (float) kLength);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> phase (0.0f, 1.0f);
+    while (p.size() < 160)
+        p.push_back (phase (random));
+    return p;
+}
+
+struct Render
+{
+    std::vector<float> left, right;
+};
+
+// Each kernel over the phases starting at every offset of a group of eight and for many lengths,
+// so that every phase passes through the eight-lane, four-lane and single-sample forms; the
+// targets start from a level of their own, which the kernels add to.
+template <typename Kernel, typename Reference>
+void expectEveryFormMatches (Kernel kernel, Reference reference)
+{
+    const auto phases = edgePhases();
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n : { 1, 3, 4, 7, 8, 9, 12, 15, 17, 31, 33, 64, 100, (int) phases.size() - offset })
+        {
+            if (offset + n > (int) phases.size())
+                continue;
+            Render got { std::vector<float> ((size_t) n, 0.125f), std::vector<float> ((size_t) n, -0.25f) };
+            Render expected = got;
+            kernel (phases.data() + offset, n, got);
+            for (int i = 0; i < n; ++i)
+                reference (phases[(size_t) (offset + i)], i, expected);
+            for (int i = 0; i < n; ++i)
+            {
+                // Compared as bits: the forms must round the same way, and none may make a NaN.
+                ASSERT_EQ (got.left[(size_t) i], expected.left[(size_t) i]) << "offset " << offset << " n " << n << " i " << i
+                                                                           << " phase " << phases[(size_t) (offset + i)];
+                ASSERT_EQ (got.right[(size_t) i], expected.right[(size_t) i]) << "offset " << offset << " n " << n << " i " << i;
+                ASSERT_TRUE (std::isfinite (got.left[(size_t) i]));
+            }
+        }
+}
+} // namespace
+
+TEST (WavetableKernels, InterpolatedReadMatchesTheSampleBySampleReadInEveryForm)
+{
+    const auto cycle = noiseCycle();
+    const float gain = -0.6f;
+    expectEveryFormMatches ([&] (const float* phase, int n, Render& r) { K::addInterpolated (cycle.data(), phase, n, gain, r.left.data()); },
+                            [&] (float phase, int i, Render& r) { r.left[(size_t) i] += gain * referenceRead (cycle, phase); });
+}
+
+TEST (WavetableKernels, ReadIntoBothChannelsAddsTheSameSamplesToEach)
+{
+    const auto cycle = noiseCycle();
+    const float gain = 0.707f;
+    expectEveryFormMatches (
+        [&] (const float* phase, int n, Render& r) { K::addInterpolatedToBoth (cycle.data(), phase, n, gain, r.left.data(), r.right.data()); },
+        [&] (float phase, int i, Render& r) {
+            const float y = gain * referenceRead (cycle, phase);
+            r.left[(size_t) i] += y;
+            r.right[(size_t) i] += y;
+        });
+}
+
+// A copy read many times is read wrapped; the samples are those of the plain cycle.
+TEST (WavetableKernels, WrappedCycleReadsTheSameSamples)
+{
+    const auto cycle = noiseCycle();
+    auto scratch = std::make_unique<K::WrappedCycle>();
+    EXPECT_FALSE (K::wrapCycleForReads (cycle.data(), 16, *scratch)) << "a short render reads the table itself";
+    const bool wrapped = K::wrapCycleForReads (cycle.data(), 24 * 512, *scratch);
+    ASSERT_TRUE (wrapped);
+    const float* source = scratch->samples;
+    const float gain = 0.707f;
+    expectEveryFormMatches (
+        [&] (const float* phase, int n, Render& r) { K::addInterpolatedToBoth (source, phase, n, gain, r.left.data(), r.right.data(), wrapped); },
+        [&] (float phase, int i, Render& r) {
+            const float y = gain * referenceRead (cycle, phase);
+            r.left[(size_t) i] += y;
+            r.right[(size_t) i] += y;
+        });
+    expectEveryFormMatches ([&] (const float* phase, int n, Render& r) { K::addInterpolated (source, phase, n, -1.0f, r.right.data(), wrapped); },
+                            [&] (float phase, int i, Render& r) { r.right[(size_t) i] += -1.0f * referenceRead (cycle, phase); });
+}
+
+namespace
+{
+// The phase i steps after base, wrapped one sample at a time.
+float referencePhase (float base, float increment, int i)
+{
+    const float x = base + (float) i * increment;
+    const float p = x - std::floor (x);
+    return p >= 0.0f ? std::min (p, std::nextafter (1.0f, 0.0f)) : 0.0f;
+}
+
+struct HeldPitch
+{
+    double start;
+    float increment;
+};
+
+// Slow and fast pitches, backwards, standing, several cycles per sample, and so many that a span's
+// phases run into the millions (where the fill takes its general form).
+constexpr HeldPitch kHeldPitches[] = { { 0.0, 0.0f }, { 0.25, 1e-4f }, { 0.9, 0.0093f }, { 0.999, 0.37f },
+                                       { 0.5, -0.02f }, { 0.1, 1.5f }, { 0.75, -3.0f }, { 0.3, 40000.0f } };
+} // namespace
+
+TEST (WavetableKernels, HeldPitchPhasesMatchTheSampleBySampleSumInEveryForm)
+{
+    for (const auto& pitch : kHeldPitches)
+        for (int n : { 1, 3, 4, 7, 8, 13, 64, 71 })
+        {
+            std::vector<float> d ((size_t) n, -1.0f);
+            K::fillWrappedPhases (d.data(), (float) pitch.start, pitch.increment, n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (d[(size_t) i], referencePhase ((float) pitch.start, pitch.increment, i))
+                    << pitch.increment << " n " << n << " i " << i;
+        }
+}
+
+// The fill in spans gives what filling span by span from the carried phase gives, for lengths
+// that end inside a span and inside a group of eight, and returns the phase the next block starts at.
+TEST (WavetableKernels, PhaseSpansCarryTheExactPhaseFromSpanToSpan)
+{
+    constexpr int kSpan = 64;
+    for (const auto& pitch : kHeldPitches)
+        for (int n : { 1, 5, 12, 64, 65, 100, 512, 515 })
+        {
+            std::vector<float> got ((size_t) n, -1.0f), expected ((size_t) n, -2.0f);
+            const double end = K::fillWrappedPhaseSpans (got.data(), pitch.start, pitch.increment, n, kSpan);
+            double base = pitch.start;
+            for (int s0 = 0; s0 < n; s0 += kSpan)
+            {
+                const int len = std::min (kSpan, n - s0);
+                K::fillWrappedPhases (expected.data() + s0, (float) base, pitch.increment, len);
+                base = K::wrapPhaseExact (base + (double) len * (double) pitch.increment);
+            }
+            EXPECT_EQ (got, expected) << pitch.increment << " n " << n;
+            EXPECT_EQ (end, base) << pitch.increment << " n " << n;
+            EXPECT_GE (end, 0.0);
+            EXPECT_LT (end, 1.0);
+        }
+}
+
+// The in-place wrap gives every form the same phases, for values on both sides of each whole
+// cycle, far outside the cycle and not finite.
+TEST (WavetableKernels, InPlaceWrapMatchesTheSampleBySampleWrapInEveryForm)
+{
+    std::vector<float> values = { 0.0f, -0.0f, 1.0f, -1.0f, std::nextafter (1.0f, 0.0f), std::nextafter (1.0f, 2.0f), -1e-9f,
+                                  2.5f, 3.5f, -2.5f, 1000.25f, -77.75f, 4194303.5f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> value (-40.0f, 40.0f);
+    while (values.size() < 100)
+        values.push_back (value (random));
+    auto reference = [] (float x) {
+        const float p = x - std::floor (x);
+        return p >= 0.0f ? std::min (p, std::nextafter (1.0f, 0.0f)) : 0.0f;
+    };
+    for (int offset = 0; offset < 8; ++offset)
+        for (int n : { 1, 4, 7, 8, 13, 31, (int) values.size() - offset })
+        {
+            std::vector<float> d (values.begin() + offset, values.begin() + offset + n);
+            K::wrapPhases (d.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (d[(size_t) i], reference (values[(size_t) (offset + i)])) << "offset " << offset << " n " << n << " i " << i;
+        }
+}
+
+// The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
+// started with QUOX_SSE_ONLY: this test program, running the kernel tests and the stored voice
+// renders again (where the processor has wider kernels, this compares them with the four-lane ones).
+TEST (WavetableKernels, FourLaneFormsPassTheSameChecks)
+{
+    if (std::getenv ("QUOX_SSE_ONLY") != nullptr)
+        GTEST_SKIP() << "this run is the one the test starts";
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "env", "QUOX_SSE_ONLY=1", self, "--gtest_filter=WavetableKernels.*:*VoiceReferenceRender*" }));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (QUOXWaitBound::kHangMs));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[       OK ] WavetableKernels.PhaseSpansCarryTheExactPhaseFromSpanToSpan")) << output;
+    EXPECT_FALSE (output.contains ("[  FAILED  ]")) << output;
+}
