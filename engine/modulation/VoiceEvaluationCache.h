@@ -26,6 +26,16 @@ struct VoiceEvaluationCache
     uint64_t tag[kDestinations][kWindow];
     float value[kDestinations][kWindow];
     bool modulated[kDestinations][kWindow];
+    // Whole runs of samples (see CQUOXSettings::voiceDestinationRun): the run each destination
+    // last had worked out in this sub-block, from runStart on, runLength samples.
+    uint32_t runGeneration[kDestinations] {};
+    int runStart[kDestinations] {};
+    int runLength[kDestinations] {};
+    bool runModulated[kDestinations] {};
+    float runValues[kDestinations][kWindow];
+    // Scratch of one run's evaluation: a slot's source values and the slots combined so far.
+    float runSources[kWindow];
+    float runCombined[kWindow];
 
     VoiceEvaluationCache() { std::fill (&tag[0][0], &tag[0][0] + kDestinations * kWindow, ~(uint64_t) 0); }
 };

@@ -274,20 +274,20 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
         t.ratio = m_ratio;
         return t;
     }
-    if (t.wavetable)
-    {
-        const float i = std::floor (x);
-        const int ii = std::clamp ((int) i, -11, 10);
-        const int kk = std::clamp ((int) ((x - i) * 1000.0f), 0, 999);
-        t.ratio = settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
-    }
-    else
-        t.ratio = x == 0.0f ? 1.0f : exp2f (x);
+    t.ratio = t.wavetable ? wavetableRatio (x) : (x == 0.0f ? 1.0f : exp2f (x));
     m_ratioTuning = x;
     m_ratioWavetable = t.wavetable;
     m_ratioSettings = settings;
     m_ratio = t.ratio;
     return t;
+}
+
+float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
+{
+    const float i = std::floor (octaves);
+    const int ii = std::clamp ((int) i, -11, 10);
+    const int kk = std::clamp ((int) ((octaves - i) * 1000.0f), 0, 999);
+    return settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
 }
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
@@ -342,6 +342,56 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots)
     const PitchTerms t = pitchTerms();
     for (int k = 0, n = std::clamp (numSlots, 0, (int) kNumSlots); k < n; ++k)
         updateSlotIncrement (k, t);
+}
+
+bool CQUOXOscillator::canFollowPitchRun() noexcept
+{
+    // A drifting slot steps its random walk at every update, in the order of the calls.
+    const PitchTerms t = pitchTerms();
+    return ! t.drift && t.wavetable;
+}
+
+bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept
+{
+    const PitchTerms t = pitchTerms();
+    if (t.drift || ! t.wavetable)
+        return false;
+    if (count <= 0)
+        return true;
+    drift[0] = 0.0f;
+    // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
+    const float detune = unisonDetune[0], bend = pitchBend, globalBend = globalPitchBend, offset = frequencyOffsetHz;
+    const float inverseRate = m_inverseSampleRate;
+    const float driftHz = 0.0f;
+    float* f = increments;
+    if (t.gliding)
+        for (int u = 0; u < count; ++u)
+            f[u] = glide.getNextValue();
+    else
+        std::fill (f, f + count, noteFrequency);
+    if (centsRun != nullptr)
+        for (int u = 0; u < count; ++u)
+            f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+    else
+        for (int u = 0; u < count; ++u)
+            f[u] *= t.ratio;
+    auto frequencyAt = [&] (int u) { return f[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; };
+    // The state the last update leaves.
+    const float lastHz = frequencyAt (count - 1);
+    for (int u = 0; u < count; ++u)
+    {
+        const float inc = frequencyAt (u) * inverseRate;
+        f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+    }
+    if (centsRun != nullptr)
+    {
+        cents = centsRun[count - 1];
+        pitchTerms();
+    }
+    frequencyModulation = modulationRun[count - 1];
+    phaseIncrement[0] = f[count - 1];
+    frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
+    return true;
 }
 
 void CQUOXOscillator::resetPhase (int slot)
