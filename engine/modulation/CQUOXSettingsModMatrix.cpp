@@ -76,6 +76,22 @@ inline float combineSlot (float c, float P, float w, int e)
     return e == 0 ? juce::jlimit (0.0f, 1.0f, c) : c;
 }
 
+// The same for n values at once, four lanes at a time.
+void combineSlots (float* c, const float* w, int n, float P, int e)
+{
+    const QUOXSimd scale (P * 0.01f), divisor (std::abs (P) * 0.01f + 1.0f), zero (0.0f), one (1.0f);
+    int s = 0;
+    for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
+    {
+        QUOXSimd x = (scale * QUOXSimd::loadUnaligned (w + s) + QUOXSimd::loadUnaligned (c + s)) / divisor;
+        if (e == 0)
+            x = QUOXSimd::select (QUOXSimd::lessThan (x, zero), zero, QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+        x.storeUnaligned (c + s);
+    }
+    for (; s < n; ++s)
+        c[s] = combineSlot (c[s], P, w[s], e);
+}
+
 constexpr Field msegPolarity[5] = { &CQUOXParamState::m_uMSEGPolarity_MSEG1, &CQUOXParamState::m_uMSEGPolarity_MSEG2,
                                     &CQUOXParamState::m_uMSEGPolarity_MSEG3, &CQUOXParamState::m_uMSEGPolarity_MSEG4,
                                     &CQUOXParamState::m_uMSEGPolarity_MSEG5 };
@@ -207,7 +223,7 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
     }
 
     const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
-                           m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
+                                    m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
     if (! place.valid)
         return raw;
     if (modulated != nullptr && d != 0.0f)
@@ -267,7 +283,7 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         const float P = amount0;
         const int src = truncToInt (slot.source->load (std::memory_order_relaxed));
         const ModMatrixSlotShape shape (slot.curve->load (std::memory_order_relaxed),
-                               truncToInt (slot.polarity->load (std::memory_order_relaxed)));
+                                        truncToInt (slot.polarity->load (std::memory_order_relaxed)));
 
         if (amount0 != 0.0f)
             sourceValues (src, i, position, numSamples, h);
@@ -281,27 +297,27 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         if (! found)
         {
             found = true;
-            for (int s = 0; s < numSamples; ++s)
-                c[s] = shape (h[s]);
+            shape.apply (h, c, numSamples);
             d = P;
             e = shape.polarity;
         }
         else
-            for (int s = 0; s < numSamples; ++s)
-                c[s] = combineSlot (c[s], P, shape (h[s]), e);
+        {
+            shape.apply (h, h, numSamples);
+            combineSlots (c, h, numSamples, P, e);
+        }
     }
     if (! found)
         std::fill (c, c + numSamples, 1.0f);
 
     const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
-                           m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
+                                    m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
     if (! place.valid)
     {
         std::fill (values, values + numSamples, raw);
         return true;
     }
-    for (int s = 0; s < numSamples; ++s)
-        values[s] = place (c[s]);
+    place.apply (c, values, numSamples);
     if (modulated != nullptr && d != 0.0f)
         *modulated = true;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/parameters/ModDestinationRange.h"
 
 #include <juce_core/juce_core.h>
@@ -40,11 +41,40 @@ struct ModMatrixPlacement
 
     float operator() (float c) const
     {
-        double t = juce::jlimit (-1.0f, 1.0f, c);
-        if (e == 1)
-            t = ((d < 0.0f ? -t : t) + 1.0) * 0.5;
-        const float result = (float) (start + (double) span * (from + t * (to - from)));
+        const float result = (float) (start + (double) span * (from + position (c) * (to - from)));
         return std::isfinite (result) ? result : raw;
+    }
+
+    // The same for n values at once, four lanes at a time (each lane rounds as the scalar form).
+    void apply (const float* c, float* out, int n) const
+    {
+        const QUOXSimd minusOne (-1.0f), one (1.0f), rawValue (raw), zeroF (0.0f);
+        const QUOXSimdPair startPair ((double) start), spanPair ((double) span), fromPair (from), width (to - from),
+            sign (d < 0.0f ? -1.0 : 1.0), whole (1.0), half (0.5);
+        auto placePair = [&] (QUOXSimdPair t) {
+            if (e == 1)
+                t = (t * sign + whole) * half;
+            return startPair + spanPair * (fromPair + t * width);
+        };
+        int s = 0;
+        for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
+        {
+            const QUOXSimd x = QUOXSimd::loadUnaligned (c + s);
+            const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                       QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+            const QUOXSimd result = QUOXSimd::fromPairs (placePair (QUOXSimdPair::fromLowLanes (limited)),
+                                                         placePair (QUOXSimdPair::fromHighLanes (limited)));
+            // Finite lanes are those where x - x is 0.
+            QUOXSimd::select (QUOXSimd::equal (result - result, zeroF), result, rawValue).storeUnaligned (out + s);
+        }
+        for (; s < n; ++s)
+            out[s] = (*this) (c[s]);
+    }
+
+    double position (float c) const
+    {
+        const double t = c < -1.0f ? -1.0f : (1.0f < c ? 1.0f : c);
+        return e == 1 ? ((d < 0.0f ? -t : t) + 1.0) * 0.5 : t;
     }
 
     float raw, start, span, d;

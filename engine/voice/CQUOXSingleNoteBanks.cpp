@@ -4,6 +4,7 @@
 
 #include "engine/voice/CQUOXSingleNote.h"
 
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
@@ -167,8 +168,11 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
         std::fill (fm, fm + count, 0.0f);
     else if (mr.length <= 0 && mr.stepsLeft <= 0)
     {
-        for (int u = 0; u < count; ++u)
-            fm[u] = runModulated ? pitchTargets[u] * 0.01f : 0.0f;
+        if (runModulated)
+            for (int u = 0; u < count; ++u)
+                fm[u] = pitchTargets[u] * 0.01f;
+        else
+            std::fill (fm, fm + count, 0.0f);
         mr.setTarget (fm[count - 1]);
     }
     else
@@ -421,7 +425,22 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     {
         const float* ph = osc.phaseBufferData[0] + at;
         const float* inc = osc.incrementBufferData[0] + at;
-        for (int i = 0; i < numSamples; ++i)
+        // Four samples at a time while the next phase is in the buffer; boundaries are rare.
+        const QUOXSimd zero (0.0f), half (0.5f), one (1.0f);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes < numSamples; i += QUOXSimd::kLanes)
+        {
+            const QUOXSimd p = QUOXSimd::loadUnaligned (ph + i), next = QUOXSimd::loadUnaligned (ph + i + 1);
+            const QUOXSimd d = QUOXSimd::loadUnaligned (inc + i);
+            const QUOXSimd wraps = QUOXSimd::greaterThan (d, zero)
+                                   & (QUOXSimd::lessThan (next, p - half)
+                                      | (QUOXSimd::greaterOrEqual (d, half) & QUOXSimd::greaterOrEqual (p + d, one)));
+            if (const int lanes = wraps.laneMask(); lanes != 0)
+                for (int k = 0; k < QUOXSimd::kLanes; ++k)
+                    if ((lanes >> k) & 1)
+                        boundaryScratch[numBoundaries++] = i + k;
+        }
+        for (; i < numSamples; ++i)
         {
             const float next = i + 1 < numSamples ? ph[i + 1] : (float) osc.phase[0];
             const float d = inc[i];

@@ -378,10 +378,23 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     auto frequencyAt = [&] (int u) { return f[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; };
     // The state the last update leaves.
     const float lastHz = frequencyAt (count - 1);
-    for (int u = 0; u < count; ++u)
     {
-        const float inc = frequencyAt (u) * inverseRate;
-        f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+        const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset),
+            perSample (inverseRate), zero (0.0f);
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            const QUOXSimd hz = QUOXSimd::loadUnaligned (f + u) * product * bends * global
+                                    * (one + QUOXSimd::loadUnaligned (modulationRun + u))
+                                + driftV + offsetV;
+            const QUOXSimd inc = hz * perSample;
+            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
+        }
+        for (; u < count; ++u)
+        {
+            const float inc = frequencyAt (u) * inverseRate;
+            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+        }
     }
     if (centsRun != nullptr)
     {
