@@ -46,7 +46,7 @@ public:
     // source that is the same for all voices (a global LFO, a step sequencer, the mod wheel, ...),
     // with amounts that are not modulated themselves, has the same value for every voice at a
     // sample: the first voice's evaluation serves the others.
-    void beginVoiceEvaluations();
+    void beginVoiceEvaluations (int startSample, int numSamples);
     void endVoiceEvaluations();
     float voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
                                  bool* modulated);
@@ -170,6 +170,8 @@ private:
                       uint32_t candidateSlots, float* values, bool* modulated);
     bool slotAimedAt (int slot, int destination) const;
     void takeOverDisplayValues (int destination, int voice);
+    // The shared values of this sub-block at numSamples samples from start, when a run holds them.
+    const float* storedRun (int destination, int64_t start, int numSamples) const;
     void setSlot (int slot, const juce::String& destination, const juce::String& source, const juce::String& value,
                   const juce::String& curve, const juce::String& polarity);
     uint32_t nextRandom();

@@ -400,13 +400,16 @@ bool CQUOXSettings::sourceSameForEveryVoice (int source) const
     }
 }
 
-void CQUOXSettings::beginVoiceEvaluations()
+void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
 {
     auto& cache = *m_sharedVoiceEvaluations;
     cache.active = m_paramState != nullptr && m_modMatrixSlots[0].source != nullptr;
     if (! cache.active)
         return;
     ++cache.generation;
+    cache.blockStart = startSample;
+    cache.blockLength = startSample >= 0 && numSamples > 0 && numSamples <= VoiceEvaluationCache::kWindow ? numSamples : 0;
+    std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
     for (int i = 0; i < kNumSlots; ++i)
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
     for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
@@ -442,9 +445,24 @@ float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, 
     if (! cache.shared[destination] || position.sampleNo < 0 || position.sampleNo > 0x7fffffff)
         return evaluate (parameterValue, destination, &position, modulated, 0, cache.slots[destination]);
 
+    const int voice = voiceIndex (position);
+    if (const float* run = storedRun (destination, (int) position.sampleNo, 1))
+    {
+        takeOverDisplayValues (destination, voice);
+        if (modulated != nullptr && cache.runModulated[destination])
+            *modulated = true;
+        return *run;
+    }
     const int at = (int) (position.sampleNo & (VoiceEvaluationCache::kWindow - 1));
     const uint64_t tag = (uint64_t) cache.generation << 32 | (uint64_t) (uint32_t) position.sampleNo;
-    const int voice = voiceIndex (position);
+    if (cache.tag[destination][at] != tag && cache.blockLength > 0 && ++cache.misses[destination] > cache.blockLength / 16
+        && position.sampleNo >= cache.blockStart && position.sampleNo < cache.blockStart + cache.blockLength)
+    {
+        // Enough single evaluations: the rest of the sub-block's come from one run.
+        if (const float* run = voiceDestinationRun (parameterValue, destination, { position.voiceNo, cache.blockStart },
+                                                    cache.blockLength, nullptr, modulated))
+            return run[position.sampleNo - cache.blockStart];
+    }
     if (cache.tag[destination][at] == tag)
     {
         takeOverDisplayValues (destination, voice);
@@ -476,13 +494,12 @@ const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterVa
 
     const int voice = voiceIndex (position);
     const int start = (int) juce::jlimit<int64_t> (-1, 0x7fffffff, position.sampleNo);
-    if (cache.runGeneration[destination] == cache.generation && cache.runStart[destination] == start
-        && cache.runLength[destination] == numSamples)
+    if (const float* run = storedRun (destination, start, numSamples))
     {
         takeOverDisplayValues (destination, voice);
         if (modulated != nullptr && cache.runModulated[destination])
             *modulated = true;
-        return cache.runValues[destination];
+        return run;
     }
     bool wasModulated = false;
     if (! evaluateRun (parameterValue, destination, position, numSamples, slots, cache.runValues[destination], &wasModulated))
@@ -495,6 +512,15 @@ const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterVa
     if (modulated != nullptr && wasModulated)
         *modulated = true;
     return cache.runValues[destination];
+}
+
+const float* CQUOXSettings::storedRun (int destination, int64_t start, int numSamples) const
+{
+    const auto& cache = *m_sharedVoiceEvaluations;
+    if (cache.runGeneration[destination] != cache.generation || start < cache.runStart[destination]
+        || start + numSamples > (int64_t) cache.runStart[destination] + cache.runLength[destination])
+        return nullptr;
+    return cache.runValues[destination] + (start - cache.runStart[destination]);
 }
 
 void CQUOXSettings::takeOverDisplayValues (int destination, int voice)

@@ -48,15 +48,23 @@ struct ModMatrixSlotShape
                     u = ((whole - u) * two * bendK + u) * u;
             return polarity == 1 ? u * two - whole : u;
         };
-        int s = 0;
-        for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
-        {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (h + s);
+        auto shapeFour = [&] (const float* in, float* out) {
+            const QUOXSimd x = QUOXSimd::loadUnaligned (in);
             const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
                                                        QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
             QUOXSimd::fromPairs (shapePair (QUOXSimdPair::fromLowLanes (limited)), shapePair (QUOXSimdPair::fromHighLanes (limited)))
-                .storeUnaligned (w + s);
+                .storeUnaligned (out);
+        };
+        int s = 0;
+        // Eight at a time: the curve's five steps depend on each other, so four chains side by
+        // side keep the processor busy.
+        for (; s + 2 * QUOXSimd::kLanes <= n; s += 2 * QUOXSimd::kLanes)
+        {
+            shapeFour (h + s, w + s);
+            shapeFour (h + s + QUOXSimd::kLanes, w + s + QUOXSimd::kLanes);
         }
+        for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
+            shapeFour (h + s, w + s);
         for (; s < n; ++s)
             w[s] = (*this) (h[s]);
     }

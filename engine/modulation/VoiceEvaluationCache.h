@@ -33,6 +33,12 @@ struct VoiceEvaluationCache
     int runLength[kDestinations] {};
     bool runModulated[kDestinations] {};
     float runValues[kDestinations][kWindow];
+    // The sub-block being rendered, and how often each destination's single values were missed in
+    // it: the voices of a shared destination that update at samples of their own (a unison bank's
+    // slow-rate updates) take the whole run once enough single evaluations were made.
+    int blockStart = 0;
+    int blockLength = 0;
+    int misses[kDestinations] {};
     // Scratch of one run's evaluation: a slot's source values and the slots combined so far.
     float runSources[kWindow];
     float runCombined[kWindow];

@@ -284,7 +284,16 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
 
 float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
 {
-    const float i = std::floor (octaves);
+    // floor() without the library call for the octaves a tuning reaches (the same whole number,
+    // so the same table entries); anything larger or not finite takes the library's.
+    float i;
+    if (std::abs (octaves) < 8388608.0f)
+    {
+        const float t = (float) (int) octaves;
+        i = t > octaves ? t - 1.0f : t;
+    }
+    else
+        i = std::floor (octaves);
     const int ii = std::clamp ((int) i, -11, 10);
     const int kk = std::clamp ((int) ((octaves - i) * 1000.0f), 0, 999);
     return settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
@@ -370,8 +379,33 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     else
         std::fill (f, f + count, noteFrequency);
     if (centsRun != nullptr)
-        for (int u = 0; u < count; ++u)
+    {
+        // The table entries of four tunings at a time, as wavetableRatio finds them.
+        const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f),
+            lowest (-11.0f), highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
+        const float* ints = settings->m_fPow2Int;
+        const float* fracs = settings->m_fPow2Frac;
+        alignas (16) float whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
+            if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
+            {
+                for (int k = u; k < u + QUOXSimd::kLanes; ++k)
+                    f[k] *= wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
+                continue;
+            }
+            const QUOXSimd towardZero = x.truncated();
+            const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
+            QUOXSimd::min (QUOXSimd::max (i, lowest), highest).store (whole);
+            QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).store (fraction);
+            for (int k = 0; k < QUOXSimd::kLanes; ++k)
+                f[u + k] *= ints[(int) whole[k] + 11] * fracs[(int) fraction[k]];
+        }
+        for (; u < count; ++u)
             f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+    }
     else
         for (int u = 0; u < count; ++u)
             f[u] *= t.ratio;
