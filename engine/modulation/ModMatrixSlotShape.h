@@ -39,32 +39,44 @@ struct ModMatrixSlotShape
         }
         const QUOXSimd minusOne (-1.0f), one (1.0f);
         const QUOXSimdPair zero (0.0), half (0.5), whole (1.0), two (2.0), bendK (k);
-        auto shapePair = [&] (QUOXSimdPair u) {
-            u = u * half + half;
-            u = QUOXSimdPair::select (QUOXSimdPair::lessThan (u, zero), zero,
-                                      QUOXSimdPair::select (QUOXSimdPair::lessThan (whole, u), whole, u));
+        // Sixteen values at a time as eight pairs of doubles: the curve's five steps depend on each
+        // other, so eight chains side by side keep the processor busy.
+        constexpr int kPairs = 8;
+        constexpr int kGroup = 2 * kPairs;
+        auto shapeGroup = [&] (const float* in, float* out, int groups) {
+            QUOXSimdPair u[kPairs];
+            for (int g = 0; g < groups; ++g)
+            {
+                const QUOXSimd x = QUOXSimd::loadUnaligned (in + QUOXSimd::kLanes * g);
+                const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                           QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+                u[2 * g] = QUOXSimdPair::fromLowLanes (limited);
+                u[2 * g + 1] = QUOXSimdPair::fromHighLanes (limited);
+            }
+            for (int j = 0; j < 2 * groups; ++j)
+            {
+                const QUOXSimdPair v = u[j] * half + half;
+                u[j] = QUOXSimdPair::select (QUOXSimdPair::lessThan (v, zero), zero,
+                                             QUOXSimdPair::select (QUOXSimdPair::lessThan (whole, v), whole, v));
+            }
             if (curved)
                 for (int r = 0; r < 5; ++r)
-                    u = ((whole - u) * two * bendK + u) * u;
-            return polarity == 1 ? u * two - whole : u;
-        };
-        auto shapeFour = [&] (const float* in, float* out) {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (in);
-            const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
-                                                       QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
-            QUOXSimd::fromPairs (shapePair (QUOXSimdPair::fromLowLanes (limited)), shapePair (QUOXSimdPair::fromHighLanes (limited)))
-                .storeUnaligned (out);
+                    for (int j = 0; j < 2 * groups; ++j)
+                        u[j] = ((whole - u[j]) * two * bendK + u[j]) * u[j];
+            if (polarity == 1)
+                for (int j = 0; j < 2 * groups; ++j)
+                    u[j] = u[j] * two - whole;
+            for (int g = 0; g < groups; ++g)
+                QUOXSimd::fromPairs (u[2 * g], u[2 * g + 1]).storeUnaligned (out + QUOXSimd::kLanes * g);
         };
         int s = 0;
-        // Eight at a time: the curve's five steps depend on each other, so four chains side by
-        // side keep the processor busy.
-        for (; s + 2 * QUOXSimd::kLanes <= n; s += 2 * QUOXSimd::kLanes)
+        for (; s + kGroup <= n; s += kGroup)
+            shapeGroup (h + s, w + s, kPairs / 2);
+        if (const int groups = (n - s) / QUOXSimd::kLanes; groups > 0)
         {
-            shapeFour (h + s, w + s);
-            shapeFour (h + s + QUOXSimd::kLanes, w + s + QUOXSimd::kLanes);
+            shapeGroup (h + s, w + s, groups);
+            s += QUOXSimd::kLanes * groups;
         }
-        for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
-            shapeFour (h + s, w + s);
         for (; s < n; ++s)
             w[s] = (*this) (h[s]);
     }

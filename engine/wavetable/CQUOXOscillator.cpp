@@ -373,11 +373,16 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     const float inverseRate = m_inverseSampleRate;
     const float driftHz = 0.0f;
     float* f = increments;
-    if (t.gliding)
-        for (int u = 0; u < count; ++u)
-            f[u] = glide.getNextValue();
-    else
-        std::fill (f, f + count, noteFrequency);
+    {
+        // A glide steps until it reaches its target, which it then holds.
+        int u = 0;
+        if (t.gliding)
+            for (; u < count && glide.stepsLeft > 0; ++u)
+                f[u] = glide.getNextValue();
+        std::fill (f + u, f + count, t.gliding ? glide.target : noteFrequency);
+    }
+    // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
+    const bool ratioApplied = centsRun != nullptr;
     if (centsRun != nullptr)
     {
         // The table entries of four tunings at a time, as wavetableRatio finds them.
@@ -406,19 +411,22 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         for (; u < count; ++u)
             f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
     }
-    else
-        for (int u = 0; u < count; ++u)
-            f[u] *= t.ratio;
-    auto frequencyAt = [&] (int u) { return f[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; };
+    auto frequencyAt = [&] (int u) {
+        const float base = ratioApplied ? f[u] : f[u] * t.ratio;
+        return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
+    };
     // The state the last update leaves.
     const float lastHz = frequencyAt (count - 1);
     {
         const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset),
-            perSample (inverseRate), zero (0.0f);
+            perSample (inverseRate), zero (0.0f), ratio (t.ratio);
         int u = 0;
         for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
         {
-            const QUOXSimd hz = QUOXSimd::loadUnaligned (f + u) * product * bends * global
+            QUOXSimd base = QUOXSimd::loadUnaligned (f + u);
+            if (! ratioApplied)
+                base = base * ratio;
+            const QUOXSimd hz = base * product * bends * global
                                     * (one + QUOXSimd::loadUnaligned (modulationRun + u))
                                 + driftV + offsetV;
             const QUOXSimd inc = hz * perSample;
