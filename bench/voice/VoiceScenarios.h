@@ -21,7 +21,9 @@ enum class Scenario
     typicalPositionLFO,   // the typical patch with LFO 1 on OSC A's wavetable position
     typicalEnvelopeAndPosition, // the typical patch with MSEG 2 on filter 1's cutoff and LFO 1 on the position
     pad,                  // 16 voices, OSC A with 4 unison, filter 1, delay and reverb
-    padFourRoutings       // the pad with vibrato, position, cutoff and pan routings
+    padFourRoutings,      // the pad with vibrato, position, cutoff and pan routings
+    glideVibrato,         // S5's vibrato on one mono voice that glides from its first note to its second
+    envelopeCents         // the chord of S5 with MSEG 2 (curved) and the mod wheel on OSC A cents
 };
 
 // A modulated scenario and the same patch without its modulation: their cost ratio is tracked.
@@ -128,6 +130,18 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
                 route (p, 1, "LFO1", "OscAWTPos", "50");
             if (s == Scenario::typicalEnvelopeAndPosition)
                 route (p, 2, "MSEG2Env", "Filter1Cutoff", "40");
+            return eightNotes();
+        case Scenario::glideVibrato:
+            p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
+            p.setParameterText ("m_uPolyMode", "Mono", false);
+            p.setParameterText ("m_fPortamento", "100", false);
+            route (p, 1, "LFO1", "Pitch", "10");
+            return { 48, 67 };
+        case Scenario::envelopeCents:
+            route (p, 1, "MSEG2Env", "OscACents", "30");
+            p.setParameterText ("m_fModMatCurve1", "40", false);
+            route (p, 2, "ModWheel", "OscACents", "-20");
+            p.setParameterText ("m_uModMatPolarity2", "Unipolar", false);
             return eightNotes();
         case Scenario::pad:
         case Scenario::padFourRoutings:

@@ -46,10 +46,17 @@ public:
     // source that is the same for all voices (a global LFO, a step sequencer, the mod wheel, ...),
     // with amounts that are not modulated themselves, has the same value for every voice at a
     // sample: the first voice's evaluation serves the others.
-    void beginVoiceEvaluations();
+    void beginVoiceEvaluations (int startSample, int numSamples);
     void endVoiceEvaluations();
     float voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
                                  bool* modulated);
+    // The destination's values at numSamples samples from position.sampleNo on for the voice, the
+    // same as voiceDestinationValue gives one by one (the knobs see the run's last source values):
+    // `scratch` (numSamples floats) holds them unless the values every voice shares are stored
+    // already. nullptr when they cannot be taken ahead: a drift source steps its random walk at
+    // every evaluation, and an amount that is modulated itself moves per sample.
+    const float* voiceDestinationRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                      int numSamples, float* scratch, bool* modulated);
     void modMatrixSwapSlots (int slotA, int slotB);
     void modMatrixClearSlot (int slot);
     void modMatrixClearAll();
@@ -157,6 +164,14 @@ private:
     float evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
                     bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots = 0xffffu);
     float sourceValue (int source, int slot, const ModMatrixPosition& position);
+    // The source's values at numSamples samples from position.sampleNo on (not for the drift sources).
+    void sourceValues (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out);
+    bool evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position, int numSamples,
+                      uint32_t candidateSlots, float* values, bool* modulated);
+    bool slotAimedAt (int slot, int destination) const;
+    void takeOverDisplayValues (int destination, int voice);
+    // The shared values of this sub-block at numSamples samples from start, when a run holds them.
+    const float* storedRun (int destination, int64_t start, int numSamples) const;
     void setSlot (int slot, const juce::String& destination, const juce::String& source, const juce::String& value,
                   const juce::String& curve, const juce::String& polarity);
     uint32_t nextRandom();

@@ -1,4 +1,6 @@
 #include "engine/modulation/CQUOXSettings.h"
+#include "engine/modulation/ModMatrixPlacement.h"
+#include "engine/modulation/ModMatrixSlotShape.h"
 #include "engine/modulation/VoiceEvaluationCache.h"
 
 #include "engine/parameters/CQUOXParamState.h"
@@ -65,6 +67,40 @@ juce::String listEntryByTruncation (const juce::StringArray& list, float value)
         return {};
     return list[(int) index];
 }
+
+// A further slot's shaped value w (amount P) joined with the slots before it (c); e is the
+// polarity of the first slot.
+inline float combineSlot (float c, float P, float w, int e)
+{
+    c = (P * 0.01f * w + c) / (std::abs (P) * 0.01f + 1.0f);
+    return e == 0 ? juce::jlimit (0.0f, 1.0f, c) : c;
+}
+
+// The same for n values at once, four lanes at a time.
+void combineSlots (float* c, const float* w, int n, float P, int e)
+{
+    const QUOXSimd scale (P * 0.01f), divisor (std::abs (P) * 0.01f + 1.0f), zero (0.0f), one (1.0f);
+    int s = 0;
+    for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
+    {
+        QUOXSimd x = (scale * QUOXSimd::loadUnaligned (w + s) + QUOXSimd::loadUnaligned (c + s)) / divisor;
+        if (e == 0)
+            x = QUOXSimd::select (QUOXSimd::lessThan (x, zero), zero, QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+        x.storeUnaligned (c + s);
+    }
+    for (; s < n; ++s)
+        c[s] = combineSlot (c[s], P, w[s], e);
+}
+
+constexpr Field msegPolarity[5] = { &CQUOXParamState::m_uMSEGPolarity_MSEG1, &CQUOXParamState::m_uMSEGPolarity_MSEG2,
+                                    &CQUOXParamState::m_uMSEGPolarity_MSEG3, &CQUOXParamState::m_uMSEGPolarity_MSEG4,
+                                    &CQUOXParamState::m_uMSEGPolarity_MSEG5 };
+constexpr Field lfoPerVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
+                                   &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
+                                   &CQUOXParamState::m_bLFOPerVoice_LFO5 };
+constexpr Field lfoPolarity[5] = { &CQUOXParamState::m_uLFOPolarity_LFO1, &CQUOXParamState::m_uLFOPolarity_LFO2,
+                                   &CQUOXParamState::m_uLFOPolarity_LFO3, &CQUOXParamState::m_uLFOPolarity_LFO4,
+                                   &CQUOXParamState::m_uLFOPolarity_LFO5 };
 } // namespace
 
 void CQUOXSettings::bindModMatrixSlots()
@@ -150,13 +186,9 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
 
     for (int i = 0; i < kNumSlots; ++i)
     {
-        if (((candidateSlots >> i) & 1u) == 0)
+        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
             continue;
         auto& slot = m_modMatrixSlots[(size_t) i];
-        if (! m_bSlotInUse[(size_t) i].load (std::memory_order_relaxed)
-            || m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed) != destination
-            || truncToInt (slot.destination->load (std::memory_order_relaxed)) != destination)
-            continue;
 
         const float amount0 = slot.value->load (std::memory_order_relaxed);
         const float curve = slot.curve->load (std::memory_order_relaxed);
@@ -174,19 +206,8 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
         if (src >= 0 && src < kNumSources)
             sourceDisplayValues[i][src][voiceIndex (at)] = h;
 
-        double u = juce::jlimit (0.0, 1.0, (double) juce::jlimit (-1.0f, 1.0f, h) * 0.5 + 0.5);
-        const double k = ((double) curve + 100.0) * (double) 0.005f;
-        if (! juce::approximatelyEqual (k, 0.5))
-        {
-            if (k <= 0.000001)
-                u = 0.0;
-            else if (k >= 0.999999)
-                u = 1.0;
-            else
-                for (int r = 0; r < 5; ++r)
-                    u = ((1.0 - u) * 2.0 * k + u) * u;
-        }
-        const float w = pol == 1 ? (float) (2.0 * u - 1.0) : (float) u;
+        const ModMatrixSlotShape shape (curve, pol);
+        const float w = shape (h);
 
         if (P == 0.0f)
             continue;
@@ -198,57 +219,171 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
             e = pol;
         }
         else
-        {
-            c = (P * 0.01f * w + c) / (std::abs (P) * 0.01f + 1.0f);
-            if (e == 0)
-                c = juce::jlimit (0.0f, 1.0f, c);
-        }
+            c = combineSlot (c, P, w, e);
     }
 
-    const auto& range = m_processor->modDestinationRanges[(size_t) destination];
-    const float span = range.end - range.start;
-    // An empty range cannot be moved; it would only divide by zero.
-    if (! (span != 0.0f) || ! std::isfinite (span))
+    const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
+                                    m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
+    if (! place.valid)
         return raw;
-    const float x = (raw - range.start) / span;
-
-    const double a = std::abs ((double) d * 0.01);
-    const double lo = juce::jlimit (0.0, 1.0, (double) x - a);
-    const double hi = juce::jlimit (0.0, 1.0, (double) x + a);
-    double from, to;
-    if (e != 0)
-    {
-        from = lo;
-        to = hi;
-    }
-    else
-    {
-        from = x;
-        to = d > 0.0f ? hi : lo;
-    }
-
-    if (range.skew != 1.0f && range.skew > 0.0f && m_bLegacyModMatrixSkew.load (std::memory_order_relaxed))
-    {
-        from = std::pow (juce::jmax (0.0, from), 1.0 / range.skew);
-        to = std::pow (juce::jmax (0.0, to), 1.0 / range.skew);
-    }
-
-    double t = juce::jlimit (-1.0f, 1.0f, c);
-    if (e == 1)
-        t = ((d < 0.0f ? -t : t) + 1.0) * 0.5;
-
     if (modulated != nullptr && d != 0.0f)
         *modulated = true;
+    return place (c);
+}
 
-    const float result = (float) (range.start + (double) span * (from + t * (to - from)));
-    return std::isfinite (result) ? result : raw;
+bool CQUOXSettings::slotAimedAt (int slot, int destination) const
+{
+    return m_bSlotInUse[(size_t) slot].load (std::memory_order_relaxed)
+           && m_iSlotDestination[(size_t) slot].load (std::memory_order_relaxed) == destination
+           && truncToInt (m_modMatrixSlots[(size_t) slot].destination->load (std::memory_order_relaxed)) == destination;
+}
+
+bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                 int numSamples, uint32_t candidateSlots, float* values, bool* modulated)
+{
+    auto& cache = *m_sharedVoiceEvaluations;
+    if (numSamples <= 0 || numSamples > VoiceEvaluationCache::kWindow || position.sampleNo < 0
+        || position.sampleNo > 0x7fffffff - VoiceEvaluationCache::kWindow)
+        return false;
+    const float raw = parameterValue->load (std::memory_order_relaxed);
+    if (destination < 0 || destination >= kNumDestinations
+        || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+    {
+        std::fill (values, values + numSamples, raw);
+        return true;
+    }
+
+    // Only values that do not step with each evaluation can be taken ahead: a drift source moves
+    // its random walk at every call, and a modulated amount would be evaluated per sample itself.
+    uint32_t slots = 0;
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
+            continue;
+        const int src = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
+        if (src == 24 || src == 25
+            || m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed))
+            return false;
+        slots |= 1u << i;
+    }
+
+    const int voice = voiceIndex (position);
+    float* h = cache.runSources;
+    float* c = cache.runCombined;
+    bool found = false;
+    float d = 0.0f;
+    int e = -1;
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        if (((slots >> i) & 1u) == 0)
+            continue;
+        auto& slot = m_modMatrixSlots[(size_t) i];
+        // An amount that is not modulated evaluates to itself.
+        const float amount0 = slot.value->load (std::memory_order_relaxed);
+        const float P = amount0;
+        const int src = truncToInt (slot.source->load (std::memory_order_relaxed));
+        const ModMatrixSlotShape shape (slot.curve->load (std::memory_order_relaxed),
+                                        truncToInt (slot.polarity->load (std::memory_order_relaxed)));
+
+        if (amount0 != 0.0f)
+            sourceValues (src, i, position, numSamples, h);
+        else
+            std::fill (h, h + numSamples, 0.0f);
+        if (src >= 0 && src < kNumSources)
+            sourceDisplayValues[i][src][voice] = h[numSamples - 1];
+
+        if (P == 0.0f)
+            continue;
+        if (! found)
+        {
+            found = true;
+            shape.apply (h, c, numSamples);
+            d = P;
+            e = shape.polarity;
+        }
+        else
+        {
+            shape.apply (h, h, numSamples);
+            combineSlots (c, h, numSamples, P, e);
+        }
+    }
+    if (! found)
+        std::fill (c, c + numSamples, 1.0f);
+
+    const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
+                                    m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
+    if (! place.valid)
+    {
+        std::fill (values, values + numSamples, raw);
+        return true;
+    }
+    place.apply (c, values, numSamples);
+    if (modulated != nullptr && d != 0.0f)
+        *modulated = true;
+    return true;
+}
+
+void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out)
+{
+    auto& buffers = m_routingBuffers;
+    auto& params = *m_paramState;
+    const int v = voiceIndex (position);
+    const int64_t start = position.sampleNo;
+    // The buffer's samples of the run, or nullptr when part of it lies outside (read one by one).
+    auto run = [&] (const juce::AudioBuffer<float>& buffer) -> const float* {
+        if (buffer.getNumChannels() < 1 || start < 0 || start + numSamples > buffer.getNumSamples())
+            return nullptr;
+        return buffer.getReadPointer (0, (int) start);
+    };
+    const float* in = nullptr;
+    switch (source)
+    {
+        case 4: case 5: case 6: case 7: case 8:
+        {
+            const int n = source - 4;
+            if ((in = run (buffers.perVoiceMSEGBuffers[(size_t) n][(size_t) v])) == nullptr)
+                break;
+            if ((params.*msegPolarity[n])->load() == 1.0f)
+                for (int s = 0; s < numSamples; ++s)
+                    out[s] = 2.0f * in[s] - 1.0f;
+            else
+                std::copy (in, in + numSamples, out);
+            return;
+        }
+        case 9: case 10: case 11: case 12: case 13:
+        {
+            const int n = source - 9;
+            in = (params.*lfoPerVoice[n])->load() == 1.0f ? run (buffers.perVoiceLFOBuffers[(size_t) n][(size_t) v])
+                                                          : run (buffers.lfoBuffers[(size_t) n]);
+            if (in == nullptr)
+                break;
+            if ((params.*lfoPolarity[n])->load() == 0.0f)
+                for (int s = 0; s < numSamples; ++s)
+                    out[s] = in[s] * 0.5f + 0.5f;
+            else
+                std::copy (in, in + numSamples, out);
+            return;
+        }
+        case 14: case 15: case 16:
+        case 17: case 18: case 19: case 20:
+        {
+            in = source <= 16 ? run (buffers.stepSeqBuffers[(size_t) (source - 14)])
+                              : run (buffers.customModulatorBuffers[(size_t) (source - 17)]);
+            if (in == nullptr)
+                break;
+            for (int s = 0; s < numSamples; ++s)
+                out[s] = 2.0f * in[s] - 1.0f;
+            return;
+        }
+        default:
+            break;
+    }
+    for (int s = 0; s < numSamples; ++s)
+        out[s] = sourceValue (source, slot, { position.voiceNo, start + s });
 }
 
 bool CQUOXSettings::sourceSameForEveryVoice (int source) const
 {
-    static constexpr Field perVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
-                                           &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
-                                           &CQUOXParamState::m_bLFOPerVoice_LFO5 };
     switch (source)
     {
         case 3:                                          // mod wheel
@@ -257,7 +392,7 @@ bool CQUOXSettings::sourceSameForEveryVoice (int source) const
         case 22: case 23:                                // input wave and envelope
             return true;
         case 9: case 10: case 11: case 12: case 13:      // LFOs that are not per voice
-            return (m_paramState.get()->*perVoice[source - 9])->load (std::memory_order_relaxed) != 1.0f;
+            return (m_paramState.get()->*lfoPerVoice[source - 9])->load (std::memory_order_relaxed) != 1.0f;
         default:
             // Velocity, aftertouch, envelopes, per-voice LFOs, key track and MPE belong to a voice;
             // the drift sources step their state at every evaluation.
@@ -265,13 +400,16 @@ bool CQUOXSettings::sourceSameForEveryVoice (int source) const
     }
 }
 
-void CQUOXSettings::beginVoiceEvaluations()
+void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
 {
     auto& cache = *m_sharedVoiceEvaluations;
     cache.active = m_paramState != nullptr && m_modMatrixSlots[0].source != nullptr;
     if (! cache.active)
         return;
     ++cache.generation;
+    cache.blockStart = startSample;
+    cache.blockLength = startSample >= 0 && numSamples > 0 && numSamples <= VoiceEvaluationCache::kWindow ? numSamples : 0;
+    std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
     for (int i = 0; i < kNumSlots; ++i)
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
     for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
@@ -281,10 +419,7 @@ void CQUOXSettings::beginVoiceEvaluations()
         uint32_t slots = 0;
         for (int i = 0; i < kNumSlots && modulatedHere; ++i)
         {
-            const auto& slot = m_modMatrixSlots[(size_t) i];
-            if (! m_bSlotInUse[(size_t) i].load (std::memory_order_relaxed)
-                || m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed) != d
-                || truncToInt (slot.destination->load (std::memory_order_relaxed)) != d)
+            if (! slotAimedAt (i, d))
                 continue;
             slots |= 1u << i;
             shared = shared && sourceSameForEveryVoice (cache.sources[i])
@@ -310,22 +445,27 @@ float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, 
     if (! cache.shared[destination] || position.sampleNo < 0 || position.sampleNo > 0x7fffffff)
         return evaluate (parameterValue, destination, &position, modulated, 0, cache.slots[destination]);
 
+    const int voice = voiceIndex (position);
+    if (const float* run = storedRun (destination, (int) position.sampleNo, 1))
+    {
+        takeOverDisplayValues (destination, voice);
+        if (modulated != nullptr && cache.runModulated[destination])
+            *modulated = true;
+        return *run;
+    }
     const int at = (int) (position.sampleNo & (VoiceEvaluationCache::kWindow - 1));
     const uint64_t tag = (uint64_t) cache.generation << 32 | (uint64_t) (uint32_t) position.sampleNo;
-    const int voice = voiceIndex (position);
+    if (cache.tag[destination][at] != tag && cache.blockLength > 0 && ++cache.misses[destination] > cache.blockLength / 16
+        && position.sampleNo >= cache.blockStart && position.sampleNo < cache.blockStart + cache.blockLength)
+    {
+        // Enough single evaluations: the rest of the sub-block's come from one run.
+        if (const float* run = voiceDestinationRun (parameterValue, destination, { position.voiceNo, cache.blockStart },
+                                                    cache.blockLength, nullptr, modulated))
+            return run[position.sampleNo - cache.blockStart];
+    }
     if (cache.tag[destination][at] == tag)
     {
-        // The knobs show each voice's source values: this voice's are the evaluating voice's, taken
-        // over once per sub-block (the knobs read them at the editor's frame rate).
-        const int from = cache.evaluatedBy[destination];
-        if (from != voice && cache.displayCopied[destination][voice] != cache.generation)
-        {
-            cache.displayCopied[destination][voice] = cache.generation;
-            for (int i = 0; i < kNumSlots; ++i)
-                if ((cache.slots[destination] >> i) & 1u)
-                    if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
-                        sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
-        }
+        takeOverDisplayValues (destination, voice);
         if (modulated != nullptr && cache.modulated[destination][at])
             *modulated = true;
         return cache.value[destination][at];
@@ -339,6 +479,63 @@ float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, 
     if (modulated != nullptr && wasModulated)
         *modulated = true;
     return v;
+}
+
+const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterValue, int destination,
+                                                const ModMatrixPosition& position, int numSamples, float* scratch,
+                                                bool* modulated)
+{
+    auto& cache = *m_sharedVoiceEvaluations;
+    if (! cache.active || destination < 0 || destination >= VoiceEvaluationCache::kDestinations)
+        return evaluateRun (parameterValue, destination, position, numSamples, 0xffffu, scratch, modulated) ? scratch : nullptr;
+    const uint32_t slots = cache.slots[destination];
+    if (! cache.shared[destination])
+        return evaluateRun (parameterValue, destination, position, numSamples, slots, scratch, modulated) ? scratch : nullptr;
+
+    const int voice = voiceIndex (position);
+    const int start = (int) juce::jlimit<int64_t> (-1, 0x7fffffff, position.sampleNo);
+    if (const float* run = storedRun (destination, start, numSamples))
+    {
+        takeOverDisplayValues (destination, voice);
+        if (modulated != nullptr && cache.runModulated[destination])
+            *modulated = true;
+        return run;
+    }
+    bool wasModulated = false;
+    if (! evaluateRun (parameterValue, destination, position, numSamples, slots, cache.runValues[destination], &wasModulated))
+        return nullptr;
+    cache.runGeneration[destination] = cache.generation;
+    cache.runStart[destination] = start;
+    cache.runLength[destination] = numSamples;
+    cache.runModulated[destination] = wasModulated;
+    cache.evaluatedBy[destination] = voice;
+    if (modulated != nullptr && wasModulated)
+        *modulated = true;
+    return cache.runValues[destination];
+}
+
+const float* CQUOXSettings::storedRun (int destination, int64_t start, int numSamples) const
+{
+    const auto& cache = *m_sharedVoiceEvaluations;
+    if (cache.runGeneration[destination] != cache.generation || start < cache.runStart[destination]
+        || start + numSamples > (int64_t) cache.runStart[destination] + cache.runLength[destination])
+        return nullptr;
+    return cache.runValues[destination] + (start - cache.runStart[destination]);
+}
+
+void CQUOXSettings::takeOverDisplayValues (int destination, int voice)
+{
+    // The knobs show each voice's source values: this voice's are the evaluating voice's, taken
+    // over once per sub-block (the knobs read them at the editor's frame rate).
+    auto& cache = *m_sharedVoiceEvaluations;
+    const int from = cache.evaluatedBy[destination];
+    if (from == voice || cache.displayCopied[destination][voice] == cache.generation)
+        return;
+    cache.displayCopied[destination][voice] = cache.generation;
+    for (int i = 0; i < kNumSlots; ++i)
+        if ((cache.slots[destination] >> i) & 1u)
+            if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
+                sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
 }
 
 uint32_t CQUOXSettings::nextRandom()
@@ -375,24 +572,15 @@ float CQUOXSettings::sourceValue (int source, int slot, const ModMatrixPosition&
         case 4: case 5: case 6: case 7: case 8:
         {
             const int n = source - 4;
-            static constexpr Field polarity[5] = { &CQUOXParamState::m_uMSEGPolarity_MSEG1, &CQUOXParamState::m_uMSEGPolarity_MSEG2,
-                                                   &CQUOXParamState::m_uMSEGPolarity_MSEG3, &CQUOXParamState::m_uMSEGPolarity_MSEG4,
-                                                   &CQUOXParamState::m_uMSEGPolarity_MSEG5 };
             const float env = sampleAt (buffers.perVoiceMSEGBuffers[(size_t) n][(size_t) v], s);
-            return (params.*polarity[n])->load() == 1.0f ? 2.0f * env - 1.0f : env;
+            return (params.*msegPolarity[n])->load() == 1.0f ? 2.0f * env - 1.0f : env;
         }
         case 9: case 10: case 11: case 12: case 13:
         {
             const int n = source - 9;
-            static constexpr Field perVoice[5] = { &CQUOXParamState::m_bLFOPerVoice_LFO1, &CQUOXParamState::m_bLFOPerVoice_LFO2,
-                                                   &CQUOXParamState::m_bLFOPerVoice_LFO3, &CQUOXParamState::m_bLFOPerVoice_LFO4,
-                                                   &CQUOXParamState::m_bLFOPerVoice_LFO5 };
-            static constexpr Field polarity[5] = { &CQUOXParamState::m_uLFOPolarity_LFO1, &CQUOXParamState::m_uLFOPolarity_LFO2,
-                                                   &CQUOXParamState::m_uLFOPolarity_LFO3, &CQUOXParamState::m_uLFOPolarity_LFO4,
-                                                   &CQUOXParamState::m_uLFOPolarity_LFO5 };
-            const float l = (params.*perVoice[n])->load() == 1.0f ? sampleAt (buffers.perVoiceLFOBuffers[(size_t) n][(size_t) v], s)
+            const float l = (params.*lfoPerVoice[n])->load() == 1.0f ? sampleAt (buffers.perVoiceLFOBuffers[(size_t) n][(size_t) v], s)
                                                                   : sampleAt (buffers.lfoBuffers[(size_t) n], s);
-            return (params.*polarity[n])->load() == 0.0f ? l * 0.5f + 0.5f : l;
+            return (params.*lfoPolarity[n])->load() == 0.0f ? l * 0.5f + 0.5f : l;
         }
         case 14: case 15: case 16:
             return 2.0f * sampleAt (buffers.stepSeqBuffers[(size_t) (source - 14)], s) - 1.0f;

@@ -26,6 +26,22 @@ struct VoiceEvaluationCache
     uint64_t tag[kDestinations][kWindow];
     float value[kDestinations][kWindow];
     bool modulated[kDestinations][kWindow];
+    // Whole runs of samples (see CQUOXSettings::voiceDestinationRun): the run each destination
+    // last had worked out in this sub-block, from runStart on, runLength samples.
+    uint32_t runGeneration[kDestinations] {};
+    int runStart[kDestinations] {};
+    int runLength[kDestinations] {};
+    bool runModulated[kDestinations] {};
+    float runValues[kDestinations][kWindow];
+    // The sub-block being rendered, and how often each destination's single values were missed in
+    // it: the voices of a shared destination that update at samples of their own (a unison bank's
+    // slow-rate updates) take the whole run once enough single evaluations were made.
+    int blockStart = 0;
+    int blockLength = 0;
+    int misses[kDestinations] {};
+    // Scratch of one run's evaluation: a slot's source values and the slots combined so far.
+    float runSources[kWindow];
+    float runCombined[kWindow];
 
     VoiceEvaluationCache() { std::fill (&tag[0][0], &tag[0][0] + kDestinations * kWindow, ~(uint64_t) 0); }
 };

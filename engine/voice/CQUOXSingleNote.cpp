@@ -585,6 +585,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     const bool gliding = P.m_fPortamento->load() > 0.0f;
     if (pitchModulated)
         std::fill (pitchModulationKnown, pitchModulationKnown + numSamples, false);
+    pitchRunTaken = false;
 
     const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
     float* voiceGain = voiceGainBuffer.getWritePointer (0);

@@ -177,6 +177,15 @@ private:
     // read already: every bank updating at a sample reads the same value.
     float pitchModulationAt[kRenderChunk] {};
     bool pitchModulationKnown[kRenderChunk] {};
+    // The same for a whole sub-block at once (matrix values, not yet scaled), taken when a bank with
+    // one unison slot follows the pitch at every sample.
+    const float* pitchModulationRun (int startSample, int count, bool& modulatedRun);
+    float pitchRunScratch[kRenderChunk] {};
+    const float* pitchRunValues = nullptr;
+    bool pitchRunTaken = false;
+    bool pitchRunModulated = false;
+    float centsRunScratch[kRenderChunk] {};
+    float modulationRunScratch[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.
     std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
 
@@ -194,6 +203,10 @@ private:
     // the matrix read at sample `at`; every unison slot's increment is recomputed. The first call
     // of a sub-block has from = at = 0.
     void updateBankPitch (int bank, int startSample, int from, int at, BankPitchUpdate& pitch);
+    // The updates of samples 0 .. numSamples - 2 of a bank with one unison slot (an update every
+    // sample) in one pass, the increments written from sample 1 on; false, with nothing changed,
+    // when the pitch cannot be taken ahead (then updateBankPitch runs per sample).
+    bool followPitchEverySample (int bank, int startSample, int numSamples, int bufferStart, BankPitchUpdate& pitch);
     // Renders the bank's sub-block; with `pitch` given (a moving pitch) the increments follow it
     // every 10 N - 9 samples.
     void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);

@@ -4,6 +4,7 @@
 
 #include "engine/voice/CQUOXSingleNote.h"
 
+#include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
@@ -94,6 +95,100 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     // Slot 0's update steps a running glide by one sample.
     osc.updatePhaseIncrements (bankOscCount[b]);
     pitch.cursor = from + 1;
+}
+
+const float* CQUOXSingleNote::pitchModulationRun (int startSample, int count, bool& modulatedRun)
+{
+    if (! pitchRunTaken)
+    {
+        pitchRunTaken = true;
+        pitchRunModulated = false;
+        pitchRunValues = settings->voiceDestinationRun (params().m_fPitchMod, 1, { voiceNumber, startSample }, count,
+                                                        pitchRunScratch, &pitchRunModulated);
+    }
+    modulatedRun = pitchRunModulated;
+    return pitchRunValues;
+}
+
+bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSamples, int bufferStart, BankPitchUpdate& pitch)
+{
+    auto& P = params();
+    auto& osc = oscillators[b];
+    const int count = numSamples - 1;
+    // A modulated detune is read at every update; with one slot it changes nothing, but its
+    // evaluation is left to the per-sample path.
+    if (count <= 0 || pitch.cursor != 1 || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()
+        || ! osc.canFollowPitchRun())
+        return false;
+    const bool centsModulated = settings->m_bDestinationModulated[(size_t) centsDestination[b]].load();
+    const float* centsTargets = nullptr;
+    if (centsModulated)
+    {
+        centsTargets = settings->voiceDestinationRun (P.*oscCents[b], centsDestination[b], { voiceNumber, startSample }, count,
+                                                      centsRunScratch, nullptr);
+        if (centsTargets == nullptr)
+            return false;
+    }
+    bool runModulated = false;
+    const float* pitchTargets = nullptr;
+    if (pitch.pitchModulated && (pitchTargets = pitchModulationRun (startSample, count, runModulated)) == nullptr)
+        return false;
+
+    // Update u reads the matrix at sample u and sets the increment of sample u + 1. A ramp of no
+    // length that stands at its target takes each target as it comes.
+    auto& cr = centsRamp[b];
+    const float held = (P.*oscCents[b])->load (std::memory_order_relaxed);
+    const float* centsValues = nullptr;
+    if (cr.length <= 0 && cr.stepsLeft <= 0)
+    {
+        if (centsTargets == nullptr && held != cr.target)
+        {
+            std::fill (centsRunScratch, centsRunScratch + count, held);
+            centsTargets = centsRunScratch;
+        }
+        if (centsTargets != nullptr)
+        {
+            centsValues = centsTargets;
+            cr.setTarget (centsTargets[count - 1]);
+        }
+    }
+    else
+    {
+        for (int u = 0; u < count; ++u)
+        {
+            cr.setTarget (centsTargets != nullptr ? centsTargets[u] : held);
+            centsRunScratch[u] = cr.next();
+        }
+        centsValues = centsRunScratch;
+    }
+
+    float* fm = modulationRunScratch;
+    auto& mr = pitch.modulationRamp;
+    if (pitchTargets == nullptr)
+        std::fill (fm, fm + count, 0.0f);
+    else if (mr.length <= 0 && mr.stepsLeft <= 0)
+    {
+        if (runModulated)
+            for (int u = 0; u < count; ++u)
+                fm[u] = pitchTargets[u] * 0.01f;
+        else
+            std::fill (fm, fm + count, 0.0f);
+        mr.setTarget (fm[count - 1]);
+    }
+    else
+        for (int u = 0; u < count; ++u)
+        {
+            mr.skip (1);
+            mr.setTarget (runModulated ? pitchTargets[u] * 0.01f : 0.0f);
+            fm[u] = mr.current;
+        }
+    pitch.modulationCursor = count;
+
+    float* increments = osc.incrementBufferData[0] + bufferStart;
+    increments[0] = osc.phaseIncrement[0];
+    osc.followPitchRun (centsValues, fm, count, increments + 1);
+    pitch.cursor = numSamples;
+    return true;
 }
 
 //==============================================================================
@@ -273,7 +368,9 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             }
         };
         int from = 0;
-        if (pitch != nullptr)
+        if (pitch != nullptr && K == 1 && modulator == nullptr && followPitchEverySample (b, startSample, numSamples, at, *pitch))
+            from = numSamples;
+        else if (pitch != nullptr)
             for (int s = juce::jmax (0, K - bankModCounter[b] - 1); s + 1 < numSamples; s += K)
             {
                 holdIncrements (from, s + 1);
@@ -328,7 +425,22 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     {
         const float* ph = osc.phaseBufferData[0] + at;
         const float* inc = osc.incrementBufferData[0] + at;
-        for (int i = 0; i < numSamples; ++i)
+        // Four samples at a time while the next phase is in the buffer; boundaries are rare.
+        const QUOXSimd zero (0.0f), half (0.5f), one (1.0f);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes < numSamples; i += QUOXSimd::kLanes)
+        {
+            const QUOXSimd p = QUOXSimd::loadUnaligned (ph + i), next = QUOXSimd::loadUnaligned (ph + i + 1);
+            const QUOXSimd d = QUOXSimd::loadUnaligned (inc + i);
+            const QUOXSimd wraps = QUOXSimd::greaterThan (d, zero)
+                                   & (QUOXSimd::lessThan (next, p - half)
+                                      | (QUOXSimd::greaterOrEqual (d, half) & QUOXSimd::greaterOrEqual (p + d, one)));
+            if (const int lanes = wraps.laneMask(); lanes != 0)
+                for (int k = 0; k < QUOXSimd::kLanes; ++k)
+                    if ((lanes >> k) & 1)
+                        boundaryScratch[numBoundaries++] = i + k;
+        }
+        for (; i < numSamples; ++i)
         {
             const float next = i + 1 < numSamples ? ph[i + 1] : (float) osc.phase[0];
             const float d = inc[i];

@@ -33,7 +33,7 @@ bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
 void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     renderModulators (buffers, startSample, numSamples);
-    settings->beginVoiceEvaluations();
+    settings->beginVoiceEvaluations (startSample, numSamples);
     for (auto& v : voices)
         v->renderNextBlock (buffers, startSample, numSamples);
     settings->endVoiceEvaluations();

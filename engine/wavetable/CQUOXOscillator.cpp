@@ -271,20 +271,29 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
         t.ratio = m_ratio;
         return t;
     }
-    if (t.wavetable)
-    {
-        const float i = std::floor (x);
-        const int ii = std::clamp ((int) i, -11, 10);
-        const int kk = std::clamp ((int) ((x - i) * 1000.0f), 0, 999);
-        t.ratio = settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
-    }
-    else
-        t.ratio = x == 0.0f ? 1.0f : exp2f (x);
+    t.ratio = t.wavetable ? wavetableRatio (x) : (x == 0.0f ? 1.0f : exp2f (x));
     m_ratioTuning = x;
     m_ratioWavetable = t.wavetable;
     m_ratioSettings = settings;
     m_ratio = t.ratio;
     return t;
+}
+
+float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
+{
+    // floor() without the library call for the octaves a tuning reaches (the same whole number,
+    // so the same table entries); anything larger or not finite takes the library's.
+    float i;
+    if (std::abs (octaves) < 8388608.0f)
+    {
+        const float t = (float) (int) octaves;
+        i = t > octaves ? t - 1.0f : t;
+    }
+    else
+        i = std::floor (octaves);
+    const int ii = std::clamp ((int) i, -11, 10);
+    const int kk = std::clamp ((int) ((octaves - i) * 1000.0f), 0, 999);
+    return settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
 }
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
@@ -339,6 +348,102 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots)
     const PitchTerms t = pitchTerms();
     for (int k = 0, n = std::clamp (numSlots, 0, (int) kNumSlots); k < n; ++k)
         updateSlotIncrement (k, t);
+}
+
+bool CQUOXOscillator::canFollowPitchRun() noexcept
+{
+    // A drifting slot steps its random walk at every update, in the order of the calls.
+    const PitchTerms t = pitchTerms();
+    return ! t.drift && t.wavetable;
+}
+
+bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept
+{
+    const PitchTerms t = pitchTerms();
+    if (t.drift || ! t.wavetable)
+        return false;
+    if (count <= 0)
+        return true;
+    drift[0] = 0.0f;
+    // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
+    const float detune = unisonDetune[0], bend = pitchBend, globalBend = globalPitchBend, offset = frequencyOffsetHz;
+    const float inverseRate = m_inverseSampleRate;
+    const float driftHz = 0.0f;
+    float* f = increments;
+    {
+        // A glide steps until it reaches its target, which it then holds.
+        int u = 0;
+        if (t.gliding)
+            for (; u < count && glide.stepsLeft > 0; ++u)
+                f[u] = glide.getNextValue();
+        std::fill (f + u, f + count, t.gliding ? glide.target : noteFrequency);
+    }
+    // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
+    const bool ratioApplied = centsRun != nullptr;
+    if (centsRun != nullptr)
+    {
+        // The table entries of four tunings at a time, as wavetableRatio finds them.
+        const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f),
+            lowest (-11.0f), highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
+        const float* ints = settings->m_fPow2Int;
+        const float* fracs = settings->m_fPow2Frac;
+        alignas (16) float whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
+            if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
+            {
+                for (int k = u; k < u + QUOXSimd::kLanes; ++k)
+                    f[k] *= wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
+                continue;
+            }
+            const QUOXSimd towardZero = x.truncated();
+            const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
+            QUOXSimd::min (QUOXSimd::max (i, lowest), highest).store (whole);
+            QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).store (fraction);
+            for (int k = 0; k < QUOXSimd::kLanes; ++k)
+                f[u + k] *= ints[(int) whole[k] + 11] * fracs[(int) fraction[k]];
+        }
+        for (; u < count; ++u)
+            f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+    }
+    auto frequencyAt = [&] (int u) {
+        const float base = ratioApplied ? f[u] : f[u] * t.ratio;
+        return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
+    };
+    // The state the last update leaves.
+    const float lastHz = frequencyAt (count - 1);
+    {
+        const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset),
+            perSample (inverseRate), zero (0.0f), ratio (t.ratio);
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            QUOXSimd base = QUOXSimd::loadUnaligned (f + u);
+            if (! ratioApplied)
+                base = base * ratio;
+            const QUOXSimd hz = base * product * bends * global
+                                    * (one + QUOXSimd::loadUnaligned (modulationRun + u))
+                                + driftV + offsetV;
+            const QUOXSimd inc = hz * perSample;
+            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
+        }
+        for (; u < count; ++u)
+        {
+            const float inc = frequencyAt (u) * inverseRate;
+            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+        }
+    }
+    if (centsRun != nullptr)
+    {
+        cents = centsRun[count - 1];
+        pitchTerms();
+    }
+    frequencyModulation = modulationRun[count - 1];
+    phaseIncrement[0] = f[count - 1];
+    frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
+    return true;
 }
 
 void CQUOXOscillator::resetPhase (int slot)

@@ -70,6 +70,13 @@ public:
     // The same for slots 0 to numSlots - 1 in order (what calling it per slot does), the tuning
     // and the switches read once.
     void updatePhaseIncrements (int numSlots);
+    // Slot 0's increments for a pitch that moves at every sample with one unison slot: update u
+    // (0 <= u < count) is what updatePhaseIncrements (1) gives after cents = centsRun[u] (the held
+    // cents when centsRun is null) and frequencyModulation = modulationRun[u]; increments[u] takes
+    // its increment, and the oscillator is left as after the last of the calls. False, with nothing
+    // changed, while the bank's drift is on: its random walk steps at every call.
+    bool followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept;
+    bool canFollowPitchRun() noexcept;
     void resetPhase (int slot);
     void resetPhaseForNote (int slot, bool isLFO);
     // One LFO (or noise) sample; advances phase[0].
@@ -161,6 +168,8 @@ private:
     };
     PitchTerms pitchTerms() noexcept;
     void updateSlotIncrement (int slot, const PitchTerms& terms) noexcept;
+    // 2^octaves from the settings' power tables, as the wavetable path tunes.
+    float wavetableRatio (float octaves) const noexcept;
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
     int bankIndex() const noexcept;
     float nextNoiseSample();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -42,6 +43,53 @@ protected:
 
     std::unique_ptr<QUOXAudioProcessor> processor;
     CQUOXSettings* settings = nullptr;
+};
+
+// A run of matrix values taken ahead for a sub-block must be what the sample-by-sample evaluation
+// gives, bit for bit: the voices follow a moving pitch from runs, and the sound may not change.
+// Every source signal sweeps past -1 .. 1 and holds a NaN and an infinity.
+void fillRunSignals (RoutingBuffers& rb)
+{
+    auto fill = [] (juce::AudioBuffer<float>& b, float scale, float offset) {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (0, i, offset + scale * std::sin (0.37f * (float) i));
+        b.setSample (0, 20, std::numeric_limits<float>::quiet_NaN());
+        b.setSample (0, 31, std::numeric_limits<float>::infinity());
+    };
+    fill (rb.lfoBuffers[0], 1.3f, 0.0f);
+    fill (rb.perVoiceLFOBuffers[1][2], 0.9f, 0.05f);
+    fill (rb.perVoiceMSEGBuffers[1][2], 0.6f, 0.5f);
+    fill (rb.stepSeqBuffers[0], 0.5f, 0.5f);
+    for (int i = 0; i < rb.perVoiceVelocityBuffers[2].getNumSamples(); ++i)
+        rb.perVoiceVelocityBuffers[2].setSample (0, i, (float) (i % 128));
+}
+
+// An odd start and length: the four- and eight-lane passes end in single samples.
+constexpr int kRunStart = 3;
+constexpr int kRunLength = 57;
+
+struct Slot
+{
+    const char* source;
+    float amount;
+    const char* polarity;
+    float curve;
+};
+
+struct RunCase
+{
+    const char* name;
+    Slot first, second; // second.source nullptr: one slot
+};
+
+const RunCase runCases[] = {
+    { "global LFO, linear", { "LFO1", 60.0f, "Bipolar", 0.0f }, {} },
+    { "global LFO, bent down", { "LFO1", -45.0f, "Unipolar", -63.0f }, {} },
+    { "per-voice LFO, bent up", { "LFO2", 100.0f, "Bipolar", 71.0f }, {} },
+    { "envelope, pinned curve", { "MSEG2Env", 30.0f, "Unipolar", -100.0f }, {} },
+    { "step sequencer and velocity", { "StepSeq1", 40.0f, "Unipolar", 12.0f }, { "Velocity", -70.0f, "Bipolar", -20.0f } },
+    { "envelope joined by an LFO", { "MSEG2Env", -80.0f, "Bipolar", 0.0f }, { "LFO1", 55.0f, "Unipolar", 90.0f } },
+    { "a first slot of no amount", { "LFO1", 0.0f, "Bipolar", 0.0f }, { "MSEG2Env", 25.0f, "Unipolar", 0.0f } },
 };
 } // namespace
 
@@ -228,4 +276,59 @@ TEST_F (ModMatrix, EverySourceKindReadsItsSignal)
         c.prepare();
         EXPECT_NEAR (oscAGain(), 100.0f * (c.expectedH + 1.0f), 2.0e-3f) << c.source;
     }
+}
+
+TEST_F (ModMatrix, RunsGiveTheSingleEvaluationsBitForBit)
+{
+    fillRunSignals (settings->m_routingBuffers);
+    processor->setParameterText ("m_bLFOPerVoice_LFO2", "On", false);
+    processor->setParameterText ("m_uMSEGPolarity_MSEG2", "Bipolar", false);
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    for (const auto& c : runCases)
+    {
+        settings->modMatrixClearAll();
+        setSlot (1, c.first.source, "OscAGain", c.first.amount, c.first.polarity, c.first.curve);
+        if (c.second.source != nullptr)
+            setSlot (2, c.second.source, "OscAGain", c.second.amount, c.second.polarity, c.second.curve);
+        for (bool shared : { false, true })
+        {
+            if (shared)
+                settings->beginVoiceEvaluations (kRunStart, kRunLength);
+            float scratch[kRunLength] {};
+            bool runModulated = false;
+            const float* run = settings->voiceDestinationRun (gain, kOscAGain, { 2, kRunStart }, kRunLength, scratch, &runModulated);
+            ASSERT_NE (run, nullptr) << c.name;
+            for (int i = 0; i < kRunLength; ++i)
+            {
+                const ModMatrixPosition at { 2, kRunStart + i };
+                bool modulated = false;
+                const float single = settings->getParameterValueWithMatrixModulation (gain, kOscAGain, &at, &modulated);
+                EXPECT_EQ (std::memcmp (&single, run + i, sizeof (float)), 0)
+                    << c.name << (shared ? " (shared)" : "") << ", sample " << i << ": " << single << " vs " << run[i];
+                EXPECT_EQ (modulated, runModulated) << c.name << ", sample " << i;
+            }
+            if (shared)
+                settings->endVoiceEvaluations();
+        }
+    }
+}
+
+TEST_F (ModMatrix, RunValuesThatStepPerEvaluationAreNotTakenAhead)
+{
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    float scratch[kRunLength] {};
+    // A drift source walks on at every evaluation.
+    setSlot (1, "RandomDriftSlow", "OscAGain", 50.0f, "Bipolar", 0.0f);
+    EXPECT_EQ (settings->voiceDestinationRun (gain, kOscAGain, { 0, kRunStart }, kRunLength, scratch, nullptr), nullptr);
+    // An amount moved by another slot is itself evaluated per sample.
+    setSlot (1, "LFO1", "OscAGain", 50.0f, "Bipolar", 0.0f);
+    setSlot (2, "StepSeq1", "ModMatrixValue1", 40.0f, "Unipolar", 0.0f);
+    EXPECT_EQ (settings->voiceDestinationRun (gain, kOscAGain, { 0, kRunStart }, kRunLength, scratch, nullptr), nullptr);
+    // Without routings the run is the raw value.
+    settings->modMatrixClearAll();
+    gain->store (123.25f);
+    const float* raw = settings->voiceDestinationRun (gain, kOscAGain, { 0, kRunStart }, kRunLength, scratch, nullptr);
+    ASSERT_NE (raw, nullptr);
+    for (int i = 0; i < kRunLength; ++i)
+        EXPECT_EQ (raw[i], 123.25f) << i;
 }

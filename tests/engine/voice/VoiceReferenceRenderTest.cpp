@@ -22,6 +22,7 @@ struct ReferenceCase
 {
     Scenario scenario;
     const char* name;
+    int noteSpacing = 0; // samples between one note-on and the next
 };
 
 const ReferenceCase referenceCases[] = {
@@ -37,12 +38,14 @@ const ReferenceCase referenceCases[] = {
     { Scenario::typicalEnvelopeAndPosition, "TypicalEnvelopeAndPosition" },
     { Scenario::pad, "Pad" },
     { Scenario::padFourRoutings, "PadFourRoutings" },
+    { Scenario::glideVibrato, "GlideVibrato", 2000 },
+    { Scenario::envelopeCents, "EnvelopeCents" },
 };
 
 constexpr double kRates[] = { 44100.0, 96000.0 };
 constexpr int kBlockSizes[] = { 1, 17, 512, 4096 };
-// Every note starts at sample 0, so no block size moves an event; the last kCompared samples of
-// kLength are stored, after the attacks and with the modulators well under way.
+// The notes start at sample 0 (or noteSpacing apart); the last kCompared samples of kLength are
+// stored, after the attacks and with the modulators well under way.
 constexpr int kLength = 6144;
 constexpr int kCompared = 1024;
 // One file per scenario: for each rate and block size in the order above, left then right.
@@ -59,7 +62,7 @@ VoiceRenderHarness::Render renderCase (const ReferenceCase& c, double rate, int 
     auto processor = VoiceRenderHarness::makeProcessor (rate, block);
     std::vector<VoiceRenderHarness::Event> events;
     for (int note : VoiceScenarios::setUp (*processor, c.scenario))
-        events.push_back (VoiceRenderHarness::on (0, note));
+        events.push_back (VoiceRenderHarness::on ((int) events.size() * c.noteSpacing, note));
     return VoiceRenderHarness::render (*processor, events, kLength, block);
 }
 

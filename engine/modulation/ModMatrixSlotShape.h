@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/dsp/QUOXSimd.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+// A slot's source value (-1 .. 1) through its curve and polarity: 0 .. 1 unipolar, -1 .. 1 bipolar.
+struct ModMatrixSlotShape
+{
+    ModMatrixSlotShape (float curve, int polarityToUse)
+        : k (((double) curve + 100.0) * (double) 0.005f), curved (! juce::approximatelyEqual (k, 0.5)), polarity (polarityToUse)
+    {
+    }
+
+    float operator() (float h) const
+    {
+        double u = unit (h);
+        if (curved)
+        {
+            if (k <= 0.000001)
+                u = 0.0;
+            else if (k >= 0.999999)
+                u = 1.0;
+            else
+                u = bend (u);
+        }
+        return polarity == 1 ? (float) (2.0 * u - 1.0) : (float) u;
+    }
+
+    // The same for n values at once, four lanes at a time (each lane rounds as the scalar form).
+    void apply (const float* h, float* w, int n) const
+    {
+        if (curved && (k <= 0.000001 || k >= 0.999999))
+        {
+            std::fill (w, w + n, (*this) (0.0f));
+            return;
+        }
+        const QUOXSimd minusOne (-1.0f), one (1.0f);
+        const QUOXSimdPair zero (0.0), half (0.5), whole (1.0), two (2.0), bendK (k);
+        // Sixteen values at a time as eight pairs of doubles: the curve's five steps depend on each
+        // other, so eight chains side by side keep the processor busy.
+        constexpr int kPairs = 8;
+        constexpr int kGroup = 2 * kPairs;
+        auto shapeGroup = [&] (const float* in, float* out, int groups) {
+            QUOXSimdPair u[kPairs];
+            for (int g = 0; g < groups; ++g)
+            {
+                const QUOXSimd x = QUOXSimd::loadUnaligned (in + QUOXSimd::kLanes * g);
+                const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                           QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+                u[2 * g] = QUOXSimdPair::fromLowLanes (limited);
+                u[2 * g + 1] = QUOXSimdPair::fromHighLanes (limited);
+            }
+            for (int j = 0; j < 2 * groups; ++j)
+            {
+                const QUOXSimdPair v = u[j] * half + half;
+                u[j] = QUOXSimdPair::select (QUOXSimdPair::lessThan (v, zero), zero,
+                                             QUOXSimdPair::select (QUOXSimdPair::lessThan (whole, v), whole, v));
+            }
+            if (curved)
+                for (int r = 0; r < 5; ++r)
+                    for (int j = 0; j < 2 * groups; ++j)
+                        u[j] = ((whole - u[j]) * two * bendK + u[j]) * u[j];
+            if (polarity == 1)
+                for (int j = 0; j < 2 * groups; ++j)
+                    u[j] = u[j] * two - whole;
+            for (int g = 0; g < groups; ++g)
+                QUOXSimd::fromPairs (u[2 * g], u[2 * g + 1]).storeUnaligned (out + QUOXSimd::kLanes * g);
+        };
+        int s = 0;
+        for (; s + kGroup <= n; s += kGroup)
+            shapeGroup (h + s, w + s, kPairs / 2);
+        if (const int groups = (n - s) / QUOXSimd::kLanes; groups > 0)
+        {
+            shapeGroup (h + s, w + s, groups);
+            s += QUOXSimd::kLanes * groups;
+        }
+        for (; s < n; ++s)
+            w[s] = (*this) (h[s]);
+    }
+
+    static double unit (float h)
+    {
+        const float limited = h < -1.0f ? -1.0f : (1.0f < h ? 1.0f : h);
+        const double u = (double) limited * 0.5 + 0.5;
+        return u < 0.0 ? 0.0 : (1.0 < u ? 1.0 : u);
+    }
+
+    double bend (double u) const
+    {
+        for (int r = 0; r < 5; ++r)
+            u = ((1.0 - u) * 2.0 * k + u) * u;
+        return u;
+    }
+
+    double k;
+    bool curved;
+    int polarity;
+};
