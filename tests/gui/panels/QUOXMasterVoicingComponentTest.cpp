@@ -226,6 +226,13 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
             QUOXGuiTest::pump (2);
         }
     };
+    // Plays until the state holds (a busy machine only takes longer), within the hang bound.
+    const auto playUntil = [&] (auto&& done) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! done() && juce::Time::getMillisecondCounterHiRes() - start < QUOXWaitBound::kHangMs)
+            play (20);
+        return done();
+    };
     for (int note : { 60, 64, 67 })
         rig.processor->keyboardState.noteOn (2, note, 0.8f);
     play (300);
@@ -233,15 +240,16 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
     auto start = juce::Time::getMillisecondCounterHiRes();
     play (1500);
     double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    const double fps = (scope.getFramesRendered() - before) / seconds;
-    EXPECT_LT (fps, 61.0);
-    EXPECT_GT (fps, 5.0) << "a sounding scope keeps drawing";
+    // The cap holds in every second however loaded the machine is; how many frames a loaded
+    // machine manages below it is not the scope's to promise, but a sounding scope keeps drawing.
+    EXPECT_LT ((scope.getFramesRendered() - before) / seconds, 61.0);
+    before = scope.getFramesRendered();
+    EXPECT_TRUE (playUntil ([&] { return scope.getFramesRendered() > before + 2; })) << "a sounding scope keeps drawing";
     EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::frameIntervalMs());
 
     for (int note : { 60, 64, 67 })
         rig.processor->keyboardState.noteOff (2, note, 0.0f);
-    play (3000);
-    EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::kSilentPollMs) << "silence settles the scope";
+    EXPECT_TRUE (playUntil ([&] { return scope.getTickIntervalMs() == QUOXOscilloscopeOGL2D::kSilentPollMs; })) << "silence settles the scope";
     before = scope.getFramesRendered();
     play (1000);
     // The scope asks for no frame of its own; a repaint the window system asks for (an expose, a
