@@ -61,6 +61,9 @@ double threadCpuMs()
 struct BlockTimes
 {
     std::vector<double> ms, cpuMs;
+    // Each block's start on the monotonic clock, in seconds: `perf record -k CLOCK_MONOTONIC` stamps
+    // its samples on the same clock, so `perf report --time` can look inside the longest blocks.
+    std::vector<double> startSeconds;
     long blocksThatSlept = 0;
     double longestBlockThatSlept = 0.0;
     std::atomic<bool> nonFinite { false };
@@ -75,6 +78,7 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
     midi.ensureSize (1024);
     times.ms.reserve (1 << 16);
     times.cpuMs.reserve (1 << 16);
+    times.startSeconds.reserve (1 << 16);
     auto due = Clock::now();
     for (int n = 0; running.load(); ++n)
     {
@@ -92,6 +96,7 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
         const double cpuEnd = threadCpuMs();
         const auto end = Clock::now();
         times.ms.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+        times.startSeconds.push_back (std::chrono::duration<double> (start.time_since_epoch()).count());
         if (switches > 0)
         {
             ++times.blocksThatSlept;
@@ -240,5 +245,16 @@ int main (int argc, char** argv)
                  percentile (cpu, 0.5), cpu.empty() ? 0.0 : *std::max_element (cpu.begin(), cpu.end()), longestWait);
     std::printf ("  blocks in which the audio thread slept (a lock or an event): %ld, the longest of them %.3f ms\n",
                  times.blocksThatSlept, times.longestBlockThatSlept);
+    std::vector<size_t> byCpu (std::min (cpu.size(), times.startSeconds.size()));
+    for (size_t i = 0; i < byCpu.size(); ++i)
+        byCpu[i] = i;
+    const auto shown = std::min<size_t> (5, byCpu.size());
+    std::partial_sort (byCpu.begin(), byCpu.begin() + (long) shown, byCpu.end(), [&cpu] (size_t a, size_t b) { return cpu[a] > cpu[b]; });
+    for (size_t k = 0; k < shown; ++k)
+    {
+        const auto i = byCpu[k];
+        std::printf ("  CPU-longest block %zu: %.3f ms CPU, %.3f ms in all, from %.6f s to %.6f s on the monotonic clock\n", i,
+                     cpu[i], ms[i], times.startSeconds[i], times.startSeconds[i] + ms[i] / 1000.0);
+    }
     return times.nonFinite.load() ? 2 : 0;
 }
