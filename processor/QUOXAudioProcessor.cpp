@@ -674,20 +674,25 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 
     auto& settings = engine.m_settingsObject;
     // The audio thread copies finished edits into these records at the end of a block; the callback
-    // lock keeps this read from meeting a copy half done. Under it the records are only copied
-    // (without allocating, into records made beforehand): the trees are built after it, so the
-    // audio thread never waits for a save to build them.
+    // lock keeps this read from meeting a copy half done. A patch load or the init patch rewrites
+    // them outside any block, under each record's own editLock, which the read takes as well. Under
+    // the locks the records are only copied (without allocating, into records made beforehand): the
+    // trees are built after them, so the audio thread never waits for a save to build them.
     std::array<std::unique_ptr<CQUOXMSEGData>, 8> patterns;
     for (auto& pattern : patterns)
         pattern = std::make_unique<CQUOXMSEGData>();
     auto arpPattern = std::make_unique<CQUOXARPData>();
     {
         const juce::ScopedLock lock (getCallbackLock());
+        auto copy = [] (auto& to, auto& played) {
+            const juce::ScopedLock reading (played.editLock);
+            to.copyDataFrom (played);
+        };
         for (int n = 0; n < 5; ++n)
-            patterns[(size_t) n]->copyDataFrom (settings.m_MSEGData[n]);
+            copy (*patterns[(size_t) n], settings.m_MSEGData[n]);
         for (int n = 0; n < 3; ++n)
-            patterns[(size_t) n + 5]->copyDataFrom (settings.m_StepSeqData[n]);
-        arpPattern->copyDataFrom (settings.m_ARPData);
+            copy (*patterns[(size_t) n + 5], settings.m_StepSeqData[n]);
+        copy (*arpPattern, settings.m_ARPData);
     }
     for (int n = 0; n < 5; ++n)
     {

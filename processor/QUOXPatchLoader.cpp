@@ -150,6 +150,9 @@ void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& c
             const juce::ScopedLock editing (edited.editLock);
             edited.readFromValueTree (child, isMSEG, bpm);
         }
+        // The audio thread is held, but a host may save meanwhile: the save reads the played record
+        // under its editLock.
+        const juce::ScopedLock writing (played.editLock);
         played.readFromValueTree (child, isMSEG, bpm);
     };
     for (int n = 0; n < 5; ++n)
@@ -164,6 +167,7 @@ void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& c
             const juce::ScopedLock editing (settings.m_ARPData_changed.editLock);
             settings.m_ARPData_changed.readFromValueTree (arp);
         }
+        const juce::ScopedLock writing (settings.m_ARPData.editLock);
         settings.m_ARPData.readFromValueTree (arp);
     }
     for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)
