@@ -4,7 +4,7 @@
 // every two on a thread of their own, optionally the editor open. Prints how long the longest audio
 // callbacks took: what a musician hears as a drop-out when one runs past its 10.67 ms.
 //
-//   quillmoth2_vst3_stress [seconds] [--editor] [--own] [--random]
+//   quillmoth2_vst3_stress [seconds] [--editor] [--own] [--random] [--realtime]
 // The automation moves every parameter a little around where it started (a switch stays as it is),
 // so the sound stays the patch's while every parameter path runs; --random sets each to any value
 // instead (every effect on, full unison: the heaviest sound there is). --own automates only the
@@ -14,7 +14,9 @@
 // a callback that took much longer than its CPU time waited (for a lock, or for a busy machine). A
 // callback in which the audio thread gave up the processor of its own accord (a voluntary context
 // switch: it slept on a lock or an event) is counted apart: on a busy machine that is the sign of a
-// wait, where a preemption is not.
+// wait, where a preemption is not. --realtime runs the audio thread at a real-time priority
+// (SCHED_FIFO), as an audio device's thread runs in a host: the other threads of a busy machine
+// then no longer preempt it, and what is left of a long block is the block's own work and waits.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../../tests/QUOXMessageLoopStep.h"
@@ -25,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -67,10 +71,21 @@ struct BlockTimes
     long blocksThatSlept = 0;
     double longestBlockThatSlept = 0.0;
     std::atomic<bool> nonFinite { false };
+    bool realtime = false;
 };
 
-void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, BlockTimes& times)
+// Whether the calling thread now runs at a real-time priority (it needs the right to).
+bool makeRealtime()
 {
+    sched_param param {};
+    param.sched_priority = std::min (80, sched_get_priority_max (SCHED_FIFO));
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, BlockTimes& times, bool realtime)
+{
+    if (realtime)
+        times.realtime = makeRealtime();
     constexpr int blockSize = 512;
     const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / 48000.0));
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -127,10 +142,11 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const double seconds = argc > 1 && std::atof (argv[1]) > 0.0 ? std::atof (argv[1]) : 20.0;
-    bool withEditor = false, ownOnly = false, randomValues = false;
+    bool withEditor = false, ownOnly = false, randomValues = false, realtime = false;
     for (int i = 1; i < argc; ++i)
     {
         withEditor = withEditor || juce::String (argv[i]) == "--editor";
+        realtime = realtime || juce::String (argv[i]) == "--realtime";
         ownOnly = ownOnly || juce::String (argv[i]) == "--own";
         randomValues = randomValues || juce::String (argv[i]) == "--random";
     }
@@ -159,7 +175,7 @@ int main (int argc, char** argv)
     std::atomic<bool> running { true };
     std::atomic<int> automationRounds { 0 }, saves { 0 }, restores { 0 };
     BlockTimes times;
-    std::thread audio ([&] { runAudio (*instance, running, times); });
+    std::thread audio ([&] { runAudio (*instance, running, times, realtime); });
 
     // Every host parameter but the bypass (or only the instrument's own), every 10 ms.
     constexpr int kOwnParameters = 755;
@@ -228,9 +244,9 @@ int main (int argc, char** argv)
     const auto& ms = times.ms;
     const double longest = ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end());
     const auto over = [&ms] (double limit) { return (long) std::count_if (ms.begin(), ms.end(), [limit] (double v) { return v > limit; }); };
-    std::printf ("VST3 stress, %.0f s%s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
+    std::printf ("VST3 stress, %.0f s%s%s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
                  editorOpen ? ", editor open" : "", randomValues ? ", random values" : ", values moved around the patch's",
-                 ms.size());
+                 times.realtime ? ", real-time audio thread" : (realtime ? ", real-time priority refused" : ""), ms.size());
     std::printf ("  automation rounds %d (%zu parameters each), program changes %d (%d programs), saves %d, restores %d\n",
                  automationRounds.load(), automated.size(), programChanges, programs, saves.load(), restores.load());
     std::printf ("  block time: median %.3f ms, 99th percentile %.3f ms, 99.9th %.3f ms, longest %.3f ms\n",
