@@ -12,6 +12,7 @@
 #include "processor/QUOXHostStateChunk.h"
 #include "processor/QUOXInitPatch.h"
 #include "processor/QUOXPatchFormat.h"
+#include "engine/modulation/CQUOXPatternHandover.h"
 #include "processor/QUOXPatchLoader.h"
 #include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
@@ -690,23 +691,31 @@ std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 
     auto& settings = engine.m_settingsObject;
     // The audio thread copies finished edits into these records at the end of a block; the callback
-    // lock keeps this read from meeting a copy half done. Under it the records are only copied
-    // (without allocating, into records made beforehand): the trees are built after it, so the
-    // audio thread never waits for a save to build them.
+    // lock keeps this read from meeting a copy half done. A patch load or the init patch rewrites
+    // them outside any block, under each record's own editLock, which the read takes as well. Under
+    // the locks the records are only copied (without allocating, into records made beforehand): the
+    // trees are built after them, so the audio thread never waits for a save to build them.
     std::array<std::unique_ptr<CQUOXMSEGData>, 8> patterns;
     for (auto& pattern : patterns)
         pattern = std::make_unique<CQUOXMSEGData>();
     auto arpPattern = std::make_unique<CQUOXARPData>();
     {
         const juce::ScopedLock lock (getCallbackLock());
-        // Under this lock no block runs; an edit still in progress keeps its own lock and waits.
-        if (patternEditedInEditor.exchange (false))
-            settings.takeOverEditedPatterns();
+        // Under this lock no block runs. Finished editor edits come over first, as a block would
+        // take them (an edit still in progress keeps its own lock and stays for a later save);
+        // each played record is written and read under its own lock, which a load rewriting it holds.
+        const bool takeOver = patternEditedInEditor.exchange (false);
+        auto copy = [takeOver] (auto& to, auto& played, auto& edited) {
+            const juce::ScopedLock reading (played.editLock);
+            if (takeOver)
+                CQUOXPatternHandover::takeOver (played, edited);
+            to.copyDataFrom (played);
+        };
         for (int n = 0; n < 5; ++n)
-            patterns[(size_t) n]->copyDataFrom (settings.m_MSEGData[n]);
+            copy (*patterns[(size_t) n], settings.m_MSEGData[n], settings.m_MSEGData_changed[n]);
         for (int n = 0; n < 3; ++n)
-            patterns[(size_t) n + 5]->copyDataFrom (settings.m_StepSeqData[n]);
-        arpPattern->copyDataFrom (settings.m_ARPData);
+            copy (*patterns[(size_t) n + 5], settings.m_StepSeqData[n], settings.m_StepSeqData_changed[n]);
+        copy (*arpPattern, settings.m_ARPData, settings.m_ARPData_changed);
     }
     for (int n = 0; n < 5; ++n)
     {

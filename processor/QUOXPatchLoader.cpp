@@ -146,10 +146,12 @@ void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& c
         const auto child = chunk.getChildWithName (name);
         if (! child.isValid())
             return;
-        {
-            const juce::ScopedLock editing (edited.editLock);
-            edited.readFromValueTree (child, isMSEG, bpm);
-        }
+        // The audio thread is held, but a host may save meanwhile: the save reads the played record
+        // under its editLock, and the edited record's lock, held throughout, keeps any hand-over
+        // from copying into the played record while it is rewritten.
+        const juce::ScopedLock editing (edited.editLock);
+        edited.readFromValueTree (child, isMSEG, bpm);
+        const juce::ScopedLock writing (played.editLock);
         played.readFromValueTree (child, isMSEG, bpm);
     };
     for (int n = 0; n < 5; ++n)
@@ -160,10 +162,9 @@ void readModulationData (QUOXAudioProcessor& processor, const juce::ValueTree& c
     const auto arp = chunk.getChildWithName (CQUOXARPData::kTreeType);
     if (arp.isValid())
     {
-        {
-            const juce::ScopedLock editing (settings.m_ARPData_changed.editLock);
-            settings.m_ARPData_changed.readFromValueTree (arp);
-        }
+        const juce::ScopedLock editing (settings.m_ARPData_changed.editLock);
+        settings.m_ARPData_changed.readFromValueTree (arp);
+        const juce::ScopedLock writing (settings.m_ARPData.editLock);
         settings.m_ARPData.readFromValueTree (arp);
     }
     for (int n = 1; n <= CQUOXXperience::kNumFXBuses; ++n)

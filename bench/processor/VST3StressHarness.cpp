@@ -4,7 +4,7 @@
 // every two on a thread of their own, optionally the editor open. Prints how long the longest audio
 // callbacks took: what a musician hears as a drop-out when one runs past its 10.67 ms.
 //
-//   quillmoth2_vst3_stress [seconds] [--editor] [--own] [--random]
+//   quillmoth2_vst3_stress [seconds] [--editor] [--own] [--random] [--realtime]
 // The automation moves every parameter a little around where it started (a switch stays as it is),
 // so the sound stays the patch's while every parameter path runs; --random sets each to any value
 // instead (every effect on, full unison: the heaviest sound there is). --own automates only the
@@ -14,7 +14,9 @@
 // a callback that took much longer than its CPU time waited (for a lock, or for a busy machine). A
 // callback in which the audio thread gave up the processor of its own accord (a voluntary context
 // switch: it slept on a lock or an event) is counted apart: on a busy machine that is the sign of a
-// wait, where a preemption is not.
+// wait, where a preemption is not. --realtime runs the audio thread at a real-time priority
+// (SCHED_FIFO), as an audio device's thread runs in a host: the other threads of a busy machine
+// then no longer preempt it, and what is left of a long block is the block's own work and waits.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../../tests/QUOXMessageLoopStep.h"
@@ -25,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -61,13 +65,27 @@ double threadCpuMs()
 struct BlockTimes
 {
     std::vector<double> ms, cpuMs;
+    // Each block's start on the monotonic clock, in seconds: `perf record -k CLOCK_MONOTONIC` stamps
+    // its samples on the same clock, so `perf report --time` can look inside the longest blocks.
+    std::vector<double> startSeconds;
     long blocksThatSlept = 0;
     double longestBlockThatSlept = 0.0;
     std::atomic<bool> nonFinite { false };
+    bool realtime = false;
 };
 
-void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, BlockTimes& times)
+// Whether the calling thread now runs at a real-time priority (it needs the right to).
+bool makeRealtime()
 {
+    sched_param param {};
+    param.sched_priority = std::min (80, sched_get_priority_max (SCHED_FIFO));
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, BlockTimes& times, bool realtime)
+{
+    if (realtime)
+        times.realtime = makeRealtime();
     constexpr int blockSize = 512;
     const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / 48000.0));
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -75,6 +93,7 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
     midi.ensureSize (1024);
     times.ms.reserve (1 << 16);
     times.cpuMs.reserve (1 << 16);
+    times.startSeconds.reserve (1 << 16);
     auto due = Clock::now();
     for (int n = 0; running.load(); ++n)
     {
@@ -92,6 +111,7 @@ void runAudio (juce::AudioPluginInstance& instance, std::atomic<bool>& running, 
         const double cpuEnd = threadCpuMs();
         const auto end = Clock::now();
         times.ms.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+        times.startSeconds.push_back (std::chrono::duration<double> (start.time_since_epoch()).count());
         if (switches > 0)
         {
             ++times.blocksThatSlept;
@@ -122,10 +142,11 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const double seconds = argc > 1 && std::atof (argv[1]) > 0.0 ? std::atof (argv[1]) : 20.0;
-    bool withEditor = false, ownOnly = false, randomValues = false;
+    bool withEditor = false, ownOnly = false, randomValues = false, realtime = false;
     for (int i = 1; i < argc; ++i)
     {
         withEditor = withEditor || juce::String (argv[i]) == "--editor";
+        realtime = realtime || juce::String (argv[i]) == "--realtime";
         ownOnly = ownOnly || juce::String (argv[i]) == "--own";
         randomValues = randomValues || juce::String (argv[i]) == "--random";
     }
@@ -154,7 +175,7 @@ int main (int argc, char** argv)
     std::atomic<bool> running { true };
     std::atomic<int> automationRounds { 0 }, saves { 0 }, restores { 0 };
     BlockTimes times;
-    std::thread audio ([&] { runAudio (*instance, running, times); });
+    std::thread audio ([&] { runAudio (*instance, running, times, realtime); });
 
     // Every host parameter but the bypass (or only the instrument's own), every 10 ms.
     constexpr int kOwnParameters = 755;
@@ -223,9 +244,9 @@ int main (int argc, char** argv)
     const auto& ms = times.ms;
     const double longest = ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end());
     const auto over = [&ms] (double limit) { return (long) std::count_if (ms.begin(), ms.end(), [limit] (double v) { return v > limit; }); };
-    std::printf ("VST3 stress, %.0f s%s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
+    std::printf ("VST3 stress, %.0f s%s%s%s: %zu audio blocks of 512 samples at 48 kHz (budget 10.67 ms each)\n", seconds,
                  editorOpen ? ", editor open" : "", randomValues ? ", random values" : ", values moved around the patch's",
-                 ms.size());
+                 times.realtime ? ", real-time audio thread" : (realtime ? ", real-time priority refused" : ""), ms.size());
     std::printf ("  automation rounds %d (%zu parameters each), program changes %d (%d programs), saves %d, restores %d\n",
                  automationRounds.load(), automated.size(), programChanges, programs, saves.load(), restores.load());
     std::printf ("  block time: median %.3f ms, 99th percentile %.3f ms, 99.9th %.3f ms, longest %.3f ms\n",
@@ -240,5 +261,16 @@ int main (int argc, char** argv)
                  percentile (cpu, 0.5), cpu.empty() ? 0.0 : *std::max_element (cpu.begin(), cpu.end()), longestWait);
     std::printf ("  blocks in which the audio thread slept (a lock or an event): %ld, the longest of them %.3f ms\n",
                  times.blocksThatSlept, times.longestBlockThatSlept);
+    std::vector<size_t> byCpu (std::min (cpu.size(), times.startSeconds.size()));
+    for (size_t i = 0; i < byCpu.size(); ++i)
+        byCpu[i] = i;
+    const auto shown = std::min<size_t> (5, byCpu.size());
+    std::partial_sort (byCpu.begin(), byCpu.begin() + (long) shown, byCpu.end(), [&cpu] (size_t a, size_t b) { return cpu[a] > cpu[b]; });
+    for (size_t k = 0; k < shown; ++k)
+    {
+        const auto i = byCpu[k];
+        std::printf ("  CPU-longest block %zu: %.3f ms CPU, %.3f ms in all, from %.6f s to %.6f s on the monotonic clock\n", i,
+                     cpu[i], ms[i], times.startSeconds[i], times.startSeconds[i] + ms[i] / 1000.0);
+    }
     return times.nonFinite.load() ? 2 : 0;
 }

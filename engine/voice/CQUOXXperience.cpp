@@ -139,6 +139,19 @@ int numberAfterPrefix (const juce::String& id, int prefixLength)
             n = n * 10 + (int) (*p - '0');
     return n;
 }
+
+// A listener's pattern row. The listener runs on whatever thread set the parameter, the audio
+// thread among them: an editor holding the pattern for a whole edit is never waited for, the row
+// is marked for a later block instead (see CQUOXDeferredPatternRows).
+template <typename DeferredRows, typename Apply>
+void applyOrDefer (juce::CriticalSection& editLock, DeferredRows& deferred, int pattern, int row, int loadSequence, Apply&& apply)
+{
+    const juce::ScopedTryLock lock (editLock);
+    if (lock.isLocked())
+        apply();
+    else
+        deferred.defer (pattern, row, loadSequence);
+}
 } // namespace
 
 float CQUOXXperience::stepSequencerStepMs (int s, bool synced) const
@@ -185,11 +198,10 @@ void CQUOXXperience::retimeSyncedStepPatterns()
 
 bool CQUOXXperience::handleStepSequencerChange (const juce::String& id, float newValue)
 {
-    using namespace QUOXVoiceParameterTables;
-    static constexpr const char* prefixes[] = { "m_fGlide_STEPSEQ", "m_fGate_STEPSEQ", "m_bStepSeqSynch_STEPSEQ",
-                                                "m_fStepSeqSpeed_STEPSEQ", "m_uStepSeqTimeBeats_STEPSEQ" };
+    static constexpr const char* prefixes[kNumStepSeqRows] = { "m_fGlide_STEPSEQ", "m_fGate_STEPSEQ", "m_bStepSeqSynch_STEPSEQ",
+                                                               "m_fStepSeqSpeed_STEPSEQ", "m_uStepSeqTimeBeats_STEPSEQ" };
     int row = -1;
-    for (int i = 0; i < 5 && row < 0; ++i)
+    for (int i = 0; i < kNumStepSeqRows && row < 0; ++i)
         if (id.startsWith (prefixes[i]))
             row = i;
     if (row < 0)
@@ -197,14 +209,22 @@ bool CQUOXXperience::handleStepSequencerChange (const juce::String& id, float ne
     const int n = numberAfterPrefix (id, (int) std::strlen (prefixes[row])) - 1;
     if (n < 0 || n >= 3)
         return true;
-    const bool synced = (m_settingsObject.m_paramState.get()->*stepSeqSynch[n])->load() == 1.0f;
+    applyOrDefer (m_settingsObject.m_StepSeqData_changed[n].editLock, deferredStepSeqRows, n, row, patchLoadSequence(), [&] {
+        applyDeferredStepSeqRows (n);
+        applyStepSeqRow (n, row, newValue);
+    });
+    return true;
+}
+
+void CQUOXXperience::applyStepSeqRow (int n, int row, float value)
+{
+    const bool synced = (m_settingsObject.m_paramState.get()->*QUOXVoiceParameterTables::stepSeqSynch[n])->load() == 1.0f;
     auto& data = m_settingsObject.m_StepSeqData_changed[n];
-    const juce::ScopedLock lock (data.editLock);
     switch (row)
     {
         case 0:
         case 1:
-            data.updateStepSeqPattern (row == 0 ? newValue : data.glide, row == 1 ? newValue : data.gate);
+            data.updateStepSeqPattern (row == 0 ? value : data.glide, row == 1 ? value : data.gate);
             data.timesChanged = 1;
             data.needsRecalc = 1;
             break;
@@ -219,7 +239,55 @@ bool CQUOXXperience::handleStepSequencerChange (const juce::String& id, float ne
             break;
         default: break;
     }
-    return true;
+}
+
+int CQUOXXperience::patchLoadSequence() const noexcept
+{
+    return m_processor != nullptr ? m_processor->patchLoadCounter.load (std::memory_order_acquire) : 0;
+}
+
+void CQUOXXperience::applyDeferredMSEGRows (int n)
+{
+    using namespace QUOXVoiceParameterTables;
+    static constexpr const Field* rowTables[kNumMSEGRows] = { msegAttackSteps, msegDecaySteps, msegReleaseSteps,
+                                                              msegSynch,       msegTimeBeats,  msegAttack,
+                                                              msegDecay,       msegRelease,    msegSustain };
+    const auto rows = deferredMSEGRows.take (n, patchLoadSequence());
+    const auto& P = *m_settingsObject.m_paramState;
+    for (int row = 0; row < kNumMSEGRows; ++row)
+        if ((rows & (1u << row)) != 0)
+            applyMSEGRow (n, row, (P.*rowTables[row][n])->load());
+}
+
+void CQUOXXperience::applyDeferredStepSeqRows (int n)
+{
+    using namespace QUOXVoiceParameterTables;
+    static constexpr const Field* rowTables[kNumStepSeqRows] = { stepSeqGlide, stepSeqGate, stepSeqSynch, stepSeqSpeed,
+                                                                 stepSeqTimeBeats };
+    const auto rows = deferredStepSeqRows.take (n, patchLoadSequence());
+    const auto& P = *m_settingsObject.m_paramState;
+    for (int row = 0; row < kNumStepSeqRows; ++row)
+        if ((rows & (1u << row)) != 0)
+            applyStepSeqRow (n, row, (P.*rowTables[row][n])->load());
+}
+
+void CQUOXXperience::applyDeferredPatternRows()
+{
+    // Nothing marked in almost every block: no lock is tried then.
+    if (suspendFlag.load())
+        return;
+    auto applyWhenFree = [this] (auto& deferred, CQUOXMSEGData* edited, int count, void (CQUOXXperience::*apply) (int)) {
+        for (int n = 0; n < count; ++n)
+            if (deferred.isPending (n))
+            {
+                // Still busy: the rows stay marked for the next block.
+                const juce::ScopedTryLock lock (edited[n].editLock);
+                if (lock.isLocked())
+                    (this->*apply) (n);
+            }
+    };
+    applyWhenFree (deferredMSEGRows, m_settingsObject.m_MSEGData_changed, 5, &CQUOXXperience::applyDeferredMSEGRows);
+    applyWhenFree (deferredStepSeqRows, m_settingsObject.m_StepSeqData_changed, 3, &CQUOXXperience::applyDeferredStepSeqRows);
 }
 
 void CQUOXXperience::computeModulatorFlags()
@@ -413,6 +481,7 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
             retimeSyncedStepPatterns();
         retimePendingMSEGs();
     }
+    applyDeferredPatternRows();
 
     if (suspendFlag.load())
     {
@@ -525,6 +594,8 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
 
 void CQUOXXperience::finishBlock()
 {
+    // Rows deferred during this block reach the played copy with the hand-over just below.
+    applyDeferredPatternRows();
     for (auto& bank : poly.oscillatorBanks)
         if (bank != nullptr)
             bank->publishPendingWaveTable();
@@ -555,11 +626,11 @@ bool CQUOXXperience::handleMSEGChange (const juce::String& id, float newValue)
 {
     // Shape changes go to the edited copy under its lock and are handed to the audio copy at the
     // end of the next block: a listener on another thread never rewrites the shape a voice plays.
-    static constexpr const char* prefixes[] = { "m_fAttackSteps_MSEG", "m_fDecaySteps_MSEG", "m_fReleaseSteps_MSEG",
-                                                "m_bMSEGSynch_MSEG",   "m_uMSEGTimeBeats_MSEG", "m_fAttackTime_MSEG",
-                                                "m_fDecayTime_MSEG",   "m_fReleaseTime_MSEG",   "m_fSustainLevel_MSEG" };
+    static constexpr const char* prefixes[kNumMSEGRows] = { "m_fAttackSteps_MSEG", "m_fDecaySteps_MSEG", "m_fReleaseSteps_MSEG",
+                                                            "m_bMSEGSynch_MSEG",   "m_uMSEGTimeBeats_MSEG", "m_fAttackTime_MSEG",
+                                                            "m_fDecayTime_MSEG",   "m_fReleaseTime_MSEG",   "m_fSustainLevel_MSEG" };
     int row = -1;
-    for (int i = 0; i < 9 && row < 0; ++i)
+    for (int i = 0; i < kNumMSEGRows && row < 0; ++i)
         if (id.startsWith (prefixes[i]))
             row = i;
     if (row < 0)
@@ -569,10 +640,18 @@ bool CQUOXXperience::handleMSEGChange (const juce::String& id, float newValue)
     if (n < 0 || n >= 5 || suspendFlag.load())
         return true;
 
+    applyOrDefer (m_settingsObject.m_MSEGData_changed[n].editLock, deferredMSEGRows, n, row, patchLoadSequence(), [&] {
+        applyDeferredMSEGRows (n);
+        applyMSEGRow (n, row, newValue);
+    });
+    return true;
+}
+
+void CQUOXXperience::applyMSEGRow (int n, int row, float newValue)
+{
     auto& settings = m_settingsObject;
     auto& P = *settings.m_paramState;
     auto& data = settings.m_MSEGData_changed[n];
-    const juce::ScopedLock lock (data.editLock);
     const double bpm = settings.m_dBpm.load();
     const double value = (double) newValue;
     auto changed = [&data] {
@@ -661,7 +740,6 @@ bool CQUOXXperience::handleMSEGChange (const juce::String& id, float newValue)
         default: break;
     }
     changed();
-    return true;
 }
 
 void CQUOXXperience::parameterChanged (const juce::String& parameterID, float newValue)

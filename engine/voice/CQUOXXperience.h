@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/modulation/CQUOXDeferredPatternRows.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXEffect.h"
 #include "engine/voice/CQUOXPoly.h"
@@ -51,6 +52,10 @@ public:
     // The ring the output scope reads; replaced only by prepare, never freed while the engine lives.
     OutputRingBuffer* getOutputRingBuffer() const noexcept { return outputRingBuffer.load (std::memory_order_acquire); }
 
+    // Pattern-row changes that found their pattern in an editor's hands and were deferred to a
+    // later block instead of waiting for it.
+    int numDeferredPatternRows() const noexcept { return deferredMSEGRows.numMarksMade() + deferredStepSeqRows.numMarksMade(); }
+
     CQUOXSettings m_settingsObject;
     CQUOXPoly poly;
 
@@ -75,8 +80,14 @@ private:
     // its speed otherwise.
     float stepSequencerStepMs (int s, bool synced) const;
     static void retimeStepPattern (CQUOXMSEGData& data, float stepMs);
-    // Listener rows: the edited copy under its lock; the audio copy follows at the block end.
+    // Listener rows: the edited copy under its lock; the audio copy follows at the block end. A
+    // lock held elsewhere defers the row (see CQUOXDeferredPatternRows).
+    static constexpr int kNumStepSeqRows = 5;
     bool handleStepSequencerChange (const juce::String& parameterID, float newValue);
+    // With the edited copy's lock held.
+    void applyStepSeqRow (int n, int row, float value);
+    void applyDeferredStepSeqRows (int n);
+    CQUOXDeferredPatternRows<3> deferredStepSeqRows;
     // Audio thread: both copies of the synced patterns; an edited copy busy in an editor is
     // re-timed at a later block.
     void retimeSyncedStepPatterns();
@@ -87,7 +98,15 @@ private:
     void retimePendingMSEGs();
     std::atomic<bool> msegRetimePending[5] {};
     // The listener's MSEG rows; false when the id is not one of them.
+    static constexpr int kNumMSEGRows = 9;
     bool handleMSEGChange (const juce::String& parameterID, float newValue);
+    // With the edited copy's lock held.
+    void applyMSEGRow (int n, int row, float newValue);
+    void applyDeferredMSEGRows (int n);
+    CQUOXDeferredPatternRows<5> deferredMSEGRows;
+    // Audio thread (and the idle hand-over): the deferred rows of every pattern that is free now.
+    void applyDeferredPatternRows();
+    int patchLoadSequence() const noexcept;
     void computeModulatorFlags();
     void advanceMasterGain (int n);
     void readAudioInput (const juce::AudioBuffer<float>& io, int n);

@@ -126,6 +126,10 @@ inline constexpr Field stepSeqTimeBeats[3] = { &CQUOXParamState::m_uStepSeqTimeB
                                               &CQUOXParamState::m_uStepSeqTimeBeats_STEPSEQ3 };
 inline constexpr Field stepSeqSpeed[3] = { &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ1, &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ2,
                                           &CQUOXParamState::m_fStepSeqSpeed_STEPSEQ3 };
+inline constexpr Field stepSeqGlide[3] = { &CQUOXParamState::m_fGlide_STEPSEQ1, &CQUOXParamState::m_fGlide_STEPSEQ2,
+                                          &CQUOXParamState::m_fGlide_STEPSEQ3 };
+inline constexpr Field stepSeqGate[3] = { &CQUOXParamState::m_fGate_STEPSEQ1, &CQUOXParamState::m_fGate_STEPSEQ2,
+                                         &CQUOXParamState::m_fGate_STEPSEQ3 };
 inline constexpr Field customModulator[4] = { &CQUOXParamState::m_fCustomModulator1, &CQUOXParamState::m_fCustomModulator2,
                                               &CQUOXParamState::m_fCustomModulator3, &CQUOXParamState::m_fCustomModulator4 };
 

@@ -1,5 +1,7 @@
 #include "gui/lookandfeel/QUOXSharedDefaultLookAndFeel.h"
 
+#include "gui/lookandfeel/QUOXSkinConstruction.h"
+
 #include <memory>
 #include <mutex>
 
@@ -15,7 +17,10 @@ QUOXSharedDefaultLookAndFeel::QUOXSharedDefaultLookAndFeel()
     const std::lock_guard<std::mutex> lock (sharedMutex);
     if (sharedHolders++ == 0)
     {
-        sharedDefault = std::make_unique<QUOXFontLookAndFeel>();
+        {
+            const std::lock_guard<std::mutex> building (QUOXSkinConstruction::constructionLock());
+            sharedDefault = std::make_unique<QUOXFontLookAndFeel>();
+        }
         juce::LookAndFeel::setDefaultLookAndFeel (sharedDefault.get());
         // Fonts resolved before through the framework's own default are looked up again.
         juce::Typeface::clearTypefaceCache();

@@ -39,7 +39,6 @@ namespace
         font.setTypefaceName (typefaceName);
         if (auto typeface = skin.getTypefaceForFont (font))
             font = juce::Font (typeface);
-        juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
         font.setSizeAndStyle (12.0f, keepTypefaceStyle ? font.getStyleFlags() : (int) juce::Font::plain, 1.0f, 0.0f);
         return font;
     }
@@ -49,6 +48,11 @@ std::unique_ptr<QUOXLookAndFeel> QUOXSkinConstruction::createSkin (int index)
 {
     index = juce::jlimit (0, kNumSkins - 1, index);
     const auto& recipe = kSkins[index];
+    const std::lock_guard<std::mutex> lock (constructionLock());
+    // A process-wide default the fonts are fitted with: set once, by the first skin built, before
+    // any editor draws (later instances would only write the same value under running editors).
+    static std::once_flag fontDefaultSet;
+    std::call_once (fontDefaultSet, [] { juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f); });
     auto skin = createTheme (index);
 
     if (index == 1)
@@ -71,6 +75,12 @@ std::unique_ptr<QUOXLookAndFeel> QUOXSkinConstruction::createSkin (int index)
         skin->setColour (QUOXLookAndFeel::kFirstMeterColourId + i, QUOXThemeColourTables::meterColour (index, i));
 
     return skin;
+}
+
+std::mutex& QUOXSkinConstruction::constructionLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 juce::String QUOXSkinConstruction::getSkinName (int index)

@@ -57,7 +57,7 @@ TEST (QUOXHostRobustness, AutomationStatesBypassAndPreparesWhilePlaying)
 
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> stop { false }, finite { true };
+    std::atomic<bool> stop { false }, settling { false }, finite { true };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
         juce::Random random (2);
@@ -67,9 +67,9 @@ TEST (QUOXHostRobustness, AutomationStatesBypassAndPreparesWhilePlaying)
         while (! stop)
         {
             // Host automation arrives on the audio thread.
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8 && ! settling; ++i)
                 parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
-            if (random.nextInt (10) == 0)
+            if (! settling && random.nextInt (10) == 0)
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
                 processor.processBlockBypassed (buffer, midi);
@@ -92,9 +92,13 @@ TEST (QUOXHostRobustness, AutomationStatesBypassAndPreparesWhilePlaying)
         for (int index : { -3, 0, 1, 500, 9999 })
             processor.setCurrentProgram (index);
     }
+    // The audio thread keeps answering, with plain blocks, until the last load and the preparation
+    // that follows a bypass have ended: both wait for its answer, and on a busy machine some are
+    // still waiting when the rounds end.
+    settling = true;
+    waitForLoaders (processor);
     stop = true;
     audio.join();
-    waitForLoaders (processor);
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 10);
     EXPECT_FALSE (processor.engineSuspend.isSuspended());
