@@ -601,7 +601,10 @@ std::atomic<float>* CQUOXOscillator::lfoRampParameter() const noexcept
 
 float CQUOXOscillator::nextRampLevel (float ramp) noexcept
 {
-    if (ramp == 0.0f)
+    // Once full, a fade of positive (or not-a-number) length stays full: 1 plus a step of 0 or
+    // more, or the 1 that stands in for a step that is not finite, is held at 1. The tempo and the
+    // divisions are left out there; only a negative ramp can take the level down again.
+    if (ramp == 0.0f || (rampLevel == 1.0f && ! (ramp < 0.0f) && sampleRate >= 0))
     {
         rampLevel = 1.0f;
         return 1.0f;
@@ -718,32 +721,44 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     if (i >= n)
         return;
 
-    std::atomic<float>* const rampValue = lfoRampParameter();
-    const bool invert = invertOutput, unipolar = bipolar == 0;
+    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
+    // shape pass holds nothing but the pointer across the sine's call.
+    // The first step starts from the phase as stored, which may not be a float. From there the
+    // phase is a float, and a float sum rounded once is exactly the double sum rounded to float
+    // (a double carries more than twice a float's digits): the chain waits on one float add.
     const float increment = phaseIncrement[0];
-    double ph = phase[0];
-    float v = 0.0f;
-    auto run = [&] (auto waveConstant) {
-        for (; i < n; ++i)
-        {
-            v = nextRampLevel (readParameter (rampValue, 0.0f)) * lfoShape<decltype (waveConstant)::value> ((float) ph);
-            if (invert)
-                v = -v;
-            if (unipolar)
-                v = v * 0.5f + 0.5f;
-            if (! QUOXWavetableKernels::isFinite (v))
-                v = 0.0f;
-            out[i] = v;
-            ph = wrapPhase (ph + increment);
-        }
+    out[i] = (float) phase[0];
+    float ph = wrapPhase (phase[0] + increment);
+    for (int j = i + 1; j < n; ++j)
+    {
+        out[j] = ph;
+        ph = wrapPhase (ph + increment);
+    }
+    auto shapeAll = [out, i, n] (auto waveConstant) {
+        for (int j = i; j < n; ++j)
+            out[j] = lfoShape<decltype (waveConstant)::value> (out[j]);
     };
     switch (wave)
     {
-        case kWaveSine: run (std::integral_constant<int, kWaveSine> {}); break;
-        case kWaveSaw: run (std::integral_constant<int, kWaveSaw> {}); break;
-        case kWaveTriangle: run (std::integral_constant<int, kWaveTriangle> {}); break;
-        case kWavePulse: run (std::integral_constant<int, kWavePulse> {}); break;
-        default: run (std::integral_constant<int, kWaveSawSine> {}); break;
+        case kWaveSine: shapeAll (std::integral_constant<int, kWaveSine> {}); break;
+        case kWaveSaw: shapeAll (std::integral_constant<int, kWaveSaw> {}); break;
+        case kWaveTriangle: shapeAll (std::integral_constant<int, kWaveTriangle> {}); break;
+        case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
+        default: shapeAll (std::integral_constant<int, kWaveSawSine> {}); break;
+    }
+    std::atomic<float>* const rampValue = lfoRampParameter();
+    const bool invert = invertOutput, unipolar = bipolar == 0;
+    float v = 0.0f;
+    for (; i < n; ++i)
+    {
+        v = nextRampLevel (readParameter (rampValue, 0.0f)) * out[i];
+        if (invert)
+            v = -v;
+        if (unipolar)
+            v = v * 0.5f + 0.5f;
+        if (! QUOXWavetableKernels::isFinite (v))
+            v = 0.0f;
+        out[i] = v;
     }
     phase[0] = ph;
     lastValue = v;

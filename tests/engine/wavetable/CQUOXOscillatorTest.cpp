@@ -295,6 +295,7 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         bool isLFO, invert, unipolar;
         float ramp; // beats; 0 is off
         int retriggerAtRun; // -1 for none
+        float hz = 7.3f;
     };
     const Case cases[] = {
         { "sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1 },
@@ -307,6 +308,9 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         { "sample and hold", CQUOXOscillator::kWaveSampleAndHold, true, false, false, 0.0f, 3 },
         { "noise", CQUOXOscillator::kWaveNoise, false, false, false, 0.0f, -1 },
         { "shaped wave of a non-LFO", CQUOXOscillator::kWaveSine, false, false, true, 0.0f, -1 },
+        // Increments whose sums round at every step, tiny and large.
+        { "slow sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 0.0137f },
+        { "fast saw", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, 4321.7f },
     };
     settings->m_dBpm = 120.0;
     const int runs[] = { 1, 17, 512, 3, 4096, 30, 7, 1000 };
@@ -318,7 +322,7 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         {
             osc->init (settings);
             osc->seedRandom (777);
-            setUpLFO (*osc, c.wave, 7.3f, 0);
+            setUpLFO (*osc, c.wave, c.hz, 0);
             osc->isLFO = c.isLFO;
             // Not a float: the first run must start from the phase as stored.
             osc->phase[0] = 0.1;
