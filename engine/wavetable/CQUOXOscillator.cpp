@@ -599,21 +599,17 @@ std::atomic<float>* CQUOXOscillator::lfoRampParameter() const noexcept
     return ramps[lfoNumber];
 }
 
-float CQUOXOscillator::nextRampLevel (float ramp) noexcept
+float CQUOXOscillator::rampLevelAfter (float level, float ramp) const noexcept
 {
     // Once full, a fade of positive (or not-a-number) length stays full: 1 plus a step of 0 or
     // more, or the 1 that stands in for a step that is not finite, is held at 1. The tempo and the
     // divisions are left out there; only a negative ramp can take the level down again.
-    if (ramp == 0.0f || (rampLevel == 1.0f && ! (ramp < 0.0f) && sampleRate >= 0))
-    {
-        rampLevel = 1.0f;
+    if (ramp == 0.0f || (level == 1.0f && ! (ramp < 0.0f) && sampleRate >= 0))
         return 1.0f;
-    }
     const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
     const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
     const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
-    rampLevel = std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
-    return rampLevel;
+    return std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + level);
 }
 
 template <int Wave>
@@ -662,7 +658,8 @@ float CQUOXOscillator::getLFOValue (float* out)
         }
         else if (isLFO)
         {
-            const float level = nextRampLevel (readParameter (lfoRampParameter(), 0.0f));
+            rampLevel = rampLevelAfter (rampLevel, readParameter (lfoRampParameter(), 0.0f));
+            const float level = rampLevel;
             float shape = 0.0f;
             switch (wave)
             {
@@ -748,10 +745,13 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     }
     std::atomic<float>* const rampValue = lfoRampParameter();
     const bool invert = invertOutput, unipolar = bipolar == 0;
+    // The level lives in a register through the run, stored once at its end.
+    float level = rampLevel;
     float v = 0.0f;
     for (; i < n; ++i)
     {
-        v = nextRampLevel (readParameter (rampValue, 0.0f)) * out[i];
+        level = rampLevelAfter (level, readParameter (rampValue, 0.0f));
+        v = level * out[i];
         if (invert)
             v = -v;
         if (unipolar)
@@ -761,6 +761,7 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
         out[i] = v;
     }
     phase[0] = ph;
+    rampLevel = level;
     lastValue = v;
     firstSample = false;
 }

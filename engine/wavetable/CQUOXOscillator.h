@@ -177,8 +177,8 @@ private:
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
     // The ramp parameter of this LFO, null where there is none.
     std::atomic<float>* lfoRampParameter() const noexcept;
-    // One step of the fade-in for the ramp's value in beats: the level it gives this sample.
-    float nextRampLevel (float ramp) noexcept;
+    // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.
+    float rampLevelAfter (float level, float ramp) const noexcept;
     // The shaped waves' value at phase p (the wave one of sine, saw, triangle, pulse, saw-sine).
     template <int Wave>
     static float lfoShape (float p) noexcept;
