@@ -138,15 +138,19 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             const bool rateModulated = settings->m_bDestinationModulated[(size_t) (3 + n)].load();
             const bool global = ! isOn (P.*lfoPerVoice[n]);
             float* out = buffers.lfoBuffers[(size_t) n].getWritePointer (0);
+            if (! rateModulated)
+            {
+                if (global)
+                    lfo.getLFOValues (out + startSample, numSamples);
+                continue;
+            }
+            // A modulated rate moves at every sample, so each sample takes its own increment.
             for (int p = startSample; p < end; ++p)
             {
-                if (rateModulated)
-                {
-                    // The evaluated rate is a factor on the base rate, not the rate itself.
-                    const ModMatrixPosition at { juce::jmax (0, oldestVoiceNumber), p };
-                    lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[n], 3 + n, &at, nullptr);
-                    lfo.updatePhaseIncrement (0);
-                }
+                // The evaluated rate is a factor on the base rate, not the rate itself.
+                const ModMatrixPosition at { juce::jmax (0, oldestVoiceNumber), p };
+                lfo.frequencyModulation = settings->getParameterValueWithMatrixModulation (P.*lfoFreq[n], 3 + n, &at, nullptr);
+                lfo.updatePhaseIncrement (0);
                 if (global)
                 {
                     float v = 0.0f;
@@ -192,12 +196,10 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         const float* envelope = withEnvelope && j >= 1 && j <= 5
                                     ? buffers.perVoiceMSEGBuffers[(size_t) j - 1][(size_t) v->voiceNumber].getReadPointer (0)
                                     : nullptr;
-        for (int p = startSample; p < end; ++p)
-        {
-            float value = 0.0f;
-            lfo.getLFOValue (&value);
-            out[p] = envelope != nullptr ? value * envelope[p] : value;
-        }
+        lfo.getLFOValues (out + startSample, numSamples);
+        if (envelope != nullptr)
+            for (int p = startSample; p < end; ++p)
+                out[p] *= envelope[p];
     };
 
     for (auto& voicePtr : voices)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -589,6 +590,43 @@ float CQUOXOscillator::nextNoiseSample()
     return (float) highCutFilter.processSample ((double) (float) low);
 }
 
+std::atomic<float>* CQUOXOscillator::lfoRampParameter() const noexcept
+{
+    if (lfoNumber < 0 || lfoNumber > 4 || settings == nullptr || settings->m_paramState == nullptr)
+        return nullptr;
+    const auto& ps = *settings->m_paramState;
+    std::atomic<float>* const ramps[5] = { ps.m_fLFORamp_LFO1, ps.m_fLFORamp_LFO2, ps.m_fLFORamp_LFO3, ps.m_fLFORamp_LFO4, ps.m_fLFORamp_LFO5 };
+    return ramps[lfoNumber];
+}
+
+float CQUOXOscillator::rampLevelAfter (float level, float ramp) const noexcept
+{
+    // Once full, a fade of positive (or not-a-number) length stays full: 1 plus a step of 0 or
+    // more, or the 1 that stands in for a step that is not finite, is held at 1. The tempo and the
+    // divisions are left out there; only a negative ramp can take the level down again.
+    if (ramp == 0.0f || (level == 1.0f && ! (ramp < 0.0f) && sampleRate >= 0))
+        return 1.0f;
+    const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
+    const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
+    const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
+    return std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + level);
+}
+
+template <int Wave>
+float CQUOXOscillator::lfoShape (float p) noexcept
+{
+    if constexpr (Wave == kWaveSine)
+        return std::sin ((float) (kTwoPi * (double) p));
+    else if constexpr (Wave == kWaveSaw)
+        return p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
+    else if constexpr (Wave == kWaveTriangle)
+        return p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p);
+    else if constexpr (Wave == kWavePulse)
+        return p <= 0.5f ? 1.0f : -1.0f;
+    else
+        return p <= 0.5f ? 2.0f * p : std::sin ((float) (kTwoPi * (double) p));
+}
+
 float CQUOXOscillator::getLFOValue (float* out)
 {
     float v = 0.0f;
@@ -620,36 +658,16 @@ float CQUOXOscillator::getLFOValue (float* out)
         }
         else if (isLFO)
         {
-            float level = 1.0f;
-            std::atomic<float>* rampValue = nullptr;
-            if (lfoNumber >= 0 && lfoNumber <= 4 && settings != nullptr && settings->m_paramState != nullptr)
-            {
-                const auto& ps = *settings->m_paramState;
-                std::atomic<float>* const ramps[5] = { ps.m_fLFORamp_LFO1, ps.m_fLFORamp_LFO2, ps.m_fLFORamp_LFO3, ps.m_fLFORamp_LFO4, ps.m_fLFORamp_LFO5 };
-                rampValue = ramps[lfoNumber];
-            }
-            const float ramp = readParameter (rampValue, 0.0f);
-            if (ramp != 0.0f)
-            {
-                const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
-                const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
-                const float stepUp = 1.0f / (ramp * beat * (float) sampleRate);
-                rampLevel = std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + rampLevel);
-                level = rampLevel;
-            }
-            else
-            {
-                rampLevel = 1.0f;
-            }
-
+            rampLevel = rampLevelAfter (rampLevel, readParameter (lfoRampParameter(), 0.0f));
+            const float level = rampLevel;
             float shape = 0.0f;
             switch (wave)
             {
-                case kWaveSine: shape = std::sin ((float) (kTwoPi * (double) p)); break;
-                case kWaveSaw: shape = p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f; break;
-                case kWaveTriangle: shape = p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p); break;
-                case kWavePulse: shape = p <= 0.5f ? 1.0f : -1.0f; break;
-                case kWaveSawSine: shape = p <= 0.5f ? 2.0f * p : std::sin ((float) (kTwoPi * (double) p)); break;
+                case kWaveSine: shape = lfoShape<kWaveSine> (p); break;
+                case kWaveSaw: shape = lfoShape<kWaveSaw> (p); break;
+                case kWaveTriangle: shape = lfoShape<kWaveTriangle> (p); break;
+                case kWavePulse: shape = lfoShape<kWavePulse> (p); break;
+                case kWaveSawSine: shape = lfoShape<kWaveSawSine> (p); break;
                 default: break;
             }
             v = level * shape;
@@ -681,6 +699,71 @@ float CQUOXOscillator::getLFOValue (float* out)
     phase[0] = wrapPhase (phase[0] + phaseIncrement[0]);
     firstSample = false;
     return v;
+}
+
+void CQUOXOscillator::getLFOValues (float* out, int n)
+{
+    int i = 0;
+    // The retrigger fade restarts the phase partway: it goes sample by sample, as do the waves
+    // that draw random values, which the loop below does not form.
+    for (; i < n && retriggerCountdown > 0; ++i)
+        getLFOValue (out + i);
+    const bool shaped = wave == kWaveSine || wave == kWaveSaw || wave == kWaveTriangle || wave == kWavePulse || wave == kWaveSawSine;
+    if (! (active && isLFO && shaped))
+    {
+        for (; i < n; ++i)
+            getLFOValue (out + i);
+        return;
+    }
+    if (i >= n)
+        return;
+
+    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
+    // shape pass holds nothing but the pointer across the sine's call.
+    // The first step starts from the phase as stored, which may not be a float. From there the
+    // phase is a float, and a float sum rounded once is exactly the double sum rounded to float
+    // (a double carries more than twice a float's digits): the chain waits on one float add.
+    const float increment = phaseIncrement[0];
+    out[i] = (float) phase[0];
+    float ph = wrapPhase (phase[0] + increment);
+    for (int j = i + 1; j < n; ++j)
+    {
+        out[j] = ph;
+        ph = wrapPhase (ph + increment);
+    }
+    auto shapeAll = [out, i, n] (auto waveConstant) {
+        for (int j = i; j < n; ++j)
+            out[j] = lfoShape<decltype (waveConstant)::value> (out[j]);
+    };
+    switch (wave)
+    {
+        case kWaveSine: shapeAll (std::integral_constant<int, kWaveSine> {}); break;
+        case kWaveSaw: shapeAll (std::integral_constant<int, kWaveSaw> {}); break;
+        case kWaveTriangle: shapeAll (std::integral_constant<int, kWaveTriangle> {}); break;
+        case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
+        default: shapeAll (std::integral_constant<int, kWaveSawSine> {}); break;
+    }
+    std::atomic<float>* const rampValue = lfoRampParameter();
+    const bool invert = invertOutput, unipolar = bipolar == 0;
+    // The level lives in a register through the run, stored once at its end.
+    float level = rampLevel;
+    float v = 0.0f;
+    for (; i < n; ++i)
+    {
+        level = rampLevelAfter (level, readParameter (rampValue, 0.0f));
+        v = level * out[i];
+        if (invert)
+            v = -v;
+        if (unipolar)
+            v = v * 0.5f + 0.5f;
+        if (! QUOXWavetableKernels::isFinite (v))
+            v = 0.0f;
+        out[i] = v;
+    }
+    phase[0] = ph;
+    rampLevel = level;
+    lastValue = v;
+    firstSample = false;
 }
 
 bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept

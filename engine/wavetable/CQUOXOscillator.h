@@ -81,6 +81,10 @@ public:
     void resetPhaseForNote (int slot, bool isLFO);
     // One LFO (or noise) sample; advances phase[0].
     float getLFOValue (float* out);
+    // n samples into out, as n calls of getLFOValue give them, bit for bit; the owner keeps the
+    // increment as it is meanwhile. The shaped waves run in one loop with the set-up read once;
+    // the ramp parameter is still read at every sample.
+    void getLFOValues (float* out, int n);
 
     // Sizes the 48 per-slot buffers for sub-blocks of up to maxSamples (message thread, prepare).
     void prepareSlotBuffers (int maxSamples);
@@ -171,6 +175,13 @@ private:
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
+    // The ramp parameter of this LFO, null where there is none.
+    std::atomic<float>* lfoRampParameter() const noexcept;
+    // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.
+    float rampLevelAfter (float level, float ramp) const noexcept;
+    // The shaped waves' value at phase p (the wave one of sine, saw, triangle, pulse, saw-sine).
+    template <int Wave>
+    static float lfoShape (float p) noexcept;
     int bankIndex() const noexcept;
     float nextNoiseSample();
     float nextRandomUnit() noexcept;        // uniform in [0, 1), 32-bit source

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 using namespace oscillator_test;
 
@@ -35,14 +37,16 @@ protected:
         osc.prepareSlotBuffers (512);
     }
 
-    void setUpLFO (int wave, float hz, int lfoNumber = -1)
+    void setUpLFO (int wave, float hz, int lfoNumber = -1) { setUpLFO (osc, wave, hz, lfoNumber); }
+
+    static void setUpLFO (CQUOXOscillator& o, int wave, float hz, int lfoNumber)
     {
-        osc.updateParameters (kRate, wave, 1, 0.0f, 0, 0.0f);
-        osc.isLFO = true;
-        osc.lfoNumber = lfoNumber;
-        osc.noteFrequency = hz;
-        osc.updatePhaseIncrement (0);
-        osc.active = true;
+        o.updateParameters (kRate, wave, 1, 0.0f, 0, 0.0f);
+        o.isLFO = true;
+        o.lfoNumber = lfoNumber;
+        o.noteFrequency = hz;
+        o.updatePhaseIncrement (0);
+        o.active = true;
     }
 
     std::vector<float> run (int samples)
@@ -278,6 +282,86 @@ TEST_F (Oscillator, RetriggerRestartsTheLFOAtItsPhaseParameter)
     run (16);
     // Reset at the 16th sample to 0.5, then one step.
     EXPECT_NEAR (osc.phase[0], 0.5f + osc.phaseIncrement[0], 1e-6f);
+}
+
+// Two LFOs set up alike: one played a sample per call, the other in runs of uneven length. The
+// runs must give the same samples bit for bit and leave the same state behind.
+TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
+{
+    struct Case
+    {
+        const char* name;
+        int wave;
+        bool isLFO, invert, unipolar;
+        float ramp; // beats; 0 is off
+        int retriggerAtRun; // -1 for none
+        float hz = 7.3f;
+    };
+    const Case cases[] = {
+        { "sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1 },
+        { "saw inverted", CQUOXOscillator::kWaveSaw, true, true, false, 0.0f, -1 },
+        { "triangle unipolar", CQUOXOscillator::kWaveTriangle, true, false, true, 0.0f, -1 },
+        { "pulse ramped", CQUOXOscillator::kWavePulse, true, false, false, 0.05f, -1 },
+        { "saw-sine inverted unipolar", CQUOXOscillator::kWaveSawSine, true, true, true, 0.0f, -1 },
+        { "sine ramped and retriggered", CQUOXOscillator::kWaveSine, true, false, false, 0.1f, 2 },
+        { "triangle retriggered in its first run", CQUOXOscillator::kWaveTriangle, true, false, false, 0.0f, 0 },
+        { "sample and hold", CQUOXOscillator::kWaveSampleAndHold, true, false, false, 0.0f, 3 },
+        { "noise", CQUOXOscillator::kWaveNoise, false, false, false, 0.0f, -1 },
+        { "shaped wave of a non-LFO", CQUOXOscillator::kWaveSine, false, false, true, 0.0f, -1 },
+        // Increments whose sums round at every step, tiny and large.
+        { "slow sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 0.0137f },
+        { "fast saw", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, 4321.7f },
+    };
+    settings->m_dBpm = 120.0;
+    const int runs[] = { 1, 17, 512, 3, 4096, 30, 7, 1000 };
+    for (const auto& c : cases)
+    {
+        params->m_fLFORamp_LFO1->store (c.ramp);
+        CQUOXOscillator single, batched;
+        for (auto* osc : { &single, &batched })
+        {
+            osc->init (settings);
+            osc->seedRandom (777);
+            setUpLFO (*osc, c.wave, c.hz, 0);
+            osc->isLFO = c.isLFO;
+            // Not a float: the first run must start from the phase as stored.
+            osc->phase[0] = 0.1;
+            osc->invertOutput = c.invert;
+            osc->bipolar = c.unipolar ? 0 : 1;
+            osc->rampLevel = c.ramp != 0.0f ? 0.0f : 1.0f;
+        }
+        int at = 0;
+        for (int r = 0; r < (int) std::size (runs); ++r)
+        {
+            if (r == c.retriggerAtRun)
+                single.retriggerCountdown = batched.retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+            // A ramp switched off between runs: both must see it from the same sample.
+            if (r == 5)
+                params->m_fLFORamp_LFO1->store (0.0f);
+            const int n = runs[r];
+            std::vector<float> expected ((size_t) n), got ((size_t) n, -99.0f);
+            for (auto& x : expected)
+                single.getLFOValue (&x);
+            batched.getLFOValues (got.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (got[(size_t) i], expected[(size_t) i]) << c.name << ", sample " << at + i;
+            at += n;
+            ASSERT_EQ (batched.phase[0], single.phase[0]) << c.name << ", after sample " << at;
+            ASSERT_EQ (batched.rampLevel, single.rampLevel) << c.name;
+            ASSERT_EQ (batched.retriggerCountdown, single.retriggerCountdown) << c.name;
+            ASSERT_EQ (batched.lastValue.load(), single.lastValue.load()) << c.name;
+        }
+        params->m_fLFORamp_LFO1->store (c.ramp);
+    }
+}
+
+TEST_F (Oscillator, AnEmptyLFORunChangesNothing)
+{
+    setUpLFO (CQUOXOscillator::kWaveSine, 5.0f);
+    osc.phase[0] = 0.1;
+    osc.getLFOValues (nullptr, 0);
+    EXPECT_EQ (osc.phase[0], 0.1);
+    EXPECT_TRUE (osc.firstSample);
 }
 
 // Slopes over the octaves from 375 Hz to 6 kHz, with the filter corners (100 Hz, 18 kHz) set to a
