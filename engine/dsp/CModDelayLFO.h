@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/LFOWaveShape.h"
+
 #include <cmath>
 #include <limits>
 
@@ -107,11 +109,11 @@ private:
         float v = 0.0f;
         switch (shape)
         {
-            case kSine: v = rawWave<kSine> (p); break;
-            case kSaw: v = rawWave<kSaw> (p); break;
-            case kTriangle: v = rawWave<kTriangle> (p); break;
-            case kPulse: v = rawWave<kPulse> (p); break;
-            case kSawSine: v = rawWave<kSawSine> (p); break;
+            case kSine: v = lfoWaveShape<kSine> (p); break;
+            case kSaw: v = lfoWaveShape<kSaw> (p); break;
+            case kTriangle: v = lfoWaveShape<kTriangle> (p); break;
+            case kPulse: v = lfoWaveShape<kPulse> (p); break;
+            case kSawSine: v = lfoWaveShape<kSawSine> (p); break;
             default: break;
         }
         return finishValue (v);
@@ -127,23 +129,6 @@ private:
     }
 
     template <int Shape>
-    static float rawWave (float p) noexcept
-    {
-        if constexpr (Shape == kSine)
-            return std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
-        else if constexpr (Shape == kSaw)
-            return p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
-        else if constexpr (Shape == kTriangle)
-            return p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p);
-        else if constexpr (Shape == kPulse)
-            return p <= 0.5f ? 1.0f : -1.0f;
-        else if constexpr (Shape == kSawSine)
-            return p <= 0.5f ? 2.0f * p : std::sin ((float) (2.0 * 3.141592653589793 * (double) p));
-        else
-            return 0.0f;
-    }
-
-    template <int Shape>
     void fillWith (float* out, int n) noexcept
     {
         float p = phase[0];
@@ -151,7 +136,7 @@ private:
         float v = lastValue;
         for (int i = 0; i < n; ++i)
         {
-            v = finishValue (rawWave<Shape> (p));
+            v = finishValue (lfoWaveShape<Shape> (p));
             out[i] = v;
             p = nextPhase (p, increment);
         }

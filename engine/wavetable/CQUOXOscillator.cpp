@@ -1,5 +1,7 @@
 #include "engine/wavetable/CQUOXOscillator.h"
 
+#include "engine/dsp/LFOWaveShape.h"
+
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -13,7 +15,6 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr float kCentsToOctaves = 0.000833333354f;
 constexpr float kRetriggerGainStep = 0.0666666701f;
 constexpr int kRetriggerResetAt = 15;
@@ -612,21 +613,6 @@ float CQUOXOscillator::rampLevelAfter (float level, float ramp) const noexcept
     return std::min (1.0f, (QUOXWavetableKernels::isFinite (stepUp) ? stepUp : 1.0f) + level);
 }
 
-template <int Wave>
-float CQUOXOscillator::lfoShape (float p) noexcept
-{
-    if constexpr (Wave == kWaveSine)
-        return std::sin ((float) (kTwoPi * (double) p));
-    else if constexpr (Wave == kWaveSaw)
-        return p <= 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
-    else if constexpr (Wave == kWaveTriangle)
-        return p < 0.25f ? 4.0f * p : (p >= 0.75f ? 4.0f * p - 4.0f : 2.0f - 4.0f * p);
-    else if constexpr (Wave == kWavePulse)
-        return p <= 0.5f ? 1.0f : -1.0f;
-    else
-        return p <= 0.5f ? 2.0f * p : std::sin ((float) (kTwoPi * (double) p));
-}
-
 float CQUOXOscillator::getLFOValue (float* out)
 {
     float v = 0.0f;
@@ -663,11 +649,11 @@ float CQUOXOscillator::getLFOValue (float* out)
             float shape = 0.0f;
             switch (wave)
             {
-                case kWaveSine: shape = lfoShape<kWaveSine> (p); break;
-                case kWaveSaw: shape = lfoShape<kWaveSaw> (p); break;
-                case kWaveTriangle: shape = lfoShape<kWaveTriangle> (p); break;
-                case kWavePulse: shape = lfoShape<kWavePulse> (p); break;
-                case kWaveSawSine: shape = lfoShape<kWaveSawSine> (p); break;
+                case kWaveSine: shape = lfoWaveShape<kWaveSine> (p); break;
+                case kWaveSaw: shape = lfoWaveShape<kWaveSaw> (p); break;
+                case kWaveTriangle: shape = lfoWaveShape<kWaveTriangle> (p); break;
+                case kWavePulse: shape = lfoWaveShape<kWavePulse> (p); break;
+                case kWaveSawSine: shape = lfoWaveShape<kWaveSawSine> (p); break;
                 default: break;
             }
             v = level * shape;
@@ -733,7 +719,7 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     }
     auto shapeAll = [out, i, n] (auto waveConstant) {
         for (int j = i; j < n; ++j)
-            out[j] = lfoShape<decltype (waveConstant)::value> (out[j]);
+            out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);
     };
     switch (wave)
     {

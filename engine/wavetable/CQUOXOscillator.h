@@ -179,9 +179,6 @@ private:
     std::atomic<float>* lfoRampParameter() const noexcept;
     // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.
     float rampLevelAfter (float level, float ramp) const noexcept;
-    // The shaped waves' value at phase p (the wave one of sine, saw, triangle, pulse, saw-sine).
-    template <int Wave>
-    static float lfoShape (float p) noexcept;
     int bankIndex() const noexcept;
     float nextNoiseSample();
     float nextRandomUnit() noexcept;        // uniform in [0, 1), 32-bit source

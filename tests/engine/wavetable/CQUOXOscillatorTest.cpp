@@ -318,17 +318,17 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
     {
         params->m_fLFORamp_LFO1->store (c.ramp);
         CQUOXOscillator single, batched;
-        for (auto* osc : { &single, &batched })
+        for (auto* lfo : { &single, &batched })
         {
-            osc->init (settings);
-            osc->seedRandom (777);
-            setUpLFO (*osc, c.wave, c.hz, 0);
-            osc->isLFO = c.isLFO;
+            lfo->init (settings);
+            lfo->seedRandom (777);
+            setUpLFO (*lfo, c.wave, c.hz, 0);
+            lfo->isLFO = c.isLFO;
             // Not a float: the first run must start from the phase as stored.
-            osc->phase[0] = 0.1;
-            osc->invertOutput = c.invert;
-            osc->bipolar = c.unipolar ? 0 : 1;
-            osc->rampLevel = c.ramp != 0.0f ? 0.0f : 1.0f;
+            lfo->phase[0] = 0.1;
+            lfo->invertOutput = c.invert;
+            lfo->bipolar = c.unipolar ? 0 : 1;
+            lfo->rampLevel = c.ramp != 0.0f ? 0.0f : 1.0f;
         }
         int at = 0;
         for (int r = 0; r < (int) std::size (runs); ++r)
