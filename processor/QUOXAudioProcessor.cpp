@@ -152,10 +152,8 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // One change of the engine at a time: a load or the re-preparation after a bypass would
     // otherwise lower the hold while this one still prepares, and a block would play into the
     // buffers being replaced. A threaded load still waiting for the audio thread gives way.
-    std::unique_lock<std::timed_mutex> applying (patchApplyMutex, std::defer_lock);
-    ++synchronousLoadsWaiting;
-    applying.try_lock_for (std::chrono::milliseconds (QUOXPatchLoader::kApplyLockTimeoutMs));
-    --synchronousLoadsWaiting;
+    // Past the bound it prepares all the same: the host's rate and block size must take effect.
+    const auto applying = lockEngineForHostCall();
 
     suspendEngine();
     // Sizes the banks' tables for the block size as well (the polyphony manager prepares them).
@@ -166,6 +164,15 @@ void QUOXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         // A block answered while suspended cleared the fade-in; it starts from here.
         engineSuspend.startFadeIn();
     }
+}
+
+std::unique_lock<std::timed_mutex> QUOXAudioProcessor::lockEngineForHostCall()
+{
+    std::unique_lock<std::timed_mutex> applying (patchApplyMutex, std::defer_lock);
+    ++synchronousLoadsWaiting;
+    applying.try_lock_for (std::chrono::milliseconds (QUOXPatchLoader::kApplyLockTimeoutMs));
+    --synchronousLoadsWaiting;
+    return applying;
 }
 
 void QUOXAudioProcessor::prepareAfterBypass()

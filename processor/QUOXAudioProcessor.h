@@ -296,6 +296,10 @@ public:
     // Synchronous loads waiting for patchApplyMutex; a threaded load still waiting for the audio
     // thread gives way to them.
     std::atomic<int> synchronousLoadsWaiting { 0 };
+    // Takes patchApplyMutex for a host's call (a state restore, a preparation): a threaded load
+    // still waiting for the audio thread gives way. Owns no lock when the load held it past
+    // QUOXPatchLoader::kApplyLockTimeoutMs.
+    std::unique_lock<std::timed_mutex> lockEngineForHostCall();
     QUOXPatchLoaderThreads loaderThreads;
 
 private:

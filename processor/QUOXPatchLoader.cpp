@@ -206,10 +206,8 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     }
     else
     {
-        ++processor.synchronousLoadsWaiting;
-        const bool locked = applying.try_lock_for (std::chrono::milliseconds (kApplyLockTimeoutMs));
-        --processor.synchronousLoadsWaiting;
-        if (! locked)
+        applying = processor.lockEngineForHostCall();
+        if (! applying.owns_lock())
         {
             processor.loadPresetFailed = true;
             return Result::dropped;
