@@ -37,7 +37,8 @@ public:
     static QUOXSimd loadLane (const float* p) noexcept { return QUOXSimd (_mm_load_ss (p)); }
     static QUOXSimd loadPair (const float* p) noexcept
     {
-        return QUOXSimd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+        // An unaligned 64-bit integer load: a double load would claim an alignment p lacks.
+        return QUOXSimd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (p))));
     }
 
     // Lane index (0..3) alone written to *p, without the store-and-reload of lane().

@@ -69,11 +69,12 @@ template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* st
         for (int lane = 0; lane < 4; ++lane)
         {
             FilterLaneDecimator::VoiceState* v = states[lane];
-            records[lane] = v == nullptr ? (Load ? const_cast<float*> (silence) : sink) : &(which == 0 ? v->x1 : v->y1)[0][0][0];
+            records[lane] = v == nullptr ? (Load ? const_cast<float*> (silence) : sink) : (which == 0 ? &v->x1[0][0][0] : &v->y1[0][0][0]);
         }
-        auto at = [&chains, which, q, h] (int f) -> float* {
-            return (which == 0 ? chains.x1 : chains.y1)[f % kStages][q + f / kStages] + h;
-        };
+        // The array is chosen as a pointer: GCC 12 with AddressSanitizer miscompiles a conditional
+        // whose operands are arrays when it is subscripted.
+        float (*const rows)[kMaxChains][kRow] = which == 0 ? chains.x1 : chains.y1;
+        auto at = [rows, q, h] (int f) -> float* { return rows[f % kStages][q + f / kStages] + h; };
         // Unrolled, so that the positions are constants.
 #pragma GCC unroll 6
         for (int f = 0; f < kFloats; f += 4)
