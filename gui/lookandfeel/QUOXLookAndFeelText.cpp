@@ -190,8 +190,8 @@ void QUOXLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
     const int alpha = over ? (enabled ? 0xff : 0x33) : (enabled ? 0x80 : 0x1a);
     g.setColour (findThemeColour (8).withAlpha ((juce::uint8) alpha));
     g.fillPath (arrow);
-
-    box.setColour (juce::ComboBox::textColourId, findThemeColour (6));
+    // The text label takes the skin's colour where it is placed (positionComboBoxText). Setting a
+    // colour on the box here would make it build a new label in the middle of its paint.
 }
 
 juce::Label* QUOXLookAndFeel::createComboBoxTextBox (juce::ComboBox&)

@@ -94,8 +94,12 @@ TEST (QUOXHostRobustness, AutomationStatesBypassAndPreparesWhilePlaying)
     }
     // The audio thread keeps answering, with plain blocks, until the last load and the preparation
     // that follows a bypass have ended: both wait for its answer, and on a busy machine some are
-    // still waiting when the rounds end.
+    // still waiting when the rounds end. A bypassed block just before the settling asks for its
+    // preparation only in the next plain block, so two of those come first.
     settling = true;
+    const int blocksAtSettling = blocks.load();
+    for (int waited = 0; waited < QUOXWaitBound::kHangMs && blocks.load() < blocksAtSettling + 2; waited += 2)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     waitForLoaders (processor);
     stop = true;
     audio.join();

@@ -204,12 +204,16 @@ TEST (QUOXModulationTarget, ARightDragThroughTheWindowSetsTheAmountAndARightClic
     EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore);
 
     // A right click without moving opens the menu, on the release.
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
     window.pressAndDrag (press, right, {});
     window.release (press);
     EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000));
     EXPECT_NEAR (slotOf (p, 1).amount, -6.0f, 1e-3f);
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
+    // The menu's window is deleted after its modal state ends; the test ends once it is gone.
+    EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() <= windowsBefore; }, 60000));
 }
 
 TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)

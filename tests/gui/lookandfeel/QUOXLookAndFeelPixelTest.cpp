@@ -489,3 +489,38 @@ TEST (QUOXLookAndFeelPixels, PopupSeparatorsAndGroupFrames)
         group.setLookAndFeel (nullptr);
     }
 }
+
+// A box's text label lives as long as the box: painting must not make the box build a new one
+// (a pointer to it would dangle, an edit in it would be lost), and a change of skin still gives
+// the label the new skin's text colour.
+TEST (QUOXLookAndFeelPixels, AComboBoxKeepsItsLabelWhenPaintedAndFollowsTheSkin)
+{
+    for (int index = 0; index < kNumSkins; ++index)
+    {
+        auto skin = makeSkin (index);
+        auto next = makeSkin ((index + 1) % kNumSkins);
+        juce::ComboBox box;
+        box.setLookAndFeel (skin.get());
+        box.setSize (160, 22);
+        box.addItem ("One", 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        auto label = [&box]() -> juce::Label* {
+            for (auto* child : box.getChildren())
+                if (auto* l = dynamic_cast<juce::Label*> (child))
+                    return l;
+            return nullptr;
+        };
+        auto* before = label();
+        ASSERT_NE (before, nullptr) << kSkinNames[index];
+        snapshot (box);
+        snapshot (box);
+        ASSERT_EQ (label(), before) << kSkinNames[index];
+        EXPECT_EQ (before->findColour (juce::Label::textColourId), skin->findThemeColour (6)) << kSkinNames[index];
+
+        box.setLookAndFeel (next.get());
+        snapshot (box);
+        ASSERT_NE (label(), nullptr);
+        EXPECT_EQ (label()->findColour (juce::Label::textColourId), next->findThemeColour (6)) << kSkinNames[index];
+        box.setLookAndFeel (nullptr);
+    }
+}
