@@ -23,11 +23,11 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMOTH2_TESTS=ON -DQUILLMOTH2_ASAN=ON "${launcher[@]}"
 cmake --build "$asan" --parallel "$(nproc)" --target quillmoth2_tests quillmoth2_vst3_host_test
-# The unit tests of the editor's shell, its panels and its wavetable views and editor, by suite,
-# and those of the engine's vector kernels, whose lane shuffles and unaligned loads a sanitizer
-# checks on every call rather than only when the host test's random automation reaches them.
-suites=$(cd "$root/tests/gui" && grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\( *[A-Za-z0-9_]+' \
-    shell/*.cpp panels/*.cpp wavetableviews/*.cpp wavetableeditor/*.cpp | sed -E 's/.*\( *//' | sort -u | paste -sd '|')
+# The unit tests of the whole editor, by suite, and those of the engine's vector kernels, whose
+# lane shuffles and unaligned loads a sanitizer checks on every call rather than only when the host
+# test's random automation reaches them.
+suites=$(cd "$root/tests/gui" && grep -rohE --include='*.cpp' '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\( *[A-Za-z0-9_]+' . \
+    | sed -E 's/.*\( *//' | sort -u | paste -sd '|')
 suites="$suites|FilterLaneDecimatorTest|WavetableKernels"
 # A sanitizer report fails the test that made it: LeakSanitizer and AddressSanitizer by the exit
 # code, UndefinedBehaviorSanitizer and the framework's leak detector by their output.
