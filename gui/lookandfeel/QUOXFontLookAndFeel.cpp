@@ -1,6 +1,7 @@
 #include "gui/lookandfeel/QUOXFontLookAndFeel.h"
 
 #include "gui/lookandfeel/QUOXEmbeddedTypefaces.h"
+#include "gui/lookandfeel/QUOXFocusedCaret.h"
 
 QUOXFontLookAndFeel::QUOXFontLookAndFeel()
 {
@@ -17,4 +18,9 @@ juce::Typeface::Ptr QUOXFontLookAndFeel::getTypefaceForFont (const juce::Font& f
     if (auto typeface = QUOXEmbeddedTypefaces::find (font.getTypefaceName(), font.getTypefaceStyle()))
         return typeface;
     return juce::LookAndFeel::getTypefaceForFont (font);
+}
+
+juce::CaretComponent* QUOXFontLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new QUOXFocusedCaret (keyFocusOwner);
 }

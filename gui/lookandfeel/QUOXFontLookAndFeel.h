@@ -12,6 +12,7 @@ public:
     ~QUOXFontLookAndFeel() override;
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXFontLookAndFeel)

@@ -121,6 +121,7 @@ public:
     // Text editors
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
                                      juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,

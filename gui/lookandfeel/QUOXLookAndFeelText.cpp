@@ -1,6 +1,8 @@
 // Text editors, labels, combo boxes, popup menus and tooltips of QUOXLookAndFeel.
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 
+#include "gui/lookandfeel/QUOXFocusedCaret.h"
+
 namespace
 {
     juce::Colour alphaTimes (juce::Colour c, float f)
@@ -48,6 +50,11 @@ void QUOXLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, in
 
     applyTextEditorFont (editor, width, height);
     editor.setColour (juce::TextEditor::textColourId, findThemeColour (6));
+}
+
+juce::CaretComponent* QUOXLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new QUOXFocusedCaret (keyFocusOwner);
 }
 
 void QUOXLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
