@@ -43,6 +43,33 @@ struct ScopedTryLock
     const juce::CriticalSection& lock;
     const bool held;
 };
+// The slots' reads of a silent copy, without reading it: every read is +0 (a + f (b - a) of
+// zeros, whatever their signs), so a slot adds a zero signed as its gain. After the first such add
+// into a channel the others change nothing, except a +0 after a first -0 (the inverted slot 0).
+void addSilentSlots (int numOscillators, bool centreFirst, bool invert, float* left, float* right, int numSamples) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        bool any = false, firstNegative = false, laterPositive = false;
+        for (int k = 0; k < numOscillators; ++k)
+        {
+            const bool intoThis = (k == 0 && centreFirst) || ((k % 2) == 1) == (ch == 1);
+            if (! intoThis)
+                continue;
+            const bool negative = k == 0 && invert;
+            if (! any)
+                firstNegative = negative;
+            else if (! negative)
+                laterPositive = true;
+            any = true;
+        }
+        float* d = ch == 0 ? left : right;
+        if (any)
+            K::addSignedZero (d, numSamples, firstNegative);
+        if (firstNegative && laterPositive)
+            K::addSignedZero (d, numSamples, false);
+    }
+}
 } // namespace
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
@@ -237,6 +264,13 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     K::WrappedCycle wrappedCycle;
     const bool wrapped = K::wrapCycleForReads (cycle, numOscillators * numSamples, wrappedCycle);
     const float* source = wrapped ? wrappedCycle.samples : cycle;
+    if (wrapped && wrappedCycle.silent)
+    {
+        addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
+        return true;
+    }
+    // A held pitch's phases are written only now that a copy that sounds reads them.
+    oscillator.writeHeldPhases();
     for (int k = 0; k < numOscillators; ++k)
     {
         const float* ph = oscillator.phaseBufferData[k] + startSample;

@@ -237,3 +237,74 @@ TEST (WavetableKernels, FourLaneFormsPassTheSameChecks)
     EXPECT_TRUE (output.contains ("[       OK ] WavetableKernels.PhaseSpansCarryTheExactPhaseFromSpanToSpan")) << output;
     EXPECT_FALSE (output.contains ("[  FAILED  ]")) << output;
 }
+
+// The phase a held pitch reaches without its phases written is the one the fill returns, for
+// lengths that end inside a span and inside a group of eight, one slot at a time and for slot
+// counts that fill the four-slot vectors or leave some over (every held pitch a slot).
+TEST (WavetableKernels, HeldPhaseAfterAStretchIsTheFillsEndPhase)
+{
+    constexpr int kSpan = 64;
+    constexpr int kSlots = (int) std::size (kHeldPitches);
+    double starts[kSlots];
+    float increments[kSlots];
+    for (int k = 0; k < kSlots; ++k)
+    {
+        starts[k] = kHeldPitches[k].start;
+        increments[k] = kHeldPitches[k].increment;
+    }
+    for (int n : { 1, 5, 64, 65, 100, 512, 515, 4096 })
+    {
+        double fillEnd[kSlots];
+        for (int k = 0; k < kSlots; ++k)
+        {
+            std::vector<float> phases ((size_t) n);
+            fillEnd[k] = K::fillWrappedPhaseSpans (phases.data(), starts[k], increments[k], n, kSpan);
+            EXPECT_EQ (K::heldPhaseAfter (starts[k], increments[k], n, kSpan), fillEnd[k]) << increments[k] << " n " << n;
+        }
+        for (int slots : { 1, 3, 4, 7, kSlots })
+        {
+            double end[kSlots];
+            std::fill (std::begin (end), std::end (end), -1.0);
+            K::heldPhasesAfter (starts, increments, slots, n, kSpan, end);
+            for (int k = 0; k < kSlots; ++k)
+                EXPECT_EQ (end[k], k < slots ? fillEnd[k] : -1.0) << "slots " << slots << " slot " << k << " n " << n;
+        }
+    }
+}
+
+// A cycle is silent only when every sample is a zero: one denormal, one tiny value or one NaN
+// anywhere, the last sample included, makes it sound.
+TEST (WavetableKernels, SilentCycleIsOneOfZerosOnly)
+{
+    std::vector<float> cycle ((size_t) kLength, 0.0f);
+    cycle[7] = -0.0f;
+    EXPECT_TRUE (K::isSilentCycle (cycle.data()));
+    for (int at : { 0, 1, 1000, kLength - 1 })
+        for (float x : { std::numeric_limits<float>::denorm_min(), -1e-30f, 0.5f, std::numeric_limits<float>::quiet_NaN() })
+        {
+            auto c = cycle;
+            c[(size_t) at] = x;
+            EXPECT_FALSE (K::isSilentCycle (c.data())) << "sample " << at << " = " << x;
+        }
+}
+
+// Reading a silent cycle at any phase gives +0, so a slot adds a zero signed as its gain: the
+// signed-zero add must change exactly what that read changes, zeros of the other sign and all.
+TEST (WavetableKernels, SignedZeroAddChangesWhatASilentReadChanges)
+{
+    const std::vector<float> cycle ((size_t) kLength, -0.0f);
+    const auto phases = edgePhases();
+    const int n = (int) phases.size();
+    for (const float gain : { 1.0f, -1.0f, 0.707f, -0.707f })
+    {
+        std::vector<float> start ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            start[(size_t) i] = (i % 3) == 0 ? 0.0f : (i % 3) == 1 ? -0.0f : 0.25f * (float) i;
+        auto read = start, added = start;
+        K::addInterpolated (cycle.data(), phases.data(), n, gain, read.data());
+        K::addSignedZero (added.data(), n, gain < 0.0f);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::signbit (added[(size_t) i]), std::signbit (read[(size_t) i])) << "gain " << gain << " i " << i;
+        EXPECT_EQ (added, read) << "gain " << gain;
+    }
+}
