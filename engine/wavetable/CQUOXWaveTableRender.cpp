@@ -271,14 +271,22 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     }
     // A held pitch's phases are written only now that a copy that sounds reads them.
     oscillator.writeHeldPhases();
-    for (int k = 0; k < numOscillators; ++k)
+    auto phases = [&] (int k) { return oscillator.phaseBufferData[k] + startSample; };
+    auto signOf = [invert] (int k) { return k == 0 && invert ? -1.0f : 1.0f; };
+    const int firstPlaced = centreFirst ? 1 : 0;
+    if (centreFirst)
+        K::addInterpolatedToBoth (source, phases (0), numSamples, signOf (0) * kCentreGain, left, right, wrapped);
+    // Each channel sums its slots in their order (odd ones right, even ones left), two per pass.
+    for (int ch = 0; ch < 2; ++ch)
     {
-        const float* ph = oscillator.phaseBufferData[k] + startSample;
-        const float sign = (k == 0 && invert) ? -1.0f : 1.0f;
-        if (k == 0 && centreFirst)
-            K::addInterpolatedToBoth (source, ph, numSamples, sign * kCentreGain, left, right, wrapped);
-        else
-            K::addInterpolated (source, ph, numSamples, sign, (k % 2) == 1 ? right : left, wrapped);
+        float* channel = ch == 0 ? left : right;
+        for (int k = firstPlaced + ((firstPlaced % 2) != ch ? 1 : 0); k < numOscillators; k += 4)
+        {
+            if (k + 2 < numOscillators)
+                K::addInterpolatedTwo (source, phases (k), signOf (k), phases (k + 2), 1.0f, numSamples, channel, wrapped);
+            else
+                K::addInterpolated (source, phases (k), numSamples, signOf (k), channel, wrapped);
+        }
     }
     return true;
 }

@@ -153,6 +153,24 @@ __attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float*
     return i;
 }
 
+// Two slots into one channel per pass: out = (out + a) + b, the order of two single passes, with
+// one load and one store of the channel for both.
+template <bool wrapped>
+__attribute__ ((target ("avx2"))) int addTwoEight (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB,
+                                                   int n, float* out) noexcept
+{
+    const __m256 ga = _mm256_set1_ps (gainA), gb = _mm256_set1_ps (gainB);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 a = _mm256_mul_ps (ga, readEight<wrapped> (cycle, first, phaseA + i));
+        const __m256 b = _mm256_mul_ps (gb, readEight<wrapped> (cycle, first, phaseB + i));
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_add_ps (_mm256_loadu_ps (out + i), a), b));
+    }
+    return i;
+}
+
 int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right, bool wrapped) noexcept
 {
     if (wrapped)
@@ -276,6 +294,19 @@ void QUOXWavetableKernels::addSignedZero (float* d, int n, bool negative) noexce
 void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out, bool wrapped) noexcept
 {
     addInterpolatedFour (cycle, phase, n, gain, out, nullptr, wrapped);
+}
+
+void QUOXWavetableKernels::addInterpolatedTwo (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB,
+                                               int n, float* out, bool wrapped) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = wrapped ? addTwoEight<true> (cycle, phaseA, gainA, phaseB, gainB, n, out)
+                    : addTwoEight<false> (cycle, phaseA, gainA, phaseB, gainB, n, out);
+#endif
+    addInterpolatedFour (cycle, phaseA + i, n - i, gainA, out + i, nullptr, wrapped);
+    addInterpolatedFour (cycle, phaseB + i, n - i, gainB, out + i, nullptr, wrapped);
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,

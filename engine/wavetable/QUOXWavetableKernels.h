@@ -45,6 +45,10 @@ public:
     // WrappedCycle's (the result is the same either way).
     static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out,
                                  bool wrapped = false) noexcept;
+    // Two slots into one channel: addInterpolated of slot a, then of slot b, bit for bit, in one pass
+    // where the processor has AVX2.
+    static void addInterpolatedTwo (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB, int n,
+                                    float* out, bool wrapped = false) noexcept;
     // Both channels at once with one gain (the centred slot).
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
                                        float* left, float* right, bool wrapped = false) noexcept;

@@ -137,6 +137,29 @@ TEST (WavetableKernels, WrappedCycleReadsTheSameSamples)
                             [&] (float phase, int i, Render& r) { r.right[(size_t) i] += -1.0f * referenceRead (cycle, phase); });
 }
 
+// Two slots in one pass sum as two single passes do, slot a first, at every offset and length of
+// the eight-lane, four-lane and single-sample forms, from the table and from its wrapped copy.
+TEST (WavetableKernels, TwoSlotsInOnePassSumAsTwoPasses)
+{
+    const auto cycle = noiseCycle();
+    auto scratch = std::make_unique<K::WrappedCycle>();
+    ASSERT_TRUE (K::wrapCycleForReads (cycle.data(), 24 * 512, *scratch));
+    const auto a = edgePhases();
+    const std::vector<float> b (a.rbegin(), a.rend());
+    for (const bool wrapped : { false, true })
+        for (int offset = 0; offset < 8; ++offset)
+            for (int n : { 1, 3, 4, 7, 8, 9, 17, 64, 100, (int) a.size() - offset })
+            {
+                const float* source = wrapped ? scratch->samples : cycle.data();
+                std::vector<float> got ((size_t) n, 0.125f), expected = got;
+                K::addInterpolatedTwo (source, a.data() + offset, -1.0f, b.data() + offset, 1.0f, n, got.data(), wrapped);
+                K::addInterpolated (source, a.data() + offset, n, -1.0f, expected.data(), wrapped);
+                K::addInterpolated (source, b.data() + offset, n, 1.0f, expected.data(), wrapped);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (got[(size_t) i], expected[(size_t) i]) << "offset " << offset << " n " << n << " i " << i;
+            }
+}
+
 namespace
 {
 // The phase i steps after base, wrapped one sample at a time.
