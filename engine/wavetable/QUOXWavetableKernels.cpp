@@ -244,8 +244,28 @@ namespace
 {
 // Copies a cycle into d (unless d is null) and tells whether every sample is a zero of either sign,
 // in one pass. Compared as bits: a denormal would compare equal to zero where denormals are flushed.
+#if QUOX_WAVETABLE_AVX2
+__attribute__ ((target ("avx2"))) bool copyNoticingSilenceEight (float* d, const float* cycle) noexcept
+{
+    __m256 bits = _mm256_setzero_ps();
+    for (int i = 0; i < QUOXWavetableKernels::kCycleLength; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (cycle + i);
+        bits = _mm256_or_ps (bits, x);
+        if (d != nullptr)
+            _mm256_storeu_ps (d + i, x);
+    }
+    const __m256i magnitude = _mm256_and_si256 (_mm256_castps_si256 (bits), _mm256_set1_epi32 (0x7fffffff));
+    return _mm256_testz_si256 (magnitude, magnitude) != 0;
+}
+#endif
+
 bool copyNoticingSilence (float* d, const float* cycle) noexcept
 {
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return copyNoticingSilenceEight (d, cycle);
+#endif
     QUOXSimd bits (0.0f);
     for (int i = 0; i < QUOXWavetableKernels::kCycleLength; i += 4)
     {
