@@ -242,8 +242,6 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 
 namespace
 {
-// Copies a cycle into d (unless d is null) and tells whether every sample is a zero of either sign,
-// in one pass. Compared as bits: a denormal would compare equal to zero where denormals are flushed.
 #if QUOX_WAVETABLE_AVX2
 __attribute__ ((target ("avx2"))) bool copyNoticingSilenceEight (float* d, const float* cycle) noexcept
 {
@@ -260,6 +258,8 @@ __attribute__ ((target ("avx2"))) bool copyNoticingSilenceEight (float* d, const
 }
 #endif
 
+// Copies a cycle into d (unless d is null) and tells whether every sample is a zero of either sign,
+// in one pass. Compared as bits: a denormal would compare equal to zero where denormals are flushed.
 bool copyNoticingSilence (float* d, const float* cycle) noexcept
 {
 #if QUOX_WAVETABLE_AVX2
@@ -488,12 +488,7 @@ __attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, floa
         base = QUOXWavetableKernels::wrapPhaseExact (base + (double) std::min (span, n - s0) * (double) increment);
     return base;
 }
-} // namespace
-#endif
 
-#if QUOX_WAVETABLE_AVX2
-namespace
-{
 // heldPhaseAfter for four slots in the lanes of one vector: the same sums and the same wrap
 // (p - p is 0 only for a finite p), so each lane gets the scalar form's value. The recurrence of
 // one slot waits on each floor; four side by side hide it.
