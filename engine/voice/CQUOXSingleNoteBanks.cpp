@@ -397,6 +397,12 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     }
     if (perSampleIncrements)
         osc.integratePhaseBuffers (n, at, numSamples);
+    // Phase offset: constant unless it is modulated or still ramping. A held pitch without one
+    // leaves its phases unwritten until a render that sounds reads them: a silent table reads none.
+    const int phaseOffsetDestination = phaseDestination[b];
+    const bool phaseOffsetPerSample
+        = settings->m_bDestinationModulated[(size_t) phaseOffsetDestination].load() || phaseRamp[b].stepsLeft > 0;
+    const bool holdPhases = ! perSampleIncrements && ! phaseOffsetPerSample && phaseRamp[b].target * 0.01f == 0.0f;
     // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
     // phase offset moves the read positions.
     int numBoundaries = 0;
@@ -406,7 +412,10 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // the next whole cycle: one division per sub-block instead of a test per sample.
         const double start = CQUOXOscillator::wrapPhaseExact (osc.phase[0]);
         const double inc = (double) osc.phaseIncrement[0];
-        osc.fillPhaseBuffers (n, at, numSamples, false);
+        if (holdPhases)
+            osc.holdPhases (n, at, numSamples);
+        else
+            osc.fillPhaseBuffers (n, at, numSamples, false);
         // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
         if (inc > 0.0 && inc < 1.0)
         {
@@ -449,12 +458,10 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         }
     }
 
-    // Phase offset: constant unless it is modulated or still ramping.
     {
-        const int destination = phaseDestination[b];
-        const bool perSample = settings->m_bDestinationModulated[(size_t) destination].load() || phaseRamp[b].stepsLeft > 0;
+        const int destination = phaseOffsetDestination;
         float offset = 0.0f;
-        if (perSample)
+        if (phaseOffsetPerSample)
         {
             float* off = phaseOffsetScratch.getWritePointer (0);
             for (int i = 0; i < numSamples; ++i)
@@ -626,6 +633,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     advanceTo (numSamples - 1);
     bankModCounter[b] = (bankModCounter[b] + numSamples) % juce::jmax (1, K);
 
+    // The held phases describe this sub-block only.
+    osc.heldPhases.active = false;
     if (! direct)
         RoutingBuffers::addScaled (out, startSample, bankScratch, 0, numSamples, 1.0f);
     if (changed && bank != nullptr)

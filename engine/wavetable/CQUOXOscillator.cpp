@@ -762,6 +762,7 @@ bool CQUOXOscillator::clampSlotRange (int& numSlots, int& startSample, int& numS
 
 void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSamples, bool incrementsOfEverySlot)
 {
+    heldPhases.active = false;
     if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
 
@@ -778,8 +779,41 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
     }
 }
 
+static_assert (HeldPhaseRun::kMaxSlots == CQUOXOscillator::kNumSlots);
+
+void CQUOXOscillator::holdPhases (int numSlots, int startSample, int numSamples)
+{
+    heldPhases.active = heldPhases.written = false;
+    if (! clampSlotRange (numSlots, startSample, numSamples))
+        return;
+    heldPhases.startSample = startSample;
+    heldPhases.numSamples = numSamples;
+    heldPhases.numSlots = numSlots;
+    heldPhases.span = kPhaseSpan;
+    for (int k = 0; k < numSlots; ++k)
+    {
+        heldPhases.start[k] = wrapPhaseExact (phase[k]);
+        heldPhases.increment[k] = phaseIncrement[k];
+    }
+    QUOXWavetableKernels::heldPhasesAfter (heldPhases.start, heldPhases.increment, numSlots, numSamples, kPhaseSpan, phase);
+    std::fill (incrementBufferData[0] + startSample, incrementBufferData[0] + startSample + numSamples, phaseIncrement[0]);
+    heldPhases.active = true;
+}
+
+void CQUOXOscillator::writeHeldPhases() noexcept
+{
+    auto& run = heldPhases;
+    if (! run.active || run.written)
+        return;
+    for (int k = 0; k < run.numSlots; ++k)
+        QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + run.startSample, run.start[k], run.increment[k],
+                                                     run.numSamples, run.span);
+    run.written = true;
+}
+
 void CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples)
 {
+    heldPhases.active = false;
     if (! clampSlotRange (numSlots, startSample, numSamples))
         return;
 

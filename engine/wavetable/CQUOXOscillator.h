@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/wavetable/CopyableAtomic.h"
+#include "engine/wavetable/HeldPhaseRun.h"
 #include "engine/wavetable/QUOXGlide.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -101,6 +102,11 @@ public:
     // (each the phase before its step) and leaves phase[] advanced. Increments up to a few cycles
     // per sample wrap correctly; non-finite ones restart the slot at 0.
     void integratePhaseBuffers (int numSlots, int startSample, int numSamples);
+    // fillPhaseBuffers with the phases left unwritten until a render needs them: leaves phase[] and
+    // slot 0's increments as that call does and describes the sub-block's phases in heldPhases
+    // until the next fill; writeHeldPhases then writes what fillPhaseBuffers would have written.
+    void holdPhases (int numSlots, int startSample, int numSamples);
+    void writeHeldPhases() noexcept;
 
     // Wraps a phase into [0, 1); anything not finite becomes 0.
     static float wrapPhase (float p) noexcept;
@@ -120,6 +126,8 @@ public:
     float* phaseBufferData[kNumSlots] {};
     juce::OwnedArray<juce::AudioBuffer<float>> incrementBuffers;
     float* incrementBufferData[kNumSlots] {};
+    // Set by holdPhases, cleared by the fills.
+    HeldPhaseRun heldPhases;
     int32_t numOscillators = -1;
     CQUOXSettings* settings = nullptr;
     // Kept in double between calls: where a host's block boundaries fall must not change the

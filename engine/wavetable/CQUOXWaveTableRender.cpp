@@ -43,6 +43,33 @@ struct ScopedTryLock
     const juce::CriticalSection& lock;
     const bool held;
 };
+// The slots' reads of a silent copy, without reading it: every read is +0 (a + f (b - a) of
+// zeros, whatever their signs), so a slot adds a zero signed as its gain. After the first such add
+// into a channel the others change nothing, except a +0 after a first -0 (the inverted slot 0).
+void addSilentSlots (int numOscillators, bool centreFirst, bool invert, float* left, float* right, int numSamples) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        bool any = false, firstNegative = false, laterPositive = false;
+        for (int k = 0; k < numOscillators; ++k)
+        {
+            const bool intoThis = (k == 0 && centreFirst) || ((k % 2) == 1) == (ch == 1);
+            if (! intoThis)
+                continue;
+            const bool negative = k == 0 && invert;
+            if (! any)
+                firstNegative = negative;
+            else if (! negative)
+                laterPositive = true;
+            any = true;
+        }
+        float* d = ch == 0 ? left : right;
+        if (any)
+            K::addSignedZero (d, numSamples, firstNegative);
+        if (firstNegative && laterPositive)
+            K::addSignedZero (d, numSamples, false);
+    }
+}
 } // namespace
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
@@ -237,14 +264,29 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     K::WrappedCycle wrappedCycle;
     const bool wrapped = K::wrapCycleForReads (cycle, numOscillators * numSamples, wrappedCycle);
     const float* source = wrapped ? wrappedCycle.samples : cycle;
-    for (int k = 0; k < numOscillators; ++k)
+    if (wrapped && wrappedCycle.silent)
     {
-        const float* ph = oscillator.phaseBufferData[k] + startSample;
-        const float sign = (k == 0 && invert) ? -1.0f : 1.0f;
-        if (k == 0 && centreFirst)
-            K::addInterpolatedToBoth (source, ph, numSamples, sign * kCentreGain, left, right, wrapped);
-        else
-            K::addInterpolated (source, ph, numSamples, sign, (k % 2) == 1 ? right : left, wrapped);
+        addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
+        return true;
+    }
+    // A held pitch's phases are written only now that a copy that sounds reads them.
+    oscillator.writeHeldPhases();
+    auto phases = [&] (int k) { return oscillator.phaseBufferData[k] + startSample; };
+    auto signOf = [invert] (int k) { return k == 0 && invert ? -1.0f : 1.0f; };
+    const int firstPlaced = centreFirst ? 1 : 0;
+    if (centreFirst)
+        K::addInterpolatedToBoth (source, phases (0), numSamples, signOf (0) * kCentreGain, left, right, wrapped);
+    // Each channel sums its slots in their order (odd ones right, even ones left), two per pass.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* channel = ch == 0 ? left : right;
+        for (int k = firstPlaced + ((firstPlaced % 2) != ch ? 1 : 0); k < numOscillators; k += 4)
+        {
+            if (k + 2 < numOscillators)
+                K::addInterpolatedTwo (source, phases (k), signOf (k), phases (k + 2), 1.0f, numSamples, channel, wrapped);
+            else
+                K::addInterpolated (source, phases (k), numSamples, signOf (k), channel, wrapped);
+        }
     }
     return true;
 }

@@ -153,6 +153,24 @@ __attribute__ ((target ("avx2"))) int addEight (const float* cycle, const float*
     return i;
 }
 
+// Two slots into one channel per pass: out = (out + a) + b, the order of two single passes, with
+// one load and one store of the channel for both.
+template <bool wrapped>
+__attribute__ ((target ("avx2"))) int addTwoEight (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB,
+                                                   int n, float* out) noexcept
+{
+    const __m256 ga = _mm256_set1_ps (gainA), gb = _mm256_set1_ps (gainB);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 a = _mm256_mul_ps (ga, readEight<wrapped> (cycle, first, phaseA + i));
+        const __m256 b = _mm256_mul_ps (gb, readEight<wrapped> (cycle, first, phaseB + i));
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_add_ps (_mm256_loadu_ps (out + i), a), b));
+    }
+    return i;
+}
+
 int addInterpolatedEight (const float* cycle, const float* phase, int n, float gain, float* left, float* right, bool wrapped) noexcept
 {
     if (wrapped)
@@ -222,19 +240,93 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
 }
 } // namespace
 
+namespace
+{
+#if QUOX_WAVETABLE_AVX2
+__attribute__ ((target ("avx2"))) bool copyNoticingSilenceEight (float* d, const float* cycle) noexcept
+{
+    __m256 bits = _mm256_setzero_ps();
+    for (int i = 0; i < QUOXWavetableKernels::kCycleLength; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (cycle + i);
+        bits = _mm256_or_ps (bits, x);
+        if (d != nullptr)
+            _mm256_storeu_ps (d + i, x);
+    }
+    const __m256i magnitude = _mm256_and_si256 (_mm256_castps_si256 (bits), _mm256_set1_epi32 (0x7fffffff));
+    return _mm256_testz_si256 (magnitude, magnitude) != 0;
+}
+#endif
+
+// Copies a cycle into d (unless d is null) and tells whether every sample is a zero of either sign,
+// in one pass. Compared as bits: a denormal would compare equal to zero where denormals are flushed.
+bool copyNoticingSilence (float* d, const float* cycle) noexcept
+{
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return copyNoticingSilenceEight (d, cycle);
+#endif
+    QUOXSimd bits (0.0f);
+    for (int i = 0; i < QUOXWavetableKernels::kCycleLength; i += 4)
+    {
+        const QUOXSimd x = QUOXSimd::loadUnaligned (cycle + i);
+        bits = bits | x;
+        if (d != nullptr)
+            x.store (d + i);
+    }
+    alignas (16) float lanes[4];
+    QUOXSimd::abs (bits).store (lanes);
+    uint32_t any[4];
+    std::memcpy (any, lanes, sizeof (any));
+    return (any[0] | any[1] | any[2] | any[3]) == 0;
+}
+} // namespace
+
 bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
     // The copy costs about what a few hundred reads save.
     if (numReads < 2 * kCycleLength)
         return false;
-    std::memcpy (scratch.samples, cycle, sizeof (float) * (size_t) kCycleLength);
+    scratch.silent = copyNoticingSilence (scratch.samples, cycle);
     std::fill (std::begin (scratch.samples) + kCycleLength, std::end (scratch.samples), cycle[0]);
     return true;
+}
+
+bool QUOXWavetableKernels::isSilentCycle (const float* cycle) noexcept
+{
+    return copyNoticingSilence (nullptr, cycle);
+}
+
+void QUOXWavetableKernels::addSignedZero (float* d, int n, bool negative) noexcept
+{
+    // Read through a volatile: the compiler would drop x + (-0), which is x only where denormals
+    // are kept.
+    volatile float signedZero = negative ? -0.0f : 0.0f;
+    const float z = signedZero;
+    const QUOXSimd zero (z);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        (QUOXSimd::loadUnaligned (d + i) + zero).storeUnaligned (d + i);
+    for (; i < n; ++i)
+        d[i] += z;
 }
 
 void QUOXWavetableKernels::addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out, bool wrapped) noexcept
 {
     addInterpolatedFour (cycle, phase, n, gain, out, nullptr, wrapped);
+}
+
+void QUOXWavetableKernels::addInterpolatedTwo (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB,
+                                               int n, float* out, bool wrapped) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = wrapped ? addTwoEight<true> (cycle, phaseA, gainA, phaseB, gainB, n, out)
+                    : addTwoEight<false> (cycle, phaseA, gainA, phaseB, gainB, n, out);
+#endif
+    addInterpolatedFour (cycle, phaseA + i, n - i, gainA, out + i, nullptr, wrapped);
+    addInterpolatedFour (cycle, phaseB + i, n - i, gainB, out + i, nullptr, wrapped);
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
@@ -383,6 +475,69 @@ double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, floa
         return fillSpansEight (d, start, increment, n, span);
 #endif
     return fillSpansFour (d, start, increment, n, span);
+}
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// The span bases in a function compiled for AVX2, where the double floor is one instruction.
+__attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, float increment, int n, int span) noexcept
+{
+    double base = start;
+    for (int s0 = 0; s0 < n; s0 += span)
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) std::min (span, n - s0) * (double) increment);
+    return base;
+}
+
+// heldPhaseAfter for four slots in the lanes of one vector: the same sums and the same wrap
+// (p - p is 0 only for a finite p), so each lane gets the scalar form's value. The recurrence of
+// one slot waits on each floor; four side by side hide it.
+__attribute__ ((target ("avx2"))) int heldPhasesAfterEight (const double* start, const float* increment, int numSlots, int n, int span,
+                                                            double* end) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    int k = 0;
+    for (; k + 4 <= numSlots; k += 4)
+    {
+        __m256d base = _mm256_loadu_pd (start + k);
+        const __m256d inc = _mm256_cvtps_pd (_mm_loadu_ps (increment + k));
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
+            const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
+            const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
+            base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
+        }
+        _mm256_storeu_pd (end + k, base);
+    }
+    return k;
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::heldPhasesAfter (const double* start, const float* increment, int numSlots, int n, int span,
+                                            double* end) noexcept
+{
+    int k = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        k = heldPhasesAfterEight (start, increment, numSlots, n, std::max (1, span), end);
+#endif
+    for (; k < numSlots; ++k)
+        end[k] = heldPhaseAfter (start[k], increment[k], n, span);
+}
+
+double QUOXWavetableKernels::heldPhaseAfter (double start, float increment, int n, int span) noexcept
+{
+    span = std::max (1, span);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return heldPhaseAfterEight (start, increment, n, span);
+#endif
+    double base = start;
+    for (int s0 = 0; s0 < n; s0 += span)
+        base = wrapPhaseExact (base + (double) std::min (span, n - s0) * (double) increment);
+    return base;
 }
 
 void QUOXWavetableKernels::clear (float* d, int n) noexcept

@@ -24,15 +24,31 @@ public:
     struct WrappedCycle
     {
         alignas (32) float samples[kCycleLength + 8];
+        // Every sample a zero of either sign (isSilentCycle), noticed in the copy.
+        bool silent = false;
     };
     // Copies cycle into scratch when numReads reads of it (slots x samples) repay the copy; true
-    // when it did, and scratch.samples is then the cycle to read, wrapped.
+    // when it did, and scratch.samples is then the cycle to read, wrapped, scratch.silent whether
+    // it is silent.
     static bool wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept;
+
+    // True when every sample of the cycle is a zero of either sign: each read of it is then +0.
+    static bool isSilentCycle (const float* cycle) noexcept;
+    // The span bases of held pitches: end[k] = heldPhaseAfter (start[k], increment[k], n, span)
+    // for k = 0 .. numSlots - 1, four slots at a time where the processor has AVX2.
+    static void heldPhasesAfter (const double* start, const float* increment, int numSlots, int n, int span, double* end) noexcept;
+    // d[i] += zero for a zero of the given sign: what adding a silent read with a gain of that
+    // sign does (it changes only a zero of the other sign, and a denormal where they are flushed).
+    static void addSignedZero (float* d, int n, bool negative) noexcept;
 
     // out[i] += gain * cycle(phase[i]) for i = 0 .. n - 1; wrapped says the cycle is a
     // WrappedCycle's (the result is the same either way).
     static void addInterpolated (const float* cycle, const float* phase, int n, float gain, float* out,
                                  bool wrapped = false) noexcept;
+    // Two slots into one channel: addInterpolated of slot a, then of slot b, bit for bit, in one pass
+    // where the processor has AVX2.
+    static void addInterpolatedTwo (const float* cycle, const float* phaseA, float gainA, const float* phaseB, float gainB, int n,
+                                    float* out, bool wrapped = false) noexcept;
     // Both channels at once with one gain (the centred slot).
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
                                        float* left, float* right, bool wrapped = false) noexcept;
@@ -48,6 +64,9 @@ public:
     // wrapPhaseExact), so the float sums stay short. start must be wrapped already; returns the
     // phase after the n steps. The same as calling fillWrappedPhases span by span, in one call.
     static double fillWrappedPhaseSpans (float* d, double start, float increment, int n, int span) noexcept;
+    // The phase a held pitch reaches after n steps in spans, as fillWrappedPhaseSpans returns it,
+    // without writing the phases.
+    static double heldPhaseAfter (double start, float increment, int n, int span) noexcept;
 
     // p - floor (p) in [0, 1), anything not finite 0: the phase a voice carries between blocks.
     static double wrapPhaseExact (double p) noexcept

@@ -144,6 +144,39 @@ TEST_F (Oscillator, PhaseBuffersAdvanceByTheIncrementAndWrap)
     }
 }
 
+// Held phases are the filled ones put off: the phases carried on, slot 0's increments and, once
+// written, every slot's buffer are bit for bit what the fill leaves, over sub-blocks of several
+// lengths and from phases that are not yet wrapped or not finite.
+TEST_F (Oscillator, HeldPhasesAreTheFilledPhasesWrittenLater)
+{
+    setUpWavetable (7);
+    osc.setMIDINote (100);
+    CQUOXOscillator filled;
+    filled.init (settings);
+    filled.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 7, 440.0f, 0, 0.0f);
+    filled.prepareSlotBuffers (512);
+    filled.setMIDINote (100);
+    for (int k = 0; k < 7; ++k)
+        osc.phase[k] = filled.phase[k] = k == 3 ? NAN : 0.37 * k - 0.5;
+    for (const int n : { 300, 1, 64, 129, 512 })
+    {
+        const int start = n == 512 ? 0 : 8;
+        filled.fillPhaseBuffers (7, start, n, false);
+        osc.holdPhases (7, start, n);
+        ASSERT_TRUE (osc.heldPhases.active);
+        for (int k = 0; k < 7; ++k)
+            ASSERT_EQ (osc.phase[k], filled.phase[k]) << "slot " << k << " n " << n;
+        for (int j = start; j < start + n; ++j)
+            ASSERT_EQ (osc.incrementBufferData[0][j], filled.incrementBufferData[0][j]);
+        osc.writeHeldPhases();
+        for (int k = 0; k < 7; ++k)
+            for (int j = start; j < start + n; ++j)
+                ASSERT_EQ (osc.phaseBufferData[k][j], filled.phaseBufferData[k][j]) << "slot " << k << " n " << n << " sample " << j;
+    }
+    osc.fillPhaseBuffers (7, 0, 16);
+    EXPECT_FALSE (osc.heldPhases.active) << "a fill writes the buffers itself";
+}
+
 TEST_F (Oscillator, IntegratedPhasesFollowPerSampleIncrements)
 {
     setUpWavetable (5);

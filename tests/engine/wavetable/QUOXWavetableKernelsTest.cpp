@@ -137,6 +137,29 @@ TEST (WavetableKernels, WrappedCycleReadsTheSameSamples)
                             [&] (float phase, int i, Render& r) { r.right[(size_t) i] += -1.0f * referenceRead (cycle, phase); });
 }
 
+// Two slots in one pass sum as two single passes do, slot a first, at every offset and length of
+// the eight-lane, four-lane and single-sample forms, from the table and from its wrapped copy.
+TEST (WavetableKernels, TwoSlotsInOnePassSumAsTwoPasses)
+{
+    const auto cycle = noiseCycle();
+    auto scratch = std::make_unique<K::WrappedCycle>();
+    ASSERT_TRUE (K::wrapCycleForReads (cycle.data(), 24 * 512, *scratch));
+    const auto a = edgePhases();
+    const std::vector<float> b (a.rbegin(), a.rend());
+    for (const bool wrapped : { false, true })
+        for (int offset = 0; offset < 8; ++offset)
+            for (int n : { 1, 3, 4, 7, 8, 9, 17, 64, 100, (int) a.size() - offset })
+            {
+                const float* source = wrapped ? scratch->samples : cycle.data();
+                std::vector<float> got ((size_t) n, 0.125f), expected = got;
+                K::addInterpolatedTwo (source, a.data() + offset, -1.0f, b.data() + offset, 1.0f, n, got.data(), wrapped);
+                K::addInterpolated (source, a.data() + offset, n, -1.0f, expected.data(), wrapped);
+                K::addInterpolated (source, b.data() + offset, n, 1.0f, expected.data(), wrapped);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (got[(size_t) i], expected[(size_t) i]) << "offset " << offset << " n " << n << " i " << i;
+            }
+}
+
 namespace
 {
 // The phase i steps after base, wrapped one sample at a time.
@@ -236,4 +259,75 @@ TEST (WavetableKernels, FourLaneFormsPassTheSameChecks)
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[       OK ] WavetableKernels.PhaseSpansCarryTheExactPhaseFromSpanToSpan")) << output;
     EXPECT_FALSE (output.contains ("[  FAILED  ]")) << output;
+}
+
+// The phase a held pitch reaches without its phases written is the one the fill returns, for
+// lengths that end inside a span and inside a group of eight, one slot at a time and for slot
+// counts that fill the four-slot vectors or leave some over (every held pitch a slot).
+TEST (WavetableKernels, HeldPhaseAfterAStretchIsTheFillsEndPhase)
+{
+    constexpr int kSpan = 64;
+    constexpr int kSlots = (int) std::size (kHeldPitches);
+    double starts[kSlots];
+    float increments[kSlots];
+    for (int k = 0; k < kSlots; ++k)
+    {
+        starts[k] = kHeldPitches[k].start;
+        increments[k] = kHeldPitches[k].increment;
+    }
+    for (int n : { 1, 5, 64, 65, 100, 512, 515, 4096 })
+    {
+        double fillEnd[kSlots];
+        for (int k = 0; k < kSlots; ++k)
+        {
+            std::vector<float> phases ((size_t) n);
+            fillEnd[k] = K::fillWrappedPhaseSpans (phases.data(), starts[k], increments[k], n, kSpan);
+            EXPECT_EQ (K::heldPhaseAfter (starts[k], increments[k], n, kSpan), fillEnd[k]) << increments[k] << " n " << n;
+        }
+        for (int slots : { 1, 3, 4, 7, kSlots })
+        {
+            double end[kSlots];
+            std::fill (std::begin (end), std::end (end), -1.0);
+            K::heldPhasesAfter (starts, increments, slots, n, kSpan, end);
+            for (int k = 0; k < kSlots; ++k)
+                EXPECT_EQ (end[k], k < slots ? fillEnd[k] : -1.0) << "slots " << slots << " slot " << k << " n " << n;
+        }
+    }
+}
+
+// A cycle is silent only when every sample is a zero: one denormal, one tiny value or one NaN
+// anywhere, the last sample included, makes it sound.
+TEST (WavetableKernels, SilentCycleIsOneOfZerosOnly)
+{
+    std::vector<float> cycle ((size_t) kLength, 0.0f);
+    cycle[7] = -0.0f;
+    EXPECT_TRUE (K::isSilentCycle (cycle.data()));
+    for (int at : { 0, 1, 1000, kLength - 1 })
+        for (float x : { std::numeric_limits<float>::denorm_min(), -1e-30f, 0.5f, std::numeric_limits<float>::quiet_NaN() })
+        {
+            auto c = cycle;
+            c[(size_t) at] = x;
+            EXPECT_FALSE (K::isSilentCycle (c.data())) << "sample " << at << " = " << x;
+        }
+}
+
+// Reading a silent cycle at any phase gives +0, so a slot adds a zero signed as its gain: the
+// signed-zero add must change exactly what that read changes, zeros of the other sign and all.
+TEST (WavetableKernels, SignedZeroAddChangesWhatASilentReadChanges)
+{
+    const std::vector<float> cycle ((size_t) kLength, -0.0f);
+    const auto phases = edgePhases();
+    const int n = (int) phases.size();
+    for (const float gain : { 1.0f, -1.0f, 0.707f, -0.707f })
+    {
+        std::vector<float> start ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            start[(size_t) i] = (i % 3) == 0 ? 0.0f : (i % 3) == 1 ? -0.0f : 0.25f * (float) i;
+        auto read = start, added = start;
+        K::addInterpolated (cycle.data(), phases.data(), n, gain, read.data());
+        K::addSignedZero (added.data(), n, gain < 0.0f);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::signbit (added[(size_t) i]), std::signbit (read[(size_t) i])) << "gain " << gain << " i " << i;
+        EXPECT_EQ (added, read) << "gain " << gain;
+    }
 }

@@ -1,5 +1,6 @@
 #include "OscillatorTestSignals.h"
 
+#include "engine/wavetable/QUOXWavetableKernels.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -304,4 +305,43 @@ TEST_F (WaveTableRender, ATransformValueCloseToACachedOneReusesItsCopy)
     const int t = table->lastTableIndex[0].load();
     EXPECT_EQ (position.waveTableFreqs[(size_t) t].wtfxValue, 60.0f);
     EXPECT_EQ (back.getSample (0, 0), first.getSample (0, 0));
+}
+
+// A silent table is not read: its slots' sums into a target that already holds signal, zeros of
+// both signs included, are the ones the reads would give, for every unison count and with the
+// first slot inverted.
+TEST_F (WaveTableRender, SilentTableAddsWhatItsReadsWouldAdd)
+{
+    constexpr int n = 512;
+    auto table = makeTable (settings.get(), { std::vector<float> ((size_t) QUOXWavetableKernels::kCycleLength, 0.0f) });
+    const std::vector<float> silent ((size_t) QUOXWavetableKernels::kCycleLength, 0.0f);
+    std::vector<float> phases;
+    for (int k = 0; k < CQUOXOscillator::kNumSlots; ++k)
+        phases.push_back ((float) k / 24.0f);
+    holdPhases (phases, n);
+    for (const bool invert : { false, true })
+        for (int unison : { 1, 2, 3, 8, 9, 24 })
+        {
+            juce::AudioBuffer<float> out (2, n), expected (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < n; ++j)
+                    out.setSample (ch, j, (j + ch) % 3 == 0 ? 0.0f : (j + ch) % 3 == 1 ? -0.0f : 0.01f * (float) j);
+            expected.makeCopyOf (out);
+            for (int k = 0; k < unison; ++k)
+            {
+                const float sign = k == 0 && invert ? -1.0f : 1.0f;
+                const float* ph = osc.phaseBufferData[k];
+                if (k == 0 && unison % 2 == 1)
+                    QUOXWavetableKernels::addInterpolatedToBoth (silent.data(), ph, n, sign * kCentre, expected.getWritePointer (0),
+                                                                 expected.getWritePointer (1));
+                else
+                    QUOXWavetableKernels::addInterpolated (silent.data(), ph, n, sign, expected.getWritePointer (k % 2));
+            }
+            ASSERT_TRUE (table->renderForVoice (osc, unison, out, 0, n, 0.0f, 0.0f, invert, 0, 0, true, true, 0, 0, 0, nullptr, nullptr,
+                                                false));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ (std::signbit (out.getSample (ch, j)), std::signbit (expected.getSample (ch, j)))
+                        << "unison " << unison << " invert " << invert << " channel " << ch << " sample " << j;
+        }
 }
