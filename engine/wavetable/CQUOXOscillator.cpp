@@ -359,7 +359,38 @@ bool CQUOXOscillator::canFollowPitchRun() noexcept
     return ! t.drift && t.wavetable;
 }
 
-bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept
+void CQUOXOscillator::tuningRatios (const float* centsRun, int count, float* ratios) const noexcept
+{
+    // The table entries of four tunings at a time, as wavetableRatio finds them.
+    const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f), lowest (-11.0f),
+        highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
+    const float* ints = settings->m_fPow2Int;
+    const float* fracs = settings->m_fPow2Frac;
+    alignas (16) int32_t whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
+    int u = 0;
+    for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+    {
+        const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
+        if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
+        {
+            for (int k = u; k < u + QUOXSimd::kLanes; ++k)
+                ratios[k] = wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
+            continue;
+        }
+        const QUOXSimd towardZero = x.truncated();
+        const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
+        // Both are whole numbers inside the tables by now: the conversion to int is exact.
+        QUOXSimd::min (QUOXSimd::max (i, lowest), highest).truncateToInts (whole);
+        QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).truncateToInts (fraction);
+        for (int k = 0; k < QUOXSimd::kLanes; ++k)
+            ratios[u + k] = ints[whole[k] + 11] * fracs[fraction[k]];
+    }
+    for (; u < count; ++u)
+        ratios[u] = wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+}
+
+bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments,
+                                      const float* ratioRun) noexcept
 {
     const PitchTerms t = pitchTerms();
     if (t.drift || ! t.wavetable)
@@ -372,6 +403,29 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     const float inverseRate = m_inverseSampleRate;
     const float driftHz = 0.0f;
     float* f = increments;
+    if (centsRun == nullptr && ! (t.gliding && glide.stepsLeft > 0))
+    {
+        // A held note and tuning: everything before the modulation's factor is one product,
+        // multiplied in the same order as below.
+        const float held = ((((t.gliding ? glide.target : noteFrequency) * t.ratio) * detune) * bend) * globalBend;
+        const QUOXSimd heldV (held), one (1.0f), driftV (driftHz), offsetV (offset), perSample (inverseRate), zero (0.0f);
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            const QUOXSimd inc = (heldV * (one + QUOXSimd::loadUnaligned (modulationRun + u)) + driftV + offsetV) * perSample;
+            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
+        }
+        for (; u < count; ++u)
+        {
+            const float inc = (held * (1.0f + modulationRun[u]) + driftHz + offset) * inverseRate;
+            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+        }
+        const float lastHz = held * (1.0f + modulationRun[count - 1]) + driftHz + offset;
+        frequencyModulation = modulationRun[count - 1];
+        phaseIncrement[0] = f[count - 1];
+        frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
+        return true;
+    }
     {
         // A glide steps until it reaches its target, which it then holds.
         int u = 0;
@@ -382,33 +436,19 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     }
     // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
     const bool ratioApplied = centsRun != nullptr;
-    if (centsRun != nullptr)
+    if (ratioRun != nullptr && centsRun != nullptr)
+        for (int u = 0; u < count; ++u)
+            f[u] *= ratioRun[u];
+    else if (centsRun != nullptr)
     {
-        // The table entries of four tunings at a time, as wavetableRatio finds them.
-        const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f),
-            lowest (-11.0f), highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
-        const float* ints = settings->m_fPow2Int;
-        const float* fracs = settings->m_fPow2Frac;
-        alignas (16) float whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        alignas (16) float ratios[kRatioChunk];
+        for (int u = 0; u < count; u += kRatioChunk)
         {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
-            if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
-            {
-                for (int k = u; k < u + QUOXSimd::kLanes; ++k)
-                    f[k] *= wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
-                continue;
-            }
-            const QUOXSimd towardZero = x.truncated();
-            const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
-            QUOXSimd::min (QUOXSimd::max (i, lowest), highest).store (whole);
-            QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).store (fraction);
-            for (int k = 0; k < QUOXSimd::kLanes; ++k)
-                f[u + k] *= ints[(int) whole[k] + 11] * fracs[(int) fraction[k]];
+            const int m = std::min ((int) kRatioChunk, count - u);
+            tuningRatios (centsRun + u, m, ratios);
+            for (int k = 0; k < m; ++k)
+                f[u + k] *= ratios[k];
         }
-        for (; u < count; ++u)
-            f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
     }
     auto frequencyAt = [&] (int u) {
         const float base = ratioApplied ? f[u] : f[u] * t.ratio;
@@ -729,14 +769,18 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
         case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
         default: shapeAll (std::integral_constant<int, kWaveSawSine> {}); break;
     }
-    std::atomic<float>* const rampValue = lfoRampParameter();
+    // The ramp is read once for the run: a run is one block's worth of samples, and a fade that
+    // is full stays full for all of it, so the level's steps are left out then.
+    const float ramp = readParameter (lfoRampParameter(), 0.0f);
     const bool invert = invertOutput, unipolar = bipolar == 0;
     // The level lives in a register through the run, stored once at its end.
     float level = rampLevel;
     float v = 0.0f;
-    for (; i < n; ++i)
+    // The condition under which rampLevelAfter holds a full level at 1.
+    const bool fullStaysFull = ramp == 0.0f || (! (ramp < 0.0f) && sampleRate >= 0);
+    for (; i < n && ! (level == 1.0f && fullStaysFull); ++i)
     {
-        level = rampLevelAfter (level, readParameter (rampValue, 0.0f));
+        level = rampLevelAfter (level, ramp);
         v = level * out[i];
         if (invert)
             v = -v;
@@ -745,6 +789,30 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
         if (! QUOXWavetableKernels::isFinite (v))
             v = 0.0f;
         out[i] = v;
+    }
+    if (i < n)
+    {
+        // At the full level every step gives 1 again, and 1 x shape is the shape itself.
+        level = 1.0f;
+        const QUOXSimd sign (invert ? -1.0f : 1.0f), half (0.5f), zero (0.0f);
+        int j = i;
+        for (; j + QUOXSimd::kLanes <= n; j += QUOXSimd::kLanes)
+        {
+            QUOXSimd x = QUOXSimd::loadUnaligned (out + j) * sign;
+            if (unipolar)
+                x = x * half + half;
+            QUOXSimd::select (QUOXSimd::equal (x - x, zero), x, zero).storeUnaligned (out + j);
+        }
+        for (; j < n; ++j)
+        {
+            v = out[j];
+            if (invert)
+                v = -v;
+            if (unipolar)
+                v = v * 0.5f + 0.5f;
+            out[j] = QUOXWavetableKernels::isFinite (v) ? v : 0.0f;
+        }
+        v = out[n - 1];
     }
     phase[0] = ph;
     rampLevel = level;
