@@ -99,13 +99,13 @@ struct ModMatrixSlotShape
     void applyNearlyStraight (const float* h, float* w, int n) const
     {
         const QUOXSimd minusOne (-1.0f), one (1.0f);
-        const QUOXSimdPair zero (0.0), half (0.5), whole (1.0), two (2.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
+        const QUOXSimdPair half (0.5), whole (1.0), two (2.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
         const bool bipolar = polarity == 1;
         // The ends of the margin around the first-order value of two lanes, as the output rounds them.
+        // A value limited to -1 .. 1 is 0 .. 1 after the halving already, exactly: unit()'s own
+        // limits change nothing here.
         auto ends = [&] (QUOXSimdPair v, QUOXSimdPair& low, QUOXSimdPair& high) {
-            v = v * half + half;
-            const QUOXSimdPair u = QUOXSimdPair::select (QUOXSimdPair::lessThan (v, zero), zero,
-                                                         QUOXSimdPair::select (QUOXSimdPair::lessThan (whole, v), whole, v));
+            const QUOXSimdPair u = v * half + half;
             const QUOXSimdPair a = u - pull * (u * (whole - u));
             low = a - margin;
             high = a + margin;

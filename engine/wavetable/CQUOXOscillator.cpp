@@ -402,29 +402,54 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     const float detune = unisonDetune[0], bend = pitchBend, globalBend = globalPitchBend, offset = frequencyOffsetHz;
     const float inverseRate = m_inverseSampleRate;
     const float driftHz = 0.0f;
+    const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset);
     float* f = increments;
-    if (centsRun == nullptr && ! (t.gliding && glide.stepsLeft > 0))
-    {
-        // A held note and tuning: everything before the modulation's factor is one product,
-        // multiplied in the same order as below.
-        const float held = ((((t.gliding ? glide.target : noteFrequency) * t.ratio) * detune) * bend) * globalBend;
-        const QUOXSimd heldV (held), one (1.0f), driftV (driftHz), offsetV (offset), perSample (inverseRate), zero (0.0f);
+    // The increments of the frequencies hzFour (four updates from u) and hzOne give, 0 where one is
+    // not finite; then the state the last update leaves.
+    auto writeIncrements = [&] (auto&& hzFour, auto&& hzOne) {
+        const float lastHz = hzOne (count - 1);
+        const QUOXSimd perSample (inverseRate), zero (0.0f);
         int u = 0;
         for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
         {
-            const QUOXSimd inc = (heldV * (one + QUOXSimd::loadUnaligned (modulationRun + u)) + driftV + offsetV) * perSample;
+            const QUOXSimd inc = hzFour (u) * perSample;
             QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
         }
         for (; u < count; ++u)
         {
-            const float inc = (held * (1.0f + modulationRun[u]) + driftHz + offset) * inverseRate;
+            const float inc = hzOne (u) * inverseRate;
             f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
         }
-        const float lastHz = held * (1.0f + modulationRun[count - 1]) + driftHz + offset;
+        if (centsRun != nullptr)
+        {
+            cents = centsRun[count - 1];
+            pitchTerms();
+        }
         frequencyModulation = modulationRun[count - 1];
         phaseIncrement[0] = f[count - 1];
         frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
         return true;
+    };
+    auto modulationFour = [&] (int u) { return one + QUOXSimd::loadUnaligned (modulationRun + u); };
+
+    const bool glideSteps = t.gliding && glide.stepsLeft > 0;
+    const float note = t.gliding ? glide.target : noteFrequency;
+    if (centsRun != nullptr && ratioRun != nullptr && ! glideSteps)
+    {
+        // A held note with its ratios given: one pass.
+        const QUOXSimd noteV (note);
+        return writeIncrements (
+            [&] (int u) { return noteV * QUOXSimd::loadUnaligned (ratioRun + u) * product * bends * global * modulationFour (u) + driftV + offsetV; },
+            [&] (int u) { return note * ratioRun[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; });
+    }
+    if (centsRun == nullptr && ! glideSteps)
+    {
+        // A held note and tuning: everything before the modulation's factor is one product,
+        // multiplied in the same order.
+        const float held = (((note * t.ratio) * detune) * bend) * globalBend;
+        const QUOXSimd heldV (held);
+        return writeIncrements ([&] (int u) { return heldV * modulationFour (u) + driftV + offsetV; },
+                                [&] (int u) { return held * (1.0f + modulationRun[u]) + driftHz + offset; });
     }
     {
         // A glide steps until it reaches its target, which it then holds.
@@ -432,7 +457,7 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         if (t.gliding)
             for (; u < count && glide.stepsLeft > 0; ++u)
                 f[u] = glide.getNextValue();
-        std::fill (f + u, f + count, t.gliding ? glide.target : noteFrequency);
+        std::fill (f + u, f + count, note);
     }
     // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
     const bool ratioApplied = centsRun != nullptr;
@@ -450,42 +475,19 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
                 f[u + k] *= ratios[k];
         }
     }
-    auto frequencyAt = [&] (int u) {
-        const float base = ratioApplied ? f[u] : f[u] * t.ratio;
-        return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
-    };
-    // The state the last update leaves.
-    const float lastHz = frequencyAt (count - 1);
-    {
-        const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset),
-            perSample (inverseRate), zero (0.0f), ratio (t.ratio);
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
-        {
+    const QUOXSimd ratio (t.ratio);
+    // Each update reads its f before writing its increment over it.
+    return writeIncrements (
+        [&] (int u) {
             QUOXSimd base = QUOXSimd::loadUnaligned (f + u);
             if (! ratioApplied)
                 base = base * ratio;
-            const QUOXSimd hz = base * product * bends * global
-                                    * (one + QUOXSimd::loadUnaligned (modulationRun + u))
-                                + driftV + offsetV;
-            const QUOXSimd inc = hz * perSample;
-            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
-        }
-        for (; u < count; ++u)
-        {
-            const float inc = frequencyAt (u) * inverseRate;
-            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
-        }
-    }
-    if (centsRun != nullptr)
-    {
-        cents = centsRun[count - 1];
-        pitchTerms();
-    }
-    frequencyModulation = modulationRun[count - 1];
-    phaseIncrement[0] = f[count - 1];
-    frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
-    return true;
+            return base * product * bends * global * modulationFour (u) + driftV + offsetV;
+        },
+        [&] (int u) {
+            const float base = ratioApplied ? f[u] : f[u] * t.ratio;
+            return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
+        });
 }
 
 void CQUOXOscillator::resetPhase (int slot)
