@@ -754,11 +754,24 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     const float increment = phaseIncrement[0];
     out[i] = (float) phase[0];
     float ph = wrapPhase (phase[0] + increment);
-    for (int j = i + 1; j < n; ++j)
+    if (increment >= 0.0f && increment < 1.0f)
     {
-        out[j] = ph;
-        ph = wrapPhase (ph + increment);
+        // A step below one cycle from a wrapped phase stays below two cycles, exactly: wrapPhase
+        // would take away the 1 this takes away, and the chain waits on the add alone.
+        for (int j = i + 1; j < n; ++j)
+        {
+            out[j] = ph;
+            ph += increment;
+            if (ph >= 1.0f)
+                ph -= 1.0f;
+        }
     }
+    else
+        for (int j = i + 1; j < n; ++j)
+        {
+            out[j] = ph;
+            ph = wrapPhase (ph + increment);
+        }
     auto shapeAll = [out, i, n] (auto waveConstant) {
         for (int j = i; j < n; ++j)
             out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);
