@@ -312,6 +312,9 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         // Increments whose sums round at every step, tiny and large.
         { "slow sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 0.0137f },
         { "fast saw", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, 4321.7f },
+        // Steps of a cycle or more, and backwards: the full wrap at every step.
+        { "sine stepping past a cycle", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 61234.5f },
+        { "saw running backwards", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, -3.3f },
         // A full level is held only by a ramp that is not negative.
         { "full sine under a falling ramp", CQUOXOscillator::kWaveSine, true, false, true, -0.05f, -1, 7.3f, true },
         { "full triangle under a rising ramp", CQUOXOscillator::kWaveTriangle, true, true, false, 0.05f, -1, 7.3f, true },
