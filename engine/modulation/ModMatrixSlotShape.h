@@ -99,21 +99,25 @@ struct ModMatrixSlotShape
     void applyNearlyStraight (const float* h, float* w, int n) const
     {
         const QUOXSimd minusOne (-1.0f), one (1.0f);
-        const QUOXSimdPair half (0.5), whole (1.0), two (2.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
+        const QUOXSimdPair half (0.5), whole (1.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
         const bool bipolar = polarity == 1;
         // The ends of the margin around the first-order value of two lanes, as the output rounds them.
         // A value limited to -1 .. 1 is 0 .. 1 after the halving already, exactly: unit()'s own
-        // limits change nothing here.
+        // limits change nothing here. Bipolar, 2 u - 1 is the value h itself and 4 u (1 - u) is
+        // 1 - h^2 (h^2 is exact in double), so the form is h - (5 e / 2) (1 - h^2), its margin doubled.
+        const QUOXSimdPair halfPull (2.5 * (1.0 - 2.0 * k)), twoMargins (2.0 * kRoundingMargin);
         auto ends = [&] (QUOXSimdPair v, QUOXSimdPair& low, QUOXSimdPair& high) {
+            if (bipolar)
+            {
+                const QUOXSimdPair b = v - halfPull * (whole - v * v);
+                low = b - twoMargins;
+                high = b + twoMargins;
+                return;
+            }
             const QUOXSimdPair u = v * half + half;
             const QUOXSimdPair a = u - pull * (u * (whole - u));
             low = a - margin;
             high = a + margin;
-            if (bipolar)
-            {
-                low = low * two - whole;
-                high = high * two - whole;
-            }
         };
         int s = 0;
         for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
