@@ -729,7 +729,7 @@ float CQUOXOscillator::getLFOValue (float* out)
     return v;
 }
 
-void CQUOXOscillator::getLFOValues (float* out, int n)
+int CQUOXOscillator::startLFORun (float* out, int n)
 {
     int i = 0;
     // The retrigger fade restarts the phase partway: it goes sample by sample, as do the waves
@@ -741,20 +741,35 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     {
         for (; i < n; ++i)
             getLFOValue (out + i);
-        return;
+        return n;
     }
-    if (i >= n)
-        return;
+    return i;
+}
 
-    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
-    // shape pass holds nothing but the pointer across the sine's call.
+bool CQUOXOscillator::stepsBelowACycle() const noexcept
+{
+    return phaseIncrement[0] >= 0.0f && phaseIncrement[0] < 1.0f;
+}
+
+float CQUOXOscillator::firstRunPhases (float* out, int i) const noexcept
+{
     // The first step starts from the phase as stored, which may not be a float. From there the
     // phase is a float, and a float sum rounded once is exactly the double sum rounded to float
     // (a double carries more than twice a float's digits): the chain waits on one float add.
-    const float increment = phaseIncrement[0];
     out[i] = (float) phase[0];
-    float ph = wrapPhase (phase[0] + increment);
-    if (increment >= 0.0f && increment < 1.0f)
+    return wrapPhase (phase[0] + phaseIncrement[0]);
+}
+
+void CQUOXOscillator::getLFOValues (float* out, int n)
+{
+    const int i = startLFORun (out, n);
+    if (i >= n)
+        return;
+    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
+    // shape pass holds nothing but the pointer across the sine's call.
+    const float increment = phaseIncrement[0];
+    float ph = firstRunPhases (out, i);
+    if (stepsBelowACycle())
     {
         // A step below one cycle from a wrapped phase stays below two cycles, exactly: wrapPhase
         // would take away the 1 this takes away, and the chain waits on the add alone.
@@ -772,6 +787,52 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
             out[j] = ph;
             ph = wrapPhase (ph + increment);
         }
+    finishLFORun (out, i, n, ph);
+}
+
+void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n)
+{
+    // Up to four phase chains side by side: each still waits on its own adds, but not on the
+    // others'. LFOs that start their run elsewhere or step a cycle or more go one by one.
+    constexpr int kSideBySide = 4;
+    for (int g = 0; g < count; g += kSideBySide)
+    {
+        CQUOXOscillator* joined[kSideBySide];
+        float* joinedOut[kSideBySide];
+        float ph[kSideBySide], inc[kSideBySide];
+        int numJoined = 0;
+        for (int k = g; k < std::min (count, g + kSideBySide); ++k)
+        {
+            auto& lfo = *lfos[k];
+            float* out = outs[k];
+            const int i = lfo.startLFORun (out, n);
+            if (i != 0 || n <= 0 || ! lfo.stepsBelowACycle())
+            {
+                if (i < n)
+                    lfo.getLFOValues (out + i, n - i);
+                continue;
+            }
+            joined[numJoined] = &lfo;
+            joinedOut[numJoined] = out;
+            inc[numJoined] = lfo.phaseIncrement[0];
+            ph[numJoined] = lfo.firstRunPhases (out, 0);
+            ++numJoined;
+        }
+        for (int j = 1; j < n; ++j)
+            for (int k = 0; k < numJoined; ++k)
+            {
+                joinedOut[k][j] = ph[k];
+                ph[k] += inc[k];
+                if (ph[k] >= 1.0f)
+                    ph[k] -= 1.0f;
+            }
+        for (int k = 0; k < numJoined; ++k)
+            joined[k]->finishLFORun (joinedOut[k], 0, n, ph[k]);
+    }
+}
+
+void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
+{
     auto shapeAll = [out, i, n] (auto waveConstant) {
         for (int j = i; j < n; ++j)
             out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);

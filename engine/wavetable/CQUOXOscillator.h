@@ -90,6 +90,8 @@ public:
     // increment as it is meanwhile. The shaped waves run in one loop with the set-up read once;
     // the ramp parameter is read once per run.
     void getLFOValues (float* out, int n);
+    // getLFOValues (outs[k], n) for each of count LFOs (different objects), with the same samples.
+    static void getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n);
 
     // Sizes the 48 per-slot buffers for sub-blocks of up to maxSamples (message thread, prepare).
     void prepareSlotBuffers (int maxSamples);
@@ -180,6 +182,13 @@ private:
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
+    // The LFO run in its steps: the samples that go one call at a time (returning where the shaped
+    // run starts, n when nothing is left), the run's first phase (returning the phase after it),
+    // and the shapes, levels and state from the phases in out[i..n) and the phase after them.
+    int startLFORun (float* out, int n);
+    bool stepsBelowACycle() const noexcept;
+    float firstRunPhases (float* out, int i) const noexcept;
+    void finishLFORun (float* out, int i, int n, float ph);
     // The ramp parameter of this LFO, null where there is none.
     std::atomic<float>* lfoRampParameter() const noexcept;
     // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.

@@ -588,3 +588,64 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
         }
     }
 }
+
+// Several LFOs run side by side give what each gives on its own, bit for bit, and leave the same
+// state: steps below a cycle and above it, a retrigger in the run, a ramp, the drawn waves.
+TEST_F (Oscillator, LFORunsSideBySideGiveWhatEachRunGives)
+{
+    struct Lane
+    {
+        int wave;
+        float hz;
+        bool invert, unipolar, retrigger;
+    };
+    const Lane lanes[] = {
+        { CQUOXOscillator::kWaveSine, 5.0f, false, false, false },
+        { CQUOXOscillator::kWaveSaw, 7.3f, true, false, false },
+        { CQUOXOscillator::kWaveTriangle, 0.3f, false, true, false },
+        { CQUOXOscillator::kWaveSine, 61234.5f, false, false, false },
+        { CQUOXOscillator::kWavePulse, 11.0f, false, false, true },
+        { CQUOXOscillator::kWaveSampleAndHold, 9.0f, false, false, false },
+        { CQUOXOscillator::kWaveSawSine, 2.2f, true, true, false },
+    };
+    constexpr int kLanes = (int) std::size (lanes);
+    params->m_fLFORamp_LFO1->store (0.2f);
+    settings->m_dBpm = 120.0;
+    CQUOXOscillator alone[kLanes], together[kLanes];
+    for (int k = 0; k < kLanes; ++k)
+        for (auto* lfo : { &alone[k], &together[k] })
+        {
+            lfo->init (settings);
+            lfo->seedRandom (99 + (uint32_t) k);
+            // The third runs the ramp of LFO 1, the others have none.
+            setUpLFO (*lfo, lanes[k].wave, lanes[k].hz, k == 2 ? 0 : -1);
+            lfo->phase[0] = 0.05 * k + 0.01;
+            lfo->invertOutput = lanes[k].invert;
+            lfo->bipolar = lanes[k].unipolar ? 0 : 1;
+            lfo->rampLevel = k == 2 ? 0.0f : 1.0f;
+        }
+    for (int n : { 512, 17, 1, 300 })
+    {
+        std::vector<std::vector<float>> expected (kLanes, std::vector<float> ((size_t) n)), got (kLanes, std::vector<float> ((size_t) n, -9.0f));
+        CQUOXOscillator* lfos[kLanes];
+        float* outs[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+        {
+            if (lanes[k].retrigger && n == 17)
+                alone[k].retriggerCountdown = together[k].retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+            alone[k].getLFOValues (expected[(size_t) k].data(), n);
+            lfos[k] = &together[k];
+            outs[k] = got[(size_t) k].data();
+        }
+        CQUOXOscillator::getLFOValuesOfMany (lfos, outs, kLanes, n);
+        for (int k = 0; k < kLanes; ++k)
+        {
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (got[(size_t) k][(size_t) i], expected[(size_t) k][(size_t) i]) << "LFO " << k << ", run of " << n << ", sample " << i;
+            ASSERT_EQ (together[k].phase[0], alone[k].phase[0]) << "LFO " << k;
+            ASSERT_EQ (together[k].rampLevel, alone[k].rampLevel) << "LFO " << k;
+            ASSERT_EQ (together[k].retriggerCountdown, alone[k].retriggerCountdown) << "LFO " << k;
+            ASSERT_EQ (together[k].lastValue.load(), alone[k].lastValue.load()) << "LFO " << k;
+        }
+    }
+}
