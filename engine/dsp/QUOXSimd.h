@@ -205,6 +205,13 @@ public:
     // select the lane itself there.
     QUOXSimd truncated() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvttps_epi32 (v))); }
 
+    // Each lane rounded toward zero as an int, as (int32_t) x gives it for |x| < 2^31; out must be
+    // 16-byte aligned.
+    void truncateToInts (int32_t* out) const noexcept
+    {
+        _mm_store_si128 (reinterpret_cast<__m128i*> (out), _mm_cvttps_epi32 (v));
+    }
+
     // Rounds each lane to the nearest integer (ties to even), as floats and as ints.
     QUOXSimd roundNearest() const noexcept { return QUOXSimd (_mm_cvtepi32_ps (_mm_cvtps_epi32 (v))); }
     void roundToInts (int32_t* out) const noexcept

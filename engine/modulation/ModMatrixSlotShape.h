@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 
 // A slot's source value (-1 .. 1) through its curve and polarity: 0 .. 1 unipolar, -1 .. 1 bipolar.
 struct ModMatrixSlotShape
@@ -35,6 +36,11 @@ struct ModMatrixSlotShape
         if (curved && (k <= 0.000001 || k >= 0.999999))
         {
             std::fill (w, w + n, (*this) (0.0f));
+            return;
+        }
+        if (curved && std::abs (1.0 - 2.0 * k) <= kNearlyStraight)
+        {
+            applyNearlyStraight (h, w, n);
             return;
         }
         const QUOXSimd minusOne (-1.0f), one (1.0f);
@@ -76,6 +82,61 @@ struct ModMatrixSlotShape
         {
             shapeGroup (h + s, w + s, groups);
             s += QUOXSimd::kLanes * groups;
+        }
+        for (; s < n; ++s)
+            w[s] = (*this) (h[s]);
+    }
+
+    // A curve within a hair of straight (curve 0 itself has k = 0.49999998882...). With
+    // e = 1 - 2k each of the five steps takes u to u - e u (1 - u), so together they move it by
+    // 5 e u (1 - u), give or take 3 e^2 (below 1e-13) and the steps' own rounding (below 1e-15).
+    // The float that this first-order form rounds to is the five steps' float wherever the form
+    // lies more than kRoundingMargin from a point where the rounding changes: both ends of the
+    // margin round alike there. The rare values too close to such a point take the five steps.
+    static constexpr double kNearlyStraight = 1.0e-7;
+    static constexpr double kRoundingMargin = 1.0e-12;
+
+    void applyNearlyStraight (const float* h, float* w, int n) const
+    {
+        const QUOXSimd minusOne (-1.0f), one (1.0f);
+        const QUOXSimdPair half (0.5), whole (1.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
+        const bool bipolar = polarity == 1;
+        // The ends of the margin around the first-order value of two lanes, as the output rounds them.
+        // A value limited to -1 .. 1 is 0 .. 1 after the halving already, exactly: unit()'s own
+        // limits change nothing here. Bipolar, 2 u - 1 is the value h itself and 4 u (1 - u) is
+        // 1 - h^2 (h^2 is exact in double), so the form is h - (5 e / 2) (1 - h^2), its margin doubled.
+        const QUOXSimdPair halfPull (2.5 * (1.0 - 2.0 * k)), twoMargins (2.0 * kRoundingMargin);
+        auto ends = [&] (QUOXSimdPair v, QUOXSimdPair& low, QUOXSimdPair& high) {
+            if (bipolar)
+            {
+                const QUOXSimdPair b = v - halfPull * (whole - v * v);
+                low = b - twoMargins;
+                high = b + twoMargins;
+                return;
+            }
+            const QUOXSimdPair u = v * half + half;
+            const QUOXSimdPair a = u - pull * (u * (whole - u));
+            low = a - margin;
+            high = a + margin;
+        };
+        int s = 0;
+        for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
+        {
+            const QUOXSimd x = QUOXSimd::loadUnaligned (h + s);
+            const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                       QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+            QUOXSimdPair lowA, highA, lowB, highB;
+            ends (QUOXSimdPair::fromLowLanes (limited), lowA, highA);
+            ends (QUOXSimdPair::fromHighLanes (limited), lowB, highB);
+            QUOXSimd low = QUOXSimd::fromPairs (lowA, lowB);
+            const QUOXSimd high = QUOXSimd::fromPairs (highA, highB);
+            // Lanes whose ends round apart (and NaN) are worked out in full, from the source value
+            // as it was loaded: w may be h itself.
+            if (const int apart = QUOXSimd::notEqual (low, high).laneMask(); apart != 0)
+                for (int j = 0; j < QUOXSimd::kLanes; ++j)
+                    if ((apart >> j) & 1)
+                        low.laneRef (j) = (*this) (x.lane (j));
+            low.storeUnaligned (w + s);
         }
         for (; s < n; ++s)
             w[s] = (*this) (h[s]);

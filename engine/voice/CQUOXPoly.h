@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/voice/SharedTuningRatios.h"
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 
@@ -64,6 +65,8 @@ public:
     std::array<std::unique_ptr<CQUOXOscillatorBank>, 4> oscillatorBanks;
     CQUOXMSEGEnvelope stepSeqPlayers[3];
     CQUOXOscillator globalLFOs[5];
+    // Per bank: the voices' pitch runs share the tuning ratios of a cents run they all follow.
+    SharedTuningRatios tuningRatioRuns[4];
     CQUOXFilterBank filterBank;
     int voicesRendered = 0;
     QUOXLinearRamp customModulatorRamps[4];

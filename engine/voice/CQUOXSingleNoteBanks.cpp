@@ -186,7 +186,8 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
 
     float* increments = osc.incrementBufferData[0] + bufferStart;
     increments[0] = osc.phaseIncrement[0];
-    osc.followPitchRun (centsValues, fm, count, increments + 1);
+    const float* ratios = centsValues != nullptr ? poly->tuningRatioRuns[b].ratiosFor (osc, centsValues, count) : nullptr;
+    osc.followPitchRun (centsValues, fm, count, increments + 1, ratios);
     pitch.cursor = numSamples;
     return true;
 }

@@ -181,6 +181,17 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
             lfoBeforeEnvelopes[source - 9] = true;
     }
+    // Per-voice LFO runs that wait for the end of the voice loop, per LFO number.
+    struct DeferredLFORun
+    {
+        CQUOXOscillator* lfo;
+        float* out;
+        const float* envelope;
+    };
+    std::array<std::array<DeferredLFORun, kNumVoices>, 5> deferredRuns {};
+    std::array<int, 5> numDeferredRuns {};
+    DeferredLFORun* deferred = nullptr;
+    int numDeferred = 0;
     auto runVoiceLFO = [&] (CQUOXSingleNote* v, int k, bool withEnvelope) {
         auto& lfo = v->voiceLFOs[k];
         if (settings->m_bDestinationModulated[(size_t) (3 + k)].load())
@@ -196,6 +207,13 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         const float* envelope = withEnvelope && j >= 1 && j <= 5
                                     ? buffers.perVoiceMSEGBuffers[(size_t) j - 1][(size_t) v->voiceNumber].getReadPointer (0)
                                     : nullptr;
+        if (deferred != nullptr && ! settings->m_bDestinationModulated[(size_t) (3 + k)].load())
+        {
+            // Run with the other voices' LFOs of the same number once every voice's envelopes are
+            // done: no evaluation of the matrix waits in between.
+            deferred[numDeferred++] = { &lfo, out + startSample, envelope != nullptr ? envelope + startSample : nullptr };
+            return;
+        }
         lfo.getLFOValues (out + startSample, numSamples);
         if (envelope != nullptr)
             for (int p = startSample; p < end; ++p)
@@ -264,7 +282,13 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             if (sounding)
                 for (int k = 0; k < 5; ++k)
                     if (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k])
+                    {
+                        deferred = numDeferredRuns[(size_t) k] < kNumVoices ? deferredRuns[(size_t) k].data() : nullptr;
+                        numDeferred = numDeferredRuns[(size_t) k];
                         runVoiceLFO (v, k, true);
+                        numDeferredRuns[(size_t) k] = numDeferred;
+                        deferred = nullptr;
+                    }
         }
 
         if (oldest != nullptr && ! oldest->isVoiceActive())
@@ -286,6 +310,25 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 newest = v;
             newestVoiceNumber = newest->voiceNumber;
         }
+    }
+
+    for (int k = 0; k < 5; ++k)
+    {
+        const int count = numDeferredRuns[(size_t) k];
+        if (count == 0)
+            continue;
+        CQUOXOscillator* lfos[kNumVoices];
+        float* outs[kNumVoices];
+        for (int r = 0; r < count; ++r)
+        {
+            lfos[r] = deferredRuns[(size_t) k][(size_t) r].lfo;
+            outs[r] = deferredRuns[(size_t) k][(size_t) r].out;
+        }
+        CQUOXOscillator::getLFOValuesOfMany (lfos, outs, count, numSamples);
+        for (int r = 0; r < count; ++r)
+            if (const float* envelope = deferredRuns[(size_t) k][(size_t) r].envelope)
+                for (int p = 0; p < numSamples; ++p)
+                    outs[r][p] *= envelope[p];
     }
 }
 

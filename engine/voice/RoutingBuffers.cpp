@@ -55,7 +55,6 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * kMaxBlockSamples, 0)
 {
-    const juce::ScopedWriteLock lock (bufferLock);
     forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
 }
 
@@ -99,7 +98,7 @@ void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, con
 
 void RoutingBuffers::resize (int samples, bool avoidReallocating)
 {
-    const juce::ScopedWriteLock lock (bufferLock);
+    // No lock: the set belongs to the audio thread once prepared, and the per-block call runs there.
     samples = juce::jlimit (0, kMaxBlockSamples, samples);
     const bool grow = samples > maxSamples;
     if (grow)

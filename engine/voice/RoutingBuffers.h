@@ -43,8 +43,6 @@ struct RoutingBuffers
     bool lfoNeeded[5] {};
     bool stepSeqNeeded[3] {};
 
-    juce::ReadWriteLock bufferLock;
-
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
     std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
     std::array<PerVoice, 5> perVoiceLFOBuffers;

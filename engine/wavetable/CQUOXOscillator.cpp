@@ -359,7 +359,38 @@ bool CQUOXOscillator::canFollowPitchRun() noexcept
     return ! t.drift && t.wavetable;
 }
 
-bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept
+void CQUOXOscillator::tuningRatios (const float* centsRun, int count, float* ratios) const noexcept
+{
+    // The table entries of four tunings at a time, as wavetableRatio finds them.
+    const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f), lowest (-11.0f),
+        highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
+    const float* ints = settings->m_fPow2Int;
+    const float* fracs = settings->m_fPow2Frac;
+    alignas (16) int32_t whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
+    int u = 0;
+    for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+    {
+        const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
+        if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
+        {
+            for (int k = u; k < u + QUOXSimd::kLanes; ++k)
+                ratios[k] = wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
+            continue;
+        }
+        const QUOXSimd towardZero = x.truncated();
+        const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
+        // Both are whole numbers inside the tables by now: the conversion to int is exact.
+        QUOXSimd::min (QUOXSimd::max (i, lowest), highest).truncateToInts (whole);
+        QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).truncateToInts (fraction);
+        for (int k = 0; k < QUOXSimd::kLanes; ++k)
+            ratios[u + k] = ints[whole[k] + 11] * fracs[fraction[k]];
+    }
+    for (; u < count; ++u)
+        ratios[u] = wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+}
+
+bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments,
+                                      const float* ratioRun) noexcept
 {
     const PitchTerms t = pitchTerms();
     if (t.drift || ! t.wavetable)
@@ -371,81 +402,92 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
     const float detune = unisonDetune[0], bend = pitchBend, globalBend = globalPitchBend, offset = frequencyOffsetHz;
     const float inverseRate = m_inverseSampleRate;
     const float driftHz = 0.0f;
+    const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset);
     float* f = increments;
+    // The increments of the frequencies hzFour (four updates from u) and hzOne give, 0 where one is
+    // not finite; then the state the last update leaves.
+    auto writeIncrements = [&] (auto&& hzFour, auto&& hzOne) {
+        const float lastHz = hzOne (count - 1);
+        const QUOXSimd perSample (inverseRate), zero (0.0f);
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        {
+            const QUOXSimd inc = hzFour (u) * perSample;
+            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
+        }
+        for (; u < count; ++u)
+        {
+            const float inc = hzOne (u) * inverseRate;
+            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
+        }
+        if (centsRun != nullptr)
+        {
+            cents = centsRun[count - 1];
+            pitchTerms();
+        }
+        frequencyModulation = modulationRun[count - 1];
+        phaseIncrement[0] = f[count - 1];
+        frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
+        return true;
+    };
+    auto modulationFour = [&] (int u) { return one + QUOXSimd::loadUnaligned (modulationRun + u); };
+
+    const bool glideSteps = t.gliding && glide.stepsLeft > 0;
+    const float note = t.gliding ? glide.target : noteFrequency;
+    if (centsRun != nullptr && ratioRun != nullptr && ! glideSteps)
+    {
+        // A held note with its ratios given: one pass.
+        const QUOXSimd noteV (note);
+        return writeIncrements (
+            [&] (int u) { return noteV * QUOXSimd::loadUnaligned (ratioRun + u) * product * bends * global * modulationFour (u) + driftV + offsetV; },
+            [&] (int u) { return note * ratioRun[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; });
+    }
+    if (centsRun == nullptr && ! glideSteps)
+    {
+        // A held note and tuning: everything before the modulation's factor is one product,
+        // multiplied in the same order.
+        const float held = (((note * t.ratio) * detune) * bend) * globalBend;
+        const QUOXSimd heldV (held);
+        return writeIncrements ([&] (int u) { return heldV * modulationFour (u) + driftV + offsetV; },
+                                [&] (int u) { return held * (1.0f + modulationRun[u]) + driftHz + offset; });
+    }
     {
         // A glide steps until it reaches its target, which it then holds.
         int u = 0;
         if (t.gliding)
             for (; u < count && glide.stepsLeft > 0; ++u)
                 f[u] = glide.getNextValue();
-        std::fill (f + u, f + count, t.gliding ? glide.target : noteFrequency);
+        std::fill (f + u, f + count, note);
     }
     // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
     const bool ratioApplied = centsRun != nullptr;
-    if (centsRun != nullptr)
+    if (ratioRun != nullptr && centsRun != nullptr)
+        for (int u = 0; u < count; ++u)
+            f[u] *= ratioRun[u];
+    else if (centsRun != nullptr)
     {
-        // The table entries of four tunings at a time, as wavetableRatio finds them.
-        const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f),
-            lowest (-11.0f), highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
-        const float* ints = settings->m_fPow2Int;
-        const float* fracs = settings->m_fPow2Frac;
-        alignas (16) float whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
+        alignas (16) float ratios[kRatioChunk];
+        for (int u = 0; u < count; u += kRatioChunk)
         {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
-            if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
-            {
-                for (int k = u; k < u + QUOXSimd::kLanes; ++k)
-                    f[k] *= wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
-                continue;
-            }
-            const QUOXSimd towardZero = x.truncated();
-            const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
-            QUOXSimd::min (QUOXSimd::max (i, lowest), highest).store (whole);
-            QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).store (fraction);
-            for (int k = 0; k < QUOXSimd::kLanes; ++k)
-                f[u + k] *= ints[(int) whole[k] + 11] * fracs[(int) fraction[k]];
+            const int m = std::min ((int) kRatioChunk, count - u);
+            tuningRatios (centsRun + u, m, ratios);
+            for (int k = 0; k < m; ++k)
+                f[u + k] *= ratios[k];
         }
-        for (; u < count; ++u)
-            f[u] *= wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
     }
-    auto frequencyAt = [&] (int u) {
-        const float base = ratioApplied ? f[u] : f[u] * t.ratio;
-        return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
-    };
-    // The state the last update leaves.
-    const float lastHz = frequencyAt (count - 1);
-    {
-        const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset),
-            perSample (inverseRate), zero (0.0f), ratio (t.ratio);
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
-        {
+    const QUOXSimd ratio (t.ratio);
+    // Each update reads its f before writing its increment over it.
+    return writeIncrements (
+        [&] (int u) {
             QUOXSimd base = QUOXSimd::loadUnaligned (f + u);
             if (! ratioApplied)
                 base = base * ratio;
-            const QUOXSimd hz = base * product * bends * global
-                                    * (one + QUOXSimd::loadUnaligned (modulationRun + u))
-                                + driftV + offsetV;
-            const QUOXSimd inc = hz * perSample;
-            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
-        }
-        for (; u < count; ++u)
-        {
-            const float inc = frequencyAt (u) * inverseRate;
-            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
-        }
-    }
-    if (centsRun != nullptr)
-    {
-        cents = centsRun[count - 1];
-        pitchTerms();
-    }
-    frequencyModulation = modulationRun[count - 1];
-    phaseIncrement[0] = f[count - 1];
-    frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
-    return true;
+            return base * product * bends * global * modulationFour (u) + driftV + offsetV;
+        },
+        [&] (int u) {
+            const float base = ratioApplied ? f[u] : f[u] * t.ratio;
+            return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
+        });
 }
 
 void CQUOXOscillator::resetPhase (int slot)
@@ -687,7 +729,7 @@ float CQUOXOscillator::getLFOValue (float* out)
     return v;
 }
 
-void CQUOXOscillator::getLFOValues (float* out, int n)
+int CQUOXOscillator::startLFORun (float* out, int n)
 {
     int i = 0;
     // The retrigger fade restarts the phase partway: it goes sample by sample, as do the waves
@@ -699,24 +741,98 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     {
         for (; i < n; ++i)
             getLFOValue (out + i);
-        return;
+        return n;
     }
-    if (i >= n)
-        return;
+    return i;
+}
 
-    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
-    // shape pass holds nothing but the pointer across the sine's call.
+bool CQUOXOscillator::stepsBelowACycle() const noexcept
+{
+    return phaseIncrement[0] >= 0.0f && phaseIncrement[0] < 1.0f;
+}
+
+float CQUOXOscillator::firstRunPhases (float* out, int i) const noexcept
+{
     // The first step starts from the phase as stored, which may not be a float. From there the
     // phase is a float, and a float sum rounded once is exactly the double sum rounded to float
     // (a double carries more than twice a float's digits): the chain waits on one float add.
-    const float increment = phaseIncrement[0];
     out[i] = (float) phase[0];
-    float ph = wrapPhase (phase[0] + increment);
-    for (int j = i + 1; j < n; ++j)
+    return wrapPhase (phase[0] + phaseIncrement[0]);
+}
+
+void CQUOXOscillator::getLFOValues (float* out, int n)
+{
+    const int i = startLFORun (out, n);
+    if (i >= n)
+        return;
+    // Three passes over out: the phases, the shapes from them, then level, sign and range. The
+    // shape pass holds nothing but the pointer across the sine's call.
+    const float increment = phaseIncrement[0];
+    float ph = firstRunPhases (out, i);
+    if (stepsBelowACycle())
     {
-        out[j] = ph;
-        ph = wrapPhase (ph + increment);
+        // A step below one cycle from a wrapped phase stays below two cycles, exactly: wrapPhase
+        // would take away the 1 this takes away, and the chain waits on the add alone.
+        for (int j = i + 1; j < n; ++j)
+        {
+            out[j] = ph;
+            ph += increment;
+            if (ph >= 1.0f)
+                ph -= 1.0f;
+        }
     }
+    else
+        for (int j = i + 1; j < n; ++j)
+        {
+            out[j] = ph;
+            ph = wrapPhase (ph + increment);
+        }
+    finishLFORun (out, i, n, ph);
+}
+
+void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n)
+{
+    // Up to four phase chains side by side: each still waits on its own adds, but not on the
+    // others'. LFOs that start their run elsewhere or step a cycle or more go one by one.
+    constexpr int kSideBySide = 4;
+    for (int g = 0; g < count; g += kSideBySide)
+    {
+        CQUOXOscillator* joined[kSideBySide];
+        float* joinedOut[kSideBySide];
+        float ph[kSideBySide], inc[kSideBySide];
+        int numJoined = 0;
+        for (int k = g; k < std::min (count, g + kSideBySide); ++k)
+        {
+            auto& lfo = *lfos[k];
+            float* out = outs[k];
+            const int i = lfo.startLFORun (out, n);
+            if (i != 0 || n <= 0 || ! lfo.stepsBelowACycle())
+            {
+                if (i < n)
+                    lfo.getLFOValues (out + i, n - i);
+                continue;
+            }
+            joined[numJoined] = &lfo;
+            joinedOut[numJoined] = out;
+            inc[numJoined] = lfo.phaseIncrement[0];
+            ph[numJoined] = lfo.firstRunPhases (out, 0);
+            ++numJoined;
+        }
+        for (int j = 1; j < n; ++j)
+            for (int k = 0; k < numJoined; ++k)
+            {
+                joinedOut[k][j] = ph[k];
+                ph[k] += inc[k];
+                if (ph[k] >= 1.0f)
+                    ph[k] -= 1.0f;
+            }
+        for (int k = 0; k < numJoined; ++k)
+            joined[k]->finishLFORun (joinedOut[k], 0, n, ph[k]);
+    }
+}
+
+void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
+{
     auto shapeAll = [out, i, n] (auto waveConstant) {
         for (int j = i; j < n; ++j)
             out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);
@@ -729,14 +845,18 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
         case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
         default: shapeAll (std::integral_constant<int, kWaveSawSine> {}); break;
     }
-    std::atomic<float>* const rampValue = lfoRampParameter();
+    // The ramp is read once for the run: a run is one block's worth of samples, and a fade that
+    // is full stays full for all of it, so the level's steps are left out then.
+    const float ramp = readParameter (lfoRampParameter(), 0.0f);
     const bool invert = invertOutput, unipolar = bipolar == 0;
     // The level lives in a register through the run, stored once at its end.
     float level = rampLevel;
     float v = 0.0f;
-    for (; i < n; ++i)
+    // The condition under which rampLevelAfter holds a full level at 1.
+    const bool fullStaysFull = ramp == 0.0f || (! (ramp < 0.0f) && sampleRate >= 0);
+    for (; i < n && ! (level == 1.0f && fullStaysFull); ++i)
     {
-        level = rampLevelAfter (level, readParameter (rampValue, 0.0f));
+        level = rampLevelAfter (level, ramp);
         v = level * out[i];
         if (invert)
             v = -v;
@@ -745,6 +865,30 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
         if (! QUOXWavetableKernels::isFinite (v))
             v = 0.0f;
         out[i] = v;
+    }
+    if (i < n)
+    {
+        // At the full level every step gives 1 again, and 1 x shape is the shape itself.
+        level = 1.0f;
+        const QUOXSimd sign (invert ? -1.0f : 1.0f), half (0.5f), zero (0.0f);
+        int j = i;
+        for (; j + QUOXSimd::kLanes <= n; j += QUOXSimd::kLanes)
+        {
+            QUOXSimd x = QUOXSimd::loadUnaligned (out + j) * sign;
+            if (unipolar)
+                x = x * half + half;
+            QUOXSimd::select (QUOXSimd::equal (x - x, zero), x, zero).storeUnaligned (out + j);
+        }
+        for (; j < n; ++j)
+        {
+            v = out[j];
+            if (invert)
+                v = -v;
+            if (unipolar)
+                v = v * 0.5f + 0.5f;
+            out[j] = QUOXWavetableKernels::isFinite (v) ? v : 0.0f;
+        }
+        v = out[n - 1];
     }
     phase[0] = ph;
     rampLevel = level;

@@ -76,7 +76,12 @@ public:
     // cents when centsRun is null) and frequencyModulation = modulationRun[u]; increments[u] takes
     // its increment, and the oscillator is left as after the last of the calls. False, with nothing
     // changed, while the bank's drift is on: its random walk steps at every call.
-    bool followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments) noexcept;
+    // ratioRun, where given, holds what tuningRatios gives for centsRun, worked out already.
+    bool followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments,
+                         const float* ratioRun = nullptr) noexcept;
+    // The tuning ratio of the wavetable path (octave and the given cents) for each of count cents
+    // values, as an update with those cents multiplies the frequency by it.
+    void tuningRatios (const float* centsRun, int count, float* ratios) const noexcept;
     bool canFollowPitchRun() noexcept;
     void resetPhase (int slot);
     void resetPhaseForNote (int slot, bool isLFO);
@@ -84,8 +89,10 @@ public:
     float getLFOValue (float* out);
     // n samples into out, as n calls of getLFOValue give them, bit for bit; the owner keeps the
     // increment as it is meanwhile. The shaped waves run in one loop with the set-up read once;
-    // the ramp parameter is still read at every sample.
+    // the ramp parameter is read once per run.
     void getLFOValues (float* out, int n);
+    // getLFOValues (outs[k], n) for each of count LFOs (different objects), with the same samples.
+    static void getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n);
 
     // Sizes the 48 per-slot buffers for sub-blocks of up to maxSamples (message thread, prepare).
     void prepareSlotBuffers (int maxSamples);
@@ -183,6 +190,13 @@ private:
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;
     float readParameter (std::atomic<float>* value, float fallback) const noexcept;
+    // The LFO run in its steps: the samples that go one call at a time (returning where the shaped
+    // run starts, n when nothing is left), the run's first phase (returning the phase after it),
+    // and the shapes, levels and state from the phases in out[i..n) and the phase after them.
+    int startLFORun (float* out, int n);
+    bool stepsBelowACycle() const noexcept;
+    float firstRunPhases (float* out, int i) const noexcept;
+    void finishLFORun (float* out, int i, int n, float ph);
     // The ramp parameter of this LFO, null where there is none.
     std::atomic<float>* lfoRampParameter() const noexcept;
     // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.
@@ -197,6 +211,8 @@ private:
     bool clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept;
     std::atomic<float>* bankSwitch (int which) const noexcept;
 
+    // Tuning ratios worked out at a time on the stack by a run that was not given them.
+    static constexpr int kRatioChunk = 64;
     // Samples between two re-bases of the phase fill's running sums.
     static constexpr int kPhaseSpan = 64;
 

@@ -329,6 +329,7 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         float ramp; // beats; 0 is off
         int retriggerAtRun; // -1 for none
         float hz = 7.3f;
+        bool startFull = false; // the fade's level 1 at the start, whatever the ramp
     };
     const Case cases[] = {
         { "sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1 },
@@ -344,6 +345,12 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
         // Increments whose sums round at every step, tiny and large.
         { "slow sine", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 0.0137f },
         { "fast saw", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, 4321.7f },
+        // Steps of a cycle or more, and backwards: the full wrap at every step.
+        { "sine stepping past a cycle", CQUOXOscillator::kWaveSine, true, false, false, 0.0f, -1, 61234.5f },
+        { "saw running backwards", CQUOXOscillator::kWaveSaw, true, false, false, 0.0f, -1, -3.3f },
+        // A full level is held only by a ramp that is not negative.
+        { "full sine under a falling ramp", CQUOXOscillator::kWaveSine, true, false, true, -0.05f, -1, 7.3f, true },
+        { "full triangle under a rising ramp", CQUOXOscillator::kWaveTriangle, true, true, false, 0.05f, -1, 7.3f, true },
     };
     settings->m_dBpm = 120.0;
     const int runs[] = { 1, 17, 512, 3, 4096, 30, 7, 1000 };
@@ -361,7 +368,7 @@ TEST_F (Oscillator, LFORunsGiveWhatSingleCallsGive)
             lfo->phase[0] = 0.1;
             lfo->invertOutput = c.invert;
             lfo->bipolar = c.unipolar ? 0 : 1;
-            lfo->rampLevel = c.ramp != 0.0f ? 0.0f : 1.0f;
+            lfo->rampLevel = c.ramp != 0.0f && ! c.startFull ? 0.0f : 1.0f;
         }
         int at = 0;
         for (int r = 0; r < (int) std::size (runs); ++r)
@@ -532,4 +539,146 @@ TEST_F (Oscillator, BadModulationNeverPoisonsThePhase)
     osc.fillPhaseBuffers (1, 0, 64);
     for (int j = 0; j < 64; ++j)
         EXPECT_TRUE (std::isfinite (osc.phaseBufferData[0][j]));
+}
+
+// A pitch run against the single updates it stands for: the same increments bit for bit and the
+// same state after it, with the tuning ratios worked out by the run itself or handed to it.
+TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
+{
+    struct Case
+    {
+        const char* name;
+        bool centsMove;    // a cents run, or the held cents
+        bool glide;        // a glide still stepping when the run starts
+        float centsScale;  // cents = scale x sin, on top of 7 cents
+        float modulation;  // depth of the frequency modulation
+    };
+    const Case cases[] = {
+        { "held pitch, moving modulation", false, false, 0.0f, 0.1f },
+        { "cents run", true, false, 25.0f, 0.0f },
+        { "cents and modulation", true, false, 1200.0f, 0.05f },
+        { "glide under vibrato", false, true, 0.0f, 0.1f },
+        { "glide with cents", true, true, 40.0f, 0.02f },
+        { "cents beyond the tables", true, false, 3.0e9f, 0.0f },
+    };
+    constexpr int kCount = 301; // not a multiple of the vector width nor of the ratio chunks
+    for (const auto& c : cases)
+    {
+        params->m_fPortamento->store (c.glide ? 50.0f : 0.0f);
+        std::vector<float> cents ((size_t) kCount), modulation ((size_t) kCount);
+        for (int u = 0; u < kCount; ++u)
+        {
+            cents[(size_t) u] = 7.0f + c.centsScale * std::sin (0.05f * (float) u);
+            modulation[(size_t) u] = c.modulation * std::cos (0.03f * (float) u);
+        }
+        if (c.centsMove && c.centsScale > 1.0e6f)
+            cents[5] = NAN;
+
+        CQUOXOscillator single, ran, given;
+        for (auto* o : { &single, &ran, &given })
+        {
+            o->init (settings);
+            o->updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, 1, 7.0f);
+            o->pitchBend = 1.01f;
+            o->globalPitchBend = 0.99f;
+            o->unisonDetune[0] = 1.003f;
+            o->frequencyOffsetHz = 0.5f;
+            o->glide.reset (c.glide ? 200 : 0);
+            o->setMIDINote (57);
+            if (c.glide)
+                o->glide.setTargetValue (o->noteFrequency * 1.5f); // 200 steps, more than the run
+        }
+        std::vector<float> expected ((size_t) kCount), got ((size_t) kCount), gotGiven ((size_t) kCount);
+        for (int u = 0; u < kCount; ++u)
+        {
+            if (c.centsMove)
+                single.cents = cents[(size_t) u];
+            single.frequencyModulation = modulation[(size_t) u];
+            single.updatePhaseIncrements (1);
+            expected[(size_t) u] = single.phaseIncrement[0];
+        }
+        const float* centsRun = c.centsMove ? cents.data() : nullptr;
+        ASSERT_TRUE (ran.followPitchRun (centsRun, modulation.data(), kCount, got.data())) << c.name;
+        std::vector<float> ratios ((size_t) kCount);
+        if (centsRun != nullptr)
+            given.tuningRatios (centsRun, kCount, ratios.data());
+        ASSERT_TRUE (given.followPitchRun (centsRun, modulation.data(), kCount, gotGiven.data(), centsRun != nullptr ? ratios.data() : nullptr))
+            << c.name;
+        for (int u = 0; u < kCount; ++u)
+        {
+            ASSERT_EQ (got[(size_t) u], expected[(size_t) u]) << c.name << ", update " << u;
+            ASSERT_EQ (gotGiven[(size_t) u], expected[(size_t) u]) << c.name << ", update " << u;
+        }
+        for (const auto* o : { &ran, &given })
+        {
+            EXPECT_EQ (o->phaseIncrement[0], single.phaseIncrement[0]) << c.name;
+            EXPECT_EQ (o->frequency[0], single.frequency[0]) << c.name;
+            EXPECT_EQ (o->frequencyModulation, single.frequencyModulation) << c.name;
+            EXPECT_EQ (o->glide.current, single.glide.current) << c.name;
+            EXPECT_EQ (o->glide.stepsLeft, single.glide.stepsLeft) << c.name;
+            if (c.centsMove && ! std::isnan (single.cents))
+                EXPECT_EQ (o->cents, single.cents) << c.name;
+        }
+    }
+}
+
+// Several LFOs run side by side give what each gives on its own, bit for bit, and leave the same
+// state: steps below a cycle and above it, a retrigger in the run, a ramp, the drawn waves.
+TEST_F (Oscillator, LFORunsSideBySideGiveWhatEachRunGives)
+{
+    struct Lane
+    {
+        int wave;
+        float hz;
+        bool invert, unipolar, retrigger;
+    };
+    const Lane lanes[] = {
+        { CQUOXOscillator::kWaveSine, 5.0f, false, false, false },
+        { CQUOXOscillator::kWaveSaw, 7.3f, true, false, false },
+        { CQUOXOscillator::kWaveTriangle, 0.3f, false, true, false },
+        { CQUOXOscillator::kWaveSine, 61234.5f, false, false, false },
+        { CQUOXOscillator::kWavePulse, 11.0f, false, false, true },
+        { CQUOXOscillator::kWaveSampleAndHold, 9.0f, false, false, false },
+        { CQUOXOscillator::kWaveSawSine, 2.2f, true, true, false },
+    };
+    constexpr int kLanes = (int) std::size (lanes);
+    params->m_fLFORamp_LFO1->store (0.2f);
+    settings->m_dBpm = 120.0;
+    CQUOXOscillator alone[kLanes], together[kLanes];
+    for (int k = 0; k < kLanes; ++k)
+        for (auto* lfo : { &alone[k], &together[k] })
+        {
+            lfo->init (settings);
+            lfo->seedRandom (99 + (uint32_t) k);
+            // The third runs the ramp of LFO 1, the others have none.
+            setUpLFO (*lfo, lanes[k].wave, lanes[k].hz, k == 2 ? 0 : -1);
+            lfo->phase[0] = 0.05 * k + 0.01;
+            lfo->invertOutput = lanes[k].invert;
+            lfo->bipolar = lanes[k].unipolar ? 0 : 1;
+            lfo->rampLevel = k == 2 ? 0.0f : 1.0f;
+        }
+    for (int n : { 512, 17, 1, 300 })
+    {
+        std::vector<std::vector<float>> expected (kLanes, std::vector<float> ((size_t) n)), got (kLanes, std::vector<float> ((size_t) n, -9.0f));
+        CQUOXOscillator* lfos[kLanes];
+        float* outs[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+        {
+            if (lanes[k].retrigger && n == 17)
+                alone[k].retriggerCountdown = together[k].retriggerCountdown = CQUOXOscillator::kRetriggerFadeLength;
+            alone[k].getLFOValues (expected[(size_t) k].data(), n);
+            lfos[k] = &together[k];
+            outs[k] = got[(size_t) k].data();
+        }
+        CQUOXOscillator::getLFOValuesOfMany (lfos, outs, kLanes, n);
+        for (int k = 0; k < kLanes; ++k)
+        {
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (got[(size_t) k][(size_t) i], expected[(size_t) k][(size_t) i]) << "LFO " << k << ", run of " << n << ", sample " << i;
+            ASSERT_EQ (together[k].phase[0], alone[k].phase[0]) << "LFO " << k;
+            ASSERT_EQ (together[k].rampLevel, alone[k].rampLevel) << "LFO " << k;
+            ASSERT_EQ (together[k].retriggerCountdown, alone[k].retriggerCountdown) << "LFO " << k;
+            ASSERT_EQ (together[k].lastValue.load(), alone[k].lastValue.load()) << "LFO " << k;
+        }
+    }
 }
