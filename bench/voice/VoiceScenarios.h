@@ -23,7 +23,8 @@ enum class Scenario
     pad,                  // 16 voices, OSC A with 4 unison, filter 1, delay and reverb
     padFourRoutings,      // the pad with vibrato, position, cutoff and pan routings
     glideVibrato,         // S5's vibrato on one mono voice that glides from its first note to its second
-    envelopeCents         // the chord of S5 with MSEG 2 (curved) and the mod wheel on OSC A cents
+    envelopeCents,        // the chord of S5 with MSEG 2 (curved) and the mod wheel on OSC A cents
+    perVoiceLFOOnLFORate  // per-voice vibrato from LFO 2, whose rate a per-voice LFO 1 moves
 };
 
 // A modulated scenario and the same patch without its modulation: their cost ratio is tracked.
@@ -116,6 +117,14 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
             p.setParameterText ("m_bLFOPerVoice_LFO1", "On", false);
             p.setParameterText ("m_fLFOFreq_LFO1", "5", false);
             route (p, 1, "LFO1", "Pitch", "10");
+            return eightNotes();
+        case Scenario::perVoiceLFOOnLFORate:
+            for (const char* lfo : { "LFO1", "LFO2" })
+                p.setParameterText (juce::String ("m_bLFOPerVoice_") + lfo, "On", false);
+            p.setParameterText ("m_fLFOFreq_LFO1", "3", false);
+            p.setParameterText ("m_fLFOFreq_LFO2", "6", false);
+            route (p, 1, "LFO2", "Pitch", "10");
+            route (p, 2, "LFO1", "LFO2Frequency", "60");
             return eightNotes();
         case Scenario::centsVibrato:
             p.setParameterText ("m_fLFOFreq_LFO1", "5", false);

@@ -192,6 +192,11 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     std::array<int, 5> numDeferredRuns {};
     DeferredLFORun* deferred = nullptr;
     int numDeferred = 0;
+    // An LFO whose rate is modulated reads the matrix in the voice loop, and its sources may be
+    // the other per-voice LFOs: then every LFO runs in its place, so that it reads their new values.
+    bool anyLFORateModulated = false;
+    for (int k = 0; k < 5; ++k)
+        anyLFORateModulated = anyLFORateModulated || settings->m_bDestinationModulated[(size_t) (3 + k)].load();
     auto runVoiceLFO = [&] (CQUOXSingleNote* v, int k, bool withEnvelope) {
         auto& lfo = v->voiceLFOs[k];
         if (settings->m_bDestinationModulated[(size_t) (3 + k)].load())
@@ -283,7 +288,8 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 for (int k = 0; k < 5; ++k)
                     if (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k])
                     {
-                        deferred = numDeferredRuns[(size_t) k] < kNumVoices ? deferredRuns[(size_t) k].data() : nullptr;
+                        deferred = ! anyLFORateModulated && numDeferredRuns[(size_t) k] < kNumVoices ? deferredRuns[(size_t) k].data()
+                                                                                                    : nullptr;
                         numDeferred = numDeferredRuns[(size_t) k];
                         runVoiceLFO (v, k, true);
                         numDeferredRuns[(size_t) k] = numDeferred;

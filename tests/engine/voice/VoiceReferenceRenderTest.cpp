@@ -40,6 +40,7 @@ const ReferenceCase referenceCases[] = {
     { Scenario::padFourRoutings, "PadFourRoutings" },
     { Scenario::glideVibrato, "GlideVibrato", 2000 },
     { Scenario::envelopeCents, "EnvelopeCents" },
+    { Scenario::perVoiceLFOOnLFORate, "PerVoiceLFOOnLFORate" },
 };
 
 constexpr double kRates[] = { 44100.0, 96000.0 };

@@ -617,7 +617,9 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
             EXPECT_EQ (o->glide.current, single.glide.current) << c.name;
             EXPECT_EQ (o->glide.stepsLeft, single.glide.stepsLeft) << c.name;
             if (c.centsMove && ! std::isnan (single.cents))
+            {
                 EXPECT_EQ (o->cents, single.cents) << c.name;
+            }
         }
     }
 }
