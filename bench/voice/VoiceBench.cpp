@@ -32,11 +32,16 @@ void runScenario (benchmark::State& state, VoiceScenarios::Scenario scenario)
 static void BM_Voice_S1_InitOneNote (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::initOneNote); }
 static void BM_Voice_S2_EightVoices7Unison (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::eightVoices); }
 static void BM_Voice_S3_SixteenVoices4x24Unison (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::sixteenFullVoices); }
+static void BM_Voice_S3_SixteenVoices4x24UnisonAllBanksSounding (benchmark::State& s)
+{
+    runScenario (s, VoiceScenarios::Scenario::sixteenSoundingVoices);
+}
 static void BM_Voice_S4_SilenceSkip (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::silence); }
 static void BM_Voice_S5_EightVoicesPitchVibrato (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::pitchVibrato); }
 BENCHMARK (BM_Voice_S1_InitOneNote);
 BENCHMARK (BM_Voice_S2_EightVoices7Unison);
 BENCHMARK (BM_Voice_S3_SixteenVoices4x24Unison);
+BENCHMARK (BM_Voice_S3_SixteenVoices4x24UnisonAllBanksSounding);
 BENCHMARK (BM_Voice_S4_SilenceSkip);
 BENCHMARK (BM_Voice_S5_EightVoicesPitchVibrato);
 

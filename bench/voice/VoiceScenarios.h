@@ -2,6 +2,7 @@
 
 #include "processor/QUOXAudioProcessor.h"
 
+#include <cmath>
 #include <vector>
 
 // The benchmark scenarios, shared by the benchmarks and the audio-thread allocation test.
@@ -24,7 +25,8 @@ enum class Scenario
     padFourRoutings,      // the pad with vibrato, position, cutoff and pan routings
     glideVibrato,         // S5's vibrato on one mono voice that glides from its first note to its second
     envelopeCents,        // the chord of S5 with MSEG 2 (curved) and the mod wheel on OSC A cents
-    perVoiceLFOOnLFORate  // per-voice vibrato from LFO 2, whose rate a per-voice LFO 1 moves
+    perVoiceLFOOnLFORate, // per-voice vibrato from LFO 2, whose rate a per-voice LFO 1 moves
+    sixteenSoundingVoices // S3 with a table that sounds in banks B to D as well (S3 leaves theirs silent)
 };
 
 // A modulated scenario and the same patch without its modulation: their cost ratio is tracked.
@@ -100,6 +102,22 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
             std::vector<int> notes;
             for (int i = 0; i < 16; ++i)
                 notes.push_back (36 + 3 * i);
+            return notes;
+        }
+        case Scenario::sixteenSoundingVoices:
+        {
+            const auto notes = setUp (p, Scenario::sixteenFullVoices);
+            auto& settings = p.engine.m_settingsObject;
+            std::vector<float> sine ((size_t) CQUOXWaveTable::kCycleLength);
+            for (size_t k = 0; k < sine.size(); ++k)
+                sine[k] = (float) std::sin (juce::MathConstants<double>::twoPi * (double) k / (double) sine.size());
+            for (int bank = 1; bank < 4; ++bank)
+            {
+                auto table = std::make_shared<CQUOXWaveTable> (&settings);
+                table->addPosition();
+                table->setNaiveTable (0, sine, true, settings.m_iWavetableFrequencyMode.load());
+                p.getOscillatorBank (bank).setWaveTable (std::move (table));
+            }
             return notes;
         }
         case Scenario::silence:
