@@ -188,7 +188,8 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         float* out;
         const float* envelope;
     };
-    std::array<std::array<DeferredLFORun, kNumVoices>, 5> deferredRuns {};
+    // Only the entries counted in numDeferredRuns are read, so the table is not cleared per call.
+    std::array<std::array<DeferredLFORun, kNumVoices>, 5> deferredRuns;
     std::array<int, 5> numDeferredRuns {};
     DeferredLFORun* deferred = nullptr;
     int numDeferred = 0;
