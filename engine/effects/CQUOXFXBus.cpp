@@ -105,6 +105,7 @@ void CQUOXFXBus::init (CQUOXSettings* newSettings)
     settings = newSettings;
     for (auto& unit : decimators)
         unit.init (settings);
+    decimatorForgotten.fill (false);
     oversampleBuffer.setSize (2, 16);
     monoBuffer.setSize (1, 16);
 
@@ -526,6 +527,7 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         // A fourth run in one block shares the third unit.
         const int unit = std::min (closedRuns, (int) decimators.size() - 1);
         decimators[(size_t) unit].process (oversampledView, factor * n, baseView);
+        decimatorForgotten[(size_t) unit] = false;
         auto& record = lastBlockRuns[(size_t) lastBlockNumRuns];
         record.lastPosition = p;
         record.decimatorUnit = unit;
@@ -538,8 +540,11 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     // not play the end of an older one.
     for (int unit = closedRuns; unit < (int) decimators.size(); ++unit)
     {
+        if (decimatorForgotten[(size_t) unit])
+            continue;
         decimators[(size_t) unit].decimator.clearFirHistory();
         decimators[(size_t) unit].decimator.resetHalfBand();
+        decimatorForgotten[(size_t) unit] = true;
     }
 }
 

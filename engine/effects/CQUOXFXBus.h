@@ -135,6 +135,8 @@ public:
     bool monoSplitActive = true;
     juce::AudioBuffer<float> monoBuffer;
     std::array<DecimatorUnit, 3> decimators;
+    // A unit cleared since it last ran: clearing it again each block would change nothing.
+    std::array<bool, 3> decimatorForgotten {};
     juce::AudioBuffer<float> oversampleBuffer;
 
     // Constructed in this order, which differs from the effect numbering.

@@ -242,7 +242,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 continue;
             auto& out = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) vn];
             float* env = out.getWritePointer (0);
-            uint8_t* flags = buffers.msegActive (m, vn);
+            uint8_t* flags = buffers.msegActiveForWriting (m, vn);
             auto& data = settings->m_MSEGData[m];
             int pos = startSample;
             bool shapeModulated = false;

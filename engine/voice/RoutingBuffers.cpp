@@ -116,8 +116,12 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     };
 
     forEachBuffer (*this, prepare);
-    if (samples > 0)
-        for (int m = 0; m < 5; ++m)
-            for (int v = 0; v < kNumVoices; ++v)
-                std::fill_n (msegActive (m, v), (size_t) samples, (uint8_t) 0);
+    // A written row may hold flags up to the longest block so far; the others are still all zero.
+    for (int m = 0; m < 5; ++m)
+        for (int v = 0; v < kNumVoices; ++v)
+            if (msegActiveWritten[m][v])
+            {
+                std::fill_n (msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples, (size_t) maxSamples, (uint8_t) 0);
+                msegActiveWritten[m][v] = false;
+            }
 }

@@ -25,9 +25,15 @@ struct RoutingBuffers
     // Not for the audio thread when numSamples exceeds maxSamples.
     void resize (int numSamples, bool avoidReallocating = false);
 
-    // The per-sample running flag of MSEG m (0..4) of voice v at sample s.
-    uint8_t* msegActive (int m, int v) noexcept { return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+    // The per-sample running flags of MSEG m (0..4) of voice v, indexed by sample.
     const uint8_t* msegActive (int m, int v) const noexcept { return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+    // The same row for its writer, which the next resize then clears: only the rows written in a
+    // block are cleared, not all eighty.
+    uint8_t* msegActiveForWriting (int m, int v) noexcept
+    {
+        msegActiveWritten[m][v] = true;
+        return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples;
+    }
 
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
@@ -45,6 +51,7 @@ struct RoutingBuffers
 
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
     std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
+    bool msegActiveWritten[5][kNumVoices] {};
     std::array<PerVoice, 5> perVoiceLFOBuffers;
     std::array<PerVoice, 4> perVoiceOscBuffers;
     PerVoice perVoiceNoiseBuffers;
