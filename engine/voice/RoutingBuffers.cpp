@@ -27,9 +27,10 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
     for (auto* array : { &r.perVoiceNoiseBuffers, &r.perVoiceSamplerBuffers })
         for (auto& b : *array)
             visit (b, 2, true);
+    // The poly fills every voice's note and velocity lanes over each stretch before it renders it.
     for (auto* array : { &r.perVoiceNoteBuffers, &r.perVoiceVelocityBuffers })
         for (auto& b : *array)
-            visit (b, 1, true);
+            visit (b, 1, false);
     for (auto& array : r.perVoiceFilterBuffers)
         for (auto& b : array)
             visit (b, 2, true);
