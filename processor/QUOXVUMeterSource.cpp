@@ -1,7 +1,42 @@
 #include "processor/QUOXVUMeterSource.h"
 
+#include "engine/dsp/QUOXSimd.h"
+
 #include <chrono>
 #include <cmath>
+
+namespace
+{
+// The largest magnitude and the sum of squares of n samples in one pass. Each square is taken in
+// single precision and summed in double, as a plain loop sums them (in another order, which only
+// moves the last digits of a meter's reading). A sample that is not finite makes the sum not finite.
+void measureSamples (const float* x, int n, float& peak, double& sumOfSquares) noexcept
+{
+    QUOXSimd largest;
+    QUOXSimdPair sums[2];
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+    {
+        const QUOXSimd v = QUOXSimd::loadUnaligned (x + i);
+        largest = QUOXSimd::max (largest, QUOXSimd::abs (v));
+        const QUOXSimd squares = v * v;
+        sums[0] = sums[0] + QUOXSimdPair::fromLowLanes (squares);
+        sums[1] = sums[1] + QUOXSimdPair::fromHighLanes (squares);
+    }
+    float p = juce::jmax (juce::jmax (largest.lane (0), largest.lane (1)), juce::jmax (largest.lane (2), largest.lane (3)));
+    alignas (16) double lanes[2][2];
+    _mm_store_pd (lanes[0], sums[0].raw());
+    _mm_store_pd (lanes[1], sums[1].raw());
+    double sum = (lanes[0][0] + lanes[0][1]) + (lanes[1][0] + lanes[1][1]);
+    for (; i < n; ++i)
+    {
+        p = juce::jmax (p, std::abs (x[i]));
+        sum += x[i] * x[i];
+    }
+    peak = p;
+    sumOfSquares = sum;
+}
+} // namespace
 
 int64_t QUOXVUMeterSource::nowMs() noexcept
 {
@@ -53,8 +88,9 @@ void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, in
         float rms = 0.0f;
         if (! silent && numSamples > 0)
         {
-            peak = buffer.getMagnitude (c, 0, numSamples);
-            rms = buffer.getRMSLevel (c, 0, numSamples);
+            double sumOfSquares = 0.0;
+            measureSamples (buffer.getReadPointer (c), numSamples, peak, sumOfSquares);
+            rms = (float) std::sqrt (sumOfSquares / numSamples);
         }
         if (! std::isfinite (peak) || ! std::isfinite (rms))
         {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 TEST (QUOXVUMeterSource, PeakHoldsForHalfASecondThenFollows)
@@ -43,6 +45,42 @@ TEST (QUOXVUMeterSource, FullScaleSquareClipsAndRmsAveragesEightBlocks)
     for (int i = 0; i < 7; ++i)
         meter.measureBlock (square, 64, 10 + i);
     EXPECT_NEAR (meter.getRMSLevel (0), 1.0f, 1.0e-6f);
+}
+
+// The one-pass measurement reads what the buffer's own magnitude and RMS give, for lengths that
+// leave a tail beyond the vector lanes and with the peak in that tail; a sample that is not a
+// number, or infinite, makes the block read as silence.
+TEST (QUOXVUMeterSource, ReadsTheBuffersMagnitudeAndRmsAndTurnsNonFiniteToSilence)
+{
+    struct Case
+    {
+        int length, peakAt;
+        float peakValue;
+    };
+    for (const Case c : { Case { 1, 0, -0.7f }, Case { 7, 6, 0.9f }, Case { 64, 33, -0.6f }, Case { 515, 514, 0.95f } })
+    {
+        QUOXVUMeterSource meter;
+        juce::AudioBuffer<float> block (1, c.length);
+        for (int i = 0; i < c.length; ++i)
+            block.setSample (0, i, 0.25f * std::sin (0.1f * (float) i));
+        block.setSample (0, c.peakAt, c.peakValue);
+        meter.measureBlock (block, c.length, 0);
+        EXPECT_EQ (meter.getChannel (0).overallPeak.load(), block.getMagnitude (0, 0, c.length)) << c.length;
+        const double rms = block.getRMSLevel (0, 0, c.length);
+        EXPECT_NEAR (meter.getChannel (0).getRMSSum(), rms * rms, 1.0e-6 * rms * rms) << c.length;
+    }
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        for (const int at : { 0, 5, 62 })
+        {
+            QUOXVUMeterSource meter;
+            juce::AudioBuffer<float> block (1, 64);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, 64);
+            block.setSample (0, at, bad);
+            meter.measureBlock (block, 64, 0);
+            EXPECT_EQ (meter.getChannel (0).overallPeak.load(), 0.0f) << bad << " at " << at;
+            EXPECT_EQ (meter.getChannel (0).getRMSSum(), 0.0) << bad << " at " << at;
+            EXPECT_FALSE (meter.getChannel (0).clip.load()) << bad << " at " << at;
+        }
 }
 
 namespace
