@@ -1,6 +1,7 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXNonFinite.h"
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
@@ -389,12 +390,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     engineSuspend.applyFades (buffer, numSamples);
     // Whatever went wrong inside, the host never receives infinity or not-a-number.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
+        quoxReplaceNonFinite (buffer.getWritePointer (ch), numSamples);
     vuMeterSource.measureBlock (buffer, numSamples);
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);

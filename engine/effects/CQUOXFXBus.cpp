@@ -1,5 +1,6 @@
 #include "engine/effects/CQUOXFXBus.h"
 
+#include "engine/dsp/QUOXNonFinite.h"
 #include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -278,26 +279,6 @@ constexpr int kFirstBusRouting = 4;
 constexpr double kMonoSplitShelfDB = -18.0;
 constexpr float kMonoSplitCornerOffsetHz = 50.0f;
 
-// Replaces NaN and infinities by 0; true when there were any. The common case, all finite, is
-// one pass over the exponent bits that the compiler can vectorise.
-bool replaceNonFinite (float* x, int n) noexcept
-{
-    constexpr uint32_t exponent = 0x7f800000u;
-    uint32_t bad = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, x + i, sizeof (bits));
-        bad |= (uint32_t) ((bits & exponent) == exponent);
-    }
-    if (bad == 0)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (! std::isfinite (x[i]))
-            x[i] = 0.0f;
-    return true;
-}
-
 bool routesTo (const std::atomic<float>* routing, int target) noexcept
 {
     return routing != nullptr && routing->load (std::memory_order_relaxed) == (float) target;
@@ -435,7 +416,7 @@ void CQUOXFXBus::processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer
 
     // Nothing that is not a number leaves the bus, whatever produced it.
     for (int ch = 0; ch < 2; ++ch)
-        replaceNonFinite (piece.getWritePointer (ch), n);
+        quoxReplaceNonFinite (piece.getWritePointer (ch), n);
 }
 
 void CQUOXFXBus::splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept
@@ -552,7 +533,7 @@ void CQUOXFXBus::catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& 
 {
     bool caught = false;
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
-        caught = replaceNonFinite (buffer.getWritePointer (ch), n) || caught;
+        caught = quoxReplaceNonFinite (buffer.getWritePointer (ch), n) || caught;
     if (caught && ! effect.m_bShallBeOff.load (std::memory_order_relaxed))
     {
         effect.m_iSoftFadeCounter = 0;
