@@ -164,8 +164,9 @@ private:
     float evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
                     bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots = 0xffffu);
     float sourceValue (int source, int slot, const ModMatrixPosition& position);
-    // The source's values at numSamples samples from position.sampleNo on (not for the drift sources).
-    void sourceValues (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out);
+    // The source's values at numSamples samples from position.sampleNo on (not for the drift
+    // sources): the routing buffer's own samples where they need no conversion, else `out` filled.
+    const float* sourceRun (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out);
     bool evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position, int numSamples,
                       uint32_t candidateSlots, float* values, bool* modulated);
     bool slotAimedAt (int slot, int destination) const;

@@ -268,8 +268,8 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
     }
 
     const int voice = voiceIndex (position);
-    float* h = cache.runSources;
     float* c = cache.runCombined;
+    float* shaped = cache.runSources;
     bool found = false;
     float d = 0.0f;
     int e = -1;
@@ -278,22 +278,23 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         if (((slots >> i) & 1u) == 0)
             continue;
         auto& slot = m_modMatrixSlots[(size_t) i];
-        // An amount that is not modulated evaluates to itself.
-        const float amount0 = slot.value->load (std::memory_order_relaxed);
-        const float P = amount0;
+        // An amount that is not modulated evaluates to itself; at 0 the slot reads a source of 0
+        // and adds nothing.
+        const float P = slot.value->load (std::memory_order_relaxed);
         const int src = truncToInt (slot.source->load (std::memory_order_relaxed));
+        if (P == 0.0f)
+        {
+            if (src >= 0 && src < kNumSources)
+                sourceDisplayValues[i][src][voice] = 0.0f;
+            continue;
+        }
         const ModMatrixSlotShape shape (slot.curve->load (std::memory_order_relaxed),
                                         truncToInt (slot.polarity->load (std::memory_order_relaxed)));
-
-        if (amount0 != 0.0f)
-            sourceValues (src, i, position, numSamples, h);
-        else
-            std::fill (h, h + numSamples, 0.0f);
+        // The source values are read where they lie when they need no conversion.
+        const float* h = sourceRun (src, i, position, numSamples, shaped);
         if (src >= 0 && src < kNumSources)
             sourceDisplayValues[i][src][voice] = h[numSamples - 1];
 
-        if (P == 0.0f)
-            continue;
         if (! found)
         {
             found = true;
@@ -303,8 +304,8 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         }
         else
         {
-            shape.apply (h, h, numSamples);
-            combineSlots (c, h, numSamples, P, e);
+            shape.apply (h, shaped, numSamples);
+            combineSlots (c, shaped, numSamples, P, e);
         }
     }
     if (! found)
@@ -323,7 +324,7 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
     return true;
 }
 
-void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out)
+const float* CQUOXSettings::sourceRun (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out)
 {
     auto& buffers = m_routingBuffers;
     auto& params = *m_paramState;
@@ -343,12 +344,11 @@ void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition&
             const int n = source - 4;
             if ((in = run (buffers.perVoiceMSEGBuffers[(size_t) n][(size_t) v])) == nullptr)
                 break;
-            if ((params.*msegPolarity[n])->load() == 1.0f)
-                for (int s = 0; s < numSamples; ++s)
-                    out[s] = 2.0f * in[s] - 1.0f;
-            else
-                std::copy (in, in + numSamples, out);
-            return;
+            if ((params.*msegPolarity[n])->load() != 1.0f)
+                return in;
+            for (int s = 0; s < numSamples; ++s)
+                out[s] = 2.0f * in[s] - 1.0f;
+            return out;
         }
         case 9: case 10: case 11: case 12: case 13:
         {
@@ -357,12 +357,11 @@ void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition&
                                                           : run (buffers.lfoBuffers[(size_t) n]);
             if (in == nullptr)
                 break;
-            if ((params.*lfoPolarity[n])->load() == 0.0f)
-                for (int s = 0; s < numSamples; ++s)
-                    out[s] = in[s] * 0.5f + 0.5f;
-            else
-                std::copy (in, in + numSamples, out);
-            return;
+            if ((params.*lfoPolarity[n])->load() != 0.0f)
+                return in;
+            for (int s = 0; s < numSamples; ++s)
+                out[s] = in[s] * 0.5f + 0.5f;
+            return out;
         }
         case 14: case 15: case 16:
         case 17: case 18: case 19: case 20:
@@ -373,13 +372,14 @@ void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition&
                 break;
             for (int s = 0; s < numSamples; ++s)
                 out[s] = 2.0f * in[s] - 1.0f;
-            return;
+            return out;
         }
         default:
             break;
     }
     for (int s = 0; s < numSamples; ++s)
         out[s] = sourceValue (source, slot, { position.voiceNo, start + s });
+    return out;
 }
 
 bool CQUOXSettings::sourceSameForEveryVoice (int source) const

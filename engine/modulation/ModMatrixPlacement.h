@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/modulation/ModMatrixWideKernels.h"
 #include "engine/parameters/ModDestinationRange.h"
 
 #include <juce_core/juce_core.h>
@@ -45,8 +46,8 @@ struct ModMatrixPlacement
         return std::isfinite (result) ? result : raw;
     }
 
-    // The same for n values at once, four lanes at a time (each lane rounds as the scalar form).
-    void apply (const float* c, float* out, int n) const
+    // Four values at once (each lane rounds as the scalar form).
+    QUOXSimd placeFour (QUOXSimd x) const
     {
         const QUOXSimd minusOne (-1.0f), one (1.0f), rawValue (raw), zeroF (0.0f);
         const QUOXSimdPair startPair ((double) start), spanPair ((double) span), fromPair (from), width (to - from),
@@ -56,17 +57,20 @@ struct ModMatrixPlacement
                 t = (t * sign + whole) * half;
             return startPair + spanPair * (fromPair + t * width);
         };
-        int s = 0;
+        const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                   QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+        const QUOXSimd result = QUOXSimd::fromPairs (placePair (QUOXSimdPair::fromLowLanes (limited)),
+                                                     placePair (QUOXSimdPair::fromHighLanes (limited)));
+        // Finite lanes are those where x - x is 0.
+        return QUOXSimd::select (QUOXSimd::equal (result - result, zeroF), result, rawValue);
+    }
+
+    // The same for n values at once, eight or four lanes at a time.
+    void apply (const float* c, float* out, int n) const
+    {
+        int s = ModMatrixWideKernels::placeEight (*this, c, out, n);
         for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
-        {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (c + s);
-            const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
-                                                       QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
-            const QUOXSimd result = QUOXSimd::fromPairs (placePair (QUOXSimdPair::fromLowLanes (limited)),
-                                                         placePair (QUOXSimdPair::fromHighLanes (limited)));
-            // Finite lanes are those where x - x is 0.
-            QUOXSimd::select (QUOXSimd::equal (result - result, zeroF), result, rawValue).storeUnaligned (out + s);
-        }
+            placeFour (QUOXSimd::loadUnaligned (c + s)).storeUnaligned (out + s);
         for (; s < n; ++s)
             out[s] = (*this) (c[s]);
     }

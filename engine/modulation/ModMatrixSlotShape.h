@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/modulation/ModMatrixWideKernels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,19 +31,43 @@ struct ModMatrixSlotShape
         return polarity == 1 ? (float) (2.0 * u - 1.0) : (float) u;
     }
 
-    // The same for n values at once, four lanes at a time (each lane rounds as the scalar form).
-    void apply (const float* h, float* w, int n) const
+    // How a run of values is shaped: all to one value (the curve's extremes pin it), by the
+    // first-order form of a curve within a hair of straight, or by the curve's five steps.
+    enum class Form
+    {
+        constant,
+        nearlyStraight,
+        fiveSteps
+    };
+
+    Form form() const
     {
         if (curved && (k <= 0.000001 || k >= 0.999999))
+            return Form::constant;
+        if (curved && std::abs (1.0 - 2.0 * k) <= kNearlyStraight)
+            return Form::nearlyStraight;
+        return Form::fiveSteps;
+    }
+
+    // The same for n values at once, eight or four lanes at a time (each lane rounds as the scalar
+    // form); w may be h itself.
+    void apply (const float* h, float* w, int n) const
+    {
+        const Form f = form();
+        if (f == Form::constant)
         {
             std::fill (w, w + n, (*this) (0.0f));
             return;
         }
-        if (curved && std::abs (1.0 - 2.0 * k) <= kNearlyStraight)
-        {
-            applyNearlyStraight (h, w, n);
-            return;
-        }
+        const int wide = ModMatrixWideKernels::shapeEight (*this, h, w, n);
+        if (f == Form::nearlyStraight)
+            applyNearlyStraight (h + wide, w + wide, n - wide);
+        else
+            applyFiveSteps (h + wide, w + wide, n - wide);
+    }
+
+    void applyFiveSteps (const float* h, float* w, int n) const
+    {
         const QUOXSimd minusOne (-1.0f), one (1.0f);
         const QUOXSimdPair zero (0.0), half (0.5), whole (1.0), two (2.0), bendK (k);
         // Sixteen values at a time as eight pairs of doubles: the curve's five steps depend on each
@@ -96,48 +121,55 @@ struct ModMatrixSlotShape
     static constexpr double kNearlyStraight = 1.0e-7;
     static constexpr double kRoundingMargin = 1.0e-12;
 
-    void applyNearlyStraight (const float* h, float* w, int n) const
+    // The first-order form's factors: 5 e, and 5 e / 2 for the bipolar form (see below).
+    double pull() const { return 5.0 * (1.0 - 2.0 * k); }
+    double halfPull() const { return 2.5 * (1.0 - 2.0 * k); }
+
+    // Four values by the first-order form.
+    QUOXSimd nearlyStraightFour (QUOXSimd x) const
     {
         const QUOXSimd minusOne (-1.0f), one (1.0f);
-        const QUOXSimdPair half (0.5), whole (1.0), pull (5.0 * (1.0 - 2.0 * k)), margin (kRoundingMargin);
+        const QUOXSimdPair half (0.5), whole (1.0), pullPair (pull()), margin (kRoundingMargin);
         const bool bipolar = polarity == 1;
         // The ends of the margin around the first-order value of two lanes, as the output rounds them.
         // A value limited to -1 .. 1 is 0 .. 1 after the halving already, exactly: unit()'s own
         // limits change nothing here. Bipolar, 2 u - 1 is the value h itself and 4 u (1 - u) is
         // 1 - h^2 (h^2 is exact in double), so the form is h - (5 e / 2) (1 - h^2), its margin doubled.
-        const QUOXSimdPair halfPull (2.5 * (1.0 - 2.0 * k)), twoMargins (2.0 * kRoundingMargin);
+        const QUOXSimdPair halfPullPair (halfPull()), twoMargins (2.0 * kRoundingMargin);
         auto ends = [&] (QUOXSimdPair v, QUOXSimdPair& low, QUOXSimdPair& high) {
             if (bipolar)
             {
-                const QUOXSimdPair b = v - halfPull * (whole - v * v);
+                const QUOXSimdPair b = v - halfPullPair * (whole - v * v);
                 low = b - twoMargins;
                 high = b + twoMargins;
                 return;
             }
             const QUOXSimdPair u = v * half + half;
-            const QUOXSimdPair a = u - pull * (u * (whole - u));
+            const QUOXSimdPair a = u - pullPair * (u * (whole - u));
             low = a - margin;
             high = a + margin;
         };
+        const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
+                                                   QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
+        QUOXSimdPair lowA, highA, lowB, highB;
+        ends (QUOXSimdPair::fromLowLanes (limited), lowA, highA);
+        ends (QUOXSimdPair::fromHighLanes (limited), lowB, highB);
+        QUOXSimd low = QUOXSimd::fromPairs (lowA, lowB);
+        const QUOXSimd high = QUOXSimd::fromPairs (highA, highB);
+        // Lanes whose ends round apart (and NaN) are worked out in full, from the source value
+        // as it was loaded: the output may overwrite the source.
+        if (const int apart = QUOXSimd::notEqual (low, high).laneMask(); apart != 0)
+            for (int j = 0; j < QUOXSimd::kLanes; ++j)
+                if ((apart >> j) & 1)
+                    low.laneRef (j) = (*this) (x.lane (j));
+        return low;
+    }
+
+    void applyNearlyStraight (const float* h, float* w, int n) const
+    {
         int s = 0;
         for (; s + QUOXSimd::kLanes <= n; s += QUOXSimd::kLanes)
-        {
-            const QUOXSimd x = QUOXSimd::loadUnaligned (h + s);
-            const QUOXSimd limited = QUOXSimd::select (QUOXSimd::lessThan (x, minusOne), minusOne,
-                                                       QUOXSimd::select (QUOXSimd::lessThan (one, x), one, x));
-            QUOXSimdPair lowA, highA, lowB, highB;
-            ends (QUOXSimdPair::fromLowLanes (limited), lowA, highA);
-            ends (QUOXSimdPair::fromHighLanes (limited), lowB, highB);
-            QUOXSimd low = QUOXSimd::fromPairs (lowA, lowB);
-            const QUOXSimd high = QUOXSimd::fromPairs (highA, highB);
-            // Lanes whose ends round apart (and NaN) are worked out in full, from the source value
-            // as it was loaded: w may be h itself.
-            if (const int apart = QUOXSimd::notEqual (low, high).laneMask(); apart != 0)
-                for (int j = 0; j < QUOXSimd::kLanes; ++j)
-                    if ((apart >> j) & 1)
-                        low.laneRef (j) = (*this) (x.lane (j));
-            low.storeUnaligned (w + s);
-        }
+            nearlyStraightFour (QUOXSimd::loadUnaligned (h + s)).storeUnaligned (w + s);
         for (; s < n; ++s)
             w[s] = (*this) (h[s]);
     }

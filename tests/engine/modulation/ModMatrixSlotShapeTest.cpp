@@ -1,4 +1,5 @@
 #include "engine/modulation/ModMatrixSlotShape.h"
+#include "engine/modulation/ModMatrixWideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ std::vector<float> sourceValues (uint32_t stride)
         h.push_back (x);
     return h;
 }
+
+struct ShapeCase
+{
+    float curve;
+    int polarity;
+};
+
+const ShapeCase shapeCases[] = {
+    { 0.0f, 1 }, { 0.0f, 0 }, { 0.00001f, 1 }, { -0.00001f, 0 }, { 0.0002f, 1 },
+    { 40.0f, 1 }, { -70.0f, 0 }, { 99.9999f, 1 }, { -100.0f, 1 },
+};
 } // namespace
 
 // The shaping of a whole run gives each value's float bit for bit as the single evaluation does,
@@ -48,18 +60,9 @@ std::vector<float> sourceValues (uint32_t stride)
 // step), curves a hair off it, real curves and both polarities.
 TEST (ModMatrixSlotShape, ARunShapesEveryValueAsTheSingleEvaluationDoes)
 {
-    struct Case
-    {
-        float curve;
-        int polarity;
-    };
-    const Case cases[] = {
-        { 0.0f, 1 }, { 0.0f, 0 }, { 0.00001f, 1 }, { -0.00001f, 0 }, { 0.0002f, 1 },
-        { 40.0f, 1 }, { -70.0f, 0 }, { 99.9999f, 1 }, { -100.0f, 1 },
-    };
     const auto h = sourceValues (997);
     std::vector<float> w (h.size());
-    for (const auto& c : cases)
+    for (const auto& c : shapeCases)
     {
         const ModMatrixSlotShape shape (c.curve, c.polarity);
         // Offsets 0 to 3 put the values in every lane position of the vector code.
@@ -96,4 +99,49 @@ TEST (ModMatrixSlotShape, CurveZeroMovesSomeValuesByAFloatStep)
         if (std::isfinite (h[i]) && std::abs (h[i]) < 1.0f && w[i] != (float) (2.0 * ((double) h[i] * 0.5 + 0.5) - 1.0))
             ++moved;
     EXPECT_GT (moved, 0);
+}
+
+// The four-lane forms on their own: where the processor has eight lanes, a run gives them only
+// its last few values.
+TEST (ModMatrixSlotShape, TheFourLaneFormsShapeEveryValueAsTheSingleEvaluationDoes)
+{
+    const auto h = sourceValues (997);
+    std::vector<float> w (h.size());
+    for (const auto& c : shapeCases)
+    {
+        const ModMatrixSlotShape shape (c.curve, c.polarity);
+        if (shape.form() == ModMatrixSlotShape::Form::constant)
+            continue;
+        if (shape.form() == ModMatrixSlotShape::Form::nearlyStraight)
+            shape.applyNearlyStraight (h.data(), w.data(), (int) h.size());
+        else
+            shape.applyFiveSteps (h.data(), w.data(), (int) h.size());
+        for (size_t i = 0; i < h.size(); ++i)
+            ASSERT_EQ (toBits (w[i]), toBits (shape (h[i]))) << "curve " << c.curve << ", polarity " << c.polarity << ", h " << h[i];
+    }
+}
+
+// The eight-lane kernels take every whole eight of a run (none where the processor lacks them or
+// the curve pins every value) and give each value's bits as the single evaluation does.
+TEST (ModMatrixSlotShape, TheEightLaneKernelShapesEveryValueAsTheSingleEvaluationDoes)
+{
+    if (! ModMatrixWideKernels::available())
+        GTEST_SKIP() << "no eight-lane kernels on this processor";
+    const auto h = sourceValues (997);
+    const int n = (int) h.size();
+    std::vector<float> w (h.size());
+    for (const auto& c : shapeCases)
+    {
+        const ModMatrixSlotShape shape (c.curve, c.polarity);
+        const bool pinned = shape.form() == ModMatrixSlotShape::Form::constant;
+        std::vector<float> inPlace = h;
+        ASSERT_EQ (ModMatrixWideKernels::shapeEight (shape, h.data(), w.data(), n), pinned ? 0 : n - n % 8) << "curve " << c.curve;
+        ASSERT_EQ (ModMatrixWideKernels::shapeEight (shape, inPlace.data(), inPlace.data(), n), pinned ? 0 : n - n % 8);
+        for (int i = 0; ! pinned && i < n - n % 8; ++i)
+        {
+            ASSERT_EQ (toBits (w[(size_t) i]), toBits (shape (h[(size_t) i]))) << "curve " << c.curve << ", polarity " << c.polarity
+                                                                               << ", h " << h[(size_t) i];
+            ASSERT_EQ (toBits (inPlace[(size_t) i]), toBits (w[(size_t) i])) << "in place: curve " << c.curve << ", h " << h[(size_t) i];
+        }
+    }
 }

@@ -8,10 +8,25 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
 constexpr int kOscAGain = 8; // destination of m_fOscGain_OscA, range 0..200, default 100
+
+struct Slot
+{
+    const char* source;
+    float amount;
+    const char* polarity;
+    float curve;
+};
+
+struct RunCase
+{
+    const char* name;
+    Slot first, second; // second.source nullptr: one slot
+};
 
 class ModMatrix : public ::testing::Test
 {
@@ -33,6 +48,15 @@ protected:
         processor->setParameterText ("m_uModMatPolarity" + s, polarity, false);
         // The engine's listener keeps the caches in step later; here the test does it itself.
         settings->updateModMatrixFlags();
+    }
+
+    // The case's slots, and only those, on OSC A's gain.
+    void routeToOscAGain (const RunCase& c)
+    {
+        settings->modMatrixClearAll();
+        setSlot (1, c.first.source, "OscAGain", c.first.amount, c.first.polarity, c.first.curve);
+        if (c.second.source != nullptr)
+            setSlot (2, c.second.source, "OscAGain", c.second.amount, c.second.polarity, c.second.curve);
     }
 
     float oscAGain()
@@ -68,20 +92,6 @@ void fillRunSignals (RoutingBuffers& rb)
 constexpr int kRunStart = 3;
 constexpr int kRunLength = 57;
 
-struct Slot
-{
-    const char* source;
-    float amount;
-    const char* polarity;
-    float curve;
-};
-
-struct RunCase
-{
-    const char* name;
-    Slot first, second; // second.source nullptr: one slot
-};
-
 const RunCase runCases[] = {
     { "global LFO, linear", { "LFO1", 60.0f, "Bipolar", 0.0f }, {} },
     { "global LFO, bent down", { "LFO1", -45.0f, "Unipolar", -63.0f }, {} },
@@ -90,6 +100,7 @@ const RunCase runCases[] = {
     { "step sequencer and velocity", { "StepSeq1", 40.0f, "Unipolar", 12.0f }, { "Velocity", -70.0f, "Bipolar", -20.0f } },
     { "envelope joined by an LFO", { "MSEG2Env", -80.0f, "Bipolar", 0.0f }, { "LFO1", 55.0f, "Unipolar", 90.0f } },
     { "a first slot of no amount", { "LFO1", 0.0f, "Bipolar", 0.0f }, { "MSEG2Env", 25.0f, "Unipolar", 0.0f } },
+    { "two bipolar LFOs, read where they lie", { "LFO2", 35.0f, "Bipolar", 0.0f }, { "LFO1", -50.0f, "Unipolar", 30.0f } },
 };
 } // namespace
 
@@ -286,10 +297,7 @@ TEST_F (ModMatrix, RunsGiveTheSingleEvaluationsBitForBit)
     auto* gain = processor->m_paramState->m_fOscGain_OscA;
     for (const auto& c : runCases)
     {
-        settings->modMatrixClearAll();
-        setSlot (1, c.first.source, "OscAGain", c.first.amount, c.first.polarity, c.first.curve);
-        if (c.second.source != nullptr)
-            setSlot (2, c.second.source, "OscAGain", c.second.amount, c.second.polarity, c.second.curve);
+        routeToOscAGain (c);
         for (bool shared : { false, true })
         {
             if (shared)
@@ -310,6 +318,32 @@ TEST_F (ModMatrix, RunsGiveTheSingleEvaluationsBitForBit)
             if (shared)
                 settings->endVoiceEvaluations();
         }
+    }
+}
+
+// A run reads the sources that need no conversion straight from the routing buffers; shaping
+// them, or a further slot's values, never writes there.
+TEST_F (ModMatrix, RunsLeaveTheSourceSignalsAsTheyWere)
+{
+    auto& rb = settings->m_routingBuffers;
+    fillRunSignals (rb);
+    processor->setParameterText ("m_bLFOPerVoice_LFO2", "On", false);
+    processor->setParameterText ("m_uMSEGPolarity_MSEG2", "Unipolar", false);
+    const juce::AudioBuffer<float>* signals[] = { &rb.lfoBuffers[0], &rb.perVoiceLFOBuffers[1][2], &rb.perVoiceMSEGBuffers[1][2] };
+    std::vector<juce::AudioBuffer<float>> before;
+    for (auto* b : signals)
+        before.emplace_back (*b);
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    for (const auto& c : runCases)
+    {
+        routeToOscAGain (c);
+        float scratch[kRunLength] {};
+        ASSERT_NE (settings->voiceDestinationRun (gain, kOscAGain, { 2, kRunStart }, kRunLength, scratch, nullptr), nullptr) << c.name;
+        for (size_t k = 0; k < before.size(); ++k)
+            ASSERT_EQ (std::memcmp (signals[k]->getReadPointer (0), before[k].getReadPointer (0),
+                                    sizeof (float) * (size_t) before[k].getNumSamples()),
+                       0)
+                << c.name << ", signal " << k;
     }
 }
 
