@@ -6,8 +6,7 @@
 // oscillator core and the effect LFOs share: 0 sine, 1 saw, 2 triangle, 3 pulse, 5 saw-sine (a
 // rising saw for the first half, then the sine). One definition, so that a modulation LFO and an
 // effect's sweep of the same wave give the same values. The sine is that of the angle rounded to a
-// float, QUOXSine's, whose runs (QUOXSine::ofTurnsMany) give these same values four or eight at a
-// time.
+// float, QUOXSine's, whose runs give the same values in vectors (lfoWaveShapeRun).
 template <int Wave>
 inline float lfoWaveShape (float p) noexcept
 {
@@ -23,4 +22,33 @@ inline float lfoWaveShape (float p) noexcept
         return p <= 0.5f ? 2.0f * p : QUOXSine::ofTurns (p);
     else
         return 0.0f;
+}
+
+// lfoWaveShape<Wave> of each phase p[0 .. n) in place, the same values: the sines of the run in
+// vectors, the other waves one by one.
+template <int Wave>
+inline void lfoWaveShapeRun (float* p, int n) noexcept
+{
+    if constexpr (Wave == 0)
+        QUOXSine::ofTurnsMany (p, p, n);
+    else if constexpr (Wave == 5)
+    {
+        // The sines of a stretch at once from a copy of its phases, then the rising saw of the first
+        // half of the cycle picked from the copy.
+        constexpr int kStretch = 64;
+        float phases[kStretch];
+        for (int j = 0; j < n; j += kStretch)
+        {
+            const int m = n - j < kStretch ? n - j : kStretch;
+            for (int k = 0; k < m; ++k)
+                phases[k] = p[j + k];
+            QUOXSine::ofTurnsMany (phases, p + j, m);
+            for (int k = 0; k < m; ++k)
+                if (phases[k] <= 0.5f)
+                    p[j + k] = 2.0f * phases[k];
+        }
+    }
+    else
+        for (int j = 0; j < n; ++j)
+            p[j] = lfoWaveShape<Wave> (p[j]);
 }

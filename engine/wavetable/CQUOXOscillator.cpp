@@ -3,7 +3,6 @@
 #include "engine/dsp/LFOWaveShape.h"
 
 #include "engine/dsp/QUOXSimd.h"
-#include "engine/dsp/QUOXSine.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
@@ -832,40 +831,15 @@ void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* c
     }
 }
 
-namespace
-{
-void shapeSawSines (float* out, int i, int n) noexcept
-{
-    // The sines of a stretch at once from a copy of its phases, then the rising saw of the first
-    // half of the cycle picked from the copy: lfoWaveShape<kWaveSawSine> sample by sample.
-    constexpr int kStretch = 64;
-    float phases[kStretch];
-    for (int j = i; j < n; j += kStretch)
-    {
-        const int m = std::min (kStretch, n - j);
-        std::copy (out + j, out + j + m, phases);
-        QUOXSine::ofTurnsMany (phases, out + j, m);
-        for (int k = 0; k < m; ++k)
-            if (phases[k] <= 0.5f)
-                out[j + k] = 2.0f * phases[k];
-    }
-}
-} // namespace
-
 void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
 {
-    auto shapeAll = [out, i, n] (auto waveConstant) {
-        for (int j = i; j < n; ++j)
-            out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);
-    };
-    // The sines of a run go four or eight at a time: the same values lfoWaveShape gives one by one.
     switch (wave)
     {
-        case kWaveSine: QUOXSine::ofTurnsMany (out + i, out + i, n - i); break;
-        case kWaveSaw: shapeAll (std::integral_constant<int, kWaveSaw> {}); break;
-        case kWaveTriangle: shapeAll (std::integral_constant<int, kWaveTriangle> {}); break;
-        case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
-        default: shapeSawSines (out, i, n); break;
+        case kWaveSine: lfoWaveShapeRun<kWaveSine> (out + i, n - i); break;
+        case kWaveSaw: lfoWaveShapeRun<kWaveSaw> (out + i, n - i); break;
+        case kWaveTriangle: lfoWaveShapeRun<kWaveTriangle> (out + i, n - i); break;
+        case kWavePulse: lfoWaveShapeRun<kWavePulse> (out + i, n - i); break;
+        default: lfoWaveShapeRun<kWaveSawSine> (out + i, n - i); break;
     }
     // The ramp is read once for the run: a run is one block's worth of samples, and a fade that
     // is full stays full for all of it, so the level's steps are left out then.
