@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
-// The sine of a float, one by one or a run at a time, for the modulation and effect LFOs. Each is taken in double precision and rounded once to float: the argument reduced by a
-// multiple of pi (split in three, so that the remainder keeps its digits next to a zero of the
-// sine), then an odd polynomial of degree 15 on [-pi/2, pi/2], within 2e-16 of the sine's value
-// relative to it. Rounded to float that is the correctly rounded sine of the float in all but a
-// vanishing share of arguments, and within one float step of the library's sinf everywhere.
+// The sine of a float, one by one or a run at a time, for the modulation and effect LFOs. Each is
+// taken in double precision and rounded once to float: the argument reduced by a multiple of pi
+// (split in three, so that the remainder keeps its digits next to a zero of the sine), then an odd
+// polynomial of degree 15 on [-pi/2, pi/2], within 2e-16 of the sine's value relative to it.
+// Rounded to float that is the correctly rounded sine of the float in all but a vanishing share of
+// arguments, and within one float step of the library's sinf everywhere.
 //
 // Every form runs the same operations in the same order (no fused multiply-add), so the one-value
-// form and the runs, in two-double (SSE2) or four-double (AVX2) vectors, give the same bits: an LFO's run and its per-sample
-// values agree, on every processor. Beyond 2^20 in magnitude, and for infinities and NaN, every
-// form gives the library's sinf (NaN for the non-finite).
+// form and the runs, in vectors of two doubles (SSE2) or four (AVX2), give the same bits: an LFO's
+// run and its per-sample values agree, on every processor. Beyond 2^20 in magnitude, and for
+// infinities and NaN, every form gives the library's sinf (NaN for the non-finite).
 class QUOXSine
 {
 public:
