@@ -133,6 +133,22 @@ private:
     {
         float p = phase[0];
         const float increment = phaseIncrement[0];
+        if constexpr (Shape == kSine || Shape == kSawSine)
+        {
+            // The phases first, so that the sines of the run go in vectors.
+            for (int i = 0; i < n; ++i)
+            {
+                out[i] = p;
+                p = nextPhase (p, increment);
+            }
+            lfoWaveShapeRun<Shape> (out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] = finishValue (out[i]);
+            if (n > 0)
+                lastValue = out[n - 1];
+            phase[0] = p;
+            return;
+        }
         float v = lastValue;
         for (int i = 0; i < n; ++i)
         {

@@ -369,6 +369,14 @@ public:
     QUOXSimdPair operator- (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_sub_pd (v, other.v)); }
     QUOXSimdPair operator* (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_mul_pd (v, other.v)); }
     QUOXSimdPair operator& (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_and_pd (v, other.v)); }
+    QUOXSimdPair operator^ (QUOXSimdPair other) const noexcept { return QUOXSimdPair (_mm_xor_pd (v, other.v)); }
+
+    // The lowest bit of each lane's 64 moved to the sign's place, all others clear: for a whole
+    // number n held as 1.5 x 2^52 + n, a mask that flips a sign (by ^) where n is odd.
+    QUOXSimdPair lowBitAsSign() const noexcept
+    {
+        return QUOXSimdPair (_mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (v), 63)));
+    }
 
     static QUOXSimdPair min (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_min_pd (a.v, b.v)); }
     static QUOXSimdPair max (QUOXSimdPair a, QUOXSimdPair b) noexcept { return QUOXSimdPair (_mm_max_pd (a.v, b.v)); }

@@ -833,17 +833,13 @@ void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* c
 
 void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
 {
-    auto shapeAll = [out, i, n] (auto waveConstant) {
-        for (int j = i; j < n; ++j)
-            out[j] = lfoWaveShape<decltype (waveConstant)::value> (out[j]);
-    };
     switch (wave)
     {
-        case kWaveSine: shapeAll (std::integral_constant<int, kWaveSine> {}); break;
-        case kWaveSaw: shapeAll (std::integral_constant<int, kWaveSaw> {}); break;
-        case kWaveTriangle: shapeAll (std::integral_constant<int, kWaveTriangle> {}); break;
-        case kWavePulse: shapeAll (std::integral_constant<int, kWavePulse> {}); break;
-        default: shapeAll (std::integral_constant<int, kWaveSawSine> {}); break;
+        case kWaveSine: lfoWaveShapeRun<kWaveSine> (out + i, n - i); break;
+        case kWaveSaw: lfoWaveShapeRun<kWaveSaw> (out + i, n - i); break;
+        case kWaveTriangle: lfoWaveShapeRun<kWaveTriangle> (out + i, n - i); break;
+        case kWavePulse: lfoWaveShapeRun<kWavePulse> (out + i, n - i); break;
+        default: lfoWaveShapeRun<kWaveSawSine> (out + i, n - i); break;
     }
     // The ramp is read once for the run: a run is one block's worth of samples, and a fade that
     // is full stays full for all of it, so the level's steps are left out then.

@@ -5,11 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace dsptest
 {
 constexpr double kPi = 3.141592653589793;
+
+// The bits of a value read as another type of the same size (a float as its uint32_t, and back),
+// for comparing results bit for bit.
+template <typename To, typename From>
+To bitCast (From v)
+{
+    static_assert (sizeof (To) == sizeof (From));
+    To out;
+    std::memcpy (&out, &v, sizeof (out));
+    return out;
+}
 
 // The four host rates every rate-dependent block must work at.
 inline const std::vector<int>& hostRates()

@@ -1,0 +1,205 @@
+#include "engine/dsp/QUOXSine.h"
+
+#include "engine/dsp/QUOXCpuFeatures.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace
+{
+// The one-value forms, which also take every group of lanes that holds an argument beyond the
+// reduced range (or a non-finite one): such a group gives the library's sinf where it must and
+// the same bits as the lanes' path elsewhere.
+template <bool Turns>
+float sineOfOne (float v) noexcept
+{
+    return Turns ? QUOXSine::ofTurns (v) : QUOXSine::of (v);
+}
+
+// The angle in double precision: the float itself, or the angle of a phase in turns rounded to a
+// float first, as ofTurns rounds it.
+template <bool Turns>
+QUOXSimdPair angleOf (QUOXSimdPair v) noexcept
+{
+    if constexpr (Turns)
+        return (v * QUOXSimdPair (QUOXSine::kTwoPi)).roundedToFloat();
+    else
+        return v;
+}
+
+// kVectors x 4 lanes at a time over the first n rounded down to a multiple of that; returns how
+// many were done.
+template <bool Turns, int kVectors>
+int fourLaneGroups (const float* in, float* out, int n) noexcept
+{
+    constexpr int kPairs = 2 * kVectors, kWidth = QUOXSimd::kLanes * kVectors;
+    constexpr auto kCount = (size_t) kPairs;
+    const QUOXSimdPair bound (QUOXSine::kReducedBound), signBit (-0.0);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+    {
+        QUOXSimdPair x[kCount], magnitude[kCount], shifted[kCount], s[kCount];
+        bool reducible = true;
+        for (int q = 0; q < kVectors; ++q)
+        {
+            const QUOXSimd v = QUOXSimd::loadUnaligned (in + i + QUOXSimd::kLanes * q);
+            x[2 * q] = angleOf<Turns> (QUOXSimdPair::fromLowLanes (v));
+            x[2 * q + 1] = angleOf<Turns> (QUOXSimdPair::fromHighLanes (v));
+        }
+        for (int q = 0; q < kPairs; ++q)
+        {
+            magnitude[q] = QUOXSimdPair::abs (x[q]);
+            reducible = reducible && QUOXSimdPair::lessOrEqual (magnitude[q], bound).allLanes();
+        }
+        if (! reducible)
+        {
+            for (int j = i; j < i + kWidth; ++j)
+                out[j] = sineOfOne<Turns> (in[j]);
+            continue;
+        }
+        QUOXSine::sinesOfMagnitudes<QUOXSimdPair, kPairs> (magnitude, shifted, s);
+        // The sign flipped where the half-turn count is odd and again where the angle is negative.
+        for (int q = 0; q < kPairs; ++q)
+            s[q] = s[q] ^ (shifted[q].lowBitAsSign() ^ (x[q] & signBit));
+        for (int q = 0; q < kVectors; ++q)
+            QUOXSimd::fromPairs (s[2 * q], s[2 * q + 1]).storeUnaligned (out + i + QUOXSimd::kLanes * q);
+    }
+    return i;
+}
+
+template <bool Turns>
+void fourLanes (const float* in, float* out, int n) noexcept
+{
+    // Groups of several vectors first, whose steps overlap, then single vectors, then one by one.
+    int i = fourLaneGroups<Turns, 4> (in, out, n);
+    i += fourLaneGroups<Turns, 1> (in + i, out + i, n - i);
+    for (; i < n; ++i)
+        out[i] = sineOfOne<Turns> (in[i]);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The steps of QUOXSine::sinesOfMagnitudes and of the sign above, four doubles a vector, in the
+// same order: the same bits in every lane.
+template <int kVectors>
+__attribute__ ((target ("avx2"))) inline void sinesOfFours (const __m256d* x, __m256d* s) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    const __m256d roundingShift = _mm256_set1_pd (QUOXSine::kRoundingShift);
+    __m256d c[(size_t) QUOXSine::kNumCoefficients];
+    for (int j = 0; j < QUOXSine::kNumCoefficients; ++j)
+        c[j] = _mm256_set1_pd (QUOXSine::kSineCoefficients[j]);
+    constexpr auto kCount = (size_t) kVectors;
+    __m256d shifted[kCount], r[kCount], z[kCount], z2[kCount], poly[kCount];
+    for (int q = 0; q < kVectors; ++q)
+    {
+        const __m256d m = _mm256_andnot_pd (signBit, x[q]);
+        shifted[q] = _mm256_add_pd (_mm256_mul_pd (m, _mm256_set1_pd (QUOXSine::kInversePi)), roundingShift);
+        const __m256d k = _mm256_sub_pd (shifted[q], roundingShift);
+        r[q] = _mm256_sub_pd (m, _mm256_mul_pd (k, _mm256_set1_pd (QUOXSine::kPiHigh)));
+        r[q] = _mm256_sub_pd (r[q], _mm256_mul_pd (k, _mm256_set1_pd (QUOXSine::kPiMid)));
+        r[q] = _mm256_sub_pd (r[q], _mm256_mul_pd (k, _mm256_set1_pd (QUOXSine::kPiLow)));
+    }
+    for (int q = 0; q < kVectors; ++q)
+    {
+        z[q] = _mm256_mul_pd (r[q], r[q]);
+        z2[q] = _mm256_mul_pd (z[q], z[q]);
+    }
+    for (int q = 0; q < kVectors; ++q)
+    {
+        const __m256d z4 = _mm256_mul_pd (z2[q], z2[q]);
+        const __m256d low = _mm256_add_pd (_mm256_add_pd (c[0], _mm256_mul_pd (c[1], z[q])),
+                                           _mm256_mul_pd (_mm256_add_pd (c[2], _mm256_mul_pd (c[3], z[q])), z2[q]));
+        const __m256d high = _mm256_add_pd (_mm256_add_pd (c[4], _mm256_mul_pd (c[5], z[q])), _mm256_mul_pd (c[6], z2[q]));
+        poly[q] = _mm256_add_pd (low, _mm256_mul_pd (high, z4));
+    }
+    for (int q = 0; q < kVectors; ++q)
+    {
+        const __m256d v = _mm256_add_pd (r[q], _mm256_mul_pd (_mm256_mul_pd (r[q], z[q]), poly[q]));
+        const __m256d parity = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (shifted[q]), 63));
+        s[q] = _mm256_xor_pd (v, _mm256_xor_pd (parity, _mm256_and_pd (x[q], signBit)));
+    }
+}
+
+template <bool Turns>
+__attribute__ ((target ("avx2"))) inline __m256d angleOfFour (const float* in) noexcept
+{
+    const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (in));
+    if constexpr (Turns)
+        return _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (QUOXSine::kTwoPi))));
+    else
+        return v;
+}
+
+// kVectors x 4 lanes at a time over the first n rounded down to a multiple of that; returns how
+// many were done.
+template <bool Turns, int kVectors>
+__attribute__ ((target ("avx2"))) int wideGroups (const float* in, float* out, int n) noexcept
+{
+    constexpr int kWidth = 4 * kVectors;
+    constexpr auto kCount = (size_t) kVectors;
+    const __m256d signBit = _mm256_set1_pd (-0.0), bound = _mm256_set1_pd (QUOXSine::kReducedBound);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+    {
+        __m256d x[kCount], s[kCount];
+        __m256d reducible = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        for (int q = 0; q < kVectors; ++q)
+        {
+            x[q] = angleOfFour<Turns> (in + i + 4 * q);
+            reducible = _mm256_and_pd (reducible, _mm256_cmp_pd (_mm256_andnot_pd (signBit, x[q]), bound, _CMP_LE_OQ));
+        }
+        if (_mm256_movemask_pd (reducible) != 0xF)
+        {
+            for (int j = i; j < i + kWidth; ++j)
+                out[j] = sineOfOne<Turns> (in[j]);
+            continue;
+        }
+        sinesOfFours<kVectors> (x, s);
+        for (int q = 0; q < kVectors; ++q)
+            _mm_storeu_ps (out + i + 4 * q, _mm256_cvtpd_ps (s[q]));
+    }
+    return i;
+}
+
+// Groups of eight vectors (32 lanes), whose steps overlap, then single vectors of four; returns how
+// many were done.
+template <bool Turns>
+__attribute__ ((target ("avx2"))) int wideLanes (const float* in, float* out, int n) noexcept
+{
+    const int done = wideGroups<Turns, 8> (in, out, n);
+    return done + wideGroups<Turns, 1> (in + done, out + done, n - done);
+}
+#endif
+
+template <bool Turns>
+void sinesOf (const float* in, float* out, int n) noexcept
+{
+    int done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (quoxcpu::runsAvx2())
+        done = wideLanes<Turns> (in, out, n);
+#endif
+    fourLanes<Turns> (in + done, out + done, n - done);
+}
+} // namespace
+
+void QUOXSine::ofMany (const float* x, float* out, int n) noexcept
+{
+    sinesOf<false> (x, out, n);
+}
+
+void QUOXSine::ofTurnsMany (const float* p, float* out, int n) noexcept
+{
+    sinesOf<true> (p, out, n);
+}
+
+void QUOXSine::ofManyFourLanes (const float* x, float* out, int n) noexcept
+{
+    fourLanes<false> (x, out, n);
+}
+
+void QUOXSine::ofTurnsManyFourLanes (const float* p, float* out, int n) noexcept
+{
+    fourLanes<true> (p, out, n);
+}
