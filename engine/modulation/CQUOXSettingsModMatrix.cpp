@@ -238,23 +238,23 @@ bool CQUOXSettings::slotAimedAt (int slot, int destination) const
            && truncToInt (m_modMatrixSlots[(size_t) slot].destination->load (std::memory_order_relaxed)) == destination;
 }
 
-bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
-                                 int numSamples, uint32_t candidateSlots, float* values, bool* modulated)
+// The slots aimed at the destination shaped, combined and placed for n values side by side, four
+// lanes at a time, each value as evaluate() gives it alone. lanes.sources (source, slot, h) writes
+// the slot's n source values to h, lanes.display (slot, source, h) passes them on to the knobs.
+// False when the values cannot be taken side by side: a drift source moves its random walk at
+// every call, and a modulated amount would be evaluated value by value itself.
+template <typename Lanes>
+bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int destination, int n, uint32_t candidateSlots,
+                                   Lanes& lanes, float* values, bool* modulated)
 {
-    auto& cache = *m_sharedVoiceEvaluations;
-    if (numSamples <= 0 || numSamples > VoiceEvaluationCache::kWindow || position.sampleNo < 0
-        || position.sampleNo > 0x7fffffff - VoiceEvaluationCache::kWindow)
-        return false;
     const float raw = parameterValue->load (std::memory_order_relaxed);
     if (destination < 0 || destination >= kNumDestinations
         || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
     {
-        std::fill (values, values + numSamples, raw);
+        std::fill (values, values + n, raw);
         return true;
     }
 
-    // Only values that do not step with each evaluation can be taken ahead: a drift source moves
-    // its random walk at every call, and a modulated amount would be evaluated per sample itself.
     uint32_t slots = 0;
     for (int i = 0; i < kNumSlots; ++i)
     {
@@ -267,7 +267,7 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         slots |= 1u << i;
     }
 
-    const int voice = voiceIndex (position);
+    auto& cache = *m_sharedVoiceEvaluations;
     float* h = cache.runSources;
     float* c = cache.runCombined;
     bool found = false;
@@ -286,41 +286,83 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
                                         truncToInt (slot.polarity->load (std::memory_order_relaxed)));
 
         if (amount0 != 0.0f)
-            sourceValues (src, i, position, numSamples, h);
+            lanes.sources (src, i, h);
         else
-            std::fill (h, h + numSamples, 0.0f);
+            std::fill (h, h + n, 0.0f);
         if (src >= 0 && src < kNumSources)
-            sourceDisplayValues[i][src][voice] = h[numSamples - 1];
+            lanes.display (i, src, h);
 
         if (P == 0.0f)
             continue;
         if (! found)
         {
             found = true;
-            shape.apply (h, c, numSamples);
+            shape.apply (h, c, n);
             d = P;
             e = shape.polarity;
         }
         else
         {
-            shape.apply (h, h, numSamples);
-            combineSlots (c, h, numSamples, P, e);
+            shape.apply (h, h, n);
+            combineSlots (c, h, n, P, e);
         }
     }
     if (! found)
-        std::fill (c, c + numSamples, 1.0f);
+        std::fill (c, c + n, 1.0f);
 
     const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
                                     m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
     if (! place.valid)
     {
-        std::fill (values, values + numSamples, raw);
+        std::fill (values, values + n, raw);
         return true;
     }
-    place.apply (c, values, numSamples);
+    place.apply (c, values, n);
     if (modulated != nullptr && d != 0.0f)
         *modulated = true;
     return true;
+}
+
+bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                 int numSamples, uint32_t candidateSlots, float* values, bool* modulated)
+{
+    if (numSamples <= 0 || numSamples > VoiceEvaluationCache::kWindow || position.sampleNo < 0
+        || position.sampleNo > 0x7fffffff - VoiceEvaluationCache::kWindow)
+        return false;
+    struct Run
+    {
+        CQUOXSettings& settings;
+        const ModMatrixPosition& position;
+        int numSamples, voice;
+        void sources (int src, int slot, float* h) { settings.sourceValues (src, slot, position, numSamples, h); }
+        void display (int slot, int src, const float* h) { settings.sourceDisplayValues[slot][src][voice] = h[numSamples - 1]; }
+    } run { *this, position, numSamples, voiceIndex (position) };
+    return evaluateLanes (parameterValue, destination, numSamples, candidateSlots, run, values, modulated);
+}
+
+bool CQUOXSettings::evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
+                                    const int* voices, int numVoices, float* values, bool* modulated)
+{
+    if (numVoices <= 0 || numVoices > kNumVoices || m_paramState == nullptr || m_modMatrixSlots[0].source == nullptr)
+        return false;
+    struct Voices
+    {
+        CQUOXSettings& settings;
+        int64_t sampleNo;
+        const int* voices;
+        int numVoices;
+        void sources (int src, int slot, float* h)
+        {
+            for (int k = 0; k < numVoices; ++k)
+                h[k] = settings.sourceValue (src, slot, { voices[k], sampleNo });
+        }
+        void display (int slot, int src, const float* h)
+        {
+            for (int k = 0; k < numVoices; ++k)
+                settings.sourceDisplayValues[slot][src][voiceIndex ({ voices[k], sampleNo })] = h[k];
+        }
+    } lanes { *this, sampleNo, voices, numVoices };
+    return evaluateLanes (parameterValue, destination, numVoices, 0xffffu, lanes, values, modulated);
 }
 
 void CQUOXSettings::sourceValues (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out)
