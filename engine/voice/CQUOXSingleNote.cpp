@@ -36,6 +36,25 @@ void applyGainRamp (float* x, int n, float a, float b)
         juce::FloatVectorOperations::multiply (x, a, n);
 }
 
+// The pan law's two channels: each as applyGainRamp, both lines in one pass when both move (a
+// moving pan or gain), which reads the sample index once for the two.
+void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB)
+{
+    if (n <= 0 || leftA == leftB || rightA == rightB)
+    {
+        applyGainRamp (left, n, leftA, leftB);
+        applyGainRamp (right, n, rightA, rightB);
+        return;
+    }
+    const float dLeft = (leftB - leftA) / (float) n, dRight = (rightB - rightA) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float at = (float) i;
+        left[i] *= leftA + at * dLeft;
+        right[i] *= rightA + at * dRight;
+    }
+}
+
 // 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
 double detuneFactor (double c)
 {
@@ -633,8 +652,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             juce::FloatVectorOperations::multiply (right, voiceGain, numSamples);
         }
         const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
-        applyGainRamp (left, numSamples, std::cos (a0) * g0, std::cos (a1) * g1);
-        applyGainRamp (right, numSamples, std::sin (a0) * g0, std::sin (a1) * g1);
+        applyPanGainRamps (left, right, numSamples, std::cos (a0) * g0, std::cos (a1) * g1, std::sin (a0) * g0, std::sin (a1) * g1);
         if (lastLeft != nullptr)
         {
             *lastLeft = std::cos (a1) * g1;
