@@ -7,8 +7,15 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
+
 #include <cmath>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_PAN_AVX2 1
+#endif
 
 using namespace QUOXVoiceParameterTables;
 
@@ -36,6 +43,28 @@ void applyGainRamp (float* x, int n, float a, float b)
         juce::FloatVectorOperations::multiply (x, a, n);
 }
 
+#if QUOX_PAN_AVX2
+// Eight samples of both lines at a time, each lane the single sample's product and sum; returns
+// how many samples it did.
+__attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* right, int n, float leftA, float dLeft,
+                                                         float rightA, float dRight) noexcept
+{
+    const __m256 la = _mm256_set1_ps (leftA), ld = _mm256_set1_ps (dLeft);
+    const __m256 ra = _mm256_set1_ps (rightA), rd = _mm256_set1_ps (dRight);
+    const __m256i step = _mm256_set1_epi32 (8);
+    __m256i index = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 at = _mm256_cvtepi32_ps (index);
+        _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_loadu_ps (left + i), _mm256_add_ps (la, _mm256_mul_ps (at, ld))));
+        _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_loadu_ps (right + i), _mm256_add_ps (ra, _mm256_mul_ps (at, rd))));
+        index = _mm256_add_epi32 (index, step);
+    }
+    return i;
+}
+#endif
+
 // The pan law's two channels: each as applyGainRamp, both lines in one pass when both move (a
 // moving pan or gain), which reads the sample index once for the two.
 void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB)
@@ -47,7 +76,12 @@ void applyPanGainRamps (float* left, float* right, int n, float leftA, float lef
         return;
     }
     const float dLeft = (leftB - leftA) / (float) n, dRight = (rightB - rightA) / (float) n;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if QUOX_PAN_AVX2
+    if (quoxcpu::runsAvx2())
+        i = panGainRampsEight (left, right, n, leftA, dLeft, rightA, dRight);
+#endif
+    for (; i < n; ++i)
     {
         const float at = (float) i;
         left[i] *= leftA + at * dLeft;
