@@ -353,6 +353,20 @@ bool CQUOXSettings::evaluateVoices (std::atomic<float>* parameterValue, int dest
         int numVoices;
         void sources (int src, int slot, float* h)
         {
+            // An envelope (the usual per-voice source) straight from the voices' buffers, its
+            // polarity read once: what sourceValue gives voice by voice.
+            if (src >= 4 && src <= 8)
+            {
+                const int e = src - 4;
+                const bool bipolar = (settings.m_paramState.get()->*msegPolarity[e])->load() == 1.0f;
+                const auto& envelopes = settings.m_routingBuffers.perVoiceMSEGBuffers[(size_t) e];
+                for (int k = 0; k < numVoices; ++k)
+                {
+                    const float env = sampleAt (envelopes[(size_t) voiceIndex ({ voices[k], sampleNo })], sampleNo);
+                    h[k] = bipolar ? 2.0f * env - 1.0f : env;
+                }
+                return;
+            }
             for (int k = 0; k < numVoices; ++k)
                 h[k] = settings.sourceValue (src, slot, { voices[k], sampleNo });
         }

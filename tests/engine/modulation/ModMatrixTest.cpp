@@ -333,7 +333,6 @@ TEST_F (ModMatrix, VoicesSideBySideGiveTheSingleEvaluationsBitForBit)
         }
     rb.perVoiceMSEGBuffers[1][4].setSample (0, 9, std::numeric_limits<float>::quiet_NaN());
     processor->setParameterText ("m_bLFOPerVoice_LFO2", "On", false);
-    processor->setParameterText ("m_uMSEGPolarity_MSEG2", "Bipolar", false);
 
     struct Target
     {
@@ -347,43 +346,47 @@ TEST_F (ModMatrix, VoicesSideBySideGiveTheSingleEvaluationsBitForBit)
                                             { 4, 2, 9, 15, 11, 0, 7 },
                                             { 13 } };
     Slot keyTrack { "KeyTrack", 35.0f, "Bipolar", -30.0f };
-    for (const auto& target : targets)
-        for (const auto& c : runCases)
-            for (const Slot& second : { c.second, keyTrack })
-            {
-                settings->modMatrixClearAll();
-                setSlot (1, c.first.source, target.name, c.first.amount, c.first.polarity, c.first.curve);
-                if (second.source != nullptr)
-                    setSlot (2, second.source, target.name, second.amount, second.polarity, second.curve);
-                for (const auto& voices : voiceLists)
-                    for (int sample : { 0, 9, 20, 31, 45 })
-                    {
-                        const int n = (int) voices.size();
-                        float side[CQUOXSettings::kNumVoices];
-                        bool sideModulated = false;
-                        ASSERT_TRUE (settings->evaluateVoices (target.parameter, target.destination, sample, voices.data(), n,
-                                                               side, &sideModulated))
-                            << c.name;
-                        const int src = (int) processor->m_paramState->m_uModMatSrce1->load();
-                        float shown[CQUOXSettings::kNumVoices];
-                        for (int k = 0; k < n; ++k)
-                            shown[k] = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
-                        for (int k = 0; k < n; ++k)
+    for (const char* envelopePolarity : { "Bipolar", "Unipolar" })
+    {
+        processor->setParameterText ("m_uMSEGPolarity_MSEG2", envelopePolarity, false);
+        for (const auto& target : targets)
+            for (const auto& c : runCases)
+                for (const Slot& second : { c.second, keyTrack })
+                {
+                    settings->modMatrixClearAll();
+                    setSlot (1, c.first.source, target.name, c.first.amount, c.first.polarity, c.first.curve);
+                    if (second.source != nullptr)
+                        setSlot (2, second.source, target.name, second.amount, second.polarity, second.curve);
+                    for (const auto& voices : voiceLists)
+                        for (int sample : { 0, 9, 20, 31, 45 })
                         {
-                            const ModMatrixPosition at { voices[(size_t) k], sample };
-                            bool modulated = false;
-                            const float single = settings->getParameterValueWithMatrixModulation (target.parameter, target.destination,
-                                                                                                  &at, &modulated);
-                            EXPECT_EQ (std::memcmp (&single, side + k, sizeof (float)), 0)
-                                << target.name << ", " << c.name << ", voice " << voices[(size_t) k] << ", sample " << sample
-                                << ": " << single << " vs " << side[k];
-                            EXPECT_EQ (modulated, sideModulated) << c.name;
-                            const float shownAlone = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
-                            EXPECT_EQ (std::memcmp (&shownAlone, shown + k, sizeof (float)), 0)
-                                << c.name << ", voice " << voices[(size_t) k];
+                            const int n = (int) voices.size();
+                            float side[CQUOXSettings::kNumVoices];
+                            bool sideModulated = false;
+                            ASSERT_TRUE (settings->evaluateVoices (target.parameter, target.destination, sample, voices.data(), n,
+                                                                   side, &sideModulated))
+                                << c.name;
+                            const int src = (int) processor->m_paramState->m_uModMatSrce1->load();
+                            float shown[CQUOXSettings::kNumVoices];
+                            for (int k = 0; k < n; ++k)
+                                shown[k] = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
+                            for (int k = 0; k < n; ++k)
+                            {
+                                const ModMatrixPosition at { voices[(size_t) k], sample };
+                                bool modulated = false;
+                                const float single = settings->getParameterValueWithMatrixModulation (target.parameter, target.destination,
+                                                                                                      &at, &modulated);
+                                EXPECT_EQ (std::memcmp (&single, side + k, sizeof (float)), 0)
+                                    << target.name << ", " << c.name << ", " << envelopePolarity << " envelope, voice " << voices[(size_t) k] << ", sample " << sample
+                                    << ": " << single << " vs " << side[k];
+                                EXPECT_EQ (modulated, sideModulated) << c.name;
+                                const float shownAlone = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
+                                EXPECT_EQ (std::memcmp (&shownAlone, shown + k, sizeof (float)), 0)
+                                    << c.name << ", voice " << voices[(size_t) k];
+                            }
                         }
-                    }
-            }
+                }
+    }
 }
 
 TEST_F (ModMatrix, VoiceValuesThatStepPerEvaluationAreNotTakenSideBySide)
