@@ -181,8 +181,10 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         const int first = startSample + offset;
         const int last = first + length - 1;
 
-        // Parameter pass: every voice that sounds in this call or this sub-block.
-        int numRendered = 0;
+        // Every voice that sounds in this call or this sub-block, and whether it sounds in this one.
+        int numTaking = 0;
+        int taking[kNumVoices];
+        bool takesSubBlock[kNumVoices];
         const int numEntries = displayMode ? 1 : numVoices;
         for (int entry = 0; entry < numEntries; ++entry)
         {
@@ -199,13 +201,39 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 if (! inSubBlock && ! voiceTakesPart (v, startSample, callLast))
                     continue;
             }
+            taking[numTaking] = entry;
+            takesSubBlock[numTaking++] = inSubBlock;
+        }
+
+        // The per-voice parameters of all those voices side by side where the matrix can give
+        // them so; the others are evaluated voice by voice below.
+        enum { envAmountValue, cutoffValue, resonanceValue, scaleValue, kVoiceValues };
+        std::atomic<float>* const voiceParams[kVoiceValues] = { values.envAmount, values.cutoff, values.resonance, values.scale };
+        const int voiceDestinations[kVoiceValues] = { values.destEnvAmount, values.destCutoff, values.destResonance, values.destScale };
+        float voiceValues[kVoiceValues][kNumVoices];
+        bool sideBySide[kVoiceValues] {};
+        if (! displayMode)
+            for (int k = 0; k < kVoiceValues; ++k)
+                sideBySide[k] = settings->evaluateVoices (voiceParams[k], voiceDestinations[k], first, taking, numTaking,
+                                                          voiceValues[k], nullptr);
+
+        // Parameter pass.
+        int numRendered = 0;
+        for (int n = 0; n < numTaking; ++n)
+        {
+            const int entry = taking[n];
+            const bool inSubBlock = takesSubBlock[n];
+            CQUOXVcf* vcf = displayMode ? displayFilter : voices[entry].vcf;
             context->voiceNo = entry;
             context->sampleNo = first;
+            auto voiceValue = [&] (int k) {
+                return sideBySide[k] ? voiceValues[k][n] : modulated (voiceParams[k], voiceDestinations[k]);
+            };
 
             double envelopeFactor = 1.0;
             if (! displayMode)
             {
-                const float a = modulated (values.envAmount, values.destEnvAmount);
+                const float a = voiceValue (envAmountValue);
                 if (a != 0.0f)
                 {
                     float e = 0.0f;
@@ -216,9 +244,9 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                                               : 1.0 + 0.01 * (double) a * (double) e;
                 }
             }
-            float cutoff = modulated (values.cutoff, values.destCutoff);
-            float resonance = modulated (values.resonance, values.destResonance);
-            float scale = modulated (values.scale, values.destScale);
+            float cutoff = voiceValue (cutoffValue);
+            float resonance = voiceValue (resonanceValue);
+            float scale = voiceValue (scaleValue);
             if (! setup.isQuadType() && ! displayMode)
             {
                 float* targets[3] = { &cutoff, &resonance, &scale };

@@ -57,6 +57,12 @@ public:
     // every evaluation, and an amount that is modulated itself moves per sample.
     const float* voiceDestinationRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
                                       int numSamples, float* scratch, bool* modulated);
+    // The destination's values of numVoices voices (voice numbers in `voices`, at most 16) at one
+    // sample, the same as getParameterValueWithMatrixModulation gives voice by voice, worked out side
+    // by side. False (values untouched) when they cannot be: a drift source steps its random walk at
+    // every evaluation, and an amount that is modulated itself is evaluated per voice.
+    bool evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo, const int* voices,
+                         int numVoices, float* values, bool* modulated);
     void modMatrixSwapSlots (int slotA, int slotB);
     void modMatrixClearSlot (int slot);
     void modMatrixClearAll();
@@ -169,6 +175,9 @@ private:
     const float* sourceRun (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out);
     bool evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position, int numSamples,
                       uint32_t candidateSlots, float* values, bool* modulated);
+    template <typename Lanes>
+    bool evaluateLanes (std::atomic<float>* parameterValue, int destination, int n, uint32_t candidateSlots, Lanes& lanes,
+                        float* values, bool* modulated);
     bool slotAimedAt (int slot, int destination) const;
     void takeOverDisplayValues (int destination, int voice);
     // The shared values of this sub-block at numSamples samples from start, when a run holds them.

@@ -238,23 +238,25 @@ bool CQUOXSettings::slotAimedAt (int slot, int destination) const
            && truncToInt (m_modMatrixSlots[(size_t) slot].destination->load (std::memory_order_relaxed)) == destination;
 }
 
-bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
-                                 int numSamples, uint32_t candidateSlots, float* values, bool* modulated)
+// The slots aimed at the destination shaped, combined and placed for n values side by side, four
+// lanes at a time, each value as evaluate() gives it alone. lanes.sources (source, slot, scratch)
+// gives the slot's n source values (in scratch, or where they lie when they need no conversion),
+// lanes.display (slot, source, h) passes them on to the knobs and lanes.displayZero (slot, source)
+// shows a source of 0.
+// False when the values cannot be taken side by side: a drift source moves its random walk at
+// every call, and a modulated amount would be evaluated value by value itself.
+template <typename Lanes>
+bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int destination, int n, uint32_t candidateSlots,
+                                   Lanes& lanes, float* values, bool* modulated)
 {
-    auto& cache = *m_sharedVoiceEvaluations;
-    if (numSamples <= 0 || numSamples > VoiceEvaluationCache::kWindow || position.sampleNo < 0
-        || position.sampleNo > 0x7fffffff - VoiceEvaluationCache::kWindow)
-        return false;
     const float raw = parameterValue->load (std::memory_order_relaxed);
     if (destination < 0 || destination >= kNumDestinations
         || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
     {
-        std::fill (values, values + numSamples, raw);
+        std::fill (values, values + n, raw);
         return true;
     }
 
-    // Only values that do not step with each evaluation can be taken ahead: a drift source moves
-    // its random walk at every call, and a modulated amount would be evaluated per sample itself.
     uint32_t slots = 0;
     for (int i = 0; i < kNumSlots; ++i)
     {
@@ -267,7 +269,7 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         slots |= 1u << i;
     }
 
-    const int voice = voiceIndex (position);
+    auto& cache = *m_sharedVoiceEvaluations;
     float* c = cache.runCombined;
     float* shaped = cache.runSources;
     bool found = false;
@@ -285,43 +287,105 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
         if (P == 0.0f)
         {
             if (src >= 0 && src < kNumSources)
-                sourceDisplayValues[i][src][voice] = 0.0f;
+                lanes.displayZero (i, src);
             continue;
         }
         const ModMatrixSlotShape shape (slot.curve->load (std::memory_order_relaxed),
                                         truncToInt (slot.polarity->load (std::memory_order_relaxed)));
-        // The source values are read where they lie when they need no conversion.
-        const float* h = sourceRun (src, i, position, numSamples, shaped);
+        const float* h = lanes.sources (src, i, shaped);
         if (src >= 0 && src < kNumSources)
-            sourceDisplayValues[i][src][voice] = h[numSamples - 1];
+            lanes.display (i, src, h);
 
         if (! found)
         {
             found = true;
-            shape.apply (h, c, numSamples);
+            shape.apply (h, c, n);
             d = P;
             e = shape.polarity;
         }
         else
         {
-            shape.apply (h, shaped, numSamples);
-            combineSlots (c, shaped, numSamples, P, e);
+            shape.apply (h, shaped, n);
+            combineSlots (c, shaped, n, P, e);
         }
     }
     if (! found)
-        std::fill (c, c + numSamples, 1.0f);
+        std::fill (c, c + n, 1.0f);
 
     const ModMatrixPlacement place (m_processor->modDestinationRanges[(size_t) destination], raw, d, e,
                                     m_bLegacyModMatrixSkew.load (std::memory_order_relaxed));
     if (! place.valid)
     {
-        std::fill (values, values + numSamples, raw);
+        std::fill (values, values + n, raw);
         return true;
     }
-    place.apply (c, values, numSamples);
+    place.apply (c, values, n);
     if (modulated != nullptr && d != 0.0f)
         *modulated = true;
     return true;
+}
+
+bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                 int numSamples, uint32_t candidateSlots, float* values, bool* modulated)
+{
+    if (numSamples <= 0 || numSamples > VoiceEvaluationCache::kWindow || position.sampleNo < 0
+        || position.sampleNo > 0x7fffffff - VoiceEvaluationCache::kWindow)
+        return false;
+    struct Run
+    {
+        CQUOXSettings& settings;
+        const ModMatrixPosition& position;
+        int numSamples, voice;
+        const float* sources (int src, int slot, float* scratch) { return settings.sourceRun (src, slot, position, numSamples, scratch); }
+        void display (int slot, int src, const float* h) { settings.sourceDisplayValues[slot][src][voice] = h[numSamples - 1]; }
+        void displayZero (int slot, int src) { settings.sourceDisplayValues[slot][src][voice] = 0.0f; }
+    } run { *this, position, numSamples, voiceIndex (position) };
+    return evaluateLanes (parameterValue, destination, numSamples, candidateSlots, run, values, modulated);
+}
+
+bool CQUOXSettings::evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
+                                    const int* voices, int numVoices, float* values, bool* modulated)
+{
+    if (numVoices <= 0 || numVoices > kNumVoices || m_paramState == nullptr || m_modMatrixSlots[0].source == nullptr)
+        return false;
+    struct Voices
+    {
+        CQUOXSettings& settings;
+        int64_t sampleNo;
+        const int* voices;
+        int numVoices;
+        const float* sources (int src, int slot, float* h)
+        {
+            // An envelope (the usual per-voice source) straight from the voices' buffers, its
+            // polarity read once: what sourceValue gives voice by voice.
+            if (src >= 4 && src <= 8)
+            {
+                const int e = src - 4;
+                const bool bipolar = (settings.m_paramState.get()->*msegPolarity[e])->load() == 1.0f;
+                const auto& envelopes = settings.m_routingBuffers.perVoiceMSEGBuffers[(size_t) e];
+                for (int k = 0; k < numVoices; ++k)
+                {
+                    const float env = sampleAt (envelopes[(size_t) voiceIndex ({ voices[k], sampleNo })], sampleNo);
+                    h[k] = bipolar ? 2.0f * env - 1.0f : env;
+                }
+                return h;
+            }
+            for (int k = 0; k < numVoices; ++k)
+                h[k] = settings.sourceValue (src, slot, { voices[k], sampleNo });
+            return h;
+        }
+        void display (int slot, int src, const float* h)
+        {
+            for (int k = 0; k < numVoices; ++k)
+                settings.sourceDisplayValues[slot][src][voiceIndex ({ voices[k], sampleNo })] = h[k];
+        }
+        void displayZero (int slot, int src)
+        {
+            for (int k = 0; k < numVoices; ++k)
+                settings.sourceDisplayValues[slot][src][voiceIndex ({ voices[k], sampleNo })] = 0.0f;
+        }
+    } lanes { *this, sampleNo, voices, numVoices };
+    return evaluateLanes (parameterValue, destination, numVoices, 0xffffu, lanes, values, modulated);
 }
 
 const float* CQUOXSettings::sourceRun (int source, int slot, const ModMatrixPosition& position, int numSamples, float* out)

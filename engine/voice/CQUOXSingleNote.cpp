@@ -7,8 +7,15 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 
+#include "engine/dsp/QUOXCpuFeatures.h"
+
 #include <cmath>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_PAN_AVX2 1
+#endif
 
 using namespace QUOXVoiceParameterTables;
 
@@ -34,6 +41,52 @@ void applyGainRamp (float* x, int n, float a, float b)
         juce::FloatVectorOperations::clear (x, n);
     else if (a != 1.0f)
         juce::FloatVectorOperations::multiply (x, a, n);
+}
+
+#if QUOX_PAN_AVX2
+// Eight samples of both lines at a time, each lane the single sample's product and sum; returns
+// how many samples it did.
+__attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* right, int n, float leftA, float dLeft,
+                                                         float rightA, float dRight) noexcept
+{
+    const __m256 la = _mm256_set1_ps (leftA), ld = _mm256_set1_ps (dLeft);
+    const __m256 ra = _mm256_set1_ps (rightA), rd = _mm256_set1_ps (dRight);
+    const __m256i step = _mm256_set1_epi32 (8);
+    __m256i index = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 at = _mm256_cvtepi32_ps (index);
+        _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_loadu_ps (left + i), _mm256_add_ps (la, _mm256_mul_ps (at, ld))));
+        _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_loadu_ps (right + i), _mm256_add_ps (ra, _mm256_mul_ps (at, rd))));
+        index = _mm256_add_epi32 (index, step);
+    }
+    return i;
+}
+#endif
+
+// The pan law's two channels: each as applyGainRamp, both lines in one pass when both move (a
+// moving pan or gain), which reads the sample index once for the two.
+void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB)
+{
+    if (n <= 0 || leftA == leftB || rightA == rightB)
+    {
+        applyGainRamp (left, n, leftA, leftB);
+        applyGainRamp (right, n, rightA, rightB);
+        return;
+    }
+    const float dLeft = (leftB - leftA) / (float) n, dRight = (rightB - rightA) / (float) n;
+    int i = 0;
+#if QUOX_PAN_AVX2
+    if (quoxcpu::runsAvx2())
+        i = panGainRampsEight (left, right, n, leftA, dLeft, rightA, dRight);
+#endif
+    for (; i < n; ++i)
+    {
+        const float at = (float) i;
+        left[i] *= leftA + at * dLeft;
+        right[i] *= rightA + at * dRight;
+    }
 }
 
 // 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
@@ -633,8 +686,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             juce::FloatVectorOperations::multiply (right, voiceGain, numSamples);
         }
         const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
-        applyGainRamp (left, numSamples, std::cos (a0) * g0, std::cos (a1) * g1);
-        applyGainRamp (right, numSamples, std::sin (a0) * g0, std::sin (a1) * g1);
+        applyPanGainRamps (left, right, numSamples, std::cos (a0) * g0, std::cos (a1) * g1, std::sin (a0) * g0, std::sin (a1) * g1);
         if (lastLeft != nullptr)
         {
             *lastLeft = std::cos (a1) * g1;

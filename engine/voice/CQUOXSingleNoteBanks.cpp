@@ -327,7 +327,22 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     followBankTable (b, true);
 
     const float positionScale = 0.01f;
-    auto positionAt = [&] (int sample) { return modulated (P.*oscWTPos[b], wtPosDestination[b], sample) * positionScale; };
+    // A modulated position is read at every update and cycle boundary below: one run of the
+    // sub-block's values serves them all (and every voice, where the voices share the value), the
+    // values the single evaluations give. Without a run (a drift source, a modulated amount) the
+    // reads evaluate one by one.
+    const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
+    const float* positionRun = positionModulated && numSamples <= kRenderChunk
+                                   ? settings->voiceDestinationRun (P.*oscWTPos[b], wtPosDestination[b], { v, startSample },
+                                                                    numSamples, positionRunScratch, nullptr)
+                                   : nullptr;
+    auto positionAt = [&] (int sample) {
+        const int i = sample - startSample;
+        const float value = positionRun != nullptr && i >= 0 && i < numSamples
+                                ? positionRun[i]
+                                : modulated (P.*oscWTPos[b], wtPosDestination[b], sample);
+        return value * positionScale;
+    };
     if (typeChanged || firstBlock)
     {
         wtPosRamp[b].jump (positionAt (startSample));
@@ -583,7 +598,6 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     };
     // An unmodulated position is the parameter's value, which holds for the sub-block: after its
     // first update the later ones would set the same target again.
-    const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
     // A unison count lowered since the last sub-block leaves a counter past the new period: the
     // update is due at once.
     int nextUpdate = juce::jmax (0, K - bankModCounter[b] - 1);

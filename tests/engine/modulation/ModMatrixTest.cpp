@@ -347,6 +347,105 @@ TEST_F (ModMatrix, RunsLeaveTheSourceSignalsAsTheyWere)
     }
 }
 
+// The filters take each voice's cutoff, resonance and envelope amount for all voices of a
+// sub-block side by side; every voice must get what its own evaluation gives, bit for bit, and
+// the knobs each voice's source values. The voices' signals differ, so a value that lands on the
+// wrong voice shows.
+TEST_F (ModMatrix, VoicesSideBySideGiveTheSingleEvaluationsBitForBit)
+{
+    auto& rb = settings->m_routingBuffers;
+    fillRunSignals (rb);
+    for (int v = 0; v < CQUOXSettings::kNumVoices; ++v)
+        for (int i = 0; i < rb.perVoiceMSEGBuffers[1][(size_t) v].getNumSamples(); ++i)
+        {
+            const float x = 0.37f * (float) i + 0.9f * (float) v;
+            rb.perVoiceMSEGBuffers[1][(size_t) v].setSample (0, i, 0.5f + 0.6f * std::sin (x));
+            rb.perVoiceLFOBuffers[1][(size_t) v].setSample (0, i, 1.1f * std::cos (x));
+            rb.perVoiceVelocityBuffers[(size_t) v].setSample (0, i, (float) ((i + 13 * v) % 128));
+            rb.perVoiceNoteBuffers[(size_t) v].setSample (0, i, (float) (30 + 5 * v));
+        }
+    rb.perVoiceMSEGBuffers[1][4].setSample (0, 9, std::numeric_limits<float>::quiet_NaN());
+    processor->setParameterText ("m_bLFOPerVoice_LFO2", "On", false);
+
+    struct Target
+    {
+        std::atomic<float>* parameter;
+        const char* name;
+        int destination;
+    };
+    const Target targets[] = { { processor->m_paramState->m_fOscGain_OscA, "OscAGain", kOscAGain },
+                               { processor->m_paramState->m_fFilterCutoff_Filter1, "Filter1Cutoff", 86 } };
+    const std::vector<int> voiceLists[] = { { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 },
+                                            { 4, 2, 9, 15, 11, 0, 7 },
+                                            { 13 } };
+    Slot keyTrack { "KeyTrack", 35.0f, "Bipolar", -30.0f };
+    for (const char* envelopePolarity : { "Bipolar", "Unipolar" })
+    {
+        processor->setParameterText ("m_uMSEGPolarity_MSEG2", envelopePolarity, false);
+        for (const auto& target : targets)
+            for (const auto& c : runCases)
+                for (const Slot& second : { c.second, keyTrack })
+                {
+                    settings->modMatrixClearAll();
+                    setSlot (1, c.first.source, target.name, c.first.amount, c.first.polarity, c.first.curve);
+                    if (second.source != nullptr)
+                        setSlot (2, second.source, target.name, second.amount, second.polarity, second.curve);
+                    for (const auto& voices : voiceLists)
+                        for (int sample : { 0, 9, 20, 31, 45 })
+                        {
+                            const int n = (int) voices.size();
+                            float side[CQUOXSettings::kNumVoices];
+                            bool sideModulated = false;
+                            ASSERT_TRUE (settings->evaluateVoices (target.parameter, target.destination, sample, voices.data(), n,
+                                                                   side, &sideModulated))
+                                << c.name;
+                            const int src = (int) processor->m_paramState->m_uModMatSrce1->load();
+                            float shown[CQUOXSettings::kNumVoices];
+                            for (int k = 0; k < n; ++k)
+                                shown[k] = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
+                            for (int k = 0; k < n; ++k)
+                            {
+                                const ModMatrixPosition at { voices[(size_t) k], sample };
+                                bool modulated = false;
+                                const float single = settings->getParameterValueWithMatrixModulation (target.parameter, target.destination,
+                                                                                                      &at, &modulated);
+                                EXPECT_EQ (std::memcmp (&single, side + k, sizeof (float)), 0)
+                                    << target.name << ", " << c.name << ", " << envelopePolarity << " envelope, voice " << voices[(size_t) k] << ", sample " << sample
+                                    << ": " << single << " vs " << side[k];
+                                EXPECT_EQ (modulated, sideModulated) << c.name;
+                                const float shownAlone = settings->sourceDisplayValues[0][src][voices[(size_t) k]].load();
+                                EXPECT_EQ (std::memcmp (&shownAlone, shown + k, sizeof (float)), 0)
+                                    << c.name << ", voice " << voices[(size_t) k];
+                            }
+                        }
+                }
+    }
+}
+
+TEST_F (ModMatrix, VoiceValuesThatStepPerEvaluationAreNotTakenSideBySide)
+{
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    const int voices[] = { 0, 5, 9 };
+    float values[3] = { -1.0f, -1.0f, -1.0f };
+    setSlot (1, "RandomDriftFast", "OscAGain", 50.0f, "Bipolar", 0.0f);
+    EXPECT_FALSE (settings->evaluateVoices (gain, kOscAGain, 0, voices, 3, values, nullptr));
+    setSlot (1, "MSEG2Env", "OscAGain", 50.0f, "Bipolar", 0.0f);
+    setSlot (2, "LFO1", "ModMatrixValue1", 40.0f, "Unipolar", 0.0f);
+    EXPECT_FALSE (settings->evaluateVoices (gain, kOscAGain, 0, voices, 3, values, nullptr));
+    for (float v : values)
+        EXPECT_EQ (v, -1.0f);
+    // No voices, or more than there are, give nothing.
+    EXPECT_FALSE (settings->evaluateVoices (gain, kOscAGain, 0, voices, 0, values, nullptr));
+    const int tooMany[CQUOXSettings::kNumVoices + 1] {};
+    EXPECT_FALSE (settings->evaluateVoices (gain, kOscAGain, 0, tooMany, CQUOXSettings::kNumVoices + 1, values, nullptr));
+    // Without routings every voice has the raw value.
+    settings->modMatrixClearAll();
+    gain->store (123.25f);
+    ASSERT_TRUE (settings->evaluateVoices (gain, kOscAGain, 0, voices, 3, values, nullptr));
+    for (float v : values)
+        EXPECT_EQ (v, 123.25f);
+}
+
 TEST_F (ModMatrix, RunValuesThatStepPerEvaluationAreNotTakenAhead)
 {
     auto* gain = processor->m_paramState->m_fOscGain_OscA;

@@ -13,15 +13,18 @@ using VoiceScenarios::Scenario;
 struct KnobCase
 {
     Scenario scenario;
-    int source; // matrix source number of slot 1
+    int slot;   // matrix slot index (0 for slot 1)
+    int source; // matrix source number of that slot
     bool sameForEveryVoice;
     const char* name;
 };
 
 const KnobCase knobCases[] = {
-    { Scenario::pitchVibrato, 9, true, "global LFO on the pitch" },
-    { Scenario::centsVibrato, 9, true, "global LFO on the cents" },
-    { Scenario::perVoiceVibrato, 9, false, "per-voice LFO on the pitch" },
+    { Scenario::pitchVibrato, 0, 9, true, "global LFO on the pitch" },
+    { Scenario::centsVibrato, 0, 9, true, "global LFO on the cents" },
+    { Scenario::perVoiceVibrato, 0, 9, false, "per-voice LFO on the pitch" },
+    { Scenario::typicalPositionLFO, 0, 9, true, "global LFO on the wavetable position" },
+    { Scenario::typicalEnvelopeAndPosition, 1, 5, false, "per-voice envelope on the filter cutoff" },
 };
 } // namespace
 
@@ -40,7 +43,7 @@ TEST (SharedVoiceModulation, EverySoundingVoiceShowsItsSourceValue)
         float minimum = 2.0f, maximum = -2.0f;
         for (int v = 0; v < voices; ++v)
         {
-            const float shown = settings.sourceDisplayValues[0][c.source][v].load();
+            const float shown = settings.sourceDisplayValues[c.slot][c.source][v].load();
             EXPECT_NE (shown, 0.0f) << c.name << ", voice " << v;
             EXPECT_LE (std::abs (shown), 1.0f) << c.name << ", voice " << v;
             minimum = juce::jmin (minimum, shown);
