@@ -20,19 +20,22 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     if (display == nullptr)
         return {};
     juce::Image result;
-    if (auto* grabbed = getImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        result = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
+    const juce::Rectangle<int> screen (0, 0, DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)));
+    // Xlib's default handler ends the process on a request outside the screen.
+    if (screen.contains (area))
+        if (auto* grabbed = getImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                      (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            // A 24-bit true-colour screen, as the tests' display is; any other gives no picture.
+            if (grabbed->red_mask == 0xff0000 && grabbed->green_mask == 0xff00 && grabbed->blue_mask == 0xff)
             {
-                const auto pixel = XGetPixel (grabbed, x, y);
-                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & grabbed->red_mask) >> 16), (juce::uint8) ((pixel & grabbed->green_mask) >> 8),
-                                                       (juce::uint8) (pixel & grabbed->blue_mask)));
+                result = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+                for (int y = 0; y < area.getHeight(); ++y)
+                    for (int x = 0; x < area.getWidth(); ++x)
+                        result.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (grabbed, x, y)).withAlpha ((juce::uint8) 255));
             }
-        XDestroyImage (grabbed);
-    }
+            XDestroyImage (grabbed);
+        }
     close (display);
     return result;
 }

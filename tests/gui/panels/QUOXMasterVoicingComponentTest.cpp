@@ -207,6 +207,11 @@ TEST (QUOXOscilloscopeOGL2D, TheLineOnScreenFollowsTheRing)
     // Past the processor's building of its cached editor after the prepare.
     QUOXGuiTest::pump (400);
     auto& scope = *masterOf (rig)->oscilloscopeOLG2D;
+    // Tests running side by side share the display, their windows at its top left corner: the
+    // scope is moved to the bottom right corner, where no other window covers it.
+    const auto corner = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight();
+    const auto inEditor = rig.editor->getLocalArea (&scope, scope.getLocalBounds()).getPosition();
+    rig.editor->setTopLeftPosition (corner - juce::Point<int> (scope.getWidth() + 8, scope.getHeight() + 8) - inEditor);
     auto* ring = rig.processor->engine.getOutputRingBuffer();
     if (! scope.isContextAttached() || ring == nullptr || QUOXGuiTest::grabScreen (scope.getScreenBounds()).isNull())
         GTEST_SKIP() << "no OpenGL or no screen to read here";
