@@ -3,6 +3,8 @@
 // with all three filters on.
 #include "gui/controls/QUOXControlServices.h"
 #include "gui/panels/QUOXFilterDisplay.h"
+#include "gui/panels/QUOXMasterVoicingComponent.h"
+#include "gui/panels/QUOXOscilloscopeOGL2D.h"
 #include "gui/shell/QUOXAudioProcessorEditor.h"
 #include "gui/shell/QUOXQuillmothComponent.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -203,7 +205,7 @@ void BM_IdleFilterTabCpuShare (benchmark::State& state)
     QUOXAudioProcessor processor;
     processor.disableOpenGLGFX = state.range (0) == 0;
     processor.writeSettingsToFile();
-    double total = 0.0, audio = 0.0;
+    double total = 0.0, audio = 0.0, framesPerSecond = 0.0;
     for (auto _ : state)
     {
         PacedAudioThread audioThread (processor);
@@ -225,8 +227,12 @@ void BM_IdleFilterTabCpuShare (benchmark::State& state)
         const auto audioStart = audioThread.cpuNanoseconds.load();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         const auto ticksStart = threadTicks();
+        auto* master = dynamic_cast<QUOXMasterVoicingComponent*> (editor->mainFrame->masterVoicingComponent.get());
+        const auto framesDrawn = [master] { return master != nullptr ? master->oscilloscopeOLG2D->getFramesRendered() : 0; };
+        const int framesStart = framesDrawn();
         runFor (10000.0);
         const double seconds = (juce::Time::getMillisecondCounterHiRes() - wallStart) * 1.0e-3;
+        framesPerSecond = (double) (framesDrawn() - framesStart) / seconds;
         printThreadShares (ticksStart, threadTicks(), seconds);
         total = (double) (processCpuNanoseconds() - cpuStart) * 1.0e-9 / seconds;
         audio = (double) (audioThread.cpuNanoseconds.load() - audioStart) * 1.0e-9 / seconds;
@@ -236,6 +242,8 @@ void BM_IdleFilterTabCpuShare (benchmark::State& state)
     state.counters["cpu_percent_of_core"] = 100.0 * total;
     state.counters["audio_percent"] = 100.0 * audio;
     state.counters["beyond_audio_percent"] = 100.0 * (total - audio);
+    // What the user sees for it: the output scope's frames a second (0 with OpenGL off).
+    state.counters["scope_frames_per_second"] = framesPerSecond;
     state.SetLabel ((juce::String (state.range (0) != 0 ? "scope on" : "OpenGL off") + (state.range (1) != 0 ? ", chord playing" : ", silent")).toStdString());
 }
 BENCHMARK (BM_IdleFilterTabCpuShare)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond)->Iterations (1);

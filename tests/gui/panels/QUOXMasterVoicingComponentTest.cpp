@@ -1,8 +1,10 @@
 #include "QUOXPanelsTestSupport.h"
+#include "../QUOXScreenGrab.h"
 
 #include "engine/voice/OutputRingBuffer.h"
 #include "gui/panels/QUOXMasterVoicingComponent.h"
 #include "gui/panels/QUOXOscilloscopeOGL2D.h"
+#include "gui/panels/QUOXPanelParts.h"
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 #include "gui/shell/QUOXVUMeter.h"
 
@@ -193,6 +195,58 @@ TEST (QUOXOscilloscopeOGL2D, SilenceStopsTheFramesAfterOneFlatLine)
     // A ring replaced at a new rate is drawn anew.
     OutputRingBuffer replaced (110250);
     EXPECT_TRUE (scope.frameWanted (&replaced, 96000));
+}
+
+// What the scope's OpenGL context puts on screen: the ring's level as one line across the whole
+// width on the skin's clear colour; a new level moves the line within the next frames, and
+// nothing of the old line stays.
+TEST (QUOXOscilloscopeOGL2D, TheLineOnScreenFollowsTheRing)
+{
+    QUOXShellRig rig;
+    rig.openEditorOnDesktop (1420, 820);
+    // Past the processor's building of its cached editor after the prepare.
+    QUOXGuiTest::pump (400);
+    auto& scope = *masterOf (rig)->oscilloscopeOLG2D;
+    // Tests running side by side share the display, their windows at its top left corner: the
+    // scope is moved to the bottom right corner, where no other window covers it.
+    const auto corner = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight();
+    const auto inEditor = rig.editor->getLocalArea (&scope, scope.getLocalBounds()).getPosition();
+    rig.editor->setTopLeftPosition (corner - juce::Point<int> (scope.getWidth() + 8, scope.getHeight() + 8) - inEditor);
+    auto* ring = rig.processor->engine.getOutputRingBuffer();
+    if (! scope.isContextAttached() || ring == nullptr || QUOXGuiTest::grabScreen (scope.getScreenBounds()).isNull())
+        GTEST_SKIP() << "no OpenGL or no screen to read here";
+    const auto clear = QUOXPanelParts::themeColour (rig.processor.get(), 61);
+    // The columns whose pixel in a row is not the clear colour; 24 levels of a channel allow for
+    // a dithering visual, a half-transparent line differs by far more.
+    const auto linedColumns = [&] (const juce::Image& shot, int row) {
+        int lined = 0;
+        for (int x = 0; x < shot.getWidth(); ++x)
+        {
+            const auto c = shot.getPixelAt (x, row);
+            lined += std::abs (c.getRed() - clear.getRed()) + std::abs (c.getGreen() - clear.getGreen()) + std::abs (c.getBlue() - clear.getBlue()) > 24 ? 1 : 0;
+        }
+        return lined;
+    };
+    juce::AudioBuffer<float> block (1, 512);
+    for (const float level : { 0.5f, -0.5f })
+    {
+        // A whole picture's worth of the level: the quarter second at 48 kHz and one block more.
+        for (int i = 0; i < 512; ++i)
+            block.setSample (0, i, level);
+        for (int written = 0; written <= 12000; written += 512)
+            ring->append (block, 512);
+        // Rows from the top: the line's and the other level's.
+        const int row = juce::roundToInt ((1.0f - level) * 0.5f * (float) scope.getHeight());
+        const int other = scope.getHeight() - row;
+        int lined = 0, stale = 0;
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] {
+            const auto shot = QUOXGuiTest::grabScreen (scope.getScreenBounds());
+            lined = linedColumns (shot, row);
+            stale = linedColumns (shot, other);
+            return lined >= scope.getWidth() - 1 && stale == 0;
+        })) << "level " << level << ": " << lined << " columns lined, " << stale << " columns of the other row";
+    }
+    rig.editor->removeFromDesktop();
 }
 
 // With a chord sounding the scope draws as fast as its timer lets it, never above 60 frames a
