@@ -174,7 +174,10 @@ void QUOXOscilloscopeOGL2D::timerCallback()
         // A frame refused now is drawn at the next tick, from the newest samples.
         needsFrame = ! takeFrameSlot (juce::Time::getMillisecondCounterHiRes());
         if (! needsFrame)
+        {
+            ++framesRequested;
             openGLContext.triggerRepaint();
+        }
     }
     const int interval = flatFrameDrawn ? kSilentPollMs : frameIntervalMs();
     if (getTimerInterval() != interval)

@@ -47,6 +47,9 @@ public:
     void updateAttachment();
     bool isContextAttached() const { return attached; }
     int getFramesRendered() const { return framesRendered.load(); }
+    // The frames the scope asked for itself; the window system may ask for more (an expose, a
+    // window passing over it), which only the rendered count shows.
+    int getFramesRequested() const { return framesRequested; }
     // The timer's current interval: a frame's while sound moves, the silent poll's otherwise.
     int getTickIntervalMs() const { return getTimerInterval(); }
 
@@ -92,6 +95,7 @@ private:
     bool needsFrame = true;
     std::vector<float> scanBuffer;
     std::atomic<int> framesRendered { 0 };
+    int framesRequested = 0;
     // When the last kFramesPerSecond frames were asked for, oldest at frameSlot.
     std::array<double, kFramesPerSecond> frameTimes = [] {
         std::array<double, kFramesPerSecond> times {};

@@ -199,16 +199,16 @@ TEST (QUOXOscilloscopeOGL2D, SilenceStopsTheFramesAfterOneFlatLine)
 
 // What the scope's OpenGL context puts on screen: the ring's level as one line across the whole
 // width on the skin's clear colour; a new level moves the line within the next frames, and
-// nothing of the old line stays.
-TEST (QUOXOscilloscopeOGL2D, TheLineOnScreenFollowsTheRing)
+// nothing of the old line stays. It reads the display itself, so it runs with the tests that have
+// the display to themselves.
+TEST (QUOXScopeOnScreen, TheLineFollowsTheRing)
 {
     QUOXShellRig rig;
     rig.openEditorOnDesktop (1420, 820);
     // Past the processor's building of its cached editor after the prepare.
     QUOXGuiTest::pump (400);
     auto& scope = *masterOf (rig)->oscilloscopeOLG2D;
-    // Tests running side by side share the display, their windows at its top left corner: the
-    // scope is moved to the bottom right corner, where no other window covers it.
+    // Away from the top left corner, where the windows of the tests before it opened.
     const auto corner = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight();
     const auto inEditor = rig.editor->getLocalArea (&scope, scope.getLocalBounds()).getPosition();
     rig.editor->setTopLeftPosition (corner - juce::Point<int> (scope.getWidth() + 8, scope.getHeight() + 8) - inEditor);
@@ -290,13 +290,15 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
     for (int note : { 60, 64, 67 })
         rig.processor->keyboardState.noteOn (2, note, 0.8f);
     play (300);
-    int before = scope.getFramesRendered();
+    // The frames the scope asks for: the window system adds one for each expose, and windows of
+    // tests running beside this one on the same display come and go over it.
+    int before = scope.getFramesRequested();
     auto start = juce::Time::getMillisecondCounterHiRes();
     play (1500);
     double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     // The cap holds in every second however loaded the machine is; how many frames a loaded
     // machine manages below it is not the scope's to promise, but a sounding scope keeps drawing.
-    EXPECT_LT ((scope.getFramesRendered() - before) / seconds, 61.0);
+    EXPECT_LT ((scope.getFramesRequested() - before) / seconds, 61.0);
     before = scope.getFramesRendered();
     EXPECT_TRUE (playUntil ([&] { return scope.getFramesRendered() > before + 2; })) << "a sounding scope keeps drawing";
     EXPECT_EQ (scope.getTickIntervalMs(), QUOXOscilloscopeOGL2D::frameIntervalMs());
@@ -304,11 +306,11 @@ TEST (QUOXOscilloscopeOGL2D, FrameRateStaysAtOrBelowSixty)
     for (int note : { 60, 64, 67 })
         rig.processor->keyboardState.noteOff (2, note, 0.0f);
     EXPECT_TRUE (playUntil ([&] { return scope.getTickIntervalMs() == QUOXOscilloscopeOGL2D::kSilentPollMs; })) << "silence settles the scope";
-    before = scope.getFramesRendered();
+    before = scope.getFramesRequested();
     play (1000);
     // The scope asks for no frame of its own; a repaint the window system asks for (an expose, a
     // neighbour's repaint over it) may still draw one, against sixty a second while sounding.
-    EXPECT_LE (scope.getFramesRendered() - before, 2) << "a settled flat line is not drawn again";
+    EXPECT_EQ (scope.getFramesRequested() - before, 0) << "a settled flat line is not drawn again";
     rig.editor->removeFromDesktop();
 }
 
