@@ -448,30 +448,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     }
     else
     {
-        const float* ph = osc.phaseBufferData[0] + at;
-        const float* inc = osc.incrementBufferData[0] + at;
-        // Four samples at a time while the next phase is in the buffer; boundaries are rare.
-        const QUOXSimd zero (0.0f), half (0.5f), one (1.0f);
-        int i = 0;
-        for (; i + QUOXSimd::kLanes < numSamples; i += QUOXSimd::kLanes)
-        {
-            const QUOXSimd p = QUOXSimd::loadUnaligned (ph + i), next = QUOXSimd::loadUnaligned (ph + i + 1);
-            const QUOXSimd d = QUOXSimd::loadUnaligned (inc + i);
-            const QUOXSimd wraps = QUOXSimd::greaterThan (d, zero)
-                                   & (QUOXSimd::lessThan (next, p - half)
-                                      | (QUOXSimd::greaterOrEqual (d, half) & QUOXSimd::greaterOrEqual (p + d, one)));
-            if (const int lanes = wraps.laneMask(); lanes != 0)
-                for (int k = 0; k < QUOXSimd::kLanes; ++k)
-                    if ((lanes >> k) & 1)
-                        boundaryScratch[numBoundaries++] = i + k;
-        }
-        for (; i < numSamples; ++i)
-        {
-            const float next = i + 1 < numSamples ? ph[i + 1] : (float) osc.phase[0];
-            const float d = inc[i];
-            if (d > 0.0f && (next < ph[i] - 0.5f || (d >= 0.5f && ph[i] + d >= 1.0f)))
-                boundaryScratch[numBoundaries++] = i;
-        }
+        numBoundaries = QUOXWavetableKernels::findPhaseWraps (osc.phaseBufferData[0] + at, osc.incrementBufferData[0] + at, numSamples,
+                                                              (float) osc.phase[0], boundaryScratch);
     }
 
     {

@@ -282,6 +282,58 @@ bool copyNoticingSilence (float* d, const float* cycle) noexcept
 }
 } // namespace
 
+namespace
+{
+#if QUOX_WAVETABLE_AVX2
+// Groups of eight while the group's next phases are all in the buffer; returns where it stopped.
+__attribute__ ((target ("avx2"))) int findPhaseWrapsEight (const float* ph, const float* inc, int n, int* wraps, int& count) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 < n; i += 8)
+    {
+        const __m256 p = _mm256_loadu_ps (ph + i), next = _mm256_loadu_ps (ph + i + 1), d = _mm256_loadu_ps (inc + i);
+        const __m256 far = _mm256_cmp_ps (next, _mm256_sub_ps (p, half), _CMP_LT_OS);
+        const __m256 reaches = _mm256_and_ps (_mm256_cmp_ps (d, half, _CMP_GE_OS), _mm256_cmp_ps (_mm256_add_ps (p, d), one, _CMP_GE_OS));
+        const __m256 w = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OS), _mm256_or_ps (far, reaches));
+        for (int lanes = _mm256_movemask_ps (w); lanes != 0; lanes &= lanes - 1)
+            wraps[count++] = i + __builtin_ctz ((unsigned) lanes);
+    }
+    return i;
+}
+#endif
+} // namespace
+
+int QUOXWavetableKernels::findPhaseWraps (const float* ph, const float* inc, int n, float after, int* wraps) noexcept
+{
+    int count = 0, i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = findPhaseWrapsEight (ph, inc, n, wraps, count);
+#endif
+    // Four samples at a time while the next phase is in the buffer; boundaries are rare.
+    const QUOXSimd zero (0.0f), half (0.5f), one (1.0f);
+    for (; i + QUOXSimd::kLanes < n; i += QUOXSimd::kLanes)
+    {
+        const QUOXSimd p = QUOXSimd::loadUnaligned (ph + i), next = QUOXSimd::loadUnaligned (ph + i + 1);
+        const QUOXSimd d = QUOXSimd::loadUnaligned (inc + i);
+        const QUOXSimd w = QUOXSimd::greaterThan (d, zero)
+                           & (QUOXSimd::lessThan (next, p - half) | (QUOXSimd::greaterOrEqual (d, half) & QUOXSimd::greaterOrEqual (p + d, one)));
+        if (const int lanes = w.laneMask(); lanes != 0)
+            for (int k = 0; k < QUOXSimd::kLanes; ++k)
+                if ((lanes >> k) & 1)
+                    wraps[count++] = i + k;
+    }
+    for (; i < n; ++i)
+    {
+        const float next = i + 1 < n ? ph[i + 1] : after;
+        const float d = inc[i];
+        if (d > 0.0f && (next < ph[i] - 0.5f || (d >= 0.5f && ph[i] + d >= 1.0f)))
+            wraps[count++] = i;
+    }
+    return count;
+}
+
 bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
     // The copy costs about what a few hundred reads save.

@@ -77,6 +77,12 @@ public:
         return wrapped < 1.0 ? wrapped : 0.0;
     }
 
+    // The samples i of [0, n) after which a run of phases wraps into its next cycle: increment[i]
+    // is positive and the next phase (phase[i + 1], or `after` for the last sample) lies more than
+    // half a cycle below phase[i], or an increment of half a cycle or more reaches the next cycle.
+    // Writes them to wraps in rising order and returns how many; eight samples at a time where the
+    // processor has AVX2, the same samples either way.
+    static int findPhaseWraps (const float* phase, const float* increment, int n, float after, int* wraps) noexcept;
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

@@ -244,6 +244,53 @@ TEST (WavetableKernels, InPlaceWrapMatchesTheSampleBySampleWrapInEveryForm)
         }
 }
 
+// The cycle ends of a run of phases, found eight or four at a time, are the samples a test of one
+// sample after another finds: wraps in every lane and in the tail, the last sample's next phase
+// from the argument, increments of half a cycle and more, none or negative, and NaN.
+TEST (WavetableKernels, PhaseWrapsAreTheSamplesASampleBySampleScanFinds)
+{
+    auto reference = [] (const std::vector<float>& ph, const std::vector<float>& inc, int n, float after) {
+        std::vector<int> found;
+        for (int i = 0; i < n; ++i)
+        {
+            const float next = i + 1 < n ? ph[(size_t) i + 1] : after;
+            const float d = inc[(size_t) i];
+            if (d > 0.0f && (next < ph[(size_t) i] - 0.5f || (d >= 0.5f && ph[(size_t) i] + d >= 1.0f)))
+                found.push_back (i);
+        }
+        return found;
+    };
+    struct Run
+    {
+        float start, increment;
+    };
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> jitter (-0.002f, 0.002f);
+    for (const Run run : { Run { 0.0f, 0.0913f }, Run { 0.95f, 0.0061f }, Run { 0.3f, 0.5f }, Run { 0.1f, 0.73f }, Run { 0.5f, 0.0f },
+                           Run { 0.5f, -0.07f }, Run { 0.2f, 0.25f } })
+        for (int n : { 1, 3, 8, 9, 17, 100, 511 })
+        {
+            std::vector<float> ph ((size_t) n), inc ((size_t) n);
+            float p = run.start;
+            for (int i = 0; i < n; ++i)
+            {
+                ph[(size_t) i] = p;
+                inc[(size_t) i] = run.increment == 0.0f ? 0.0f : run.increment + jitter (random);
+                p += inc[(size_t) i];
+                p -= std::floor (p);
+            }
+            if (n > 12)
+                ph[11] = std::numeric_limits<float>::quiet_NaN();
+            for (const float after : { p, 0.0f, 0.99f })
+            {
+                std::vector<int> wraps ((size_t) n, -1);
+                const int count = K::findPhaseWraps (ph.data(), inc.data(), n, after, wraps.data());
+                wraps.resize ((size_t) count);
+                EXPECT_EQ (wraps, reference (ph, inc, n, after)) << "start " << run.start << " increment " << run.increment << " n " << n;
+            }
+        }
+}
+
 // The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
 // started with QUOX_SSE_ONLY: this test program, running the kernel tests and the stored voice
 // renders again (where the processor has wider kernels, this compares them with the four-lane ones).
