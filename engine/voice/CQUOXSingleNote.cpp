@@ -8,6 +8,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 
 #include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXSimd.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,29 @@ constexpr float kPiOver4 = 0.785398163f;
 
 bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+
+// A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
+// m = (l + r) x (0.5 - 0.5 spread), l = l spread + m, r = r spread + m. One pass, with the products
+// and sums a pass per step gives (none fused), so the samples are the same.
+void applySpread (float* left, float* right, int n, float spread) noexcept
+{
+    const float share = 0.5f - 0.5f * spread;
+    const QUOXSimd s (spread), c (share);
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+    {
+        const QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
+        const QUOXSimd m = (l + r) * c;
+        (l * s + m).storeUnaligned (left + i);
+        (r * s + m).storeUnaligned (right + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float m = (left[i] + right[i]) * share;
+        left[i] = left[i] * spread + m;
+        right[i] = right[i] * spread + m;
+    }
+}
 
 // Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant.
 void applyGainRamp (float* x, int n, float a, float b)
@@ -729,15 +753,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         float* right = out.getWritePointer (1, startSample);
         const float spread = bankSpread[b];
         if (spread != 1.0f)
-        {
-            float* mono = monoScratch.getWritePointer (0);
-            juce::FloatVectorOperations::add (mono, left, right, numSamples);
-            juce::FloatVectorOperations::multiply (mono, 0.5f - 0.5f * spread, numSamples);
-            juce::FloatVectorOperations::multiply (left, spread, numSamples);
-            juce::FloatVectorOperations::multiply (right, spread, numSamples);
-            juce::FloatVectorOperations::add (left, mono, numSamples);
-            juce::FloatVectorOperations::add (right, mono, numSamples);
-        }
+            applySpread (left, right, numSamples, spread);
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
                bankOscCount[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
     }
