@@ -227,13 +227,23 @@ void QUOXOscilloscopeOGL2D::newOpenGLContextCreated()
     openGLContext.setSwapInterval (1);
     for (int i = 0; i < kNumPoints; ++i)
         vertices[(size_t) (2 * i)] = (float) i * 0.0039138943f - 1.0f;
-    // The vertices keep their size: the buffer gets its storage once here, and a frame only
-    // rewrites the heights in place. A software renderer (Mesa's, on machines without a GPU
-    // driver) otherwise allocates and copies it on every frame.
+    for (int k = 0; k < kNumPoints; ++k)
+    {
+        indices[(size_t) (2 * k)] = (juce::uint32) k;
+        indices[(size_t) (2 * k + 1)] = (juce::uint32) juce::jmin (k + 1, kNumPoints - 1);
+    }
+    // The segment list never changes and the vertices keep their size: both buffers get their
+    // storage once here, and a frame only rewrites the vertices' heights in place. A software
+    // renderer (Mesa's, on machines without a GPU driver) otherwise allocates and copies both
+    // buffers on every frame.
     glGenBuffers (1, &vertexBufferID);
     glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
     glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data(), GL_DYNAMIC_DRAW);
+    glGenBuffers (1, &indexBufferID);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (sizeof (juce::uint32) * indices.size()), indices.data(), GL_STATIC_DRAW);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void QUOXOscilloscopeOGL2D::renderOpenGL()
@@ -260,14 +270,13 @@ void QUOXOscilloscopeOGL2D::renderOpenGL()
 
     glBindBuffer (GL_ARRAY_BUFFER, vertexBufferID);
     glBufferSubData (GL_ARRAY_BUFFER, 0, (GLsizeiptr) (sizeof (float) * vertices.size()), vertices.data());
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBufferID);
     glVertexAttribPointer ((GLuint) positionAttribute, 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
     glEnableVertexAttribArray ((GLuint) positionAttribute);
-    // One strip through the points: the same segments as a list of point pairs, with each point
-    // fetched and transformed once instead of twice (on a software renderer that is most of a
-    // frame's drawing).
-    glDrawArrays (GL_LINE_STRIP, 0, kNumPoints);
+    glDrawElements (GL_LINES, (GLsizei) indices.size(), GL_UNSIGNED_INT, nullptr);
     glDisableVertexAttribArray ((GLuint) positionAttribute);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void QUOXOscilloscopeOGL2D::openGLContextClosing()
@@ -276,5 +285,7 @@ void QUOXOscilloscopeOGL2D::openGLContextClosing()
     shader.reset();
     if (vertexBufferID != 0)
         glDeleteBuffers (1, &vertexBufferID);
-    vertexBufferID = 0;
+    if (indexBufferID != 0)
+        glDeleteBuffers (1, &indexBufferID);
+    vertexBufferID = indexBufferID = 0;
 }

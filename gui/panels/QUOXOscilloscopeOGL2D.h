@@ -105,11 +105,12 @@ private:
     size_t frameSlot = 0;
 
     // Render thread only.
-    GLuint vertexBufferID = 0;
+    GLuint vertexBufferID = 0, indexBufferID = 0;
     std::unique_ptr<juce::OpenGLShaderProgram> shader;
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> colourUniform;
     GLint positionAttribute = -1;
     std::array<float, kNumPoints * 2> vertices {};
+    std::array<juce::uint32, kNumPoints * 2> indices {};
     std::vector<float> sampleBuffer;
     std::array<float, kNumPoints> points {};
 
