@@ -245,15 +245,7 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         bool firstEvent = true;
         auto fillNotes = [&] {
             for (auto* v : singleNotes)
-            {
-                auto& note = buffers.perVoiceNoteBuffers[(size_t) v->voiceNumber];
-                auto& velocity = buffers.perVoiceVelocityBuffers[(size_t) v->voiceNumber];
-                if (n > 0)
-                {
-                    juce::FloatVectorOperations::fill (note.getWritePointer (0, start), (float) v->modNote, n);
-                    juce::FloatVectorOperations::fill (velocity.getWritePointer (0, start), (float) v->modVelocity, n);
-                }
-            }
+                buffers.fillNoteLanes (v->voiceNumber, (float) v->modNote, (float) v->modVelocity, start, n);
         };
 
         // The note lanes are filled just before each render, from where it starts: an event that

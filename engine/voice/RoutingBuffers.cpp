@@ -59,6 +59,30 @@ RoutingBuffers::RoutingBuffers()
     forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
 }
 
+void RoutingBuffers::fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
+{
+    if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
+        return;
+    auto& noteLane = perVoiceNoteBuffers[(size_t) v];
+    auto& velocityLane = perVoiceVelocityBuffers[(size_t) v];
+    n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
+    if (n <= 0)
+        return;
+    auto& held = noteLaneFills[(size_t) v];
+    const bool same = held.note == note && held.velocity == velocity && held.to > held.from;
+    if (same && start >= held.from && start + n <= held.to)
+        return;
+    juce::FloatVectorOperations::fill (noteLane.getWritePointer (0, start), note, n);
+    juce::FloatVectorOperations::fill (velocityLane.getWritePointer (0, start), velocity, n);
+    if (same && start <= held.to && start + n >= held.from)
+    {
+        held.from = juce::jmin (held.from, start);
+        held.to = juce::jmax (held.to, start + n);
+    }
+    else
+        held = { note, velocity, start, start + n };
+}
+
 void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
 {
     if (buffer.hasBeenCleared())
@@ -117,6 +141,9 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     };
 
     forEachBuffer (*this, prepare);
+    if (grow)
+        for (auto& fill : noteLaneFills)
+            fill = {};
     // A written row may hold flags up to the longest block so far; the others are still all zero.
     for (int m = 0; m < 5; ++m)
         for (int v = 0; v < kNumVoices; ++v)

@@ -35,6 +35,11 @@ struct RoutingBuffers
         return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples;
     }
 
+    // Fills voice v's note and velocity lanes over [start, start + n) with the values. Only this
+    // writes them, so a stretch already filled with the same values since the set was last sized
+    // still holds them and is not written again: a held note costs no fill per block.
+    void fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
+
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
     static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -52,6 +57,13 @@ struct RoutingBuffers
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
     std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
     bool msegActiveWritten[5][kNumVoices] {};
+    // What each voice's note lanes hold over [from, to), as fillNoteLanes left them.
+    struct NoteLaneFill
+    {
+        float note = 0.0f, velocity = 0.0f;
+        int from = 0, to = 0;
+    };
+    NoteLaneFill noteLaneFills[kNumVoices];
     std::array<PerVoice, 5> perVoiceLFOBuffers;
     std::array<PerVoice, 4> perVoiceOscBuffers;
     PerVoice perVoiceNoiseBuffers;

@@ -1,0 +1,64 @@
+#include "engine/voice/RoutingBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Whether voice v's note and velocity lanes hold the values over [from, to).
+::testing::AssertionResult holds (const RoutingBuffers& rb, int v, float note, float velocity, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (rb.perVoiceNoteBuffers[(size_t) v].getSample (0, i) != note || rb.perVoiceVelocityBuffers[(size_t) v].getSample (0, i) != velocity)
+            return ::testing::AssertionFailure() << "sample " << i << ": " << rb.perVoiceNoteBuffers[(size_t) v].getSample (0, i) << ", "
+                                                 << rb.perVoiceVelocityBuffers[(size_t) v].getSample (0, i);
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The note lanes skip a fill they already hold, so what they hold must follow every fill: a new
+// note over part of the block, the old one back over all of it, stretches that join, and a set
+// sized anew (which clears the lanes).
+TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
+{
+    struct Fill
+    {
+        float note, velocity;
+        int start, n;
+    };
+    for (const auto& steps : { std::vector<Fill> { { 60, 100, 0, 512 }, { 60, 100, 0, 512 } },
+                               std::vector<Fill> { { 60, 100, 0, 512 }, { 64, 100, 100, 100 }, { 60, 100, 0, 512 } },
+                               std::vector<Fill> { { 60, 100, 0, 512 }, { 60, 90, 0, 300 }, { 60, 100, 200, 312 }, { 60, 100, 0, 512 } },
+                               std::vector<Fill> { { 48, 7, 0, 200 }, { 48, 7, 200, 100 }, { 48, 7, 0, 300 }, { 50, 7, 300, 212 } } })
+    {
+        auto rb = std::make_unique<RoutingBuffers>();
+        rb->resize (512);
+        float expectedNote[512] {}, expectedVelocity[512] {};
+        for (const Fill& f : steps)
+        {
+            rb->fillNoteLanes (3, f.note, f.velocity, f.start, f.n);
+            for (int i = f.start; i < f.start + f.n; ++i)
+            {
+                expectedNote[i] = f.note;
+                expectedVelocity[i] = f.velocity;
+            }
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (holds (*rb, 3, expectedNote[i], expectedVelocity[i], i, i + 1)) << "after a fill at " << f.start;
+        }
+    }
+    // A larger block sizes the set anew, which clears every lane: the next fill writes again.
+    auto rb = std::make_unique<RoutingBuffers>();
+    rb->resize (512);
+    rb->fillNoteLanes (5, 72, 64, 0, 512);
+    rb->resize (1024);
+    EXPECT_TRUE (holds (*rb, 5, 0, 0, 0, 1024));
+    rb->fillNoteLanes (5, 72, 64, 0, 1024);
+    EXPECT_TRUE (holds (*rb, 5, 72, 64, 0, 1024));
+    // Out-of-range voices and stretches write nothing and do not crash.
+    rb->fillNoteLanes (-1, 1, 1, 0, 16);
+    rb->fillNoteLanes (RoutingBuffers::kNumVoices, 1, 1, 0, 16);
+    rb->fillNoteLanes (5, 1, 1, 1000, 500);
+    EXPECT_TRUE (holds (*rb, 5, 1, 1, 1000, 1024));
+    EXPECT_TRUE (holds (*rb, 5, 72, 64, 0, 1000));
+}
