@@ -183,7 +183,6 @@ void CQUOXSingleNote::dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& tabl
 
 void CQUOXSingleNote::prepare()
 {
-    monoScratch.setSize (1, kRenderChunk);
     voiceGainBuffer.setSize (1, kRenderChunk);
     tailScratch.setSize (2, kRenderChunk);
     bankScratch.setSize (2, kRenderChunk);
@@ -604,7 +603,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 {
     // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
     // rendered in pieces, so no write ever passes the end of a scratch buffer.
-    const int capacity = juce::jmin (monoScratch.getNumSamples(), (int) kRenderChunk);
+    const int capacity = juce::jmin (voiceGainBuffer.getNumSamples(), (int) kRenderChunk);
     while (numSamples > capacity && capacity > 0)
     {
         renderVoiceBlock (buffers, startSample, capacity);

@@ -166,7 +166,6 @@ private:
     // Hands a table reference to its bank for release off the audio thread when it is the last one.
     void dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
 
-    juce::AudioBuffer<float> monoScratch;
     juce::AudioBuffer<float> voiceGainBuffer;
     juce::AudioBuffer<float> tailScratch;
     juce::AudioBuffer<float> bankScratch;

@@ -27,7 +27,8 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
     for (auto* array : { &r.perVoiceNoiseBuffers, &r.perVoiceSamplerBuffers })
         for (auto& b : *array)
             visit (b, 2, true);
-    // The poly fills every voice's note and velocity lanes over each stretch before it renders it.
+    // The poly fills every voice's note and velocity lanes over each stretch before it renders it
+    // (fillNoteLanes), and nothing else writes them.
     for (auto* array : { &r.perVoiceNoteBuffers, &r.perVoiceVelocityBuffers })
         for (auto& b : *array)
             visit (b, 1, false);
@@ -149,7 +150,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         for (int v = 0; v < kNumVoices; ++v)
             if (msegActiveWritten[m][v])
             {
-                std::fill_n (msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples, (size_t) maxSamples, (uint8_t) 0);
+                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), (size_t) maxSamples, (uint8_t) 0);
                 msegActiveWritten[m][v] = false;
             }
 }

@@ -26,14 +26,15 @@ struct RoutingBuffers
     void resize (int numSamples, bool avoidReallocating = false);
 
     // The per-sample running flags of MSEG m (0..4) of voice v, indexed by sample.
-    const uint8_t* msegActive (int m, int v) const noexcept { return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+    const uint8_t* msegActive (int m, int v) const noexcept { return msegActiveFlags.data() + msegRowOffset (m, v); }
     // The same row for its writer, which the next resize then clears: only the rows written in a
     // block are cleared, not all eighty.
     uint8_t* msegActiveForWriting (int m, int v) noexcept
     {
         msegActiveWritten[m][v] = true;
-        return msegActiveFlags.data() + ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples;
+        return msegActiveFlags.data() + msegRowOffset (m, v);
     }
+    static size_t msegRowOffset (int m, int v) noexcept { return ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
 
     // Fills voice v's note and velocity lanes over [start, start + n) with the values. Only this
     // writes them, so a stretch already filled with the same values since the set was last sized
