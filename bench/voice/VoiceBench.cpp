@@ -43,10 +43,12 @@ BENCHMARK (BM_Voice_S2_EightVoices7Unison);
 BENCHMARK (BM_Voice_S3_SixteenVoices4x24Unison);
 BENCHMARK (BM_Voice_S3_SixteenVoices4x24UnisonAllBanksSounding);
 BENCHMARK (BM_Voice_S4_SilenceSkip);
+static void BM_Voice_S5_EightVoicesNoVibrato (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::oneOscillatorChord); }
 static void BM_Voice_S5_EightVoicesPerVoiceVibrato (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::perVoiceVibrato); }
 static void BM_Voice_Pad (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::pad); }
 static void BM_Voice_PadFourRoutings (benchmark::State& s) { runScenario (s, VoiceScenarios::Scenario::padFourRoutings); }
 BENCHMARK (BM_Voice_S5_EightVoicesPitchVibrato);
+BENCHMARK (BM_Voice_S5_EightVoicesNoVibrato);
 BENCHMARK (BM_Voice_S5_EightVoicesPerVoiceVibrato);
 BENCHMARK (BM_Voice_Pad);
 BENCHMARK (BM_Voice_PadFourRoutings);

@@ -6,10 +6,12 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/wavetable/CQUOXOscillator.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -118,4 +120,27 @@ void BM_WavetableRenderMorphMoving (benchmark::State& state)
     runRender (state, [] (RenderSetUp& s, int unison, int block) { s.render (unison, (block & 1) ? 0.8f : 0.2f, false, kBlock); });
 }
 BENCHMARK (BM_WavetableRenderMorphMoving)->Arg (1)->Arg (7)->Arg (24);
+
+// The phases of one slot under a vibrato-like moving increment, with (1) or without (0) its cycle
+// ends: ns per sample.
+void BM_PhaseIntegration (benchmark::State& state)
+{
+    const bool scan = state.range (0) != 0;
+    std::vector<float> inc ((size_t) kBlock), phases ((size_t) kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        inc[(size_t) i] = 0.0092f * (1.0f + 0.03f * std::sin (0.0123f * (float) i));
+    int wraps[kBlock];
+    float p = 0.25f;
+    for (auto _ : state)
+    {
+        int count = 0;
+        p = QUOXWavetableKernels::integratePhaseSpans (inc.data(), phases.data(), kBlock, p, 64, // the oscillator's span
+                                                      scan ? wraps : nullptr, count);
+        benchmark::DoNotOptimize (phases.data());
+        benchmark::DoNotOptimize (count);
+    }
+    state.counters["ns_per_sample"]
+        = benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_PhaseIntegration)->Arg (0)->Arg (1);
 } // namespace

@@ -411,8 +411,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         for (int k = 0; k < n; ++k)
             juce::FloatVectorOperations::add (osc.incrementBufferData[k] + at, fmInc, numSamples);
     }
-    if (perSampleIncrements)
-        osc.integratePhaseBuffers (n, at, numSamples);
+    // Slot 0's cycle ends come with its phases: one pass instead of a second over the buffers.
+    const int wrapsFound = perSampleIncrements ? osc.integratePhaseBuffers (n, at, numSamples, boundaryScratch) : -1;
     // Phase offset: constant unless it is modulated or still ramping. A held pitch without one
     // leaves its phases unwritten until a render that sounds reads them: a silent table reads none.
     const int phaseOffsetDestination = phaseDestination[b];
@@ -446,11 +446,11 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             }
         }
     }
+    else if (wrapsFound >= 0)
+        numBoundaries = wrapsFound;
     else
-    {
         numBoundaries = QUOXWavetableKernels::findPhaseWraps (osc.phaseBufferData[0] + at, osc.incrementBufferData[0] + at, numSamples,
                                                               (float) osc.phase[0], boundaryScratch);
-    }
 
     {
         const int destination = phaseOffsetDestination;

@@ -136,16 +136,7 @@ double CQUOXOscillator::wrapPhaseExact (double p) noexcept
 
 float CQUOXOscillator::wrapPhase (float p) noexcept
 {
-    if (! QUOXWavetableKernels::isFinite (p))
-        return 0.0f;
-    if (p >= 1.0f || p < 0.0f)
-    {
-        p -= std::floor (p);
-        // A tiny negative phase rounds to exactly 1 after the subtraction.
-        if (p >= 1.0f)
-            p = 0.0f;
-    }
-    return p;
+    return QUOXWavetableKernels::wrapCarriedPhase (p);
 }
 
 void CQUOXOscillator::init (CQUOXSettings* settingsToUse)
@@ -951,43 +942,23 @@ void CQUOXOscillator::writeHeldPhases() noexcept
     run.written = true;
 }
 
-void CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples)
+int CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps)
 {
     heldPhases.active = false;
+    const int requested = numSamples;
     if (! clampSlotRange (numSlots, startSample, numSamples))
-        return;
+        return -1;
 
-    // Running sums left unwrapped within a span and formed four samples at a time from pairwise
-    // partial sums, so each group of four waits on one add only; then wrapped four at a time. The
-    // sum restarts from the wrapped phase at every span.
+    // The sum restarts from the wrapped phase at every span, which keeps the float sums short.
+    int found = -1;
     for (int k = 0; k < numSlots; ++k)
     {
-        float* dst = phaseBufferData[k];
-        const float* inc = incrementBufferData[k];
-        float p = wrapPhase (phase[k]);
-        for (int s0 = startSample; s0 < startSample + numSamples; s0 += kPhaseSpan)
-        {
-            const int end = std::min (s0 + kPhaseSpan, startSample + numSamples);
-            int j = s0;
-            for (; j + 4 <= end; j += 4)
-            {
-                // Read before the stores: the compiler cannot know the two buffers apart.
-                const float i0 = inc[j], i1 = inc[j + 1], i2 = inc[j + 2], i3 = inc[j + 3];
-                const float a = i0 + i1;
-                dst[j] = p;
-                dst[j + 1] = p + i0;
-                dst[j + 2] = p + a;
-                dst[j + 3] = p + (a + i2);
-                p += a + (i2 + i3);
-            }
-            for (; j < end; ++j)
-            {
-                dst[j] = p;
-                p += inc[j];
-            }
-            QUOXWavetableKernels::wrapPhases (dst + s0, end - s0);
-            p = wrapPhase (p);
-        }
-        phase[k] = p;
+        int count = 0;
+        phase[k] = QUOXWavetableKernels::integratePhaseSpans (incrementBufferData[k] + startSample, phaseBufferData[k] + startSample,
+                                                              numSamples, wrapPhase ((float) phase[k]), kPhaseSpan,
+                                                              k == 0 && numSamples == requested ? wraps : nullptr, count);
+        if (k == 0 && wraps != nullptr && numSamples == requested)
+            found = count;
     }
+    return found;
 }

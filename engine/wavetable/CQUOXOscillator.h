@@ -107,8 +107,10 @@ public:
     // The same for a voice whose pitch moves per sample: it has written the per-sample increments of
     // slots 0 to numSlots - 1 into the increment buffers (from startSample); this writes the phases
     // (each the phase before its step) and leaves phase[] advanced. Increments up to a few cycles
-    // per sample wrap correctly; non-finite ones restart the slot at 0.
-    void integratePhaseBuffers (int numSlots, int startSample, int numSamples);
+    // per sample wrap correctly; non-finite ones restart the slot at 0. With wraps given, also writes
+    // there slot 0's cycle ends as QUOXWavetableKernels::findPhaseWraps finds them and returns their
+    // count; -1 when it did not (no wraps asked for, or a range cut to the buffer).
+    int integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps = nullptr);
     // fillPhaseBuffers with the phases left unwritten until a render needs them: leaves phase[] and
     // slot 0's increments as that call does and describes the sub-block's phases in heldPhases
     // until the next fill; writeHeldPhases then writes what fillPhaseBuffers would have written.

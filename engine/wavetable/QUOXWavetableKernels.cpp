@@ -304,6 +304,246 @@ __attribute__ ((target ("avx2"))) int findPhaseWrapsEight (const float* ph, cons
 #endif
 } // namespace
 
+namespace
+{
+// findPhaseWraps's test for one sample, given the phase after it.
+inline bool wrapsAfter (float phase, float next, float increment) noexcept
+{
+    return increment > 0.0f && (next < phase - 0.5f || (increment >= 0.5f && phase + increment >= 1.0f));
+}
+
+// The cycle-end scan of a run whose phases come out in order: each sample waits for the phase
+// after it, which the next group (or the next span, or the run's end) gives.
+struct PendingWrap
+{
+    int index = -1;
+    float phase = 0.0f, increment = 0.0f;
+
+    void settle (float next, int* wraps, int& count) noexcept
+    {
+        if (index >= 0 && wrapsAfter (phase, next, increment))
+            wraps[count++] = index;
+    }
+};
+
+// Samples [from, end) of a span from the phase p: groups of four, then single samples. Returns the
+// unwrapped phase after them.
+template <bool scan>
+float integrateSpanPart (const float* inc, float* d, int from, int end, float p, int* wraps, int& count, PendingWrap& pending) noexcept
+{
+    int j = from;
+    for (; j + 4 <= end; j += 4)
+    {
+        const float i0 = inc[j], i1 = inc[j + 1], i2 = inc[j + 2], i3 = inc[j + 3];
+        const float a = i0 + i1;
+        wrapFour (QUOXSimd (p, p + i0, p + a, p + (a + i2))).storeUnaligned (d + j);
+        p += a + (i2 + i3);
+        if constexpr (scan)
+            for (int k = j; k < j + 4; ++k)
+            {
+                pending.settle (d[k], wraps, count);
+                pending = { k, d[k], inc[k] };
+            }
+    }
+    for (; j < end; ++j)
+    {
+        d[j] = wrapOne (p);
+        p += inc[j];
+        if constexpr (scan)
+        {
+            pending.settle (d[j], wraps, count);
+            pending = { j, d[j], inc[j] };
+        }
+    }
+    return p;
+}
+
+#if QUOX_WAVETABLE_AVX2
+// Lanes shifted up by `bytes` within each half, zeros coming in: the groups of four stay apart.
+template <int bytes>
+__attribute__ ((target ("avx2"))) inline __m256 shiftUpInHalves (__m256 x) noexcept
+{
+    return _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (x), bytes));
+}
+
+// Two groups of four from the phase p, the same sums as the four-sample form: each half holds
+// p, p + i0, p + (i0 + i1), p + ((i0 + i1) + i2), the second half from p + ((i0 + i1) + (i2 + i3)).
+// Sets `sums` to the eight unwrapped phases; returns the unwrapped phase after them.
+__attribute__ ((target ("avx2"))) inline float sumEight (__m256 x, float p, __m256& sums) noexcept
+{
+    const __m256 s1 = shiftUpInHalves<4> (x);                                // 0, i0, i1, i2
+    const __m256 a = _mm256_add_ps (x, s1);                                  // i0, i0 + i1, i1 + i2, i2 + i3
+    const __m256 t = _mm256_add_ps (shiftUpInHalves<8> (a), s1);             // lane 3: (i0 + i1) + i2
+    const __m256 q = _mm256_blend_ps (_mm256_blend_ps (s1, shiftUpInHalves<4> (a), 0x44), t, 0x88);
+    const __m256 groups = _mm256_add_ps (a, _mm256_permute_ps (a, _MM_SHUFFLE (3, 3, 3, 3))); // lane 1: (i0 + i1) + (i2 + i3)
+    const float first = _mm_cvtss_f32 (_mm_movehdup_ps (_mm256_castps256_ps128 (groups)));
+    const float second = _mm_cvtss_f32 (_mm_movehdup_ps (_mm256_extractf128_ps (groups, 1)));
+    const float middle = p + first;
+    const __m256 base = _mm256_insertf128_ps (_mm256_set1_ps (p), _mm_set1_ps (middle), 1);
+    // Lane 0 of each half is the base itself, not base + 0 (which would turn -0 into +0).
+    sums = _mm256_blend_ps (_mm256_add_ps (base, q), base, 0x11);
+    return middle + second;
+}
+
+// The cycle ends among eight phases w (their increments x, the first at sample `first`), given the
+// phase after each: the lanes of `lanes` that findPhaseWraps's test finds.
+__attribute__ ((target ("avx2"))) inline void addWrapsEight (__m256 w, __m256 x, __m256 next, int first, int lanes, int* wraps,
+                                                           int& count) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+    const __m256 far = _mm256_cmp_ps (next, _mm256_sub_ps (w, half), _CMP_LT_OS);
+    const __m256 reaches = _mm256_and_ps (_mm256_cmp_ps (x, half, _CMP_GE_OS), _mm256_cmp_ps (_mm256_add_ps (w, x), one, _CMP_GE_OS));
+    const __m256 hit = _mm256_and_ps (_mm256_cmp_ps (x, zero, _CMP_GT_OS), _mm256_or_ps (far, reaches));
+    for (lanes &= _mm256_movemask_ps (hit); lanes != 0; lanes &= lanes - 1)
+        wraps[count++] = first + __builtin_ctz ((unsigned) lanes);
+}
+
+// Each lane's next phase: the lane above it, and `after` for the last.
+__attribute__ ((target ("avx2"))) inline __m256 nextPhases (__m256 w, __m256 after) noexcept
+{
+    return _mm256_blend_ps (_mm256_permutevar8x32_ps (w, _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 7)), after, 0x80);
+}
+
+// A span of whole groups in the common case: every increment in (0, 0.25] and the phase after the
+// span below 2. The phases then rise, cross 1 at most once and wrap by one subtraction (the same
+// value wrapPhases gives), and the span's one cycle end is the sample before its first phase at
+// or above 1, or its last sample when the phase after the span reaches 1. Returns false, having
+// found nothing, for any other span; it has written its phases by then, which the caller rewrites.
+template <bool scan>
+__attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* inc, float* d, int len, float& p, int first,
+                                                                 int* wraps, int& count) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256i below = _mm256_set1_epi32 (1);
+    // The bits of a float in (0, 0.25], less one, are at most those of 0.25 less one; those of a
+    // zero, a negative, an infinity or a NaN, less one, lie above as unsigned numbers.
+    const __m256i limit = _mm256_set1_epi32 (0x3e7fffff);
+    __m256i worst = _mm256_setzero_si256();
+    int atOrAboveOne = 0;
+    float q = p;
+    for (int j = 0; j < len; j += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (inc + j);
+        __m256 u;
+        q = sumEight (x, q, u);
+        const __m256 crossed = _mm256_cmp_ps (u, one, _CMP_GE_OQ);
+        // max with 0 as wrapPhases takes it: a -0 comes out +0.
+        _mm256_storeu_ps (d + j, _mm256_max_ps (_mm256_sub_ps (u, _mm256_and_ps (crossed, one)), zero));
+        if constexpr (scan)
+            atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (crossed));
+        worst = _mm256_max_epu32 (worst, _mm256_sub_epi32 (_mm256_castps_si256 (x), below));
+    }
+    const bool inRange = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (worst, limit), limit)) == -1;
+    if (! inRange || ! (q < 2.0f))
+        return false;
+    if constexpr (scan)
+    {
+        if (atOrAboveOne > 0)
+            wraps[count++] = first + len - atOrAboveOne - 1;
+        else if (q >= 1.0f)
+            wraps[count++] = first + len - 1;
+    }
+    p = q;
+    return true;
+}
+
+// Any span: groups of eight, each group's cycle ends found once the group after it gives its last
+// lane's next phase, then the rest of the span sample by sample. The span's last sample is left in
+// `pending` for the next span's first phase.
+template <bool scan>
+__attribute__ ((target ("avx2"))) float integrateAnySpan (const float* inc, float* d, int from, int end, float p, int* wraps,
+                                                        int& count, PendingWrap& pending) noexcept
+{
+    bool held = false;
+    __m256 heldPhases = _mm256_setzero_ps(), heldIncrements = _mm256_setzero_ps();
+    int heldFirst = 0;
+    int j = from;
+    for (; j + 8 <= end; j += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (inc + j);
+        __m256 u;
+        p = sumEight (x, p, u);
+        const __m256 w = wrapEight (u);
+        _mm256_storeu_ps (d + j, w);
+        if constexpr (scan)
+        {
+            if (held)
+                addWrapsEight (heldPhases, heldIncrements, nextPhases (heldPhases, _mm256_broadcastss_ps (_mm256_castps256_ps128 (w))),
+                               heldFirst, 0xff, wraps, count);
+            held = true;
+            heldPhases = w;
+            heldIncrements = x;
+            heldFirst = j;
+        }
+    }
+    if (scan && held)
+    {
+        addWrapsEight (heldPhases, heldIncrements, nextPhases (heldPhases, heldPhases), heldFirst, 0x7f, wraps, count);
+        pending = { heldFirst + 7, d[heldFirst + 7], inc[heldFirst + 7] };
+    }
+    return integrateSpanPart<scan> (inc, d, j, end, p, wraps, count, pending);
+}
+
+template <bool scan>
+__attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, float* d, int n, float p, int span, int* wraps,
+                                                           int& count) noexcept
+{
+    PendingWrap pending;
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int end = std::min (s0 + span, n);
+        // A span's first phase is the carried one (its wrap changes no value in [0, 1)).
+        if (scan && pending.index >= 0)
+        {
+            pending.settle (p, wraps, count);
+            pending.index = -1;
+        }
+        float q = p;
+        if ((end - s0) % 8 != 0 || ! integrateRisingSpan<scan> (inc + s0, d + s0, end - s0, q, s0, wraps, count))
+            q = integrateAnySpan<scan> (inc, d, s0, end, p, wraps, count, pending);
+        p = QUOXWavetableKernels::wrapCarriedPhase (q);
+    }
+    if constexpr (scan)
+        pending.settle (p, wraps, count);
+    return p;
+}
+#endif
+} // namespace
+
+float QUOXWavetableKernels::wrapCarriedPhase (float p) noexcept
+{
+    if (! isFinite (p))
+        return 0.0f;
+    if (p >= 1.0f || p < 0.0f)
+    {
+        p -= std::floor (p);
+        // A tiny negative phase rounds to exactly 1 after the subtraction.
+        if (p >= 1.0f)
+            p = 0.0f;
+    }
+    return p;
+}
+
+float QUOXWavetableKernels::integratePhaseSpans (const float* inc, float* d, int n, float p, int span, int* wraps,
+                                                 int& numWraps) noexcept
+{
+    numWraps = 0;
+    if (n <= 0)
+        return p;
+    span = std::max (1, span);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return wraps != nullptr ? integrateSpansEight<true> (inc, d, n, p, span, wraps, numWraps)
+                                : integrateSpansEight<false> (inc, d, n, p, span, nullptr, numWraps);
+#endif
+    PendingWrap unused;
+    for (int s0 = 0; s0 < n; s0 += span)
+        p = wrapCarriedPhase (integrateSpanPart<false> (inc, d, s0, std::min (s0 + span, n), p, nullptr, numWraps, unused));
+    if (wraps != nullptr)
+        numWraps = findPhaseWraps (d, inc, n, p, wraps);
+    return p;
+}
+
 int QUOXWavetableKernels::findPhaseWraps (const float* ph, const float* inc, int n, float after, int* wraps) noexcept
 {
     int count = 0, i = 0;

@@ -83,6 +83,18 @@ public:
     // Writes them to wraps in rising order and returns how many; eight samples at a time where the
     // processor has AVX2, the same samples either way.
     static int findPhaseWraps (const float* phase, const float* increment, int n, float after, int* wraps) noexcept;
+    // The phase a run of per-sample increments carries from span to span: p - floor (p) held below
+    // 1, anything not finite 0, a phase already in [0, 1) unchanged.
+    static float wrapCarriedPhase (float p) noexcept;
+    // The phases of per-sample increments over n samples in spans: within a span d[j] is the phase
+    // reached before sample j, summed four samples at a time from pairwise partial sums (a group of
+    // four waits on one add only) and then wrapped as wrapPhases wraps the span; at each span's end
+    // the sum is wrapped by wrapCarriedPhase and carried. start must be wrapped; returns the phase
+    // after the n samples. With wraps given, writes there what findPhaseWraps finds in the result
+    // (its `after` the returned phase) and returns their count in numWraps. Eight samples in one
+    // pass where the processor has AVX2; the same phases and wraps either way.
+    static float integratePhaseSpans (const float* increment, float* d, int n, float start, int span, int* wraps,
+                                      int& numWraps) noexcept;
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -289,6 +291,124 @@ TEST (WavetableKernels, PhaseWrapsAreTheSamplesASampleBySampleScanFinds)
                 EXPECT_EQ (wraps, reference (ph, inc, n, after)) << "start " << run.start << " increment " << run.increment << " n " << n;
             }
         }
+}
+
+// The phases of per-sample increments, summed, wrapped and scanned in one pass, are bit for bit
+// what the sums written out group by group, wrapPhases and the sample-by-sample scan give: slow
+// and fast rises, a rise that reaches 1 exactly at a span's end, spans whose sum passes 1 or 2,
+// increments of a quarter cycle and more, zero, negative, denormal, huge, infinite and NaN, a start
+// of -0, lengths that end inside a group and spans of other lengths.
+TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
+{
+    struct Reference
+    {
+        std::vector<float> phases;
+        std::vector<int> wraps;
+        float after = 0.0f;
+    };
+    auto reference = [] (const std::vector<float>& inc, int n, float start, int span) {
+        Reference r;
+        r.phases.assign ((size_t) n, 0.0f);
+        float* d = r.phases.data();
+        float p = start;
+        for (int s0 = 0; s0 < n; s0 += span)
+        {
+            const int end = std::min (s0 + span, n);
+            int j = s0;
+            for (; j + 4 <= end; j += 4)
+            {
+                const float i0 = inc[(size_t) j], i1 = inc[(size_t) j + 1], i2 = inc[(size_t) j + 2], i3 = inc[(size_t) j + 3];
+                const float a = i0 + i1;
+                d[j] = p;
+                d[j + 1] = p + i0;
+                d[j + 2] = p + a;
+                d[j + 3] = p + (a + i2);
+                p += a + (i2 + i3);
+            }
+            for (; j < end; ++j)
+            {
+                d[j] = p;
+                p += inc[(size_t) j];
+            }
+            K::wrapPhases (d + s0, end - s0);
+            p = K::wrapCarriedPhase (p);
+        }
+        r.after = p;
+        for (int i = 0; i < n; ++i)
+        {
+            const float next = i + 1 < n ? d[i + 1] : p;
+            const float x = inc[(size_t) i];
+            if (x > 0.0f && (next < d[i] - 0.5f || (x >= 0.5f && d[i] + x >= 1.0f)))
+                r.wraps.push_back (i);
+        }
+        return r;
+    };
+    auto bitsOf = [] (float x) {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Run
+    {
+        const char* name;
+        float start, increment, depth;
+        int oddIndex = -1;
+        float oddValue = 0.0f;
+    };
+    const Run runs[] = {
+        { "vibrato", 0.25f, 0.0092f, 0.03f },
+        { "slow", 0.9f, 0.0007f, 0.5f },
+        { "reaches 1 at the span's end", 0.5f, 0.0078125f, 0.0f },
+        { "span passes 1", 0.1f, 0.02f, 0.1f },
+        { "span passes 2", 0.1f, 0.04f, 0.1f },
+        { "a quarter cycle", 0.0f, 0.25f, 0.0f },
+        { "over a quarter", 0.3f, 0.26f, 0.0f },
+        { "half and more", 0.2f, 0.6f, 0.2f },
+        { "zero", 0.5f, 0.0f, 0.0f },
+        { "negative", 0.5f, -0.013f, 0.2f },
+        { "one zero", 0.5f, 0.01f, 0.0f, 37, 0.0f },
+        { "one negative", 0.5f, 0.01f, 0.0f, 70, -0.3f },
+        { "denormal", 0.999f, 1.0e-40f, 0.0f },
+        { "one huge", 0.5f, 0.01f, 0.0f, 20, 1.0e6f },
+        { "one infinite", 0.5f, 0.01f, 0.0f, 100, inf },
+        { "one NaN", 0.5f, 0.01f, 0.0f, 9, nan },
+        { "start -0", -0.0f, 0.0092f, 0.0f },
+        { "start just below 1", 0.99999994f, 0.0092f, 0.0f },
+    };
+    for (const auto& run : runs)
+        for (const int span : { 64, 16, 7 })
+            for (const int n : { 1, 5, 8, 9, 63, 64, 65, 128, 200, 512 })
+            {
+                std::vector<float> inc ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                    inc[(size_t) i] = run.increment * (1.0f + run.depth * std::sin (0.05f * (float) i));
+                if (run.oddIndex >= 0 && run.oddIndex < n)
+                    inc[(size_t) run.oddIndex] = run.oddValue;
+                const auto expected = reference (inc, n, run.start, span);
+                for (const bool scan : { true, false })
+                {
+                    std::vector<float> phases ((size_t) n, -1.0f);
+                    std::vector<int> wraps ((size_t) n, -1);
+                    int count = -1;
+                    const float after = K::integratePhaseSpans (inc.data(), phases.data(), n, run.start, span,
+                                                                scan ? wraps.data() : nullptr, count);
+                    const auto where = std::string (run.name) + ", span " + std::to_string (span) + ", n " + std::to_string (n);
+                    EXPECT_EQ (bitsOf (after), bitsOf (expected.after)) << where;
+                    int firstDifferent = -1;
+                    for (int i = 0; i < n && firstDifferent < 0; ++i)
+                        if (bitsOf (phases[(size_t) i]) != bitsOf (expected.phases[(size_t) i]))
+                            firstDifferent = i;
+                    EXPECT_EQ (firstDifferent, -1) << where;
+                    if (scan)
+                    {
+                        wraps.resize ((size_t) juce::jmax (0, count));
+                        EXPECT_EQ (wraps, expected.wraps) << where;
+                    }
+                    else
+                        EXPECT_EQ (count, 0) << where;
+                }
+            }
 }
 
 // The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
