@@ -763,14 +763,9 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     if (stepsBelowACycle())
     {
         // A step below one cycle from a wrapped phase stays below two cycles, exactly: wrapPhase
-        // would take away the 1 this takes away, and the chain waits on the add alone.
-        for (int j = i + 1; j < n; ++j)
-        {
-            out[j] = ph;
-            ph += increment;
-            if (ph >= 1.0f)
-                ph -= 1.0f;
-        }
+        // would take away the 1 this takes away.
+        if (i + 1 < n)
+            ph = QUOXWavetableKernels::stepPhases (out + i + 1, n - i - 1, ph, increment);
     }
     else
         for (int j = i + 1; j < n; ++j)
@@ -784,7 +779,8 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
 void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n)
 {
     // Up to four phase chains side by side: each still waits on its own adds, but not on the
-    // others'. LFOs that start their run elsewhere or step a cycle or more go one by one.
+    // others'. LFOs that start their run elsewhere, step a cycle or more, or step so little that
+    // their phases are progressions go one by one.
     constexpr int kSideBySide = 4;
     for (int g = 0; g < count; g += kSideBySide)
     {
@@ -797,7 +793,7 @@ void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* c
             auto& lfo = *lfos[k];
             float* out = outs[k];
             const int i = lfo.startLFORun (out, n);
-            if (i != 0 || n <= 0 || ! lfo.stepsBelowACycle())
+            if (i != 0 || n <= 0 || ! lfo.stepsBelowACycle() || QUOXWavetableKernels::stepsAsProgressions (lfo.phaseIncrement[0]))
             {
                 if (i < n)
                     lfo.getLFOValues (out + i, n - i);

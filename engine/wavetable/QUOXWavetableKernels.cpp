@@ -510,6 +510,68 @@ __attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, f
 #endif
 } // namespace
 
+float QUOXWavetableKernels::stepPhases (float* out, int n, float p, float increment) noexcept
+{
+    auto step = [increment] (float x) {
+        x += increment;
+        if (x >= 1.0f)
+            x -= 1.0f;
+        return x;
+    };
+    // Longer steps cross a power of two every few samples: the plain loop is cheaper there.
+    int j = 0;
+    if (! stepsAsProgressions (increment))
+    {
+        for (; j < n; ++j)
+        {
+            out[j] = p;
+            p = step (p);
+        }
+        return p;
+    }
+    constexpr uint32_t kTopMantissa = 0xffffff;
+    while (j < n)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &p, sizeof (bits));
+        // The biased exponent: phases in [2^-126, 1) have 1 to 126; zero, denormals and anything
+        // outside take a single step.
+        const int exponent = (int) (bits >> 23);
+        if (exponent < 1 || exponent > 126)
+        {
+            out[j++] = p;
+            p = step (p);
+            continue;
+        }
+        // The step in units of the phase's last digit, exactly (a power-of-two scaling of a float).
+        const double units = std::ldexp ((double) increment, 150 - exponent);
+        const double whole = std::floor (units);
+        if (units - whole == 0.5 || units >= 8388608.0)
+        {
+            out[j++] = p;
+            p = step (p);
+            continue;
+        }
+        const uint32_t stride = (uint32_t) whole + (units - whole > 0.5 ? 1u : 0u);
+        const uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+        // Phases 0 .. last of the stretch stay below the next power of two, where the sum rounds
+        // to the same unit: p + k x stride units.
+        const int64_t last = stride == 0 ? (int64_t) n : (int64_t) ((kTopMantissa - mantissa) / stride);
+        const int count = (int) std::min<int64_t> (last + 1, (int64_t) (n - j));
+        for (int k = 0; k < count; ++k)
+        {
+            const uint32_t v = bits + (uint32_t) k * stride;
+            std::memcpy (out + j + k, &v, sizeof (v));
+        }
+        j += count;
+        uint32_t after = bits + (uint32_t) (count <= last ? count : count - 1) * stride;
+        std::memcpy (&p, &after, sizeof (p));
+        if (count > last)
+            p = step (p);
+    }
+    return p;
+}
+
 float QUOXWavetableKernels::wrapCarriedPhase (float p) noexcept
 {
     if (! isFinite (p))

@@ -95,6 +95,16 @@ public:
     // pass where the processor has AVX2; the same phases and wraps either way.
     static float integratePhaseSpans (const float* increment, float* d, int n, float start, int span, int* wraps,
                                       int& numWraps) noexcept;
+    // The phases of a steady step below a cycle: out[j] = p, then p += increment, less 1 once it
+    // reaches 1, for j = 0 .. n - 1; returns the phase after the n steps. The same floats as that
+    // loop, bit for bit, under any denormal mode: while the phase stays inside one power of two,
+    // every step adds the same whole number of the phase's last-digit units (unless the step is a
+    // half unit off a whole one, where rounding alternates), so those stretches are written as a
+    // progression instead of one add waiting on the other.
+    static float stepPhases (float* out, int n, float p, float increment) noexcept;
+    // Whether stepPhases writes the phases of this step as progressions (steps of up to 1/256
+    // cycle), rather than one step after another.
+    static bool stepsAsProgressions (float increment) noexcept { return increment > 0.0f && increment <= 1.0f / 256.0f; }
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

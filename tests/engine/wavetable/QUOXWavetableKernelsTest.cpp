@@ -1,6 +1,7 @@
 #include "engine/wavetable/QUOXWavetableKernels.h"
 #include "tests/QUOXWaitBound.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -409,6 +410,63 @@ TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
                         EXPECT_EQ (count, 0) << where;
                 }
             }
+}
+
+// Stepped phases written as progressions are the floats the one-add-after-another loop gives,
+// bit for bit: LFO-like and tiny steps, steps half a unit off a whole number of units (where the
+// rounding alternates), steps too small to move the phase, denormal steps, phases at the top of
+// a power of two, at 0 and denormal, runs long enough to wrap several times, and the same with
+// denormals flushed as on the audio thread.
+TEST (WavetableKernels, SteppedPhasesAreTheLoopsFloats)
+{
+    auto bitsOf = [] (float x) {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    auto fromBits = [] (uint32_t b) {
+        float x;
+        std::memcpy (&x, &b, sizeof (x));
+        return x;
+    };
+    // A step of 1.5 units of the phases in [0.25, 0.5), and one of 2.5 units of [0.5, 1).
+    const float halfOff = 1.5f * std::ldexp (1.0f, -25), halfOffTop = 2.5f * std::ldexp (1.0f, -24);
+    const float increments[] = { 5.0f / 48000.0f, 0.3f / 44100.0f, 1.0f / 256.0f, 0.0039f, 1.0e-6f, 3.0e-8f, 1.0e-10f,
+                                 1.0e-40f, halfOff, halfOffTop, std::nextafter (halfOff, 1.0f), 0.01f, 0.0f };
+    const float starts[] = { 0.0f, 0.25f, 0.4999999f, 0.49999997f, 0.99999994f, 1.0e-30f, 1.0e-41f, 0.7312f, 0.125f };
+    for (const bool flushed : { false, true })
+    {
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flushed)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+        for (const float increment : increments)
+            for (const float start : starts)
+                for (const int n : { 1, 2, 9, 600, 40000 })
+                {
+                    std::vector<float> expected ((size_t) n), got ((size_t) n, -1.0f);
+                    float p = start;
+                    for (int j = 0; j < n; ++j)
+                    {
+                        expected[(size_t) j] = p;
+                        p += increment;
+                        if (p >= 1.0f)
+                            p -= 1.0f;
+                    }
+                    const float after = K::stepPhases (got.data(), n, start, increment);
+                    int firstDifferent = -1;
+                    for (int j = 0; j < n && firstDifferent < 0; ++j)
+                        if (bitsOf (got[(size_t) j]) != bitsOf (expected[(size_t) j]))
+                            firstDifferent = j;
+                    const auto where = "increment " + std::to_string (increment) + " (bits " + std::to_string (bitsOf (increment))
+                                       + "), start " + std::to_string (start) + ", n " + std::to_string (n)
+                                       + (flushed ? ", denormals flushed" : "");
+                    EXPECT_EQ (firstDifferent, -1) << where;
+                    EXPECT_EQ (bitsOf (after), bitsOf (p)) << where;
+                }
+    }
+    // The half-unit steps do alternate, so the case above is the one the progressions must leave out.
+    const float a = fromBits (bitsOf (0.25f) + 1);
+    EXPECT_NE (bitsOf ((a + halfOff) - a), bitsOf (((a + halfOff) + halfOff) - (a + halfOff)));
 }
 
 // The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
