@@ -558,11 +558,9 @@ float QUOXWavetableKernels::stepPhases (float* out, int n, float p, float increm
         // to the same unit: p + k x stride units.
         const int64_t last = stride == 0 ? (int64_t) n : (int64_t) ((kTopMantissa - mantissa) / stride);
         const int count = (int) std::min<int64_t> (last + 1, (int64_t) (n - j));
-        for (int k = 0; k < count; ++k)
-        {
-            const uint32_t v = bits + (uint32_t) k * stride;
+        uint32_t v = bits;
+        for (int k = 0; k < count; ++k, v += stride)
             std::memcpy (out + j + k, &v, sizeof (v));
-        }
         j += count;
         uint32_t after = bits + (uint32_t) (count <= last ? count : count - 1) * stride;
         std::memcpy (&p, &after, sizeof (p));
