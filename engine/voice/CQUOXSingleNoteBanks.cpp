@@ -162,32 +162,38 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
         centsValues = centsRunScratch;
     }
 
-    float* fm = modulationRunScratch;
+    // The frequency modulation of each update: none, the matrix's percent (scaled in the increment
+    // pass, as a ramp that stands at its target takes each target) or the ramp's steps.
+    using Modulation = QUOXPitchIncrementKernels::Modulation;
+    const float* fm = nullptr;
+    Modulation fmForm = Modulation::none;
     auto& mr = pitch.modulationRamp;
-    if (pitchTargets == nullptr)
-        std::fill (fm, fm + count, 0.0f);
-    else if (mr.length <= 0 && mr.stepsLeft <= 0)
+    if (pitchTargets != nullptr && mr.length <= 0 && mr.stepsLeft <= 0)
     {
         if (runModulated)
-            for (int u = 0; u < count; ++u)
-                fm[u] = pitchTargets[u] * 0.01f;
-        else
-            std::fill (fm, fm + count, 0.0f);
-        mr.setTarget (fm[count - 1]);
+        {
+            fm = pitchTargets;
+            fmForm = Modulation::hundredths;
+        }
+        mr.setTarget (runModulated ? pitchTargets[count - 1] * 0.01f : 0.0f);
     }
-    else
+    else if (pitchTargets != nullptr)
+    {
         for (int u = 0; u < count; ++u)
         {
             mr.skip (1);
             mr.setTarget (runModulated ? pitchTargets[u] * 0.01f : 0.0f);
-            fm[u] = mr.current;
+            modulationRunScratch[u] = mr.current;
         }
+        fm = modulationRunScratch;
+        fmForm = Modulation::values;
+    }
     pitch.modulationCursor = count;
 
     float* increments = osc.incrementBufferData[0] + bufferStart;
     increments[0] = osc.phaseIncrement[0];
     const float* ratios = centsValues != nullptr ? poly->tuningRatioRuns[b].ratiosFor (osc, centsValues, count) : nullptr;
-    osc.followPitchRun (centsValues, fm, count, increments + 1, ratios);
+    osc.followPitchRun (centsValues, fm, count, increments + 1, ratios, fmForm);
     pitch.cursor = numSamples;
     return true;
 }
