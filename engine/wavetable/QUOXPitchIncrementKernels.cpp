@@ -83,7 +83,7 @@ inline QUOXSimd baseFour (const Run& r, int u) noexcept
 }
 
 template <Base B, Modulation M>
-int incrementsFour (const Run& r, int from, int n, float* out) noexcept
+int incrementsFour (const Run r, int from, int n, float* out) noexcept
 {
     const QUOXSimd one (1.0f), zero (0.0f), drift (0.0f), offset (r.offset), perSample (r.inverseRate), detune (r.detune),
         bend (r.bend), globalBend (r.globalBend);
@@ -131,9 +131,10 @@ QUOX_AVX2 inline __m256 baseEight (const Run& r, int u) noexcept
         return _mm256_mul_ps (_mm256_loadu_ps (r.bases + u), _mm256_loadu_ps (r.ratios + u));
 }
 
-// incrementsFour eight samples at a time; returns how many it did.
+// incrementsFour eight samples at a time; returns how many it did. The run is a copy, so that the
+// stores cannot be taken to change its fields.
 template <Base B, Modulation M>
-QUOX_AVX2 int incrementsEight (const Run& r, int n, float* out) noexcept
+QUOX_AVX2 int incrementsEight (const Run r, int n, float* out) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), offset = _mm256_set1_ps (r.offset),
                  perSample = _mm256_set1_ps (r.inverseRate), detune = _mm256_set1_ps (r.detune), bend = _mm256_set1_ps (r.bend),
@@ -174,8 +175,11 @@ QUOX_AVX2 int tuningRatiosEight (const float* cents, int n, float centsToOctaves
         const __m256i whole = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (i, lowest), highest));
         const __m256 steppedFraction = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (x, i), steps)));
         const __m256i fraction = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (steppedFraction, zero), lastStep));
-        const __m256 r = _mm256_mul_ps (_mm256_i32gather_ps (ints, _mm256_add_epi32 (whole, intsOffset), 4),
-                                        _mm256_i32gather_ps (fracs, fraction, 4));
+        // A run mostly stays in one octave: its entry is then read once instead of gathered.
+        const int first = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (whole));
+        const bool oneOctave = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (whole, _mm256_set1_epi32 (first)))) == 0xFF;
+        const __m256 octaveRatio = oneOctave ? _mm256_set1_ps (ints[first + 11]) : _mm256_i32gather_ps (ints, _mm256_add_epi32 (whole, intsOffset), 4);
+        const __m256 r = _mm256_mul_ps (octaveRatio, _mm256_i32gather_ps (fracs, fraction, 4));
         _mm256_storeu_ps (ratios + u, r);
     }
     return u;

@@ -164,7 +164,8 @@ TEST (PitchIncrementKernels, IncrementsWrittenOverTheirBasesAreTheSame)
 
 // The ratios of a cents run are the table look-ups one update makes, bit for bit, with tunings
 // the fast floor cannot take (beyond 2^23 octaves, NaN, infinities) placed at every lane of a group
-// of eight, octave boundaries from both sides and tunings past both ends of the tables.
+// of eight, octave boundaries from both sides, tunings past both ends of the tables and stretches
+// that stay in one octave.
 TEST (PitchIncrementKernels, TuningRatiosAreTheTableLookUpsOfEveryTuning)
 {
     constexpr float kCentsToOctaves = 0.000833333354f;
@@ -177,9 +178,15 @@ TEST (PitchIncrementKernels, TuningRatiosAreTheTableLookUpsOfEveryTuning)
 
     std::vector<float> cents = { 0.0f, -0.0f, kDenormal, -kDenormal, 1200.0f, std::nextafter (1200.0f, 0.0f), -1200.0f,
                                  std::nextafter (-1200.0f, 0.0f), 1.2f, -1.2f, 0.6f, 13000.0f, -14500.0f, 1.0e5f, -1.0e5f };
+    // A vibrato within one octave, above and below the note (whole octaves 0 and -1), then tunings
+    // that jump between octaves.
+    for (int u = 0; u < 24; ++u)
+        cents.push_back (300.0f + 25.0f * std::sin (0.3f * (float) u));
+    for (int u = 0; u < 24; ++u)
+        cents.push_back (-700.0f + 40.0f * std::cos (0.2f * (float) u));
     std::mt19937 random (23);
     std::uniform_real_distribution<float> plain (-2400.0f, 2400.0f);
-    while (cents.size() < 64)
+    while (cents.size() < 100)
         cents.push_back (plain (random));
     const float unreachable[] = { 3.0e9f, -3.0e9f, kNaN, kInf, -kInf, kHuge };
     for (float octave : { 0.0f, 1.0f, -2.0f })
