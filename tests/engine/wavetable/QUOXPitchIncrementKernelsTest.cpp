@@ -1,5 +1,7 @@
 #include "engine/wavetable/QUOXPitchIncrementKernels.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,8 +92,9 @@ const RunCase runCases[] = {
 
 // Every base and modulation form over edge values, from every offset of a group of eight and for
 // lengths that leave every remainder, so each sample passes through the eight-lane, four-lane and
-// single-sample forms: the increments bit for bit the single update's, 0 where that is not finite.
-TEST (PitchIncrementKernels, IncrementsAreTheSingleUpdatesInEveryForm)
+// single-sample forms: the increments bit for bit the single update's, 0 where that is not finite;
+// in the default float mode and with denormals flushed, as the audio thread runs.
+static void expectIncrementsAreTheSingleUpdates()
 {
     const auto bases = edgeValues (2000.0f, 3), ratios = edgeValues (2.0f, 5), modulation = edgeValues (1.5f, 7),
                percent = edgeValues (150.0f, 11);
@@ -128,6 +131,13 @@ TEST (PitchIncrementKernels, IncrementsAreTheSingleUpdatesInEveryForm)
                     }
                     ASSERT_EQ (got[(size_t) n], -7.0f) << "wrote past the run: " << c.name << " n " << n;
                 }
+}
+
+TEST (PitchIncrementKernels, IncrementsAreTheSingleUpdatesInEveryForm)
+{
+    expectIncrementsAreTheSingleUpdates();
+    const juce::ScopedNoDenormals flushed;
+    expectIncrementsAreTheSingleUpdates();
 }
 
 // The glide's run writes its increments over the bases it reads: in place gives what a separate
