@@ -4,6 +4,7 @@
 
 #include "engine/voice/CQUOXSingleNote.h"
 
+#include "engine/dsp/QUOXLinearRampRuns.h"
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -134,32 +135,26 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     if (pitch.pitchModulated && (pitchTargets = pitchModulationRun (startSample, count, runModulated)) == nullptr)
         return false;
 
-    // Update u reads the matrix at sample u and sets the increment of sample u + 1. A ramp of no
-    // length that stands at its target takes each target as it comes.
+    // Update u reads the matrix at sample u and sets the increment of sample u + 1. A ramp that
+    // stands at the held cents keeps them (and stays as it is) for the run: the held tuning. A ramp
+    // of no length that stands at its target takes each target as it comes.
     auto& cr = centsRamp[b];
     const float held = (P.*oscCents[b])->load (std::memory_order_relaxed);
     const float* centsValues = nullptr;
-    if (cr.length <= 0 && cr.stepsLeft <= 0)
+    if (centsTargets != nullptr || cr.stepsLeft > 0 || held != cr.target)
     {
-        if (centsTargets == nullptr && held != cr.target)
+        if (centsTargets == nullptr)
         {
             std::fill (centsRunScratch, centsRunScratch + count, held);
             centsTargets = centsRunScratch;
         }
-        if (centsTargets != nullptr)
+        if (cr.length <= 0 && cr.stepsLeft <= 0)
         {
             centsValues = centsTargets;
             cr.setTarget (centsTargets[count - 1]);
         }
-    }
-    else
-    {
-        for (int u = 0; u < count; ++u)
-        {
-            cr.setTarget (centsTargets != nullptr ? centsTargets[u] : held);
-            centsRunScratch[u] = cr.next();
-        }
-        centsValues = centsRunScratch;
+        else
+            centsValues = QUOXLinearRampRuns::nextOfTargets (cr, centsTargets, count, centsRunScratch);
     }
 
     // The frequency modulation of each update: none, the matrix's percent (scaled in the increment
@@ -179,12 +174,15 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     }
     else if (pitchTargets != nullptr)
     {
-        for (int u = 0; u < count; ++u)
-        {
-            mr.skip (1);
-            mr.setTarget (runModulated ? pitchTargets[u] * 0.01f : 0.0f);
-            modulationRunScratch[u] = mr.current;
-        }
+        if (runModulated)
+            QUOXLinearRampRuns::currentAfterStepOfTargets (mr, pitchTargets, 0.01f, count, modulationRunScratch);
+        else
+            for (int u = 0; u < count; ++u)
+            {
+                mr.skip (1);
+                mr.setTarget (0.0f);
+                modulationRunScratch[u] = mr.current;
+            }
         fm = modulationRunScratch;
         fmForm = Modulation::values;
     }
