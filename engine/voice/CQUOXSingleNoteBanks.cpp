@@ -4,6 +4,7 @@
 
 #include "engine/voice/CQUOXSingleNote.h"
 
+#include "engine/dsp/QUOXLinearRampRuns.h"
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -134,60 +135,63 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     if (pitch.pitchModulated && (pitchTargets = pitchModulationRun (startSample, count, runModulated)) == nullptr)
         return false;
 
-    // Update u reads the matrix at sample u and sets the increment of sample u + 1. A ramp of no
-    // length that stands at its target takes each target as it comes.
+    // Update u reads the matrix at sample u and sets the increment of sample u + 1. A ramp that
+    // stands at the held cents keeps them (and stays as it is) for the run: the held tuning. A ramp
+    // of no length that stands at its target takes each target as it comes.
     auto& cr = centsRamp[b];
     const float held = (P.*oscCents[b])->load (std::memory_order_relaxed);
     const float* centsValues = nullptr;
-    if (cr.length <= 0 && cr.stepsLeft <= 0)
+    if (centsTargets != nullptr || cr.stepsLeft > 0 || held != cr.target)
     {
-        if (centsTargets == nullptr && held != cr.target)
+        if (centsTargets == nullptr)
         {
             std::fill (centsRunScratch, centsRunScratch + count, held);
             centsTargets = centsRunScratch;
         }
-        if (centsTargets != nullptr)
+        if (cr.length <= 0 && cr.stepsLeft <= 0)
         {
             centsValues = centsTargets;
             cr.setTarget (centsTargets[count - 1]);
         }
-    }
-    else
-    {
-        for (int u = 0; u < count; ++u)
-        {
-            cr.setTarget (centsTargets != nullptr ? centsTargets[u] : held);
-            centsRunScratch[u] = cr.next();
-        }
-        centsValues = centsRunScratch;
+        else
+            centsValues = QUOXLinearRampRuns::nextOfTargets (cr, centsTargets, count, centsRunScratch);
     }
 
-    float* fm = modulationRunScratch;
+    // The frequency modulation of each update: none, the matrix's percent (scaled in the increment
+    // pass, as a ramp that stands at its target takes each target) or the ramp's steps.
+    using Modulation = QUOXPitchIncrementKernels::Modulation;
+    const float* fm = nullptr;
+    Modulation fmForm = Modulation::none;
     auto& mr = pitch.modulationRamp;
-    if (pitchTargets == nullptr)
-        std::fill (fm, fm + count, 0.0f);
-    else if (mr.length <= 0 && mr.stepsLeft <= 0)
+    if (pitchTargets != nullptr && mr.length <= 0 && mr.stepsLeft <= 0)
     {
         if (runModulated)
-            for (int u = 0; u < count; ++u)
-                fm[u] = pitchTargets[u] * 0.01f;
-        else
-            std::fill (fm, fm + count, 0.0f);
-        mr.setTarget (fm[count - 1]);
-    }
-    else
-        for (int u = 0; u < count; ++u)
         {
-            mr.skip (1);
-            mr.setTarget (runModulated ? pitchTargets[u] * 0.01f : 0.0f);
-            fm[u] = mr.current;
+            fm = pitchTargets;
+            fmForm = Modulation::hundredths;
         }
+        mr.setTarget (runModulated ? pitchTargets[count - 1] * 0.01f : 0.0f);
+    }
+    else if (pitchTargets != nullptr)
+    {
+        if (runModulated)
+            QUOXLinearRampRuns::currentAfterStepOfTargets (mr, pitchTargets, 0.01f, count, modulationRunScratch);
+        else
+            for (int u = 0; u < count; ++u)
+            {
+                mr.skip (1);
+                mr.setTarget (0.0f);
+                modulationRunScratch[u] = mr.current;
+            }
+        fm = modulationRunScratch;
+        fmForm = Modulation::values;
+    }
     pitch.modulationCursor = count;
 
     float* increments = osc.incrementBufferData[0] + bufferStart;
     increments[0] = osc.phaseIncrement[0];
     const float* ratios = centsValues != nullptr ? poly->tuningRatioRuns[b].ratiosFor (osc, centsValues, count) : nullptr;
-    osc.followPitchRun (centsValues, fm, count, increments + 1, ratios);
+    osc.followPitchRun (centsValues, fm, count, increments + 1, ratios, fmForm);
     pitch.cursor = numSamples;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/QUOXPitchIncrementKernels.h"
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <algorithm>
@@ -274,19 +275,7 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
 
 float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
 {
-    // floor() without the library call for the octaves a tuning reaches (the same whole number,
-    // so the same table entries); anything larger or not finite takes the library's.
-    float i;
-    if (std::abs (octaves) < 8388608.0f)
-    {
-        const float t = (float) (int) octaves;
-        i = t > octaves ? t - 1.0f : t;
-    }
-    else
-        i = std::floor (octaves);
-    const int ii = std::clamp ((int) i, -11, 10);
-    const int kk = std::clamp ((int) ((octaves - i) * 1000.0f), 0, 999);
-    return settings->m_fPow2Int[ii + 11] * settings->m_fPow2Frac[kk];
+    return QUOXPitchIncrementKernels::tableRatio (octaves, settings->m_fPow2Int, settings->m_fPow2Frac);
 }
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
@@ -352,37 +341,14 @@ bool CQUOXOscillator::canFollowPitchRun() noexcept
 
 void CQUOXOscillator::tuningRatios (const float* centsRun, int count, float* ratios) const noexcept
 {
-    // The table entries of four tunings at a time, as wavetableRatio finds them.
-    const QUOXSimd toOctaves (kCentsToOctaves), octaves ((float) octave), limit (8388608.0f), one (1.0f), lowest (-11.0f),
-        highest (10.0f), steps (1000.0f), zero (0.0f), lastStep (999.0f);
-    const float* ints = settings->m_fPow2Int;
-    const float* fracs = settings->m_fPow2Frac;
-    alignas (16) int32_t whole[QUOXSimd::kLanes], fraction[QUOXSimd::kLanes];
-    int u = 0;
-    for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
-    {
-        const QUOXSimd x = QUOXSimd::loadUnaligned (centsRun + u) * toOctaves + octaves;
-        if (QUOXSimd::lessThan (QUOXSimd::abs (x), limit).laneMask() != 0xF)
-        {
-            for (int k = u; k < u + QUOXSimd::kLanes; ++k)
-                ratios[k] = wavetableRatio (centsRun[k] * kCentsToOctaves + (float) octave);
-            continue;
-        }
-        const QUOXSimd towardZero = x.truncated();
-        const QUOXSimd i = QUOXSimd::select (QUOXSimd::greaterThan (towardZero, x), towardZero - one, towardZero);
-        // Both are whole numbers inside the tables by now: the conversion to int is exact.
-        QUOXSimd::min (QUOXSimd::max (i, lowest), highest).truncateToInts (whole);
-        QUOXSimd::min (QUOXSimd::max (((x - i) * steps).truncated(), zero), lastStep).truncateToInts (fraction);
-        for (int k = 0; k < QUOXSimd::kLanes; ++k)
-            ratios[u + k] = ints[whole[k] + 11] * fracs[fraction[k]];
-    }
-    for (; u < count; ++u)
-        ratios[u] = wavetableRatio (centsRun[u] * kCentsToOctaves + (float) octave);
+    QUOXPitchIncrementKernels::tuningRatios (centsRun, count, kCentsToOctaves, (float) octave, settings->m_fPow2Int,
+                                             settings->m_fPow2Frac, ratios);
 }
 
 bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments,
-                                      const float* ratioRun) noexcept
+                                      const float* ratioRun, QUOXPitchIncrementKernels::Modulation modulationForm) noexcept
 {
+    using Kernels = QUOXPitchIncrementKernels;
     const PitchTerms t = pitchTerms();
     if (t.drift || ! t.wavetable)
         return false;
@@ -390,57 +356,47 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         return true;
     drift[0] = 0.0f;
     // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
-    const float detune = unisonDetune[0], bend = pitchBend, globalBend = globalPitchBend, offset = frequencyOffsetHz;
-    const float inverseRate = m_inverseSampleRate;
-    const float driftHz = 0.0f;
-    const QUOXSimd product (detune), bends (bend), global (globalBend), one (1.0f), driftV (driftHz), offsetV (offset);
+    Kernels::Run run;
+    run.modulation = modulationForm;
+    run.modulationValues = modulationRun;
+    run.detune = unisonDetune[0];
+    run.bend = pitchBend;
+    run.globalBend = globalPitchBend;
+    run.offset = frequencyOffsetHz;
+    run.inverseRate = m_inverseSampleRate;
     float* f = increments;
-    // The increments of the frequencies hzFour (four updates from u) and hzOne give, 0 where one is
-    // not finite; then the state the last update leaves.
-    auto writeIncrements = [&] (auto&& hzFour, auto&& hzOne) {
-        const float lastHz = hzOne (count - 1);
-        const QUOXSimd perSample (inverseRate), zero (0.0f);
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= count; u += QUOXSimd::kLanes)
-        {
-            const QUOXSimd inc = hzFour (u) * perSample;
-            QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero).storeUnaligned (f + u);
-        }
-        for (; u < count; ++u)
-        {
-            const float inc = hzOne (u) * inverseRate;
-            f[u] = QUOXWavetableKernels::isFinite (inc) ? inc : 0.0f;
-        }
+    // The increments of the run's frequencies, 0 where one is not finite; then the state the last
+    // update leaves.
+    auto writeIncrements = [&] {
+        const float lastHz = Kernels::increments (run, count, f);
         if (centsRun != nullptr)
         {
             cents = centsRun[count - 1];
             pitchTerms();
         }
-        frequencyModulation = modulationRun[count - 1];
+        frequencyModulation = Kernels::modulationAt (run, count - 1);
         phaseIncrement[0] = f[count - 1];
-        frequency[0] = QUOXWavetableKernels::isFinite (lastHz * inverseRate) ? lastHz : 0.0f;
+        frequency[0] = QUOXWavetableKernels::isFinite (lastHz * run.inverseRate) ? lastHz : 0.0f;
         return true;
     };
-    auto modulationFour = [&] (int u) { return one + QUOXSimd::loadUnaligned (modulationRun + u); };
 
     const bool glideSteps = t.gliding && glide.stepsLeft > 0;
     const float note = t.gliding ? glide.target : noteFrequency;
     if (centsRun != nullptr && ratioRun != nullptr && ! glideSteps)
     {
         // A held note with its ratios given: one pass.
-        const QUOXSimd noteV (note);
-        return writeIncrements (
-            [&] (int u) { return noteV * QUOXSimd::loadUnaligned (ratioRun + u) * product * bends * global * modulationFour (u) + driftV + offsetV; },
-            [&] (int u) { return note * ratioRun[u] * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset; });
+        run.base = Kernels::Base::heldTimesRatios;
+        run.held = note;
+        run.ratios = ratioRun;
+        return writeIncrements();
     }
     if (centsRun == nullptr && ! glideSteps)
     {
         // A held note and tuning: everything before the modulation's factor is one product,
         // multiplied in the same order.
-        const float held = (((note * t.ratio) * detune) * bend) * globalBend;
-        const QUOXSimd heldV (held);
-        return writeIncrements ([&] (int u) { return heldV * modulationFour (u) + driftV + offsetV; },
-                                [&] (int u) { return held * (1.0f + modulationRun[u]) + driftHz + offset; });
+        run.base = Kernels::Base::held;
+        run.held = (((note * t.ratio) * run.detune) * run.bend) * run.globalBend;
+        return writeIncrements();
     }
     {
         // A glide steps until it reaches its target, which it then holds.
@@ -450,12 +406,20 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
                 f[u] = glide.getNextValue();
         std::fill (f + u, f + count, note);
     }
-    // Without a cents run the tuning ratio is the same for every update: the last pass applies it.
-    const bool ratioApplied = centsRun != nullptr;
-    if (ratioRun != nullptr && centsRun != nullptr)
-        for (int u = 0; u < count; ++u)
-            f[u] *= ratioRun[u];
-    else if (centsRun != nullptr)
+    // Each update reads its f before writing its increment over it. Without a cents run the tuning
+    // ratio is the same for every update.
+    run.bases = f;
+    if (centsRun == nullptr)
+    {
+        run.base = Kernels::Base::valuesTimesRatio;
+        run.ratio = t.ratio;
+    }
+    else if (ratioRun != nullptr)
+    {
+        run.base = Kernels::Base::valuesTimesRatios;
+        run.ratios = ratioRun;
+    }
+    else
     {
         alignas (16) float ratios[kRatioChunk];
         for (int u = 0; u < count; u += kRatioChunk)
@@ -465,20 +429,9 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
             for (int k = 0; k < m; ++k)
                 f[u + k] *= ratios[k];
         }
+        run.base = Kernels::Base::values;
     }
-    const QUOXSimd ratio (t.ratio);
-    // Each update reads its f before writing its increment over it.
-    return writeIncrements (
-        [&] (int u) {
-            QUOXSimd base = QUOXSimd::loadUnaligned (f + u);
-            if (! ratioApplied)
-                base = base * ratio;
-            return base * product * bends * global * modulationFour (u) + driftV + offsetV;
-        },
-        [&] (int u) {
-            const float base = ratioApplied ? f[u] : f[u] * t.ratio;
-            return base * detune * bend * globalBend * (1.0f + modulationRun[u]) + driftHz + offset;
-        });
+    return writeIncrements();
 }
 
 void CQUOXOscillator::resetPhase (int slot)

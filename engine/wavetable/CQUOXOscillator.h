@@ -3,6 +3,7 @@
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/wavetable/CopyableAtomic.h"
 #include "engine/wavetable/HeldPhaseRun.h"
+#include "engine/wavetable/QUOXPitchIncrementKernels.h"
 #include "engine/wavetable/QUOXGlide.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -77,8 +78,11 @@ public:
     // its increment, and the oscillator is left as after the last of the calls. False, with nothing
     // changed, while the bank's drift is on: its random walk steps at every call.
     // ratioRun, where given, holds what tuningRatios gives for centsRun, worked out already.
+    // modulationForm says how modulationRun gives frequencyModulation: as it stands, as the matrix's
+    // percent (scaled by 0.01f as the voice scales it), or not at all (0, modulationRun unread).
     bool followPitchRun (const float* centsRun, const float* modulationRun, int count, float* increments,
-                         const float* ratioRun = nullptr) noexcept;
+                         const float* ratioRun = nullptr,
+                         QUOXPitchIncrementKernels::Modulation modulationForm = QUOXPitchIncrementKernels::Modulation::values) noexcept;
     // The tuning ratio of the wavetable path (octave and the given cents) for each of count cents
     // values, as an update with those cents multiplies the frequency by it.
     void tuningRatios (const float* centsRun, int count, float* ratios) const noexcept;

@@ -552,7 +552,11 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
         bool glide;        // a glide still stepping when the run starts
         float centsScale;  // cents = scale x sin, on top of 7 cents
         float modulation;  // depth of the frequency modulation
+        // How the run is handed the modulation: as it stands, in percent (the matrix's values,
+        // which the updates take times 0.01f) or not at all (0).
+        QUOXPitchIncrementKernels::Modulation form = QUOXPitchIncrementKernels::Modulation::values;
     };
+    using Form = QUOXPitchIncrementKernels::Modulation;
     const Case cases[] = {
         { "held pitch, moving modulation", false, false, 0.0f, 0.1f },
         { "cents run", true, false, 25.0f, 0.0f },
@@ -560,6 +564,11 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
         { "glide under vibrato", false, true, 0.0f, 0.1f },
         { "glide with cents", true, true, 40.0f, 0.02f },
         { "cents beyond the tables", true, false, 3.0e9f, 0.0f },
+        { "held pitch, modulation in percent", false, false, 0.0f, 10.0f, Form::hundredths },
+        { "cents run, no modulation", true, false, 25.0f, 0.0f, Form::none },
+        { "cents and modulation in percent", true, false, 1200.0f, 5.0f, Form::hundredths },
+        { "glide, modulation in percent", false, true, 0.0f, 10.0f, Form::hundredths },
+        { "glide with cents, no modulation", true, true, 40.0f, 0.0f, Form::none },
     };
     constexpr int kCount = 301; // not a multiple of the vector width nor of the ratio chunks
     for (const auto& c : cases)
@@ -593,16 +602,19 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
         {
             if (c.centsMove)
                 single.cents = cents[(size_t) u];
-            single.frequencyModulation = modulation[(size_t) u];
+            const float m = modulation[(size_t) u];
+            single.frequencyModulation = c.form == Form::values ? m : c.form == Form::hundredths ? m * 0.01f : 0.0f;
             single.updatePhaseIncrements (1);
             expected[(size_t) u] = single.phaseIncrement[0];
         }
         const float* centsRun = c.centsMove ? cents.data() : nullptr;
-        ASSERT_TRUE (ran.followPitchRun (centsRun, modulation.data(), kCount, got.data())) << c.name;
+        const float* modulationRun = c.form == Form::none ? nullptr : modulation.data();
+        ASSERT_TRUE (ran.followPitchRun (centsRun, modulationRun, kCount, got.data(), nullptr, c.form)) << c.name;
         std::vector<float> ratios ((size_t) kCount);
         if (centsRun != nullptr)
             given.tuningRatios (centsRun, kCount, ratios.data());
-        ASSERT_TRUE (given.followPitchRun (centsRun, modulation.data(), kCount, gotGiven.data(), centsRun != nullptr ? ratios.data() : nullptr))
+        ASSERT_TRUE (given.followPitchRun (centsRun, modulationRun, kCount, gotGiven.data(), centsRun != nullptr ? ratios.data() : nullptr,
+                                           c.form))
             << c.name;
         for (int u = 0; u < kCount; ++u)
         {

@@ -478,11 +478,12 @@ TEST (WavetableKernels, FourLaneFormsPassTheSameChecks)
         GTEST_SKIP() << "this run is the one the test starts";
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { "env", "QUOX_SSE_ONLY=1", self, "--gtest_filter=WavetableKernels.*:*VoiceReferenceRender*" }));
+    ASSERT_TRUE (child.start (juce::StringArray { "env", "QUOX_SSE_ONLY=1", self, "--gtest_filter=WavetableKernels.*:PitchIncrementKernels.*:*VoiceReferenceRender*" }));
     const auto output = child.readAllProcessOutput();
     ASSERT_TRUE (child.waitForProcessToFinish (QUOXWaitBound::kHangMs));
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[       OK ] WavetableKernels.PhaseSpansCarryTheExactPhaseFromSpanToSpan")) << output;
+    EXPECT_TRUE (output.contains ("[       OK ] PitchIncrementKernels.IncrementsAreTheSingleUpdatesInEveryForm")) << output;
     EXPECT_FALSE (output.contains ("[  FAILED  ]")) << output;
 }
 
