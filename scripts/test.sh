@@ -28,7 +28,7 @@ cmake --build "$asan" --parallel "$(nproc)" --target quillmoth2_tests quillmoth2
 # test's random automation reaches them.
 suites=$(cd "$root/tests/gui" && grep -rohE --include='*.cpp' '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\( *[A-Za-z0-9_]+' . \
     | sed -E 's/.*\( *//' | sort -u | paste -sd '|')
-suites="$suites|FilterLaneDecimatorTest|WavetableKernels|QUOXSine|ModMatrixSlotShape|ModMatrixPlacement|QUOXNonFinite|RoutingBuffers"
+suites="$suites|FilterLaneDecimatorTest|WavetableKernels|QUOXSine|ModMatrixSlotShape|ModMatrixPlacement|QUOXNonFinite|RoutingBuffers|PitchIncrementKernels|LinearRampRuns"
 # A sanitizer report fails the test that made it: LeakSanitizer and AddressSanitizer by the exit
 # code, UndefinedBehaviorSanitizer and the framework's leak detector by their output.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

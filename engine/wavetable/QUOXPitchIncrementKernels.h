@@ -66,8 +66,11 @@ public:
         }
         else
             i = std::floor (octaves);
-        const int ii = std::clamp ((int) i, -11, 10);
-        const int kk = std::clamp ((int) ((octaves - i) * 1000.0f), 0, 999);
+        // Held to the tables before the conversion, which is undefined beyond the int range: a
+        // tuning above them plays their top octave, and NaN their lowest entries.
+        const int ii = i >= -11.0f ? (i <= 10.0f ? (int) i : 10) : -11;
+        const float thousandths = (octaves - i) * 1000.0f;
+        const int kk = thousandths >= 0.0f ? (thousandths <= 999.0f ? (int) thousandths : 999) : 0;
         return pow2Int[ii + 11] * pow2Frac[kk];
     }
     // ratios[u] = tableRatio (cents[u] * centsToOctaves + octave) for u in [0, n).

@@ -236,6 +236,8 @@ TEST (PitchIncrementKernels, TableRatioFindsTheEntriesFloorFinds)
         { 0.0f, 0, 0 },     { 1.0f, 1, 0 },     { -1.0f, -1, 0 },     { -0.5f, -1, 500 },  { 2.25f, 2, 250 },
         { -10.75f, -11, 250 }, { 10.9995f, 10, 999 }, { 40.0f, 10, 0 }, { -40.0f, -11, 0 },
         { -std::nextafter (0.0f, 1.0f), -1, 999 },
+        // Beyond the int range: the tables' top and bottom, not whatever the conversion gives.
+        { 1.0e30f, 10, 0 },  { kInf, 10, 0 },     { -1.0e30f, -11, 0 }, { -kInf, -11, 0 },  { kNaN, -11, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (K::tableRatio (c.octaves, ints.data(), fracs.data()), ints[(size_t) (c.whole + 11)] * fracs[(size_t) c.thousandth])
