@@ -894,9 +894,11 @@ void CQUOXOscillator::writeHeldPhases() noexcept
 int CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps)
 {
     heldPhases.active = false;
-    const int requested = numSamples;
+    const int requestedStart = startSample, requestedLength = numSamples;
     if (! clampSlotRange (numSlots, startSample, numSamples))
         return -1;
+    // Cycle ends of a range cut to the buffer would not be those of the range asked for.
+    int* slotZeroWraps = startSample == requestedStart && numSamples == requestedLength ? wraps : nullptr;
 
     // The sum restarts from the wrapped phase at every span, which keeps the float sums short.
     int found = -1;
@@ -905,8 +907,8 @@ int CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int n
         int count = 0;
         phase[k] = QUOXWavetableKernels::integratePhaseSpans (incrementBufferData[k] + startSample, phaseBufferData[k] + startSample,
                                                               numSamples, wrapPhase ((float) phase[k]), kPhaseSpan,
-                                                              k == 0 && numSamples == requested ? wraps : nullptr, count);
-        if (k == 0 && wraps != nullptr && numSamples == requested)
+                                                              k == 0 ? slotZeroWraps : nullptr, count);
+        if (k == 0 && slotZeroWraps != nullptr)
             found = count;
     }
     return found;
