@@ -371,6 +371,16 @@ private:
     // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
     // both reserved up front, so merging never allocates for ordinary blocks.
     juce::MidiBuffer engineMidi, keyboardMidi, incomingNoteMidi;
+
+    // Audio thread, first thing in every block: inside the VST3 wrapper the buffer's channels are
+    // the wrapper's own, getBlockSize() samples long, whatever length a host that sends more than
+    // it declared asks for. Such a block is moved into hostBlockBuffer (its valid part copied, the
+    // rest silent), which the wrapper then copies to the host; false when even that is too short,
+    // and then the block has been answered with silence within the wrapper's length.
+    bool holdBlockLongerThanDeclared (juce::AudioBuffer<float>& buffer);
+    // Reserved at construction inside the VST3 wrapper only: two channels of the longest block
+    // the engine plays.
+    juce::AudioBuffer<float> hostBlockBuffer;
     static constexpr int kEngineMidiBytes = 32768;
     static constexpr int kKeyboardMidiBytes = 4096;
 
