@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../QUOXKeepModulesLoaded.h"
+#include "../QUOXDifferenceDb.h"
 #include "../QUOXMessageLoopStep.h"
 #include "../QUOXWaitBound.h"
 
@@ -867,19 +868,6 @@ std::vector<float> chordInBlocks (double rate, int prepared, const std::vector<i
     left.resize ((size_t) length);
     return left;
 }
-
-// Energy of the difference relative to the reference's, in dB.
-double differenceDb (const std::vector<float>& x, const std::vector<float>& reference)
-{
-    double error = 0.0, energy = 0.0;
-    for (size_t i = 0; i < reference.size(); ++i)
-    {
-        const double d = (double) x[i] - (double) reference[i];
-        error += d * d;
-        energy += (double) reference[i] * reference[i];
-    }
-    return 10.0 * std::log10 ((error + 1e-30) / (energy + 1e-30));
-}
 } // namespace
 
 // A host that changes its buffer size while the instrument runs, without preparing it again: the
@@ -917,7 +905,7 @@ TEST (VST3BundleHostSafety, BlocksLongerThanPreparedPlayAsPreparedBlocksDo)
         EXPECT_EQ (stats.nonFinite, 0) << label;
         EXPECT_LT (stats.peak, 4.0f) << label;
         EXPECT_GT (rmsDb (played, (size_t) c.length / 2, (size_t) c.length), -40.0) << label << ": the chord is audible";
-        EXPECT_LE (differenceDb (played, reference), c.toleranceDb) << label;
+        EXPECT_LE (quoxDifferenceDb (played, reference), c.toleranceDb) << label;
         if (c.length >= (1 << 17))
         {
             const std::vector<float> analysed (played.end() - (1 << 16), played.end());

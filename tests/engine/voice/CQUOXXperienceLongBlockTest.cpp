@@ -2,6 +2,7 @@
 // preparing again) is played in pieces of the prepared size: the same sound as the same audio in
 // blocks of that size, MIDI at its samples, the master volume's ramp and the effects' state carried
 // from piece to piece.
+#include "tests/QUOXDifferenceDb.h"
 #include "tests/engine/voice/VoiceRenderHarness.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +39,12 @@ Render renderBusy (int prepared, int block)
     });
 }
 
-double differenceDb (const Render& a, const Render& reference)
+// Both channels, one after the other.
+std::vector<float> bothChannels (const Render& r)
 {
-    double error = 0.0, energy = 0.0;
-    for (size_t i = 0; i < reference.left.size(); ++i)
-    {
-        const double dl = (double) a.left[i] - (double) reference.left[i], dr = (double) a.right[i] - (double) reference.right[i];
-        error += dl * dl + dr * dr;
-        energy += (double) reference.left[i] * reference.left[i] + (double) reference.right[i] * reference.right[i];
-    }
-    return 10.0 * std::log10 ((error + 1e-30) / (energy + 1e-30));
+    std::vector<float> all (r.left);
+    all.insert (all.end(), r.right.begin(), r.right.end());
+    return all;
 }
 } // namespace
 
@@ -66,6 +63,6 @@ TEST (CQUOXXperienceLongBlock, PlaysAsTheSameAudioInPreparedSizeBlocks)
             ASSERT_TRUE (std::isfinite (played.left[i]) && std::isfinite (played.right[i])) << c.prepared << " -> " << c.block;
         // -100 dB: the pieces are cut where the prepared-size blocks are, so only float rounding
         // may differ.
-        EXPECT_LE (differenceDb (played, reference), -100.0) << c.prepared << " -> " << c.block;
+        EXPECT_LE (quoxDifferenceDb (bothChannels (played), bothChannels (reference)), -100.0) << c.prepared << " -> " << c.block;
     }
 }
