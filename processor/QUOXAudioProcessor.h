@@ -371,6 +371,8 @@ private:
     // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
     // both reserved up front, so merging never allocates for ordinary blocks.
     juce::MidiBuffer engineMidi, keyboardMidi, incomingNoteMidi;
+    static constexpr int kEngineMidiBytes = 32768;
+    static constexpr int kKeyboardMidiBytes = 4096;
 
     // Audio thread, first thing in every block: inside the VST3 wrapper the buffer's channels are
     // the wrapper's own, getBlockSize() samples long, whatever length a host that sends more than
@@ -381,8 +383,6 @@ private:
     // Reserved at construction inside the VST3 wrapper only: two channels of the longest block
     // the engine plays.
     juce::AudioBuffer<float> hostBlockBuffer;
-    static constexpr int kEngineMidiBytes = 32768;
-    static constexpr int kKeyboardMidiBytes = 4096;
 
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
     // whose settings write must not be posted from the audio thread).
