@@ -38,6 +38,8 @@ QUOXAudioProcessor::QUOXAudioProcessor()
         pendingSettingsWrites = 0;
         writeSettingsToFile();
     };
+    if (wrapperType == wrapperType_VST3)
+        hostBlockBuffer.setSize (2, RoutingBuffers::kMaxBlockSamples);
     engineMidi.ensureSize (kEngineMidiBytes);
     keyboardMidi.ensureSize (kKeyboardMidiBytes);
     incomingNoteMidi.ensureSize (kKeyboardMidiBytes);
@@ -292,9 +294,38 @@ void QUOXAudioProcessor::handleController (int controller, int value)
     }
 }
 
+bool QUOXAudioProcessor::holdBlockLongerThanDeclared (juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples(), held = getBlockSize();
+    if (wrapperType != wrapperType_VST3 || held <= 0 || n <= held)
+        return true;
+    const int channels = buffer.getNumChannels();
+    if (n > hostBlockBuffer.getNumSamples() || channels > hostBlockBuffer.getNumChannels())
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), held);
+        setErrorState (25);
+        return false;
+    }
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* to = hostBlockBuffer.getWritePointer (ch);
+        juce::FloatVectorOperations::copy (to, buffer.getReadPointer (ch), held);
+        juce::FloatVectorOperations::clear (to + held, n - held);
+    }
+    // The wrapper copies the block out of this same buffer object: from here on it reads ours.
+    buffer.setDataToReferTo (hostBlockBuffer.getArrayOfWritePointers(), channels, n);
+    return true;
+}
+
 void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    if (! holdBlockLongerThanDeclared (buffer))
+    {
+        midi.clear();
+        return;
+    }
     processBlockCalled = true;
     noteAudioBlock();
 
@@ -460,8 +491,15 @@ QUOXAudioProcessorEditor* QUOXAudioProcessor::getQUOXActiveEditor() const
     return dynamic_cast<QUOXAudioProcessorEditor*> (getActiveEditor());
 }
 
-void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // An instrument has nothing to pass through: whatever the buffer held (the wrapper's scratch
+    // memory, or the last block played) would reach the mix. A bypassed instrument is silent.
+    if (holdBlockLongerThanDeclared (buffer))
+        buffer.clear();
+    // The on-screen keyboard follows the keys, and what was played on it or on the wheels is
+    // dropped, so that none of it plays in one burst when the bypass ends.
+    mergeEditorMidi (midi, buffer.getNumSamples());
     midi.clear();
     noteAudioBlock();
     const bool firstBypassedBlock = ! wasBypassed.exchange (true);

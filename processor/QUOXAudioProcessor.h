@@ -374,6 +374,16 @@ private:
     static constexpr int kEngineMidiBytes = 32768;
     static constexpr int kKeyboardMidiBytes = 4096;
 
+    // Audio thread, first thing in every block: inside the VST3 wrapper the buffer's channels are
+    // the wrapper's own, getBlockSize() samples long, whatever length a host that sends more than
+    // it declared asks for. Such a block is moved into hostBlockBuffer (its valid part copied, the
+    // rest silent), which the wrapper then copies to the host; false when even that is too short,
+    // and then the block has been answered with silence within the wrapper's length.
+    bool holdBlockLongerThanDeclared (juce::AudioBuffer<float>& buffer);
+    // Reserved at construction inside the VST3 wrapper only: two channels of the longest block
+    // the engine plays.
+    juce::AudioBuffer<float> hostBlockBuffer;
+
     // Message thread: takes what the audio thread raised and cannot act on itself (a MIDI learn
     // whose settings write must not be posted from the audio thread).
     void timerCallback() override;

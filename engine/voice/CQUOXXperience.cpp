@@ -23,6 +23,7 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
 
     ownedRings.push_back (std::make_unique<OutputRingBuffer> (kInitialRingLength));
     outputRingBuffer = ownedRings.back().get();
+    pieceMidi.ensureSize (kPieceMidiBytes);
 }
 
 void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
@@ -444,12 +445,7 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
                                          double ppqPosition, double ppqLoopStart, double ppqLoopEnd,
                                          double ppqPositionOfLastBarStart, double bpm)
 {
-    auto& s = m_settingsObject;
     const int n = io.getNumSamples();
-    auto silence = [&io] {
-        if (! io.hasBeenCleared())
-            io.clear();
-    };
 
     // A refused block is answered with silence: passing the input through would send whatever the
     // host left in the buffer (input or garbage) to the speakers.
@@ -457,9 +453,70 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     {
         errorState = 25;
         showErrorState = true;
-        silence();
+        if (! io.hasBeenCleared())
+            io.clear();
         return;
     }
+
+    // Every buffer on the way (the routing set, the banks, the effect buses and their
+    // oversamplers) holds the prepared block size and no more, and the audio thread may not grow
+    // them: a host block longer than that (a host that changed its buffer size without preparing
+    // again) is rendered in pieces of the prepared size, each with its own MIDI and transport
+    // position, as the same audio would be in blocks of that size. An engine never prepared has
+    // no such size and renders the block whole.
+    const int piece = __atomic_load_n (&m_settingsObject.m_iExpectedSamplesPerBlock, __ATOMIC_RELAXED);
+    if (piece <= 0 || n <= piece)
+    {
+        renderPiece (io, midi, isPlaying, isLooping, ppqPosition, ppqLoopStart, ppqLoopEnd, ppqPositionOfLastBarStart, bpm);
+        return;
+    }
+
+    const double samplesToBeats = isPlaying && std::isfinite (bpm) && bpm > 0.0 && m_settingsObject.m_iSampleRate > 0
+                                      ? bpm / (60.0 * (double) m_settingsObject.m_iSampleRate)
+                                      : 0.0;
+    for (int start = 0; start < n; start += piece)
+    {
+        const int length = juce::jmin (piece, n - start);
+        // Taking the write pointers lowers the buffer's is-clear flag, which the views' writes
+        // would not.
+        juce::AudioBuffer<float> view (io.getArrayOfWritePointers(), io.getNumChannels(), start, length);
+        copyPieceMidi (midi, start, length, start + length >= n);
+        renderPiece (view, pieceMidi, isPlaying, isLooping, ppqPosition + (double) start * samplesToBeats, ppqLoopStart, ppqLoopEnd,
+                     ppqPositionOfLastBarStart, bpm);
+    }
+    pieceMidi.clear();
+}
+
+void CQUOXXperience::copyPieceMidi (const juce::MidiBuffer& midi, int start, int length, bool lastPiece)
+{
+    // Each event goes to the piece that holds its sample, at its position within that piece; one
+    // before the block goes to the first piece and one past its end to the last, as an unsplit
+    // block would place them. The room reserved up front bounds the copy, so it never allocates.
+    pieceMidi.clear();
+    const int end = start + length;
+    for (const auto event : midi)
+    {
+        const int position = event.samplePosition;
+        const bool inPiece = (position >= start || start == 0) && (position < end || lastPiece);
+        if (! inPiece)
+            continue;
+        const int needed = pieceMidi.data.size() + (int) sizeof (int32_t) + (int) sizeof (uint16_t) + event.numBytes;
+        if (needed > kPieceMidiBytes)
+            break;
+        pieceMidi.addEvent (event.data, event.numBytes, position - start);
+    }
+}
+
+void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer& midi, bool isPlaying, bool isLooping,
+                                  double ppqPosition, double ppqLoopStart, double ppqLoopEnd, double ppqPositionOfLastBarStart,
+                                  double bpm)
+{
+    auto& s = m_settingsObject;
+    const int n = io.getNumSamples();
+    auto silence = [&io] {
+        if (! io.hasBeenCleared())
+            io.clear();
+    };
 
     s.m_bIsPlaying = isPlaying;
     s.m_bIsLooping = isLooping;
@@ -519,7 +576,8 @@ void CQUOXXperience::processAudioBuffer (juce::AudioBuffer<float>& io, juce::Mid
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
 
-    // A block above the prepared size grows the buffers here (once), so nothing writes past them.
+    // Within the prepared size (see processAudioBuffer) this only clears; only an engine that was
+    // never prepared grows the set here.
     s.m_routingBuffers.resize (n, true);
     computeModulatorFlags();
     advanceMasterGain (n);

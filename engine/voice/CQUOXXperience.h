@@ -37,7 +37,8 @@ public:
     // Host thread, audio suspended: sizes everything for the rate and block size.
     void prepareForPlay (int samplesPerBlock, double sampleRate);
 
-    // Audio thread: renders one block from MIDI to the master output in `buffer`.
+    // Audio thread: renders one block from MIDI to the master output in `buffer`; a block longer
+    // than the prepared size in pieces of that size.
     void processAudioBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool isPlaying, bool isLooping,
                              double ppqPosition, double ppqLoopStart, double ppqLoopEnd, double ppqPositionOfLastBarStart,
                              double bpm);
@@ -107,6 +108,15 @@ private:
     // Audio thread (and the idle hand-over): the deferred rows of every pattern that is free now.
     void applyDeferredPatternRows();
     int patchLoadSequence() const noexcept;
+    // One block of at most the prepared size.
+    void renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer& midi, bool isPlaying, bool isLooping, double ppqPosition,
+                      double ppqLoopStart, double ppqLoopEnd, double ppqPositionOfLastBarStart, double bpm);
+    // The events of midi that fall in [start, start + length) into pieceMidi, at their positions
+    // within the piece.
+    void copyPieceMidi (const juce::MidiBuffer& midi, int start, int length, bool lastPiece);
+    // A piece's MIDI, reserved up front; a piece never holds more than its block did.
+    juce::MidiBuffer pieceMidi;
+    static constexpr int kPieceMidiBytes = 32768;
     void computeModulatorFlags();
     void advanceMasterGain (int n);
     void readAudioInput (const juce::AudioBuffer<float>& io, int n);

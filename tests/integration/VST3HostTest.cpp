@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../QUOXKeepModulesLoaded.h"
+#include "../QUOXDifferenceDb.h"
 #include "../QUOXMessageLoopStep.h"
 #include "../QUOXWaitBound.h"
 
@@ -653,4 +654,262 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
     EXPECT_GT (rounds.load(), 10);
     EXPECT_GT (restores.load(), 5);
     instance->releaseResources();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host's bypass and host blocks longer than the prepared size.
+namespace
+{
+struct BlockStats
+{
+    float peak = 0.0f;
+    int nonFinite = 0, nonZero = 0;
+
+    void add (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                if (! std::isfinite (x))
+                    ++nonFinite;
+                else
+                    peak = std::max (peak, std::abs (x));
+                nonZero += x != 0.0f ? 1 : 0;
+            }
+    }
+};
+
+// One block as a host sends it: cleared, with the given MIDI; the left channel is appended.
+BlockStats hostBlock (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                      std::vector<float>* left = nullptr)
+{
+    buffer.clear();
+    instance.processBlock (buffer, midi);
+    midi.clear();
+    BlockStats stats;
+    stats.add (buffer);
+    if (left != nullptr)
+        left->insert (left->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    return stats;
+}
+
+// The output bus on, as a host switches it on for an instrument; the input bus too when asked.
+bool switchOnBuses (juce::AudioPluginInstance& instance, bool input)
+{
+    if (input)
+        return instance.enableAllBuses();
+    auto* output = instance.getBus (false, 0);
+    return output != nullptr && output->enable (true) && instance.getMainBusNumOutputChannels() == 2;
+}
+
+juce::AudioProcessorParameter* hostBypass (juce::AudioPluginInstance& instance)
+{
+    auto& parameters = instance.getParameters();
+    return parameters.size() > 755 && parameters[755]->getName (64) == "Bypass" ? parameters[755] : nullptr;
+}
+
+void addChord (juce::MidiBuffer& midi, bool on)
+{
+    for (const int note : { 60, 64, 67 })
+        midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, note), 0);
+}
+
+// A chord from its first block on, as a freshly prepared instance plays it: the left channel.
+std::vector<float> freshChord (double rate, int block, int length)
+{
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    if (instance == nullptr || ! switchOnBuses (*instance, false))
+        return {};
+    instance->prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::vector<float> left;
+    addChord (midi, true);
+    while ((int) left.size() < length)
+        hostBlock (*instance, buffer, midi, &left);
+    instance->releaseResources();
+    left.resize ((size_t) length);
+    return left;
+}
+
+double rmsDb (const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return 10.0 * std::log10 (sum / (double) std::max<size_t> (1, to - from) + 1e-30);
+}
+} // namespace
+
+TEST (VST3BundleHostSafety, BypassedInstrumentIsSilentAndResumesLikeAFreshStart)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+        bool heldNotes, inputBus;
+    };
+    const Case cases[] = { { 44100.0, 64, false, false }, { 48000.0, 512, false, false }, { 48000.0, 512, true, false },
+                           { 44100.0, 256, true, true } };
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.rate) + " Hz, " + juce::String (c.block) + (c.heldNotes ? ", notes held" : ", no notes")
+                           + (c.inputBus ? ", input bus on" : "");
+        juce::PluginDescription description;
+        auto instance = loadBundle (description);
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (switchOnBuses (*instance, c.inputBus));
+        auto* bypass = hostBypass (*instance);
+        ASSERT_NE (bypass, nullptr);
+        instance->prepareToPlay (c.rate, c.block);
+        juce::AudioBuffer<float> buffer (2, c.block);
+        juce::MidiBuffer midi;
+        const int quarterSecond = (int) c.rate / 4 / c.block + 1;
+
+        if (c.heldNotes)
+        {
+            addChord (midi, true);
+            float peak = 0.0f;
+            for (int b = 0; b < quarterSecond; ++b)
+                peak = std::max (peak, hostBlock (*instance, buffer, midi).peak);
+            ASSERT_GT (peak, 0.01f) << label << ": the chord sounds before the bypass";
+        }
+
+        // Two seconds bypassed; the held keys are let go halfway through.
+        bypass->setValueNotifyingHost (1.0f);
+        BlockStats bypassed;
+        const int twoSeconds = (int) (2.0 * c.rate) / c.block;
+        for (int b = 0; b < twoSeconds; ++b)
+        {
+            if (c.heldNotes && b == twoSeconds / 2)
+                addChord (midi, false);
+            const auto stats = hostBlock (*instance, buffer, midi);
+            bypassed.peak = std::max (bypassed.peak, stats.peak);
+            bypassed.nonFinite += stats.nonFinite;
+            bypassed.nonZero += stats.nonZero;
+        }
+        EXPECT_EQ (bypassed.nonFinite, 0) << label;
+        EXPECT_EQ (bypassed.nonZero, 0) << label << ", peak " << bypassed.peak;
+
+        // Bypass off: nothing held comes back, and a chord plays as it does in a fresh instance,
+        // fade-in and all. Until the instrument has been prepared again its blocks are silent;
+        // the chord is sent with every block until the first that sounds.
+        bypass->setValueNotifyingHost (0.0f);
+        BlockStats after;
+        for (int b = 0; b < quarterSecond; ++b)
+        {
+            const auto stats = hostBlock (*instance, buffer, midi);
+            after.nonZero += stats.nonZero;
+            after.nonFinite += stats.nonFinite;
+        }
+        EXPECT_EQ (after.nonFinite, 0) << label;
+        EXPECT_EQ (after.nonZero, 0) << label << ": a note held before the bypass came back";
+
+        std::vector<float> left;
+        for (int waited = 0; waited < QUOXWaitBound::kHangMs && left.empty(); waited += 2)
+        {
+            addChord (midi, true);
+            std::vector<float> block;
+            if (hostBlock (*instance, buffer, midi, &block).nonZero > 0)
+                left = block;
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        ASSERT_FALSE (left.empty()) << label << ": the chord never sounded after the bypass";
+        const int length = (int) c.rate / 2;
+        while ((int) left.size() < length)
+            hostBlock (*instance, buffer, midi, &left);
+        instance->releaseResources();
+        left.resize ((size_t) length);
+
+        const auto fresh = freshChord (c.rate, c.block, length);
+        ASSERT_EQ (fresh.size(), left.size());
+        float peak = 0.0f, freshPeak = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (left[i])) << label;
+            peak = std::max (peak, std::abs (left[i]));
+            freshPeak = std::max (freshPeak, std::abs (fresh[i]));
+        }
+        EXPECT_LE (peak, freshPeak * 1.05f) << label;
+        // The fade-in: the first 64 samples are far below the chord's level.
+        float onset = 0.0f;
+        for (size_t i = 0; i < 64; ++i)
+            onset = std::max (onset, std::abs (left[i]));
+        EXPECT_LT (onset, freshPeak * 0.1f) << label;
+        EXPECT_NEAR (rmsDb (left, left.size() / 2, left.size()), rmsDb (fresh, fresh.size() / 2, fresh.size()), 1.0) << label;
+    }
+}
+
+namespace
+{
+// The chord from the first block on, in host blocks of the given lengths (repeated in turn), after
+// a preparation for `prepared` samples: the left channel.
+std::vector<float> chordInBlocks (double rate, int prepared, const std::vector<int>& blocks, int length, BlockStats& stats)
+{
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    if (instance == nullptr || ! switchOnBuses (*instance, false))
+        return {};
+    instance->prepareToPlay (rate, prepared);
+    juce::MidiBuffer midi;
+    addChord (midi, true);
+    std::vector<float> left;
+    for (size_t b = 0; (int) left.size() < length; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, blocks[b % blocks.size()]);
+        const auto s = hostBlock (*instance, buffer, midi, &left);
+        stats.nonFinite += s.nonFinite;
+        stats.peak = std::max (stats.peak, s.peak);
+    }
+    instance->releaseResources();
+    left.resize ((size_t) length);
+    return left;
+}
+} // namespace
+
+// A host that changes its buffer size while the instrument runs, without preparing it again: the
+// blocks are longer than the prepared size, and the instrument plays them as it plays the same
+// audio in blocks of the prepared size.
+TEST (VST3BundleHostSafety, BlocksLongerThanPreparedPlayAsPreparedBlocksDo)
+{
+    struct Case
+    {
+        int prepared;
+        std::vector<int> blocks;
+        int length;
+        double toleranceDb; // sub-blocks cut where prepared-size blocks are not cut may differ a little
+    };
+    const Case cases[] = {
+        { 512, { 1024 }, 1 << 17, -100.0 },
+        { 256, { 1024 }, 1 << 17, -100.0 },
+        { 512, { 4096 }, 1 << 17, -100.0 },
+        { 64, { 64, 128, 256, 512, 1024 }, 1 << 17, -100.0 },
+        { 300, { 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000 }, 1 << 17, -100.0 },
+        { 1, { 1, 2, 3, 5, 8, 13, 23 }, 8192, -100.0 },
+        { 512, { 700, 1500, 333, 4000, 32768 }, 1 << 17, -60.0 },
+    };
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        juce::String label = juce::String (c.prepared) + " ->";
+        for (int b : c.blocks)
+            label << " " << b;
+        BlockStats stats, referenceStats;
+        const auto played = chordInBlocks (rate, c.prepared, c.blocks, c.length, stats);
+        const auto reference = chordInBlocks (rate, c.prepared, { c.prepared }, c.length, referenceStats);
+        ASSERT_EQ (played.size(), (size_t) c.length) << label;
+        ASSERT_EQ (reference.size(), (size_t) c.length) << label;
+        EXPECT_EQ (stats.nonFinite, 0) << label;
+        EXPECT_LT (stats.peak, 4.0f) << label;
+        EXPECT_GT (rmsDb (played, (size_t) c.length / 2, (size_t) c.length), -40.0) << label << ": the chord is audible";
+        EXPECT_LE (quoxDifferenceDb (played, reference), c.toleranceDb) << label;
+        if (c.length >= (1 << 17))
+        {
+            const std::vector<float> analysed (played.end() - (1 << 16), played.end());
+            EXPECT_NEAR (lowestPartialHz (analysed, rate), 261.63, 1.0) << label;
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "processor/QUOXEngineSuspend.h"
 
+#include <limits>
+
 using namespace QUOXPatchTestSupport;
 
 namespace
@@ -185,4 +187,53 @@ TEST (QUOXEngineSuspend, PresetLoadLetsTheFadeOutPlayBeforeTheSilence)
     EXPECT_LE (peaks[0], held * 1.01f);
     for (size_t i = 4; i < peaks.size(); ++i)
         ASSERT_EQ (peaks[i], 0.0f) << "block " << i; // 2000 samples are within the first four blocks
+}
+
+TEST (QUOXEngineSuspend, BypassedBlocksAreSilentWhateverTheBufferHeldAndNothingPlaysAfterwards)
+{
+    for (const bool held : { false, true })
+    {
+        QUOXAudioProcessor processor;
+        if (held)
+            holdNote (processor, 10);
+        else
+        {
+            processor.setRateAndBufferSizeDetails (48000.0, 512);
+            processor.prepareToPlay (48000.0, 512);
+        }
+        // The wrapper hands over its scratch memory: garbage, infinities, not-a-number.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, i % 7 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                             : i % 11 == 0 ? std::numeric_limits<float>::infinity()
+                                                           : (random.nextFloat() - 0.5f) * 1.0e30f);
+            // The held key is let go while bypassed.
+            if (block == 3)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            processor.processBlockBypassed (buffer, midi);
+            EXPECT_TRUE (midi.isEmpty());
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << (held ? "held, " : "") << "block " << block << ", channel " << ch;
+        }
+
+        // The on-screen keyboard saw the key go up: it does not stay lit.
+        EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+
+        // Playing again: the note held before the bypass does not come back.
+        renderBlocks (processor, 1, 512);
+        waitForLoaders (processor);
+        for (int block = 0; block < 40; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            ASSERT_EQ (buffer.getMagnitude (0, 512), 0.0f) << (held ? "held, " : "") << "block " << block;
+        }
+        EXPECT_EQ (processor.engine.poly.numNotesPlaying(), 0);
+    }
 }

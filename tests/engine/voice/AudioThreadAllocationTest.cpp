@@ -489,3 +489,25 @@ TEST (AudioThreadAllocation, TheBlockAfterABypassAllocatesNothing)
         EXPECT_FALSE (processor.engineSuspend.isSuspended()) << round;
     }
 }
+
+TEST (AudioThreadAllocation, BlocksLongerThanPreparedAllocateNothing)
+{
+    // A host that changed its buffer size without preparing again: the blocks are played in pieces
+    // of the prepared size, with nothing grown on this thread.
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::eightVoices, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    BlockCounts counts;
+    for (const int size : { 512, 1024, 4096, 300, 32768 })
+    {
+        juce::AudioBuffer<float> buffer (2, size);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + size % 30, (juce::uint8) 90), size / 2 + 3);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + size % 30), size - 1);
+        counts += renderCounted (processor, buffer, midi);
+        EXPECT_GT (buffer.getMagnitude (0, size), 0.0f) << size;
+    }
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0);
+}

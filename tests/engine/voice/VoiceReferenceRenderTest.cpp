@@ -4,6 +4,7 @@
 // The renders live in tests/data/voice-reference. To make them anew (only when a change of sound
 // is intended), run this suite once with QUOX_WRITE_VOICE_REFERENCE=1 in the environment.
 #include "bench/voice/VoiceScenarios.h"
+#include "tests/QUOXDifferenceDb.h"
 #include "tests/engine/voice/VoiceRenderHarness.h"
 
 #include <gtest/gtest.h>
@@ -85,21 +86,6 @@ bool readReference (const juce::File& file, std::vector<float>& out)
     return true;
 }
 
-// Energy of the difference relative to the reference's, in dB (-inf when they are equal).
-double differenceDb (const std::vector<float>& rendered, const std::vector<float>& reference)
-{
-    double error = 0.0, energy = 0.0;
-    for (size_t i = 0; i < reference.size(); ++i)
-    {
-        const double d = (double) rendered[i] - (double) reference[i];
-        error += d * d;
-        energy += (double) reference[i] * reference[i];
-    }
-    if (error == 0.0)
-        return -HUGE_VAL;
-    return energy > 0.0 ? 10.0 * std::log10 (error / energy) : HUGE_VAL;
-}
-
 bool writingReferences()
 {
     const char* v = std::getenv ("QUOX_WRITE_VOICE_REFERENCE");
@@ -143,7 +129,7 @@ TEST_P (VoiceReferenceRender, EveryRateAndBlockSizePlaysTheStoredRender)
             ASSERT_GT (level, 1.0e-3) << "the stored render must sound, or it would compare nothing";
             const auto tail = comparedTail (renderCase (c, rate, block));
             // -100 dB: far below hearing, far above the rounding a reordered sum of floats gives.
-            EXPECT_LE (differenceDb (tail, reference), -100.0) << c.name << " at " << rate << " Hz, blocks of " << block;
+            EXPECT_LE (quoxDifferenceDb (tail, reference), -100.0) << c.name << " at " << rate << " Hz, blocks of " << block;
         }
 }
 
