@@ -1,8 +1,11 @@
 #include "processor/QUOXSettingsMerge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -14,30 +17,49 @@ T pick (const T& base, const T& mine, const T& theirs)
     return mine != base ? mine : theirs;
 }
 
-std::set<std::pair<juce::String, int>> asSet (const Entries& entries)
+// Hashed, not ordered: a large library holds hundreds of thousands of entries whose ids share
+// long prefixes, and ordered sets spent seconds comparing them.
+struct EntryHash
 {
-    return { entries.begin(), entries.end() };
+    size_t operator() (const std::pair<juce::String, int>& entry) const noexcept
+    {
+        return std::hash<juce::String>() (entry.first) * 31u + (size_t) entry.second;
+    }
+};
+using EntrySet = std::unordered_set<std::pair<juce::String, int>, EntryHash>;
+
+EntrySet asSet (const Entries& entries)
+{
+    return { entries.begin(), entries.end(), entries.size() };
 }
 
 Entries mergeFavorites (const Entries& base, const Entries& mine, const Entries& theirs)
 {
+    if (mine == base)
+        return theirs;
+    if (theirs == base)
+        return mine;
+    // Mine's entries first, in mine's order, so that with nothing new from theirs the result is
+    // mine as it stands; then what theirs added.
     const auto baseSet = asSet (base);
+    const auto theirSet = asSet (theirs);
     const auto mineSet = asSet (mine);
     Entries result;
-    std::set<std::pair<juce::String, int>> taken;
-    for (const auto& entry : theirs)
-        if ((mineSet.count (entry) > 0 || baseSet.count (entry) == 0) && taken.insert (entry).second)
-            result.push_back (entry);
+    result.reserve (mine.size() + theirs.size());
     for (const auto& entry : mine)
-        if (baseSet.count (entry) == 0 && taken.insert (entry).second)
+        if (theirSet.count (entry) > 0 || baseSet.count (entry) == 0)
+            result.push_back (entry);
+    EntrySet added;
+    for (const auto& entry : theirs)
+        if (mineSet.count (entry) == 0 && baseSet.count (entry) == 0 && added.insert (entry).second)
             result.push_back (entry);
     return result;
 }
 
 // No rating and a rating of 0 or less are the same: the file holds only ratings above 0.
-std::map<juce::String, int> ratings (const Entries& entries)
+std::unordered_map<juce::String, int> ratings (const Entries& entries)
 {
-    std::map<juce::String, int> result;
+    std::unordered_map<juce::String, int> result (entries.size());
     for (const auto& [presetID, ranking] : entries)
     {
         if (ranking > 0)
@@ -48,7 +70,7 @@ std::map<juce::String, int> ratings (const Entries& entries)
     return result;
 }
 
-int ratingOf (const std::map<juce::String, int>& map, const juce::String& presetID)
+int ratingOf (const std::unordered_map<juce::String, int>& map, const juce::String& presetID)
 {
     const auto it = map.find (presetID);
     return it != map.end() ? it->second : 0;
@@ -57,14 +79,16 @@ int ratingOf (const std::map<juce::String, int>& map, const juce::String& preset
 Entries mergeStars (const Entries& base, const Entries& mine, const Entries& theirs)
 {
     const auto b = ratings (base), m = ratings (mine), t = ratings (theirs);
-    std::set<juce::String> ids;
-    for (const auto* map : { &b, &m, &t })
-        for (const auto& entry : *map)
-            ids.insert (entry.first);
+    std::unordered_set<juce::String> ids (b.size() + m.size() + t.size());
     Entries result;
-    for (const auto& id : ids)
-        if (const int ranking = pick (ratingOf (b, id), ratingOf (m, id), ratingOf (t, id)); ranking > 0)
-            result.emplace_back (id, ranking);
+    for (const auto* map : { &t, &m, &b })
+        for (const auto& entry : *map)
+            if (ids.insert (entry.first).second)
+                if (const int ranking = pick (ratingOf (b, entry.first), ratingOf (m, entry.first), ratingOf (t, entry.first)); ranking > 0)
+                    result.emplace_back (entry.first, ranking);
+    // In the order of the index's map: by code point, which is the byte order of UTF-8.
+    std::sort (result.begin(), result.end(),
+               [] (const auto& x, const auto& y) { return std::strcmp (x.first.toRawUTF8(), y.first.toRawUTF8()) < 0; });
     return result;
 }
 
@@ -180,8 +204,10 @@ QUOXSettingsFile QUOXSettingsMerge::merge (const QUOXSettingsFile& base, const Q
 
 bool QUOXSettingsMerge::samePresetData (const QUOXSettingsFile& a, const QUOXSettingsFile& b)
 {
-    return asSet (a.favorites) == asSet (b.favorites) && ratings (a.stars) == ratings (b.stars)
-           && a.programChangeBanks == b.programChangeBanks;
+    if (a.programChangeBanks != b.programChangeBanks || a.favorites.size() != b.favorites.size())
+        return false;
+    const bool sameFavorites = a.favorites == b.favorites || asSet (a.favorites) == asSet (b.favorites);
+    return sameFavorites && (a.stars == b.stars || ratings (a.stars) == ratings (b.stars));
 }
 
 std::array<MidiCCMapping, QUOXSettingsFile::kNumControllers> QUOXSettingsMerge::controllersToTakeOver (const QUOXSettingsFile& merged,

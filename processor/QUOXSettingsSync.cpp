@@ -49,14 +49,21 @@ bool QUOXSettingsSync::write (const juce::File& file, const QUOXSettingsFile& mi
                               juce::String& errorText, QUOXSettingsFile& merged)
 {
     const QUOXSettingsFileLock lock (file);
-    QUOXSettingsFile theirs (mine);
-    if (theirs.read (file, parameterIDs) == QUOXSettingsFile::ReadStatus::ok)
+    // A file no one replaced since this instance last read or wrote it holds what it held then:
+    // not parsed again, which for a large library is most of a write's time.
+    const bool unchanged = lastFile != nullptr && ! fileChangedSinceSync (file);
+    QUOXSettingsFile theirs (unchanged ? *lastFile : mine);
+    if (unchanged || theirs.read (file, parameterIDs) == QUOXSettingsFile::ReadStatus::ok)
         merged = QUOXSettingsMerge::merge (baseOr (mine), mine, theirs, parameterIDs);
     else
         merged = mine;
     if (! merged.write (file, parameterIDs, errorText))
+    {
+        lastFile.reset();
         return false;
+    }
     synced = std::make_unique<Fingerprint> (fingerprintOf (file));
+    lastFile = std::make_unique<QUOXSettingsFile> (merged);
     return true;
 }
 
@@ -64,13 +71,17 @@ QUOXSettingsFile::ReadStatus QUOXSettingsSync::read (const juce::File& file, con
                                                      QUOXSettingsFile& merged, juce::String* reason)
 {
     // Taken before the read: a change that lands during it is seen again next time, never missed.
-    auto seen = std::make_unique<Fingerprint> (fingerprintOf (file));
+    // A file that could not be used counts as seen too, so that it is not read again and again
+    // until it changes.
+    synced = std::make_unique<Fingerprint> (fingerprintOf (file));
     QUOXSettingsFile theirs (mine);
     const auto status = theirs.read (file, parameterIDs, reason);
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return status;
-    merged = QUOXSettingsMerge::merge (baseOr (mine), mine, theirs, parameterIDs);
-    synced = std::move (seen);
+    lastFile.reset();
+    if (status == QUOXSettingsFile::ReadStatus::ok)
+    {
+        merged = QUOXSettingsMerge::merge (baseOr (mine), mine, theirs, parameterIDs);
+        lastFile = std::make_unique<QUOXSettingsFile> (std::move (theirs));
+    }
     return status;
 }
 

@@ -49,6 +49,8 @@ private:
 
     std::unique_ptr<QUOXSettingsFile> base;
     std::unique_ptr<Fingerprint> synced;
+    // The values of the file as this instance last read or wrote it (null when unknown).
+    std::unique_ptr<QUOXSettingsFile> lastFile;
 
     JUCE_DECLARE_NON_COPYABLE (QUOXSettingsSync)
 };
