@@ -1243,9 +1243,12 @@ void QUOXAudioProcessor::takeSharedSettingsFrom (const QUOXSettingsFile& mine, c
 {
     if (! QUOXSettingsMerge::samePresetData (mine, merged))
         presetData.applyStoredData (merged);
+    // Entry by entry: a controller learnt on the audio thread meanwhile is not overwritten by
+    // the copy taken before the merge.
     const auto controllers = QUOXSettingsMerge::controllersToTakeOver (merged, mine);
-    if (controllers != mine.midiCCMapping)
-        midiCCMap.setAll (controllers);
+    for (int c = 0; c < (int) controllers.size(); ++c)
+        if (controllers[(size_t) c] != mine.midiCCMapping[(size_t) c])
+            midiCCMap.setEntry (c, controllers[(size_t) c]);
 }
 
 bool QUOXAudioProcessor::writeSettingsToFile()

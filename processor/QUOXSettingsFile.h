@@ -24,7 +24,8 @@
 //   construction: status = read (file, ids); ok: take the values over; otherwise: defaults, and
 //     error state errorStateFor (status) when it is not 0; an existing file is set aside and the
 //     defaults are written in its place (nothing is written when it cannot be set aside).
-//   writeSettingsToFile: copy the fields in, write (file, ids, error); false: error state 12.
+//   writeSettingsToFile: copy the fields in, write them merged into the file as it stands through
+//     QUOXSettingsSync (other instances share the file); false: error state 12.
 class QUOXSettingsFile
 {
 public:
