@@ -1178,6 +1178,16 @@ void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 
 bool QUOXAudioProcessor::readSettingsFromFile()
 {
+    return readSettingsMerged (true);
+}
+
+bool QUOXAudioProcessor::readPresetSettingsFromFile()
+{
+    return readSettingsMerged (false);
+}
+
+bool QUOXAudioProcessor::readSettingsMerged (bool wholeFile)
+{
     // A delayed write still pending holds newer values than the file: it is made first.
     if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
         writeSettingsToFile();
@@ -1193,30 +1203,16 @@ bool QUOXAudioProcessor::readSettingsFromFile()
         setErrorState (QUOXSettingsFile::errorStateFor (status));
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
-    clearErrorState ({ 13 });
-    merged.midiCCMapping = QUOXSettingsMerge::controllersToTakeOver (merged, mine);
-    takeSettingsFrom (merged);
-    QUOXSettingsFile now;
-    copySettingsInto (now);
-    settingsSync->settle (mine, now, ids);
-    return true;
-}
-
-bool QUOXAudioProcessor::readPresetSettingsFromFile()
-{
-    if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
-        writeSettingsToFile();
-
-    const juce::ScopedLock sl (settingsSyncLock);
-    QUOXSettingsFile mine, merged;
-    copySettingsInto (mine);
-    const auto ids = getParameterIDs();
-    const auto status = settingsSync->read (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), mine, ids, merged);
-    if (status == QUOXSettingsFile::ReadStatus::notParseable)
-        setErrorState (QUOXSettingsFile::errorStateFor (status));
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return false;
-    takeSharedSettingsFrom (mine, merged);
+    if (wholeFile)
+    {
+        clearErrorState ({ 13 });
+        merged.midiCCMapping = QUOXSettingsMerge::controllersToTakeOver (merged, mine);
+        takeSettingsFrom (merged);
+    }
+    else
+    {
+        takeSharedSettingsFrom (mine, merged);
+    }
     QUOXSettingsFile now;
     copySettingsInto (now);
     settingsSync->settle (mine, now, ids);

@@ -353,6 +353,9 @@ private:
     // Takes over the shared part (favourites, stars, banks, controller map) of merged where it
     // differs from mine, the values copied before the merge.
     void takeSharedSettingsFrom (const QUOXSettingsFile& mine, const QUOXSettingsFile& merged);
+    // Reads the file merged with what this instance has not written yet; takes over all of it, or
+    // only the shared part.
+    bool readSettingsMerged (bool wholeFile);
     // The settings file as other instances share it: the base of this instance's merges. Every
     // read and write of the file goes through it under settingsSyncLock.
     std::unique_ptr<QUOXSettingsSync> settingsSync;

@@ -121,26 +121,21 @@ TEST_P (QUOXSharedSettings, NeitherInstanceLosesTheOthersEdits)
         editorB = openEditor (b);
     }
 
-    switch (c.order)
+    if (c.order == Order::crossed)
     {
-        case Order::aThenB:
-            edit (a, kEditsA);
-            ASSERT_TRUE (a.writeSettingsToFile());
-            edit (b, kEditsB);
-            ASSERT_TRUE (b.writeSettingsToFile());
-            break;
-        case Order::bThenA:
-            edit (b, kEditsB);
-            ASSERT_TRUE (b.writeSettingsToFile());
-            edit (a, kEditsA);
-            ASSERT_TRUE (a.writeSettingsToFile());
-            break;
-        case Order::crossed:
-            edit (a, kEditsA);
-            edit (b, kEditsB);
-            ASSERT_TRUE (a.writeSettingsToFile());
-            ASSERT_TRUE (b.writeSettingsToFile());
-            break;
+        edit (a, kEditsA);
+        edit (b, kEditsB);
+        ASSERT_TRUE (a.writeSettingsToFile());
+        ASSERT_TRUE (b.writeSettingsToFile());
+    }
+    else
+    {
+        const bool aFirst = c.order == Order::aThenB;
+        for (auto* p : { aFirst ? &a : &b, aFirst ? &b : &a })
+        {
+            edit (*p, p == &a ? kEditsA : kEditsB);
+            ASSERT_TRUE (p->writeSettingsToFile());
+        }
     }
     // And the delayed writes the edits posted run too.
     QUOXMessagePump::runFor (2 * QUOXAudioProcessor::kSettingsWriteDelayMs);
