@@ -18,6 +18,8 @@
 #include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
+#include "processor/QUOXSettingsMerge.h"
+#include "processor/QUOXSettingsSync.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +35,7 @@ QUOXAudioProcessor::QUOXAudioProcessor()
       engine (this)
 {
     weakReferenceAnchor = std::make_shared<QUOXAudioProcessor*> (this);
+    settingsSync = std::make_unique<QUOXSettingsSync>();
     cachedEditorCall.call = [this] { buildCachedEditorIfDue(); };
     settingsWriteCall.call = [this] {
         pendingSettingsWrites = 0;
@@ -72,23 +75,25 @@ QUOXAudioProcessor::QUOXAudioProcessor()
         presetBrowserNeedsRefresh = true;
     };
 
+    // The folders start at their defaults, so that a settings file without a folder key leaves
+    // that folder at its default, not empty.
+    const auto dataFolder = QUOXDataFolder::getDataFolder();
+    presetRootFolder = QUOXDataFolder::defaultPresetFolder (dataFolder);
+    wavetableRootFolder = QUOXDataFolder::defaultWavetableFolder (dataFolder);
+    wavRootFolder = QUOXDataFolder::defaultWavFolder (dataFolder);
     if (! readSettingsFromFile())
     {
-        const auto dataFolder = QUOXDataFolder::getDataFolder();
         const auto file = QUOXSettingsFile::getSettingsFile (dataFolder);
         // A settings file that cannot be used is kept aside, never overwritten by the defaults.
         const bool mayWrite = ! file.exists() || QUOXSettingsFile::setAside (file) != juce::File();
         midiCCMap.initDefaultMidiMapping (getParameterIDs());
-        presetRootFolder = QUOXDataFolder::defaultPresetFolder (dataFolder);
-        wavetableRootFolder = QUOXDataFolder::defaultWavetableFolder (dataFolder);
-        wavRootFolder = QUOXDataFolder::defaultWavFolder (dataFolder);
         pluginWidth = pluginDefaultWidth;
         pluginHeight = pluginDefaultHeight;
         if (mayWrite)
             writeSettingsToFile();
     }
 
-    QUOXDataFolder::createMissingDefaultFolders (QUOXDataFolder::getDataFolder(), { presetRootFolder, wavetableRootFolder, wavRootFolder });
+    QUOXDataFolder::createMissingDefaultFolders (dataFolder, { presetRootFolder, wavetableRootFolder, wavRootFolder });
     presetData.rescanPresets (presetRootFolder);
     // The scan takes the stored favourites, stars and banks back; from now on it does so by itself,
     // and nothing else: the other settings are the editor's and stay as they are in memory.
@@ -952,6 +957,9 @@ void QUOXAudioProcessor::timerCallback()
 {
     if (midiCCMap.takeLearntFlag())
         writeSettingsToFileAsync();
+    // A pending write merges the file anyway, and takes over what it holds then.
+    if (initCompleted.load() && pendingSettingsWrites.load() == 0)
+        takeOverSharedSettingsIfChanged();
     takeOverHandOversWhenIdle();
     if (presetRescanPending.exchange (false))
         rescanPresetsInBackground();
@@ -1208,51 +1216,93 @@ void QUOXAudioProcessor::takeSettingsFrom (const QUOXSettingsFile& settings)
 
 bool QUOXAudioProcessor::readSettingsFromFile()
 {
-    // A delayed write still pending holds newer values than the file: it is made first.
-    if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
-        writeSettingsToFile();
-
-    // Every value starts as it stands, so a key the file lacks leaves its setting unchanged.
-    QUOXSettingsFile settings;
-    copySettingsInto (settings);
-    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    const auto status = settings.read (file, getParameterIDs());
-    if (status == QUOXSettingsFile::ReadStatus::notParseable)
-        setErrorState (QUOXSettingsFile::errorStateFor (status));
-    if (status != QUOXSettingsFile::ReadStatus::ok)
-        return false;
-    clearErrorState ({ 13 });
-    takeSettingsFrom (settings);
-    return true;
+    return readSettingsMerged (true);
 }
 
 bool QUOXAudioProcessor::readPresetSettingsFromFile()
 {
+    return readSettingsMerged (false);
+}
+
+bool QUOXAudioProcessor::readSettingsMerged (bool wholeFile)
+{
+    // A delayed write still pending holds newer values than the file: it is made first.
     if (pendingSettingsWrites.load() > 0 && juce::MessageManager::existsAndIsCurrentThread())
         writeSettingsToFile();
 
-    QUOXSettingsFile settings;
-    const auto file = QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder());
-    const auto status = settings.read (file, {});
+    const juce::ScopedLock sl (settingsSyncLock);
+    // Every value starts as it stands, so a key the file lacks leaves its setting unchanged; and
+    // what this instance changed and has not written yet stays.
+    QUOXSettingsFile mine, merged;
+    copySettingsInto (mine);
+    const auto ids = getParameterIDs();
+    const auto status = settingsSync->read (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), mine, ids, merged);
     if (status == QUOXSettingsFile::ReadStatus::notParseable)
         setErrorState (QUOXSettingsFile::errorStateFor (status));
     if (status != QUOXSettingsFile::ReadStatus::ok)
         return false;
-    presetData.applyStoredData (settings);
+    if (wholeFile)
+    {
+        clearErrorState ({ 13 });
+        merged.midiCCMapping = QUOXSettingsMerge::controllersToTakeOver (merged, mine);
+        takeSettingsFrom (merged);
+    }
+    else
+    {
+        takeSharedSettingsFrom (mine, merged);
+    }
+    QUOXSettingsFile now;
+    copySettingsInto (now);
+    settingsSync->settle (mine, now, ids);
     return true;
+}
+
+bool QUOXAudioProcessor::takeOverSharedSettingsIfChanged()
+{
+    {
+        const juce::ScopedLock sl (settingsSyncLock);
+        if (! settingsSync->fileChangedSinceSync (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder())))
+            return false;
+    }
+    // Outside a scan the browser's lists and trees follow by themselves.
+    const juce::ScopedLock lock (presetLock);
+    if (! readPresetSettingsFromFile())
+        return false;
+    presetData.applyPresetFilters();
+    presetBrowserNeedsRefresh = true;
+    return true;
+}
+
+void QUOXAudioProcessor::takeSharedSettingsFrom (const QUOXSettingsFile& mine, const QUOXSettingsFile& merged)
+{
+    if (! QUOXSettingsMerge::samePresetData (mine, merged))
+        presetData.applyStoredData (merged);
+    // Entry by entry: a controller learnt on the audio thread meanwhile is not overwritten by
+    // the copy taken before the merge.
+    const auto controllers = QUOXSettingsMerge::controllersToTakeOver (merged, mine);
+    for (int c = 0; c < (int) controllers.size(); ++c)
+        if (controllers[(size_t) c] != mine.midiCCMapping[(size_t) c])
+            midiCCMap.setEntry (c, controllers[(size_t) c]);
 }
 
 bool QUOXAudioProcessor::writeSettingsToFile()
 {
-    QUOXSettingsFile settings;
-    copySettingsInto (settings);
+    const juce::ScopedLock sl (settingsSyncLock);
+    QUOXSettingsFile mine, merged;
+    copySettingsInto (mine);
     juce::String errorText;
-    if (! settings.write (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), getParameterIDs(), errorText))
+    if (! settingsSync->write (QUOXSettingsFile::getSettingsFile (QUOXDataFolder::getDataFolder()), mine, getParameterIDs(), errorText, merged))
     {
         setErrorState (QUOXSettingsFile::kWriteErrorState);
         return false;
     }
     clearErrorState ({ 12 });
+    // What the other instances changed meanwhile shows here too; the rest of their settings (skin,
+    // size, folders) stays in the file until this instance next reads it whole.
+    takeSharedSettingsFrom (mine, merged);
+    QUOXSettingsFile now;
+    copySettingsInto (now);
+    settingsSync->setBase (now);
     return true;
 }
 

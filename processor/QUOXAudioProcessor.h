@@ -27,6 +27,7 @@ class CQUOXParamState;
 class QUOXAudioProcessorEditor;
 class QUOXLookAndFeel;
 class QUOXSettingsFile;
+class QUOXSettingsSync;
 class QUOXSharedDefaultLookAndFeel;
 
 class QUOXAudioProcessor : public juce::AudioProcessor,
@@ -158,9 +159,13 @@ public:
     bool readSettingsFromFile();
     bool writeSettingsToFile();
     void writeSettingsToFileAsync();
-    // Only the favourites, stars and program-change banks of the settings file: what a preset scan
-    // takes back from it.
+    // Only the favourites, stars, program-change banks and controller map of the settings file:
+    // what a preset scan takes back from it, and what is taken over whenever another instance
+    // sharing the file has changed it.
     bool readPresetSettingsFromFile();
+    // Message thread (the timer does it): takes over another instance's changes of the settings
+    // file when the file changed since this instance last read or wrote it. True when it read.
+    bool takeOverSharedSettingsIfChanged();
 
     // Rebuilds the preset index from the preset folder, on the message thread only: there at once,
     // asked from any other thread on the processor's next timer tick (in the background then).
@@ -345,6 +350,16 @@ private:
     // The settings values as they stand in memory, and taking over what a read found.
     void copySettingsInto (QUOXSettingsFile& settings) const;
     void takeSettingsFrom (const QUOXSettingsFile& settings);
+    // Takes over the shared part (favourites, stars, banks, controller map) of merged where it
+    // differs from mine, the values copied before the merge.
+    void takeSharedSettingsFrom (const QUOXSettingsFile& mine, const QUOXSettingsFile& merged);
+    // Reads the file merged with what this instance has not written yet; takes over all of it, or
+    // only the shared part.
+    bool readSettingsMerged (bool wholeFile);
+    // The settings file as other instances share it: the base of this instance's merges. Every
+    // read and write of the file goes through it under settingsSyncLock.
+    std::unique_ptr<QUOXSettingsSync> settingsSync;
+    juce::CriticalSection settingsSyncLock;
     // Delayed settings writes posted and not yet run.
     std::atomic<int> pendingSettingsWrites { 0 };
     // A preset rescan asked for off the message thread, served by the timer.

@@ -119,8 +119,12 @@ void readMidiMapping (QUOXSettingsFile& s, const juce::XmlElement& mapping, cons
                 const auto name = child->getAttributeName (a);
                 const auto value = child->getAttributeValue (a);
                 const int controller = QUOXSettingsFile::readLeadingInt (name.fromLastOccurrenceOf ("CC", false, false));
+                if (controller < 0 || controller >= QUOXSettingsFile::kNumControllers)
+                    continue;
+                const bool unmapped = value.isEmpty() || value.equalsIgnoreCase (QUOXSettingsFile::kUnmappedText);
+                s.controllerTexts[(size_t) controller] = unmapped ? juce::String (QUOXSettingsFile::kUnmappedText) : value;
                 // An empty value names no parameter, whatever a parameter without id would match.
-                if (value.isEmpty() || value.equalsIgnoreCase ("---") || controller < 0 || controller >= QUOXSettingsFile::kNumControllers)
+                if (unmapped)
                     continue;
                 const int index = parameterIDs.indexOf (value);
                 if (index >= 0)
@@ -145,6 +149,15 @@ void readMidiMapping (QUOXSettingsFile& s, const juce::XmlElement& mapping, cons
 juce::File QUOXSettingsFile::getSettingsFile (const juce::File& dataFolder)
 {
     return dataFolder.getChildFile (kFileName);
+}
+
+juce::String QUOXSettingsFile::controllerText (const MidiCCMapping& entry, const juce::StringArray& parameterIDs)
+{
+    if (entry.parameterIndex == MidiCCMapping::kControlTarget)
+        return entry.componentID;
+    if (entry.parameterIndex >= 0 && entry.parameterIndex < parameterIDs.size())
+        return parameterIDs[entry.parameterIndex];
+    return kUnmappedText;
 }
 
 void QUOXSettingsFile::setDefaultFoldersAndSize (const juce::File& dataFolder)
@@ -210,6 +223,7 @@ QUOXSettingsFile::ReadStatus QUOXSettingsFile::readFromText (const juce::String&
 
     QUOXSettingsFile next (*this);
     next.midiCCMapping = {};
+    next.controllerTexts.fill (kUnmappedText);
     next.presetDataRead = false;
     next.programChangeBankRead = {};
     next.uiFontSizeRead = next.wavetableFrequencyModeRead = next.pitchBendRangeRead = false;
@@ -311,15 +325,7 @@ std::unique_ptr<juce::XmlElement> QUOXSettingsFile::createXml (const juce::Strin
     auto* mapping = root->createNewChildElement ("MIDIMapping");
     auto* controllers = mapping->createNewChildElement ("ControllerCC");
     for (int c = 0; c < kNumControllers; ++c)
-    {
-        const auto& entry = midiCCMapping[(size_t) c];
-        juce::String value = "---";
-        if (entry.parameterIndex == MidiCCMapping::kControlTarget)
-            value = entry.componentID;
-        else if (entry.parameterIndex >= 0 && entry.parameterIndex < parameterIDs.size())
-            value = parameterIDs[entry.parameterIndex];
-        controllers->setAttribute ("CC" + juce::String (c), value);
-    }
+        controllers->setAttribute ("CC" + juce::String (c), controllerText (midiCCMapping[(size_t) c], parameterIDs));
     for (int b = 0; b < kNumBanks; ++b)
     {
         auto* bank = mapping->createNewChildElement (kBankNames[b]);

@@ -24,7 +24,8 @@
 //   construction: status = read (file, ids); ok: take the values over; otherwise: defaults, and
 //     error state errorStateFor (status) when it is not 0; an existing file is set aside and the
 //     defaults are written in its place (nothing is written when it cannot be set aside).
-//   writeSettingsToFile: copy the fields in, write (file, ids, error); false: error state 12.
+//   writeSettingsToFile: copy the fields in, write them merged into the file as it stands through
+//     QUOXSettingsSync (other instances share the file); false: error state 12.
 class QUOXSettingsFile
 {
 public:
@@ -82,6 +83,9 @@ public:
     std::vector<std::pair<juce::String, int>> stars;
     std::array<juce::StringArray, kNumBanks> programChangeBanks;
     std::array<MidiCCMapping, kNumControllers> midiCCMapping {};
+    // The text each controller had in the file last read ("---" when unmapped or absent), also for
+    // one that names nothing this build maps, so that a merge can keep it as it stands.
+    std::array<juce::String, kNumControllers> controllerTexts;
 
     // What the last successful read met, for the effects that only a present key has.
     bool presetDataRead = false;
@@ -91,6 +95,10 @@ public:
     bool pitchBendRangeRead = false;
 
     static juce::File getSettingsFile (const juce::File& dataFolder);
+
+    // The text the file stores for one controller's entry: "---", a parameter id or a component id.
+    static juce::String controllerText (const MidiCCMapping& entry, const juce::StringArray& parameterIDs);
+    static constexpr const char* kUnmappedText = "---";
 
     // The defaults of a first run: the three folders below the data folder and the design size.
     void setDefaultFoldersAndSize (const juce::File& dataFolder);

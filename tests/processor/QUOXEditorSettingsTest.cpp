@@ -3,6 +3,7 @@
 #include "QUOXScopedDataFolder.h"
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
+#include "gui/shell/QUOXHeaderComponent.h"
 #include "processor/QUOXSettingsFile.h"
 
 #include <thread>
@@ -178,4 +179,37 @@ TEST (QUOXEditorSettings, AFailedPresetLoadOffTheMessageThreadRescansOnIt)
     EXPECT_EQ (processor.getCurrentPreset().name, "Init Patch");
 
     EXPECT_TRUE (QUOXMessagePump::runUntil ([&] { return processor.getNumPrograms() == 2; }));
+}
+
+// A settings file with only the size and the skin (a hand-made one, an old one): the three folders
+// keep their defaults below the data folder, so the scan finds the presets there, a save goes
+// there, and the next write stores the defaults rather than empty folders.
+TEST (QUOXEditorSettings, AFileWithoutTheFolderKeysKeepsTheDefaultFolders)
+{
+    QUOXScopedDataFolder folder;
+    const auto presets = folder.get().getChildFile ("Presets");
+    {
+        QUOXAudioProcessor writer;
+        writer.editCurrentPreset ([] (QUOXPresetElement& p) { p.name = "Kept"; });
+        ASSERT_TRUE (writer.savePatchXMLFile (presets.getChildFile ("Kept.qmp")));
+    }
+    settingsFile (folder).replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUOXQuillmothSettingsV1.000>"
+                                           "<Settings PluginHeight=\"700\" Skin=\"1\"/></QUOXQuillmothSettingsV1.000>\n");
+
+    QUOXAudioProcessor processor;
+    EXPECT_EQ (processor.pluginHeight, 700);
+    EXPECT_EQ (processor.skinIndex, 1);
+    EXPECT_EQ (processor.presetRootFolder, QUOXDataFolder::defaultPresetFolder (folder.get()));
+    EXPECT_EQ (processor.wavetableRootFolder, QUOXDataFolder::defaultWavetableFolder (folder.get()));
+    EXPECT_EQ (processor.wavRootFolder, QUOXDataFolder::defaultWavFolder (folder.get()));
+    ASSERT_EQ (processor.getNumPrograms(), 2);
+    EXPECT_TRUE (processor.getProgramName (1).endsWith ("Kept"));
+    EXPECT_EQ (QUOXHeaderComponent::proposedSaveFile (processor.presetRootFolder, "LD", "New", false, {}).getParentDirectory(), presets);
+
+    ASSERT_TRUE (processor.writeSettingsToFile());
+    QUOXSettingsFile stored;
+    ASSERT_EQ (stored.read (settingsFile (folder), {}), QUOXSettingsFile::ReadStatus::ok);
+    EXPECT_EQ (stored.presetRootFolder, QUOXDataFolder::defaultPresetFolder (folder.get()));
+    EXPECT_EQ (stored.wavetableRootFolder, QUOXDataFolder::defaultWavetableFolder (folder.get()));
+    EXPECT_EQ (stored.wavRootFolder, QUOXDataFolder::defaultWavFolder (folder.get()));
 }
