@@ -110,13 +110,21 @@ void BM_ChordOnsetBlock (benchmark::State& state)
 BENCHMARK (BM_ChordOnsetBlock)->Args ({ 48000, 64 })->Args ({ 192000, 512 })->Iterations (kOnsets)->UseManualTime();
 
 // One note-on handed to the voice manager, alone: the voice's start (envelopes, oscillator phases,
-// filter state), without any rendering. Arg: sample rate.
+// filter state), without any rendering. Args: sample rate, and whether OSC A runs through filter 1
+// as a comb filter (whose delay lines a restarted voice clears as far as they were written).
 void BM_NoteOn (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
     constexpr int block = 512;
     QUOXAudioProcessor p;
     p.prepareToPlay (rate, block);
+    if (state.range (1) != 0)
+    {
+        p.setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
+        p.setParameterText ("m_bOnOff_Filter1", "On", false);
+        p.setParameterText ("m_uFilterType_Filter1", "COMB FILTER", false);
+        p.setParameterText ("m_uFilterRouting_Filter1", "Master", false);
+    }
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     renderFor (p, buffer, midi, 0.05, rate);
@@ -138,5 +146,9 @@ void BM_NoteOn (benchmark::State& state)
     }
     setMedianAndWorst (state, noteUs, 0.0);
 }
-BENCHMARK (BM_NoteOn)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Iterations (kOnsets / 2)->UseManualTime();
+BENCHMARK (BM_NoteOn)
+    ->ArgNames ({ "rate", "comb" })
+    ->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 0, 1 } })
+    ->Iterations (kOnsets / 2)
+    ->UseManualTime();
 } // namespace
