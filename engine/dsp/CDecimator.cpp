@@ -31,8 +31,12 @@ void CDecimator::resetHalfBand() noexcept
 
 void CDecimator::clearFirHistory() noexcept
 {
-    std::fill (firHistoryL.get(), firHistoryL.get() + 2 * kNumFirTaps, 0.0f);
-    std::fill (firHistoryR.get(), firHistoryR.get() + 2 * kNumFirTaps, 0.0f);
+    if (firHistoryWritten)
+    {
+        std::fill (firHistoryL.get(), firHistoryL.get() + 2 * kNumFirTaps, 0.0f);
+        std::fill (firHistoryR.get(), firHistoryR.get() + 2 * kNumFirTaps, 0.0f);
+    }
+    firHistoryWritten = false;
     firWriteIndex = 0;
 }
 

@@ -28,13 +28,15 @@ public:
     // Zeroes the half-band state.
     void resetHalfBand() noexcept;
 
-    // Zeroes the FIR histories and the write position (the taps stay).
+    // Zeroes the FIR histories and the write position (the taps stay). Histories that nothing
+    // wrote since the last clear are zero already and are left alone.
     void clearFirHistory() noexcept;
 
     std::unique_ptr<float[]> firTaps;      // kNumFirTaps
     std::unique_ptr<float[]> firHistoryL;  // 2 x kNumFirTaps: every sample is stored at p and p + 512
     std::unique_ptr<float[]> firHistoryR;
     int firWriteIndex = 0;
+    bool firHistoryWritten = false; // whoever stores into the histories raises it
     int numStages = kNumStages;
     QUOXSimd stageCoefficient[kNumStages];
 

@@ -429,5 +429,6 @@ void DecimatorUnit::process (const BlockView& source, int sourceSamples, const B
     const int firstSlot = (newIndex - changed) & kRingMask;
     storeInRing (historyL, firstSlot, lineL + n + kNumTaps - changed, changed);
     storeInRing (historyR, firstSlot, lineR + n + kNumTaps - changed, changed);
+    decimator.firHistoryWritten = true;
     decimator.firWriteIndex = newIndex;
 }

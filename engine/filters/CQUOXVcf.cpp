@@ -65,19 +65,27 @@ void CQUOXVcf::resetSmoothers() noexcept
         maker.clearCoefficients();
 }
 
+void CQUOXVcf::clearWrittenSpan (int channel) noexcept
+{
+    int& end = combCore.writtenEnd[channel];
+    auto& buffer = *combCore.line[channel].m_pBuffer;
+    if (end > 0)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (0), std::min (end, buffer.getNumSamples()));
+    end = 0;
+}
+
 void CQUOXVcf::resetCombLines (double lineRate) noexcept
 {
     for (int i = 0; i < 2; ++i)
     {
         CQUOXDelay& d = combCore.line[i];
-        quoxClearBuffer (*d.m_pBuffer);
+        clearWrittenSpan (i);
         d.m_nReadIndex = 0;
         d.m_nWriteIndex = 0;
         d.m_nSampleRate = (int) lineRate;
         d.m_fOutputAttenuation = std::pow (10.0f, d.m_fOutputAttenuation_dB * 0.05f);
         if (d.m_fDelayInSamples == 0.0f)
             d.m_fDelayInSamples = (float) quoxClampDelaySamples ((double) d.m_fDelay_ms * 0.001 * lineRate, d.getBufferLength());
-        combCore.lineClear[i] = true;
     }
 }
 
@@ -101,6 +109,8 @@ void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, in
     combCore.settings = settings;
     for (auto& line : combCore.line)
         line.setBufferLength ((int) rate);
+    for (int& end : combCore.writtenEnd)
+        end = 0; // the new buffers start clear
     resetCombLines (rate);
 
     decimator.init (settings);
@@ -569,7 +579,7 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
             CQUOXDelay& line = *lines[ch];
             const int length = line.getBufferLength();
             line.m_pBuffer->getWritePointer (0)[line.m_nWriteIndex] = k * y[ch] + driven[ch];
-            c.lineClear[ch] = false;
+            c.writtenEnd[ch] = std::max (c.writtenEnd[ch], line.m_nWriteIndex + 1);
             line.m_nWriteIndex = line.m_nWriteIndex + 1 >= length ? 0 : line.m_nWriteIndex + 1;
             line.m_nReadIndex = line.m_nReadIndex + 1 >= length ? 0 : line.m_nReadIndex + 1;
             wet[ch] = line.m_nReadIndex == line.m_nWriteIndex ? driven[ch] : y[ch];
@@ -585,9 +595,7 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
         {
             for (int ch = 0; ch < 2; ++ch)
             {
-                if (! c.lineClear[ch])
-                    quoxClearBuffer (*lines[ch]->m_pBuffer);
-                c.lineClear[ch] = true;
+                clearWrittenSpan (ch);
                 lines[ch]->m_nReadIndex = 0;
                 lines[ch]->m_nWriteIndex = 0;
                 refreshLine (*lines[ch]);

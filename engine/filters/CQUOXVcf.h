@@ -38,7 +38,10 @@ public:
         Smoother frequencyOffset, dryWet, gain, drive, level;
         CQUOXSettings* settings = nullptr;
         CQUOXDelay line[2];
-        bool lineClear[2] { true, true };
+        // How far from its start each line may hold written samples. A line writes from index 0 on
+        // after every clear, one sample after another, so clearing this span leaves it as silent as
+        // clearing all of it: a voice whose comb core never ran clears nothing at its next note.
+        int writtenEnd[2] {};
     };
 
     CQUOXVcf();
@@ -109,6 +112,7 @@ private:
     RampStarts takeRampStarts (float gain, float drive, float feedback) noexcept;
     void resetSmoothers() noexcept;
     void resetCombLines (double lineRate) noexcept;
+    void clearWrittenSpan (int channel) noexcept;
     double baseSampleRate() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXVcf)

@@ -39,6 +39,8 @@ public:
     void bindModMatrixSlots();
     void updateModMatrixFlags();
     bool modMatrixSourceInUse (int source) const;
+    // The same for every source at once, one pass over the slots: bit k is modMatrixSourceInUse (k).
+    uint32_t modMatrixSourcesInUse() const;
     float getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
                                                  const ModMatrixPosition* position, bool* modulated);
     // The voices' evaluations of destinations 0..39 (pitch, voice gain, the banks) during one

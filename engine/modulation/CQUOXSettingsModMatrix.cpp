@@ -162,6 +162,24 @@ bool CQUOXSettings::modMatrixSourceInUse (int source) const
     return false;
 }
 
+uint32_t CQUOXSettings::modMatrixSourcesInUse() const
+{
+    static_assert (kNumSources <= 32, "one bit per source");
+    uint32_t used = 0;
+    for (auto& slot : m_modMatrixSlots)
+    {
+        if (slot.source == nullptr)
+            break;
+        if (slot.destination->load() == 0.0f || slot.value->load() == 0.0f)
+            continue;
+        // Only a whole source number names a source, as the comparison with each one does.
+        const float source = slot.source->load();
+        if (source >= 0.0f && source < (float) kNumSources && source == (float) (int) source)
+            used |= 1u << (int) source;
+    }
+    return used;
+}
+
 float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
                                                             const ModMatrixPosition* position, bool* modulated)
 {

@@ -299,11 +299,13 @@ void CQUOXXperience::computeModulatorFlags()
     auto& rb = s.m_routingBuffers;
     auto on = [] (const std::atomic<float>* p) { return p->load() == 1.0f; };
     auto is = [] (const std::atomic<float>* p, int m) { return p->load() == (float) m; };
+    const uint32_t sources = s.modMatrixSourcesInUse();
+    auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
     for (int k = 0; k < 5; ++k)
-        rb.lfoNeeded[k] = s.modMatrixSourceInUse (9 + k);
+        rb.lfoNeeded[k] = inUse (9 + k);
     for (int m = 0; m < 5; ++m)
     {
-        bool needed = s.modMatrixSourceInUse (4 + m);
+        bool needed = inUse (4 + m);
         for (int b = 0; b < 4; ++b)
             needed = needed || (on (P.*oscOnOff[b]) && is (P.*oscVCAEnv[b], m));
         needed = needed || (on (P.m_bNoiseOnOff) && is (P.m_uVCAEnv_Noise, m));
@@ -315,7 +317,7 @@ void CQUOXXperience::computeModulatorFlags()
         rb.msegNeeded[m] = needed;
     }
     for (int n = 0; n < 3; ++n)
-        rb.stepSeqNeeded[n] = s.modMatrixSourceInUse (14 + n);
+        rb.stepSeqNeeded[n] = inUse (14 + n);
 }
 
 void CQUOXXperience::advanceMasterGain (int n)

@@ -123,8 +123,9 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         b.getWritePointer (0);
     if (numSamples > 0)
     {
+        const uint32_t sources = settings->modMatrixSourcesInUse();
         for (int n = 0; n < 4; ++n)
-            if (settings->modMatrixSourceInUse (17 + n))
+            if ((sources >> (17 + n) & 1u) != 0)
             {
                 float* out = buffers.customModulatorBuffers[(size_t) n].getWritePointer (0);
                 for (int p = startSample; p < end; ++p)

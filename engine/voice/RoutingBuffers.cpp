@@ -131,26 +131,31 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         maxSamples = samples;
     numSamples = samples;
 
-    auto prepare = [&] (juce::AudioBuffer<float>& b, int channels, bool clear) {
-        if (grow)
-        {
+    if (grow)
+    {
+        forEachBuffer (*this, [&] (juce::AudioBuffer<float>& b, int channels, bool) {
             b.setSize (channels, samples, false, true, avoidReallocating);
             b.clear();
-        }
-        else if (clear)
-            clearBuffer (b, samples);
-    };
-
-    forEachBuffer (*this, prepare);
-    if (grow)
+        });
         for (auto& fill : noteLaneFills)
             fill = {};
-    // A written row may hold flags up to the longest block so far; the others are still all zero.
+    }
+    else
+    {
+        forEachBuffer (*this, [samples] (juce::AudioBuffer<float>& b, int, bool clear) {
+            if (clear)
+                clearBuffer (b, samples);
+        });
+    }
+    // A row is written within the block it is taken for, so its flags reach no further than that
+    // block did; the rows not written are still all zero.
+    const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
     for (int m = 0; m < 5; ++m)
         for (int v = 0; v < kNumVoices; ++v)
             if (msegActiveWritten[m][v])
             {
-                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), (size_t) maxSamples, (uint8_t) 0);
+                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), written, (uint8_t) 0);
                 msegActiveWritten[m][v] = false;
             }
+    msegFlagsExtent = samples;
 }

@@ -58,6 +58,8 @@ struct RoutingBuffers
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
     std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
     bool msegActiveWritten[5][kNumVoices] {};
+    // How far the rows taken for writing since the last resize may hold flags: that block's length.
+    int msegFlagsExtent = 0;
     // What each voice's note lanes hold over [from, to), as fillNoteLanes left them.
     struct NoteLaneFill
     {

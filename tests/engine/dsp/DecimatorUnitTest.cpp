@@ -396,3 +396,33 @@ TEST (DecimatorUnitProcess, NullViewsAndEmptyLengthsDoNothing)
     EXPECT_EQ (dst.data[0][3], 0.25f);
 }
 } // namespace
+
+// A clear after sound empties the histories whether the last call ran the filter or only moved
+// the position through silence, and the next sound starts as from a new unit; clears with
+// nothing stored in between keep them empty.
+TEST (DecimatorUnitProcess, ClearAfterSoundStartsFromSilence)
+{
+    dsptest::Noise noise;
+    std::vector<float> sound (1024), silence (1024, 0.0f);
+    for (auto& v : sound)
+        v = noise.next();
+    for (const bool silenceLast : { false, true })
+    {
+        Unit u;
+        u.run (sound);
+        if (silenceLast)
+            u.run (silence);
+        for (int k = 0; k < 3; ++k)
+        {
+            u.unit.decimator.clearFirHistory();
+            for (size_t i = 0; i < 2 * DecimatorUnit::kNumTaps; ++i)
+            {
+                ASSERT_EQ (u.unit.decimator.firHistoryL[i], 0.0f) << i;
+                ASSERT_EQ (u.unit.decimator.firHistoryR[i], 0.0f) << i;
+            }
+            EXPECT_EQ (u.unit.decimator.firWriteIndex, 0);
+        }
+        Unit fresh;
+        EXPECT_EQ (u.run (sound), fresh.run (sound)) << silenceLast;
+    }
+}

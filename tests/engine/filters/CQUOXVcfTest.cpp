@@ -166,3 +166,59 @@ TEST (CQUOXVcfTest, GroupLoadAndSaveMatchLoadingEachLaneAlone)
         EXPECT_EQ (v.savedLastOutputL, group->lastOutputL.lane (lane));
     }
 }
+
+namespace
+{
+bool combLinesSilent (const CQUOXVcf& vcf)
+{
+    for (const auto& line : vcf.combCore.line)
+    {
+        const float* data = line.m_pBuffer->getReadPointer (0);
+        for (int i = 0; i < line.getBufferLength(); ++i)
+            if (data[i] != 0.0f)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+// A note start leaves both comb lines silent, however far the comb core wrote them before: part
+// of a line, all of it and round again, or up to a runaway that cleared them and on from there.
+// A comb chosen for a voice that never ran one starts from silence too.
+TEST (CQUOXVcfTest, NoteStartLeavesTheCombLinesSilent)
+{
+    struct Case
+    {
+        int samples; // oversampled samples run before the note start; the lines hold 44100
+        float peak;  // where the input rises to 1000 (a runaway), or 0 for none
+    };
+    for (const Case c : { Case { 0, 0.0f }, Case { 3000, 0.0f }, Case { 100000, 0.0f }, Case { 6000, 0.5f } })
+    {
+        auto vcf = std::make_unique<CQUOXVcf>();
+        vcf->prepareToPlay (nullptr, 0, 0);
+        for (int note = 0; note < 3; ++note)
+        {
+            vcf->reset();
+            ASSERT_TRUE (combLinesSilent (*vcf)) << c.samples << " samples, note " << note;
+            vcf->setCombParameter ("m_fCombFrequOffset", true, 0, 300.0f);
+            vcf->setCombParameter ("m_fCombLevel", true, 0, 90.0f);
+            vcf->setCombParameter ("m_fCombDryWet", true, 0, 100.0f);
+            vcf->setCombParameter ("m_fCombGain", true, 0, 100.0f);
+            std::vector<float> left (512), right (512);
+            for (int done = 0; done < c.samples; done += 512)
+            {
+                const int n = std::min (512, c.samples - done);
+                for (int i = 0; i < n; ++i)
+                {
+                    const int at = done + i;
+                    const bool loud = c.peak > 0.0f && at == (int) (c.peak * (float) c.samples);
+                    left[(size_t) i] = loud ? 1000.0f : std::sin (0.01f * (float) at);
+                    right[(size_t) i] = loud ? -1000.0f : std::cos (0.013f * (float) at);
+                }
+                vcf->processCombCore (left.data(), right.data(), n);
+            }
+            if (c.samples > 0)
+                EXPECT_FALSE (combLinesSilent (*vcf)) << c.samples << " samples: the comb wrote nothing";
+        }
+    }
+}
