@@ -159,6 +159,8 @@ private:
     CQUOXParamState& params() const;
     float modulated (std::atomic<float>* value, int destination, int sample);
     void unisonDetuneSpread (int bank, float detune);
+    // The bank's detune is modulated and spreads more than one slot.
+    bool detuneMoves (int bank) const;
     void captureTail();
     void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
     void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);

@@ -70,7 +70,9 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     else
         centsRamp[b].setTarget (c);
     osc.cents = centsRamp[b].next();
-    if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+    // One slot has no spread: its factor is 1 whatever the detune, so after the sub-block's first
+    // update (which keeps the editor's view of the routing moving) the matrix need not be read.
+    if (detuneMoves (b) || (subBlockStart && settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()))
         unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample + at));
     if (pitch.pitchModulated)
     {
@@ -98,6 +100,11 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     pitch.cursor = from + 1;
 }
 
+bool CQUOXSingleNote::detuneMoves (int b) const
+{
+    return settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load() && asInt (params().*numOscs[b]) > 1;
+}
+
 const float* CQUOXSingleNote::pitchModulationRun (int startSample, int count, bool& modulatedRun)
 {
     if (! pitchRunTaken)
@@ -116,10 +123,8 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     auto& P = params();
     auto& osc = oscillators[b];
     const int count = numSamples - 1;
-    // A modulated detune is read at every update; with one slot it changes nothing, but its
-    // evaluation is left to the per-sample path.
-    if (count <= 0 || pitch.cursor != 1 || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()
-        || ! osc.canFollowPitchRun())
+    // A modulated detune that spreads slots is read at every update: that is left to the per-sample path.
+    if (count <= 0 || pitch.cursor != 1 || detuneMoves (b) || ! osc.canFollowPitchRun())
         return false;
     const bool centsModulated = settings->m_bDestinationModulated[(size_t) centsDestination[b]].load();
     const float* centsTargets = nullptr;
