@@ -189,6 +189,8 @@ private:
     float modulationRunScratch[kRenderChunk] {};
     // A bank's modulated wavetable position over one sub-block, when the matrix gives it as a run.
     float positionRunScratch[kRenderChunk] {};
+    float phaseRunScratch[kRenderChunk] {};
+    float voiceGainRunScratch[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.
     std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
 
