@@ -163,19 +163,50 @@ void crush (const float* in, std::vector<float>& cycle, float v)
     }
 }
 
+// Whether trunc (offset + i + 4 j), worked out in doubles as written, is floor (offset) + i + 4 j
+// for every i and j of a cycle: the sums of an offset with a fraction clear of both integers (or
+// none) round far less than the distance to them.
+bool wholeIndexesHold (double offset)
+{
+    if (! (offset >= 0.0 && offset < 1.0e6))
+        return false;
+    const double fraction = offset - std::floor (offset);
+    return fraction == 0.0 || (fraction > 1.0e-9 && fraction < 1.0 - 1.0e-9);
+}
+
 void smooth (const float* in, std::vector<float>& cycle, float v)
 {
     const double c = 0.4 * (double) v + 1.0;
     // The number of j with j < c, at least one term and never more than the cycle holds.
     const int terms = (int) std::clamp (std::ceil (c), 1.0, (double) kN);
     const double offset = 2048.0 - 0.8 * (double) v;
-    for (int i = 0; i < kN; ++i)
+    if (wholeIndexesHold (offset))
     {
-        double sum = 0.0;
+        // The same sums, each in its own order of j, taken for all i at once: term j reads the
+        // cycle from sample floor (offset) + 4 j on, in two stretches around its end.
+        double sums[kN];
+        std::fill (sums, sums + kN, 0.0);
+        const int first = (int) ((std::int64_t) std::floor (offset) % kN);
         for (int j = 0; j < terms; ++j)
-            sum += in[wrapIndex ((std::int64_t) std::trunc (offset + i + 4 * j))];
-        cycle[(size_t) i] = (float) (sum / terms);
+        {
+            const int from = (first + 4 * j) % kN;
+            const int run = kN - from;
+            for (int i = 0; i < run; ++i)
+                sums[i] += (double) in[from + i];
+            for (int i = run; i < kN; ++i)
+                sums[i] += (double) in[i - run];
+        }
+        for (int i = 0; i < kN; ++i)
+            cycle[(size_t) i] = (float) (sums[i] / terms);
     }
+    else
+        for (int i = 0; i < kN; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < terms; ++j)
+                sum += in[wrapIndex ((std::int64_t) std::trunc (offset + i + 4 * j))];
+            cycle[(size_t) i] = (float) (sum / terms);
+        }
     CQUOXWaveTransforms::normalise (cycle);
 }
 } // namespace
