@@ -182,22 +182,26 @@ void smooth (const float* in, std::vector<float>& cycle, float v)
     const double offset = 2048.0 - 0.8 * (double) v;
     if (wholeIndexesHold (offset))
     {
-        // The same sums, each in its own order of j, taken for all i at once: term j reads the
-        // cycle from sample floor (offset) + 4 j on, in two stretches around its end.
-        double sums[kN];
-        std::fill (sums, sums + kN, 0.0);
+        // The same sums, each in its own order of j, for eight samples at a time, whose sums stay
+        // in registers through all the terms: term j of sample i reads sample floor (offset) + i
+        // + 4 j of the cycle, laid twice in a row so that a group reads it without a wrap.
         const int first = (int) ((std::int64_t) std::floor (offset) % kN);
-        for (int j = 0; j < terms; ++j)
+        float twice[2 * kN];
+        std::copy (in, in + kN, twice);
+        std::copy (in, in + kN, twice + kN);
+        constexpr int kGroup = 8;
+        for (int i = 0; i < kN; i += kGroup)
         {
-            const int from = (first + 4 * j) % kN;
-            const int run = kN - from;
-            for (int i = 0; i < run; ++i)
-                sums[i] += (double) in[from + i];
-            for (int i = run; i < kN; ++i)
-                sums[i] += (double) in[i - run];
+            double sums[kGroup] {};
+            for (int j = 0; j < terms; ++j)
+            {
+                const float* from = twice + (first + 4 * j + i) % kN;
+                for (int g = 0; g < kGroup; ++g)
+                    sums[g] += (double) from[g];
+            }
+            for (int g = 0; g < kGroup; ++g)
+                cycle[(size_t) (i + g)] = (float) (sums[g] / terms);
         }
-        for (int i = 0; i < kN; ++i)
-            cycle[(size_t) i] = (float) (sums[i] / terms);
     }
     else
         for (int i = 0; i < kN; ++i)
