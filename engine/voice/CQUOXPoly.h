@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/voice/SharedRampRun.h"
 #include "engine/voice/SharedTuningRatios.h"
 #include "engine/filters/CQUOXFilterBank.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
@@ -67,6 +68,10 @@ public:
     CQUOXOscillator globalLFOs[5];
     // Per bank: the voices' pitch runs share the tuning ratios of a cents run they all follow.
     SharedTuningRatios tuningRatioRuns[4];
+    // Per bank: the voices' phase-offset and position ramps share their steps through a run of
+    // targets where they stand alike; the voices' gain ramps likewise.
+    SharedRampRun phaseRampRuns[4], positionRampRuns[4];
+    SharedRampRun voiceGainRampRuns;
     CQUOXFilterBank filterBank;
     int voicesRendered = 0;
     QUOXLinearRamp customModulatorRamps[4];

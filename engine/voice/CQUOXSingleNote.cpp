@@ -665,7 +665,19 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
     float* voiceGain = voiceGainBuffer.getWritePointer (0);
-    if (voiceGainModulated)
+    // The sub-block's gain targets in one run, and the ramp's steps through them shared with the
+    // voices whose ramps stand alike; else (and while the ramp jumps) one per sample.
+    const float* gainTargets = voiceGainModulated && ! firstBlock && numSamples <= kRenderChunk
+                                   ? settings->voiceDestinationRun (P.m_fVoiceGain, 2, { v, startSample }, numSamples,
+                                                                    voiceGainRunScratch, nullptr)
+                                   : nullptr;
+    if (gainTargets != nullptr)
+    {
+        juce::FloatVectorOperations::multiply (voiceGainRunScratch, gainTargets, 0.01f, numSamples);
+        const float* values = poly->voiceGainRampRuns.nextOfTargets (voiceGainRamp, voiceGainRunScratch, numSamples);
+        juce::FloatVectorOperations::copy (voiceGain, values, numSamples);
+    }
+    else if (voiceGainModulated)
         for (int i = 0; i < numSamples; ++i)
         {
             const float g = modulated (P.m_fVoiceGain, 2, startSample + i) * 0.01f;

@@ -159,6 +159,8 @@ private:
     CQUOXParamState& params() const;
     float modulated (std::atomic<float>* value, int destination, int sample);
     void unisonDetuneSpread (int bank, float detune);
+    // The bank's detune is modulated and spreads more than one slot.
+    bool detuneMoves (int bank) const;
     void captureTail();
     void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
     void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);
@@ -187,6 +189,8 @@ private:
     float modulationRunScratch[kRenderChunk] {};
     // A bank's modulated wavetable position over one sub-block, when the matrix gives it as a run.
     float positionRunScratch[kRenderChunk] {};
+    float phaseRunScratch[kRenderChunk] {};
+    float voiceGainRunScratch[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.
     std::shared_ptr<CQUOXWaveTable> parkedTables[4][2];
 

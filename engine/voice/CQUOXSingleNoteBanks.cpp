@@ -70,7 +70,9 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     else
         centsRamp[b].setTarget (c);
     osc.cents = centsRamp[b].next();
-    if (settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+    // One slot has no spread: its factor is 1 whatever the detune, so after the sub-block's first
+    // update (which keeps the editor's view of the routing moving) the matrix need not be read.
+    if (detuneMoves (b) || (subBlockStart && settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()))
         unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample + at));
     if (pitch.pitchModulated)
     {
@@ -98,6 +100,11 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     pitch.cursor = from + 1;
 }
 
+bool CQUOXSingleNote::detuneMoves (int b) const
+{
+    return settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load() && asInt (params().*numOscs[b]) > 1;
+}
+
 const float* CQUOXSingleNote::pitchModulationRun (int startSample, int count, bool& modulatedRun)
 {
     if (! pitchRunTaken)
@@ -116,10 +123,8 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     auto& P = params();
     auto& osc = oscillators[b];
     const int count = numSamples - 1;
-    // A modulated detune is read at every update; with one slot it changes nothing, but its
-    // evaluation is left to the per-sample path.
-    if (count <= 0 || pitch.cursor != 1 || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()
-        || ! osc.canFollowPitchRun())
+    // A modulated detune that spreads slots is read at every update: that is left to the per-sample path.
+    if (count <= 0 || pitch.cursor != 1 || detuneMoves (b) || ! osc.canFollowPitchRun())
         return false;
     const bool centsModulated = settings->m_bDestinationModulated[(size_t) centsDestination[b]].load();
     const float* centsTargets = nullptr;
@@ -462,11 +467,21 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         if (phaseOffsetPerSample)
         {
             float* off = phaseOffsetScratch.getWritePointer (0);
-            for (int i = 0; i < numSamples; ++i)
-            {
-                phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
-                off[i] = phaseRamp[b].next() * 0.01f;
-            }
+            // The sub-block's phase targets in one run, and the ramp's steps through them shared
+            // with the voices whose ramps stand alike; else one evaluation and step per sample.
+            const float* targets = numSamples <= kRenderChunk
+                                       ? settings->voiceDestinationRun (P.*oscPhase[b], destination, { v, startSample }, numSamples,
+                                                                        phaseRunScratch, nullptr)
+                                       : nullptr;
+            const float* values = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples) : nullptr;
+            if (values != nullptr)
+                juce::FloatVectorOperations::multiply (off, values, 0.01f, numSamples);
+            else
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
+                    off[i] = phaseRamp[b].next() * 0.01f;
+                }
             for (int k = 0; k < n; ++k)
             {
                 float* ph = osc.phaseBufferData[k] + at;
@@ -557,25 +572,42 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
 
     // The position ramp moves one step per sample; its target follows the matrix every 10 N - 9
     // samples and at every counted cycle boundary.
+    // With one slot (K = 1) a modulated position takes a target at every sample: its ramp's steps
+    // through the sub-block's run are worked out up front (shared with the voices whose ramps stand
+    // alike), and the transform ramp, stepped one sample at a time there, is caught up where read.
+    const float* positionSteps = K == 1 && positionRun != nullptr
+                                     ? poly->positionRampRuns[b].currentAfterStepOfTargets (wtPosRamp[b], positionRun, positionScale,
+                                                                                            numSamples)
+                                     : nullptr;
     int rampCursor = 0;
     auto advanceTo = [&] (int sample) {
         const int steps = sample + 1 - rampCursor;
-        if (steps > 0)
+        if (steps <= 0)
+            return;
+        rampCursor = sample + 1;
+        if (positionSteps == nullptr)
         {
             wtPosRamp[b].skip (steps);
             wtfxRamp[b].skip (steps);
-            rampCursor = sample + 1;
+            return;
         }
+        // Single steps while the ramp moves (a skip of several adds its step once, multiplied);
+        // a ramp at its target stays there.
+        int left = steps;
+        for (; left > 0 && wtfxRamp[b].stepsLeft > 0; --left)
+            wtfxRamp[b].skip (1);
+        wtfxRamp[b].skip (left);
     };
     auto followPosition = [&] (int sample) {
         advanceTo (sample);
-        wtPosRamp[b].setTarget (positionAt (startSample + sample));
+        if (positionSteps == nullptr)
+            wtPosRamp[b].setTarget (positionAt (startSample + sample));
     };
     // The position and transform value a cycle plays are those reached at its first sample, so
     // where the host's blocks begin changes nothing.
     auto takePosition = [&] (int sample) {
         followPosition (sample);
-        bankWTPosition[b] = juce::jlimit (0.0f, 1.0f, wtPosRamp[b].current);
+        bankWTPosition[b] = juce::jlimit (0.0f, 1.0f, positionSteps != nullptr ? positionSteps[sample] : wtPosRamp[b].current);
         bankWTFXValue[b] = wtfxRamp[b].current;
     };
     // An unmodulated position is the parameter's value, which holds for the sub-block: after its
@@ -584,6 +616,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // update is due at once.
     int nextUpdate = juce::jmax (0, K - bankModCounter[b] - 1);
     auto updatesUpTo = [&] (int sample) {
+        if (positionSteps != nullptr)
+            return;
         for (; nextUpdate <= sample; nextUpdate += K)
         {
             followPosition (nextUpdate);

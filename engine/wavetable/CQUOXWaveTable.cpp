@@ -541,7 +541,7 @@ const std::vector<float>& CQUOXWaveTable::getTransformedCycle (int position, int
     return p.displayCycle;
 }
 
-void CQUOXWaveTable::computeSpectrum (const std::vector<float>& cycle, std::vector<std::complex<float>>& spectrum) const
+bool CQUOXWaveTable::computeSpectrum (const std::vector<float>& cycle, std::vector<std::complex<float>>& spectrum) const
 {
     if (spectrum.size() != (size_t) kSpectrumLength)
         spectrum.assign ((size_t) kSpectrumLength, std::complex<float> (0.0f, 0.0f));
@@ -558,7 +558,7 @@ void CQUOXWaveTable::computeSpectrum (const std::vector<float>& cycle, std::vect
     if (! done)
     {
         std::fill (spectrum.begin(), spectrum.end(), std::complex<float> (0.0f, 0.0f));
-        return;
+        return false;
     }
 
     for (auto& bin : spectrum)
@@ -571,6 +571,7 @@ void CQUOXWaveTable::computeSpectrum (const std::vector<float>& cycle, std::vect
     }
     spectrum[0] = {};
     spectrum[(size_t) kN / 2] = {};
+    return true;
 }
 
 void CQUOXWaveTable::setNaiveTable (int position, const std::vector<float>& cycle, bool buildNow, int frequencyMode)
@@ -660,21 +661,29 @@ void CQUOXWaveTable::buildBandLimitedTable (int position, int length, int harmon
     const std::complex<float>* source = p.spectrum.data();
     int c = harmonics;
     float u = maxFrequency;
+    const TransformedBuildMemo::Entry* known = nullptr;
+    bool spectrumDone = true;
     if (t >= 1)
     {
-        p.transformedCycle.assign (p.naiveTable.begin(), p.naiveTable.end());
-        CQUOXWaveTransforms::applyTransform (t, p.transformedCycle, wtfxValue, m_transformSource, m_transformWork);
-        p.transformedCycleValid = 1;
-        p.tablesTransformed = 1;
-        computeSpectrum (p.transformedCycle, m_freshSpectrum);
-        source = m_freshSpectrum.data();
-
         // A transformed copy is made for the pitch being played: its harmonics reach the Nyquist
         // frequency there, and it serves up to an octave above.
         const float twice = 2.0f * playFrequency;
         if (! (twice < minFrequency))
             u = twice;
         c = (u > 0.0f && std::isfinite (u)) ? (int) std::min (std::trunc (1.0 / (double) u), 1024.0) : 0;
+
+        known = m_buildMemo.find (p.naiveTable, t, wtfxValue, c, frequencyMode);
+        if (known != nullptr)
+            p.transformedCycle.assign (known->transformed.begin(), known->transformed.end());
+        else
+        {
+            p.transformedCycle.assign (p.naiveTable.begin(), p.naiveTable.end());
+            CQUOXWaveTransforms::applyTransform (t, p.transformedCycle, wtfxValue, m_transformSource, m_transformWork);
+            spectrumDone = computeSpectrum (p.transformedCycle, m_freshSpectrum);
+            source = m_freshSpectrum.data();
+        }
+        p.transformedCycleValid = 1;
+        p.tablesTransformed = 1;
     }
     else
     {
@@ -683,16 +692,24 @@ void CQUOXWaveTable::buildBandLimitedTable (int position, int length, int harmon
             c = 0;
     }
 
-    const bool done = fft().transform (
-        -1,
-        [source, c, frequencyMode] (std::complex<float>* in) { selectBins (in, source, c, frequencyMode); },
-        [this] (const std::complex<float>* out)
-        {
-            for (int n = 0; n < kN; ++n)
-                m_buildSamples[(size_t) n] = out[n].imag();
-        });
-    if (! done)
-        std::fill (m_buildSamples.begin(), m_buildSamples.end(), 0.0f);
+    if (known != nullptr)
+        std::copy (known->samples.begin(), known->samples.end(), m_buildSamples.begin());
+    else
+    {
+        const bool done = fft().transform (
+            -1,
+            [source, c, frequencyMode] (std::complex<float>* in) { selectBins (in, source, c, frequencyMode); },
+            [this] (const std::complex<float>* out)
+            {
+                for (int n = 0; n < kN; ++n)
+                    m_buildSamples[(size_t) n] = out[n].imag();
+            });
+        if (! done)
+            std::fill (m_buildSamples.begin(), m_buildSamples.end(), 0.0f);
+        // Only a build whose transforms both ran is one to give again.
+        if (t >= 1 && done && spectrumDone)
+            m_buildMemo.store (p.naiveTable, t, wtfxValue, c, frequencyMode, p.transformedCycle, m_buildSamples);
+    }
 
     if (refill)
     {

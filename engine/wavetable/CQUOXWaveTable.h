@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/wavetable/TransformedBuildMemo.h"
 #include "engine/wavetable/WaveTableFileCycles.h"
 #include "engine/wavetable/WaveTablePosition.h"
 
@@ -94,7 +95,8 @@ public:
     // Spectrum and band-limited copies ------------------------------------------------------------
     // Spectrum of a 2048-sample cycle carried in the imaginary part, scaled by 1/2048; bins 0 and 1024
     // are cleared and bins below the small-bin threshold lose their phase.
-    void computeSpectrum (const std::vector<float>& cycle, std::vector<std::complex<float>>& spectrum) const;
+    // False, with a silent spectrum, when the transform could not run.
+    bool computeSpectrum (const std::vector<float>& cycle, std::vector<std::complex<float>>& spectrum) const;
     void setNaiveTable (int position, const std::vector<float>& cycle, bool buildNow, int frequencyMode);
     void regenerateBandLimitedTables (int position, const std::vector<float>& cycle, bool buildNow, int frequencyMode);
     void buildBandLimitedTable (int position, int length, int harmonics, bool refill, int entryIndex,
@@ -211,6 +213,8 @@ private:
     std::vector<float> m_transformWork;
     std::vector<std::complex<float>> m_freshSpectrum;
     std::vector<float> m_buildSamples;
+    // The last transformed builds, reserved with the transform cache.
+    TransformedBuildMemo m_buildMemo;
     // Spare cache storage: entries [0, m_numSpareCacheEntries) hold whole storage; the rest keep
     // what was swapped out, so nothing is ever destroyed on the audio thread.
     std::vector<WaveTableFreq> m_spareCacheEntries;

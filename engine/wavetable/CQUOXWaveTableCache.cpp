@@ -77,6 +77,7 @@ void CQUOXWaveTable::reserveTransformCache()
     for (auto& s : m_spareCacheEntries)
         reserveStorage (s);
     m_numSpareCacheEntries = spares;
+    m_buildMemo.reserve();
 }
 
 int CQUOXWaveTable::getTransformCacheStorageCount() const

@@ -163,19 +163,54 @@ void crush (const float* in, std::vector<float>& cycle, float v)
     }
 }
 
+// Whether trunc (offset + i + 4 j), worked out in doubles as written, is floor (offset) + i + 4 j
+// for every i and j of a cycle: the sums of an offset with a fraction clear of both integers (or
+// none) round far less than the distance to them.
+bool wholeIndexesHold (double offset)
+{
+    if (! (offset >= 0.0 && offset < 1.0e6))
+        return false;
+    const double fraction = offset - std::floor (offset);
+    return fraction == 0.0 || (fraction > 1.0e-9 && fraction < 1.0 - 1.0e-9);
+}
+
 void smooth (const float* in, std::vector<float>& cycle, float v)
 {
     const double c = 0.4 * (double) v + 1.0;
     // The number of j with j < c, at least one term and never more than the cycle holds.
     const int terms = (int) std::clamp (std::ceil (c), 1.0, (double) kN);
     const double offset = 2048.0 - 0.8 * (double) v;
-    for (int i = 0; i < kN; ++i)
+    if (wholeIndexesHold (offset))
     {
-        double sum = 0.0;
-        for (int j = 0; j < terms; ++j)
-            sum += in[wrapIndex ((std::int64_t) std::trunc (offset + i + 4 * j))];
-        cycle[(size_t) i] = (float) (sum / terms);
+        // The same sums, each in its own order of j, for eight samples at a time, whose sums stay
+        // in registers through all the terms: term j of sample i reads sample floor (offset) + i
+        // + 4 j of the cycle, laid twice in a row so that a group reads it without a wrap.
+        const int first = (int) ((std::int64_t) std::floor (offset) % kN);
+        float twice[2 * kN];
+        std::copy (in, in + kN, twice);
+        std::copy (in, in + kN, twice + kN);
+        constexpr int kGroup = 8;
+        for (int i = 0; i < kN; i += kGroup)
+        {
+            double sums[kGroup] {};
+            for (int j = 0; j < terms; ++j)
+            {
+                const float* from = twice + (first + 4 * j + i) % kN;
+                for (int g = 0; g < kGroup; ++g)
+                    sums[g] += (double) from[g];
+            }
+            for (int g = 0; g < kGroup; ++g)
+                cycle[(size_t) (i + g)] = (float) (sums[g] / terms);
+        }
     }
+    else
+        for (int i = 0; i < kN; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < terms; ++j)
+                sum += in[wrapIndex ((std::int64_t) std::trunc (offset + i + 4 * j))];
+            cycle[(size_t) i] = (float) (sum / terms);
+        }
     CQUOXWaveTransforms::normalise (cycle);
 }
 } // namespace

@@ -3,6 +3,7 @@
 //
 // The renders live in tests/data/voice-reference. To make them anew (only when a change of sound
 // is intended), run this suite once with QUOX_WRITE_VOICE_REFERENCE=1 in the environment.
+#include "bench/voice/ModulationPathScenarios.h"
 #include "bench/voice/VoiceScenarios.h"
 #include "tests/QUOXDifferenceDb.h"
 #include "tests/engine/voice/VoiceRenderHarness.h"
@@ -24,6 +25,8 @@ struct ReferenceCase
     Scenario scenario;
     const char* name;
     int noteSpacing = 0; // samples between one note-on and the next
+    // A single modulation routing (from bench/voice/ModulationPathScenarios.h) instead of the scenario.
+    const char* routing = nullptr;
 };
 
 const ReferenceCase referenceCases[] = {
@@ -42,6 +45,12 @@ const ReferenceCase referenceCases[] = {
     { Scenario::glideVibrato, "GlideVibrato", 2000 },
     { Scenario::envelopeCents, "EnvelopeCents" },
     { Scenario::perVoiceLFOOnLFORate, "PerVoiceLFOOnLFORate" },
+    // The routings whose ramps voices share and whose one-slot detune takes the per-sample run.
+    { Scenario::initOneNote, "RoutingDetuneUnison1", 0, "DetuneUnison1" },
+    { Scenario::initOneNote, "RoutingPhaseUnison1", 0, "PhaseUnison1" },
+    { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
+    { Scenario::initOneNote, "RoutingPosition64Positions", 0, "Position64Positions" },
+    { Scenario::initOneNote, "RoutingTransformSmooth", 0, "TransformSmooth" },
 };
 
 constexpr double kRates[] = { 44100.0, 96000.0 };
@@ -63,7 +72,16 @@ VoiceRenderHarness::Render renderCase (const ReferenceCase& c, double rate, int 
 {
     auto processor = VoiceRenderHarness::makeProcessor (rate, block);
     std::vector<VoiceRenderHarness::Event> events;
-    for (int note : VoiceScenarios::setUp (*processor, c.scenario))
+    std::vector<int> notes;
+    if (c.routing != nullptr)
+    {
+        for (const auto& r : ModulationPathScenarios::routings)
+            if (std::string (r.name) == c.routing)
+                notes = ModulationPathScenarios::setUp (*processor, r, true);
+    }
+    else
+        notes = VoiceScenarios::setUp (*processor, c.scenario);
+    for (int note : notes)
         events.push_back (VoiceRenderHarness::on ((int) events.size() * c.noteSpacing, note));
     return VoiceRenderHarness::render (*processor, events, kLength, block);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -85,6 +86,44 @@ TEST (CQUOXWaveTransforms, SmoothNormalisesEvenAtZero)
         ASSERT_NEAR (out[(size_t) n], input[(size_t) n] * gain, 1e-6) << n;
     EXPECT_EQ (transformed (27, 60.0f, std::vector<float> ((size_t) kN, 0.0f)), std::vector<float> ((size_t) kN, 0.0f));
     EXPECT_NEAR (peak (transformed (27, 60.0f)), 1.0f, 1e-6);
+}
+
+// Smooth's average of `terms` samples 4 apart from sample trunc (2048 - 0.8 v + n + 4 j) on, as
+// the definition sums it: sample by sample, term by term, in doubles, then normalised.
+std::vector<float> smoothByDefinition (const std::vector<float>& in, float v)
+{
+    const double c = 0.4 * (double) v + 1.0;
+    const int terms = (int) std::clamp (std::ceil (c), 1.0, (double) kN);
+    const double offset = 2048.0 - 0.8 * (double) v;
+    std::vector<float> out ((size_t) kN);
+    for (int n = 0; n < kN; ++n)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < terms; ++j)
+        {
+            const auto index = (std::int64_t) std::trunc (offset + n + 4 * j) % kN;
+            sum += in[(size_t) (index < 0 ? index + kN : index)];
+        }
+        out[(size_t) n] = (float) (sum / terms);
+    }
+    CQUOXWaveTransforms::normalise (out);
+    return out;
+}
+
+TEST (CQUOXWaveTransforms, SmoothGivesTheDefinitionsSamplesBitForBit)
+{
+    // Whole and fractional offsets, offsets a hair from a whole sample (where the sums round
+    // across it), amounts past both ends of the range and every term count up to the whole cycle.
+    const float amounts[] = { 0.0f, 0.3f, 1.25f, 12.5f, 37.3f, 50.0f, 62.5f, 99.99f, 100.0f, -7.5f, 2560.0f, 2600.0f,
+                              5000.0f, 1.2500001f, 1.2499999f, 6.2500005f, 31.249998f };
+    const auto input = testCycle();
+    for (float v : amounts)
+    {
+        const auto expected = smoothByDefinition (input, v);
+        const auto out = transformed (27, v);
+        for (int n = 0; n < kN; ++n)
+            ASSERT_EQ (out[(size_t) n], expected[(size_t) n]) << "amount " << v << ", sample " << n;
+    }
 }
 
 TEST (CQUOXWaveTransforms, WindowAtFullLeavesTheTwoCentreSamples)

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/dsp/QUOXLinearRampRuns.h"
+
+#include <cstring>
+
+// The values of a ramp that takes a new target at every sample of a sub-block, as a voice's phase
+// offset, wavetable position and velocity gain do while a modulation moves them. A ramp is a chain
+// from sample to sample that no vector pass can break; but the voices of a chord whose modulation
+// they all share (a global LFO, the mod wheel) take the same targets, and their ramps, which pull
+// towards the same targets, come to stand alike soon after their notes begin: from then on every
+// voice's chain is the first one's. A run is known again by the ramp's state and its targets, bit
+// for bit, so a voice whose ramp stands apart, or whose targets differ, works out its own.
+// Audio thread only.
+class SharedRampRun
+{
+public:
+    static constexpr int kMaxRun = 512;
+
+    // What QUOXLinearRampRuns::nextOfTargets gives (r.setTarget (targets[u]), then r.next() is
+    // value u), with r left as it would leave it. nullptr, with r untouched, for a run longer than kMaxRun.
+    const float* nextOfTargets (QUOXLinearRamp& r, const float* targets, int n) noexcept
+    {
+        return take (Form::nextOfTargets, r, targets, 1.0f, n);
+    }
+
+    // What QUOXLinearRampRuns::currentAfterStepOfTargets gives (r.skip (1), r.setTarget (targets[u]
+    // x scale), then r.current is value u), with r left as it would leave it; nullptr as above.
+    const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    {
+        return take (Form::currentAfterStep, r, targets, scale, n);
+    }
+
+private:
+    enum class Form
+    {
+        none,
+        nextOfTargets,
+        currentAfterStep
+    };
+
+    static bool sameRamp (const QUOXLinearRamp& a, const QUOXLinearRamp& b) noexcept
+    {
+        // Bit for bit: a ramp at -0 is not one at +0.
+        return std::memcmp (&a.current, &b.current, sizeof (float)) == 0 && std::memcmp (&a.target, &b.target, sizeof (float)) == 0
+               && std::memcmp (&a.step, &b.step, sizeof (float)) == 0 && a.stepsLeft == b.stepsLeft && a.length == b.length;
+    }
+
+    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    {
+        if (n <= 0 || n > kMaxRun)
+            return nullptr;
+        const size_t bytes = sizeof (float) * (size_t) n;
+        if (form == m_form && n == m_count && std::memcmp (&scale, &m_scale, sizeof (float)) == 0 && sameRamp (r, m_before)
+            && std::memcmp (targets, m_targets, bytes) == 0)
+        {
+            r = m_after;
+            return m_values;
+        }
+        m_form = form;
+        m_count = n;
+        m_scale = scale;
+        m_before = r;
+        std::memcpy (m_targets, targets, bytes);
+        if (r.length == 1)
+        {
+            // A ramp of one step has its own shortcuts.
+            if (form == Form::nextOfTargets)
+            {
+                const float* values = QUOXLinearRampRuns::nextOfTargets (r, m_targets, n, m_values);
+                if (values != m_values)
+                    std::memcpy (m_values, values, bytes);
+            }
+            else
+                QUOXLinearRampRuns::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
+        }
+        else if (r.length > 0 && (r.length & (r.length - 1)) == 0)
+            stepThrough<true> (form, r, scale, n);
+        else
+            stepThrough<false> (form, r, scale, n);
+        m_after = r;
+        return m_values;
+    }
+
+    // The ramp's own steps (QUOXLinearRamp's skip (1), setTarget and next) on a copy held in
+    // registers. A division by a power of two is the multiplication by its inverse, bit for bit.
+    template <bool powerOfTwoLength>
+    void stepThrough (Form form, QUOXLinearRamp& r, float scale, int n) noexcept
+    {
+        float current = r.current, target = r.target, step = r.step;
+        int stepsLeft = r.stepsLeft;
+        const int length = r.length;
+        const float lengthAsFloat = (float) length;
+        const float inverse = 1.0f / lengthAsFloat;
+        auto setTarget = [&] (float v) {
+            if (v == target)
+                return;
+            if (length <= 0)
+            {
+                current = target = v;
+                stepsLeft = 0;
+                return;
+            }
+            target = v;
+            stepsLeft = length;
+            step = powerOfTwoLength ? (v - current) * inverse : (v - current) / lengthAsFloat;
+        };
+        if (form == Form::nextOfTargets)
+            for (int u = 0; u < n; ++u)
+            {
+                setTarget (m_targets[u]);
+                if (stepsLeft > 0)
+                {
+                    if (--stepsLeft == 0)
+                        current = target;
+                    else
+                        current += step;
+                    m_values[u] = current;
+                }
+                else
+                    m_values[u] = target;
+            }
+        else
+            for (int u = 0; u < n; ++u)
+            {
+                if (stepsLeft > 1)
+                {
+                    current += step;
+                    stepsLeft -= 1;
+                }
+                else
+                {
+                    current = target;
+                    stepsLeft = 0;
+                }
+                setTarget (m_targets[u] * scale);
+                m_values[u] = current;
+            }
+        r.current = current;
+        r.target = target;
+        r.step = step;
+        r.stepsLeft = stepsLeft;
+    }
+
+    Form m_form = Form::none;
+    int m_count = 0;
+    float m_scale = 0.0f;
+    QUOXLinearRamp m_before, m_after;
+    float m_targets[kMaxRun] {};
+    float m_values[kMaxRun] {};
+};
