@@ -219,7 +219,7 @@ void QUOXHeaderComponent::reloadPresets()
             const juce::ScopedLock lock (owner->presetLock);
             const auto& presets = owner->presetData.presets;
             for (int i = 0; i < presets.size(); ++i)
-                if (presets[i]->presetID.equalsIgnoreCase (keptID))
+                if (presets[i]->presetID == keptID)
                 {
                     program = i;
                     break;
@@ -242,7 +242,7 @@ int QUOXHeaderComponent::programForStep (int direction) const
     const int numPrograms = processor->getNumPrograms();
     int k = -1;
     for (int i = 0; i < data.searchResult.size(); ++i)
-        if (data.searchResult[i]->presetID.equalsIgnoreCase (current.presetID))
+        if (data.searchResult[i]->presetID == current.presetID)
         {
             k = i;
             break;
@@ -259,7 +259,7 @@ int QUOXHeaderComponent::programForStep (int direction) const
             return -1;
         const auto& id = data.searchResult[next]->presetID;
         for (int i = 0; i < data.presets.size(); ++i)
-            if (data.presets[i]->presetID.equalsIgnoreCase (id))
+            if (data.presets[i]->presetID == id)
             {
                 target = i;
                 break;
