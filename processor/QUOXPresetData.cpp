@@ -169,7 +169,7 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
     for (const auto& folderText : QUOXDataFolder::splitFolderList (presetRootFolder))
     {
         const juce::File folder (folderText);
-        if (! folder.isDirectory() || ! firstVisit (folder))
+        if (! QUOXRegularFileInputStream::isRealDirectory (folder) || ! firstVisit (folder))
             continue;
 
         // One directory level per step, so that a walk of a whole disk can stop between any two
@@ -187,7 +187,8 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
                 const auto& file = entry.getFile();
                 if (entry.isDirectory())
                 {
-                    if (firstVisit (file))
+                    // A socket or a block device passes the framework's folder test.
+                    if (QUOXRegularFileInputStream::isRealDirectory (file) && firstVisit (file))
                         pending.push_back (file);
                 }
                 // Only regular files are preset files: a pipe, socket or device named "*.qmp", a

@@ -1,5 +1,7 @@
 #include "gui/presets/QUOXPresetFolderOpener.h"
 
+#include "processor/QUOXRegularFileInputStream.h"
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -115,7 +117,7 @@ juce::StringArray commandFor (const juce::File& folder)
 
 bool open (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (! QUOXRegularFileInputStream::isRealDirectory (folder))
         return false;
     const auto command = commandFor (folder);
     const auto& launcher = currentLauncher();
