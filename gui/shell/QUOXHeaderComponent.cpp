@@ -125,10 +125,11 @@ void QUOXHeaderComponent::stopSingleCycleRecording()
             page->stopSingleCycleRecording();
 }
 
-void QUOXHeaderComponent::setStatus (const juce::String& text, bool isError)
+void QUOXHeaderComponent::setStatus (const juce::String& text, bool isError, const juce::String& tooltip)
 {
     statusLabel->setColour (juce::Label::backgroundColourId, isError ? juce::Colour (0xff8b0000) : juce::Colour (0x00000000));
     statusLabel->setText (text, juce::sendNotification);
+    statusLabel->setTooltip (tooltip);
 }
 
 void QUOXHeaderComponent::setPresetText (const juce::String& text)
