@@ -237,7 +237,10 @@ struct FakeOpener
 };
 } // namespace
 
-TEST (QUOXPresetBrowserFolder, EveryManageStartsTheFileManagerOnceAndLeavesNoProcessBehind)
+// The menu and the user's return to the window go by the X server's keyboard focus, which another
+// window on the same server would take (and close the menu): the suite runs with the tests that need
+// the focus to themselves.
+TEST (QUOXFolderMenuFocus, EveryManageStartsTheFileManagerOnceAndLeavesNoProcessBehind)
 {
     ASSERT_TRUE (QUOXGuiTest::closeLeftoverModals (QUOXGuiTest::pumpUntil));
     FakeOpener opener;
