@@ -305,14 +305,14 @@ void QUOXAudioProcessorEditor::updateStatus()
     const int number = processor.errorState.load();
     auto text = error ? errorStatusText (number) : juce::String();
     juce::String tooltip;
-    // An error about a file names the file and the system's reason: its name on the line, the
-    // whole path in the tooltip.
+    // An error about a file gives the system's reason on the line (narrow: a file name would be
+    // cut off) and the file's whole path with the reason in the tooltip.
     if (error)
     {
         if (const auto detail = processor.getErrorDetail(); detail.number == number && detail.file != juce::File())
         {
             tooltip = text + "\n" + detail.file.getFullPathName() + "\n" + detail.reason;
-            text += ": " + detail.file.getFileName() + " (" + detail.reason + ")";
+            text += " (" + detail.reason + ")";
         }
     }
     if (text == statusText && error == statusIsError)

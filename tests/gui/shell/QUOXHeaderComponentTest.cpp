@@ -134,9 +134,9 @@ TEST (QUOXHeaderComponent, AFailedSaveKeepsTheSoundAndSaysSo)
     EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads) << "nothing is reloaded";
     EXPECT_TRUE (rig.processor->showErrorState.load());
     rig.editor->serviceStatusTimer();
-    // The line names the file and the system's reason; the tooltip has the whole path.
+    // The line gives the system's reason; the tooltip names the file with its whole path.
     const auto reason = juce::String (std::strerror (ENOTDIR));
-    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #5 - preset file not writable: LD Renamed.qmp (" + reason + ")");
+    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #5 - preset file not writable (" + reason + ")");
     EXPECT_EQ (rig.header().statusLabel->getTooltip(),
                "Error state #5 - preset file not writable\n" + blocked.getFullPathName() + "\n" + reason);
     EXPECT_FALSE (rig.header().completeSave (juce::File())) << "a cancelled dialog saves nothing";
