@@ -795,7 +795,10 @@ bool QUOXAudioProcessor::savePatchXMLFile (const juce::File& file)
     // The old file is replaced only once the new one is complete on disk.
     if (xml == nullptr || ! QUOXSafeFileWriter::writeText (file, QUOXPatchFormat::documentText (*xml), errorText))
     {
-        setErrorState (5);
+        // The writer's text is a path (the file's or its temporary's), ": " and the reason.
+        const auto reason = xml == nullptr ? juce::String ("the patch could not be put together")
+                                           : errorText.fromLastOccurrenceOf (": ", false, false);
+        setErrorState (5, file, reason);
         return false;
     }
     clearErrorState ({ 5 });
@@ -1135,6 +1138,21 @@ void QUOXAudioProcessor::setErrorState (int number)
 {
     errorState = number;
     showErrorState = true;
+}
+
+void QUOXAudioProcessor::setErrorState (int number, const juce::File& file, const juce::String& reason)
+{
+    {
+        const juce::ScopedLock lock (errorDetailLock);
+        errorDetail = { number, file, reason };
+    }
+    setErrorState (number);
+}
+
+QUOXAudioProcessor::ErrorDetail QUOXAudioProcessor::getErrorDetail() const
+{
+    const juce::ScopedLock lock (errorDetailLock);
+    return errorDetail;
 }
 
 void QUOXAudioProcessor::clearErrorState (std::initializer_list<int> causes)

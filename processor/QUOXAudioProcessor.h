@@ -120,6 +120,16 @@ public:
     void requestAllUIUpdates();
 
     void setErrorState (int number);
+    // An error about a file, with the system's reason: the status line names both while this
+    // error is the one shown. Not for the audio thread.
+    void setErrorState (int number, const juce::File& file, const juce::String& reason);
+    struct ErrorDetail
+    {
+        int number = 0;
+        juce::File file;
+        juce::String reason;
+    };
+    ErrorDetail getErrorDetail() const;
     // Lowers the error status when the error shown is one of these causes: a later good settings
     // write, save or load means the advice shown no longer holds.
     void clearErrorState (std::initializer_list<int> causes);
@@ -245,6 +255,8 @@ public:
     std::atomic<int> midiBank { 0 };
     std::atomic<bool> showErrorState { false };
     std::atomic<int> errorState { 0 };
+    juce::CriticalSection errorDetailLock;
+    ErrorDetail errorDetail;
     std::atomic<bool> presetChanged { false };
     std::atomic<bool> loadPresetFailed { false };
     std::atomic<juce::uint32> lastStateRestoreMs { 0 };

@@ -28,6 +28,11 @@ struct PreparedReport
     size_t systemTextLength = 0;
     char path[kPathCapacity] {};
     char temporaryPath[kPathCapacity + 32] {};
+    // The line for the terminal, one for a report written and one for a report that failed.
+    char writtenLine[kPathCapacity + 128] {};
+    size_t writtenLineLength = 0;
+    char failedLine[kPathCapacity + 128] {};
+    size_t failedLineLength = 0;
     bool valid = false;
 };
 PreparedReport preparedSlots[2];
@@ -137,7 +142,16 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
     const bool first = ! handling.exchange (true);
     if (first)
     {
-        QUOXCrashReport::writeReport();
+        const bool written = QUOXCrashReport::writeReport();
+        // One line on the terminal says where the report went; all else goes to the report.
+        if (const int index = activeSlot.load(); index >= 0 && preparedSlots[index].valid)
+        {
+            const auto& slot = preparedSlots[index];
+            if (written)
+                writeAll (STDERR_FILENO, slot.writtenLine, slot.writtenLineLength);
+            else
+                writeAll (STDERR_FILENO, slot.failedLine, slot.failedLineLength);
+        }
         reportFinished.store (true);
     }
     else
@@ -211,6 +225,13 @@ juce::String QUOXCrashReport::buildSystemText()
     return lines.joinIntoString (kLineEnd) + kLineEnd;
 }
 
+juce::String QUOXCrashReport::terminalLine (const juce::File& dataFolder, bool written)
+{
+    const auto path = getReportFile (dataFolder).getFullPathName();
+    return written ? "Quillmoth2 crashed; the crash report is in " + path + "\n"
+                   : "Quillmoth2 crashed; no crash report could be written to " + path + "\n";
+}
+
 void QUOXCrashReport::prepare (const juce::File& dataFolder)
 {
     // The first back-trace loads the unwinder, which allocates; it must not happen in the handler.
@@ -225,6 +246,8 @@ void QUOXCrashReport::prepare (const juce::File& dataFolder)
     copyText (slot.path, sizeof (slot.path), path.toRawUTF8(), length);
     const auto temporary = path + ".tmp";
     copyText (slot.temporaryPath, sizeof (slot.temporaryPath), temporary.toRawUTF8(), length);
+    copyText (slot.writtenLine, sizeof (slot.writtenLine), terminalLine (dataFolder, true).toRawUTF8(), slot.writtenLineLength);
+    copyText (slot.failedLine, sizeof (slot.failedLine), terminalLine (dataFolder, false).toRawUTF8(), slot.failedLineLength);
     slot.valid = path.getNumBytesAsUTF8() < kPathCapacity - 8;
     activeSlot.store (next);
 }

@@ -9,7 +9,7 @@
 // description and the file paths lie ready in static buffers, so the handler itself only calls
 // functions that are safe in a signal handler (open, write, fsync, close, rename, backtrace into a
 // pre-loaded unwinder). The report goes into a temporary file that replaces the old report once
-// complete. In the plug-in the handler must not end the host: after the report it hands the signal
+// complete; then one prepared line on the standard error stream names the report's file. In the plug-in the handler must not end the host: after the report it hands the signal
 // to the handler that was installed before it, or re-raises it with the default action. The
 // standalone program ends at once by the signal that crashed it, with the signal's default action.
 class QUOXCrashReport
@@ -23,6 +23,10 @@ public:
     // Lines 1 to 16 of the report: title, hyphens, the machine's description, hyphens; each line
     // ends with carriage return and line feed.
     static juce::String buildSystemText();
+
+    // The one line the handler writes to the standard error stream after the report, naming its
+    // file (written) or saying that it could not be written there.
+    static juce::String terminalLine (const juce::File& dataFolder, bool written);
 
     // Makes the report text and the paths ready for the data folder (message thread). Called by
     // install; tests call it alone.

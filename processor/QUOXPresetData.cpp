@@ -169,7 +169,7 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
     for (const auto& folderText : QUOXDataFolder::splitFolderList (presetRootFolder))
     {
         const juce::File folder (folderText);
-        if (! folder.isDirectory() || ! firstVisit (folder))
+        if (! QUOXRegularFileInputStream::isRealDirectory (folder) || ! firstVisit (folder))
             continue;
 
         // One directory level per step, so that a walk of a whole disk can stop between any two
@@ -187,7 +187,8 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
                 const auto& file = entry.getFile();
                 if (entry.isDirectory())
                 {
-                    if (firstVisit (file))
+                    // A socket or a block device passes the framework's folder test.
+                    if (QUOXRegularFileInputStream::isRealDirectory (file) && firstVisit (file))
                         pending.push_back (file);
                 }
                 // Only regular files are preset files: a pipe, socket or device named "*.qmp", a
@@ -210,6 +211,9 @@ juce::Array<juce::File> QUOXPresetData::findPresetFiles (const juce::String& pre
     }
     return found;
 }
+
+static_assert (QUOXPresetData::kMaxHeaderBytes == QUOXPatchFormat::kMaxDocumentBytes,
+               "whatever a patch document may hold in its start tag, the scan reads");
 
 QUOXPresetData::HeaderResult QUOXPresetData::readPresetHeader (const juce::File& file, QUOXPresetElement& out)
 {
@@ -440,23 +444,28 @@ void QUOXPresetData::storeStars (const juce::String& presetID, int ranking)
 
 void QUOXPresetData::mirrorRankings()
 {
-    // Each rating shows on the first element whose preset id matches ignoring case; one hash
-    // lookup per rating, so that a large library with many ratings is not searched per rating.
+    // Each rating shows on the element of its exact preset id, as findMappedPreset finds one; the
+    // exact ratings go last, so that a rating stored for a name equal only ignoring case never
+    // covers a preset's own. One hash lookup per rating, so that a large library with many ratings
+    // is not searched per rating.
     for (auto* list : { &presets, &searchResult })
     {
-        std::unordered_map<juce::String, QUOXPresetElement*> byID;
-        byID.reserve ((size_t) list->size());
+        std::unordered_map<juce::String, QUOXPresetElement*> exact, sameButCase;
+        exact.reserve ((size_t) list->size());
+        sameButCase.reserve ((size_t) list->size());
         for (auto* element : *list)
         {
             element->ranking = 0;
-            byID.emplace (element->presetID.toLowerCase(), element);
+            exact.emplace (element->presetID, element);
+            sameButCase.emplace (element->presetID.toLowerCase(), element);
         }
         for (const auto& [presetID, ranking] : stars)
-        {
-            const auto it = byID.find (presetID.toLowerCase());
-            if (it != byID.end())
+            if (exact.count (presetID) == 0)
+                if (const auto it = sameButCase.find (presetID.toLowerCase()); it != sameButCase.end())
+                    it->second->ranking = ranking;
+        for (const auto& [presetID, ranking] : stars)
+            if (const auto it = exact.find (presetID); it != exact.end())
                 it->second->ranking = ranking;
-        }
     }
 }
 
@@ -466,16 +475,26 @@ void QUOXPresetData::setPresetStars (const juce::String& presetID, int ranking)
         return;
     storeStars (presetID, ranking);
     const int stored = stars[presetID];
+    // As mirrorRankings shows it: on the exact id, else on the first equal ignoring case that has
+    // no rating of its own.
     for (auto* list : { &presets, &searchResult })
     {
+        QUOXPresetElement* sameButCase = nullptr;
+        QUOXPresetElement* target = nullptr;
         for (auto* element : *list)
         {
-            if (element->presetID.equalsIgnoreCase (presetID))
+            if (element->presetID == presetID)
             {
-                element->ranking = stored;
+                target = element;
                 break;
             }
+            if (sameButCase == nullptr && element->presetID.equalsIgnoreCase (presetID))
+                sameButCase = element;
         }
+        if (target == nullptr && sameButCase != nullptr && stars.count (sameButCase->presetID) == 0)
+            target = sameButCase;
+        if (target != nullptr)
+            target->ranking = stored;
     }
     notifySettingsChanged();
 }
@@ -591,12 +610,17 @@ void QUOXPresetData::moveProgramMapping (int bankA, int bankB, int indexA, int i
     notifySettingsChanged();
 }
 
-const QUOXPresetElement* QUOXPresetData::findPresetIgnoringCase (const juce::String& presetID) const
+const QUOXPresetElement* QUOXPresetData::findMappedPreset (const juce::String& presetID) const
 {
+    const QUOXPresetElement* sameButCase = nullptr;
     for (const auto* element : presets)
-        if (element->presetID.equalsIgnoreCase (presetID))
+    {
+        if (element->presetID == presetID)
             return element;
-    return nullptr;
+        if (sameButCase == nullptr && element->presetID.equalsIgnoreCase (presetID))
+            sameButCase = element;
+    }
+    return sameButCase;
 }
 
 juce::StringArray QUOXPresetData::getProgramMappingText (int bank) const
@@ -607,7 +631,7 @@ juce::StringArray QUOXPresetData::getProgramMappingText (int bank) const
     const auto& entries = programChangeBanks[(size_t) bank];
     for (int k = 0; k < entries.size(); ++k)
     {
-        const auto* element = findPresetIgnoringCase (entries[k]);
+        const auto* element = findMappedPreset (entries[k]);
         texts.add (juce::String (k) + ": " + (element != nullptr ? element->category + " " + element->name : juce::String ("---")));
     }
     return texts;
@@ -653,11 +677,15 @@ int QUOXPresetData::getProgramForProgramChange (int bank, int program) const noe
 
 void QUOXPresetData::updateProgramChangeLookup()
 {
-    // First element per preset id ignoring case, as the program change looks presets up.
-    std::unordered_map<juce::String, int> numbers;
-    numbers.reserve ((size_t) presets.size());
+    // As findMappedPreset: the exact preset id first, else the first one equal ignoring case.
+    std::unordered_map<juce::String, int> exact, sameButCase;
+    exact.reserve ((size_t) presets.size());
+    sameButCase.reserve ((size_t) presets.size());
     for (const auto* element : presets)
-        numbers.emplace (element->presetID.toLowerCase(), element->number);
+    {
+        exact.emplace (element->presetID, element->number);
+        sameButCase.emplace (element->presetID.toLowerCase(), element->number);
+    }
 
     for (size_t b = 0; b < (size_t) kNumBanks; ++b)
     {
@@ -667,9 +695,10 @@ void QUOXPresetData::updateProgramChangeLookup()
             int program = -1;
             if (p < entries.size())
             {
-                const auto it = numbers.find (entries[p].toLowerCase());
-                if (it != numbers.end())
+                if (const auto it = exact.find (entries[p]); it != exact.end())
                     program = it->second;
+                else if (const auto folded = sameButCase.find (entries[p].toLowerCase()); folded != sameButCase.end())
+                    program = folded->second;
             }
             programLookup[b][(size_t) p].store (program, std::memory_order_release);
         }

@@ -30,8 +30,10 @@ public:
     static constexpr int kHighestMappableProgram = kNumPrograms - 1;
     static constexpr int kMaxStars = 5;
     static constexpr int kLastChangedCount = 20;
-    // A patch file's root element with its attributes must lie within this many bytes.
-    static constexpr int64_t kMaxHeaderBytes = 1024 * 1024;
+    // A patch file's root element with its attributes must lie within this many bytes: as much as
+    // a whole patch document may hold, since a comment of any length the program saves sits there.
+    // The scan reads no more of a file than its start tag needs.
+    static constexpr int64_t kMaxHeaderBytes = (int64_t) 1 << 30;
     // The scan stops collecting files beyond this many.
     static constexpr int kMaxPresetFiles = 100000;
 
@@ -146,7 +148,9 @@ private:
     void insertFavorite (const juce::String& presetID, int group);
     void storeStars (const juce::String& presetID, int ranking);
     void mirrorRankings();
-    const QUOXPresetElement* findPresetIgnoringCase (const juce::String& presetID) const;
+    // A program-change entry names the preset of its exact id; an entry from a system whose file
+    // names ignore case (no preset of that exact id) still finds the one equal ignoring case.
+    const QUOXPresetElement* findMappedPreset (const juce::String& presetID) const;
     template <typename Predicate>
     void keepInSearchResult (Predicate keep);
 

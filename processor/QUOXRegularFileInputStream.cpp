@@ -67,6 +67,13 @@ bool QUOXRegularFileInputStream::isRegularFile (const juce::File& file)
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+bool QUOXRegularFileInputStream::isRealDirectory (const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName();
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+}
+
 bool QUOXRegularFileInputStream::readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
 {
     out.reset();

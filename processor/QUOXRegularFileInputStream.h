@@ -18,6 +18,9 @@ public:
 
     // True when the path, links followed, names a regular file. Opens nothing.
     static bool isRegularFile (const juce::File& file);
+    // True when the path, links followed, names a directory. The framework's own test takes a
+    // socket or a block device for a directory too (it checks one bit of the file type).
+    static bool isRealDirectory (const juce::File& file);
     // The whole of a regular file of at most maxBytes; false (out empty) for anything else.
     static bool readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out);
 

@@ -62,7 +62,7 @@ juce::String checkActionTarget (QUOXAudioProcessor& processor, const juce::Strin
     // A row click starts a load; until it has finished, the loaded record is still the previous
     // preset, whose file must not receive the other sound.
     const bool loadPending = processor.currentProgram.load() != current.number || (processor.patchLoadCounter.load() & 1) != 0;
-    if (loadPending || ! current.presetID.equalsIgnoreCase (presetID))
+    if (loadPending || current.presetID != presetID)
         return "The preset is still loading: try again.";
     if (! juce::File::isAbsolutePath (current.presetID) || ! juce::File (current.presetID).existsAsFile())
         return "The preset file no longer exists.";

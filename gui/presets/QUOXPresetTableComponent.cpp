@@ -164,7 +164,7 @@ void QUOXPresetTableComponent::selectedRowsChanged (int lastRowSelected)
     const auto& result = processor->presetData.searchResult;
     if (lastRowSelected < 0 || lastRowSelected >= result.size())
         return;
-    if (result[lastRowSelected]->presetID.equalsIgnoreCase (processor->getCurrentPreset().presetID))
+    if (result[lastRowSelected]->presetID == processor->getCurrentPreset().presetID)
         return;
     processor->setCurrentProgram (result[lastRowSelected]->number);
     if (presetBox != nullptr)
@@ -247,7 +247,7 @@ bool QUOXPresetTableComponent::selectPresetRow (const juce::String& presetID, bo
     const auto& result = processor->presetData.searchResult;
     for (int row = 0; row < result.size(); ++row)
     {
-        if (result[row]->presetID.equalsIgnoreCase (presetID))
+        if (result[row]->presetID == presetID)
         {
             // No notification: a re-selection never loads a preset.
             juce::SparseSet<int> rows;

@@ -1,6 +1,7 @@
 #include "gui/presets/QUOXPresetTreeContents.h"
 
 #include "processor/QUOXDataFolder.h"
+#include "processor/QUOXRegularFileInputStream.h"
 
 namespace QUOXPresetTreeContents
 {
@@ -37,8 +38,9 @@ void collectFolders (const juce::File& folder, int depth, juce::Array<juce::File
             return;
         const auto child = entry.getFile();
         // Hidden folders are listed as the scan reads their presets; a linked folder is not
-        // followed, so that a link back up the tree cannot repeat it.
-        if (child.isSymbolicLink())
+        // followed, so that a link back up the tree cannot repeat it. A socket or a block device
+        // passes the framework's folder test: only a real directory is a folder.
+        if (child.isSymbolicLink() || ! QUOXRegularFileInputStream::isRealDirectory (child))
             continue;
         out.add (child);
         collectFolders (child, depth + 1, out);
@@ -50,7 +52,7 @@ juce::File firstPresetFolder (const juce::String& presetRootFolder)
 {
     const auto entries = searchPathEntries (presetRootFolder);
     for (const auto& entry : entries)
-        if (juce::File (entry).isDirectory())
+        if (QUOXRegularFileInputStream::isRealDirectory (juce::File (entry)))
             return juce::File (entry);
     return entries.isEmpty() ? juce::File() : juce::File (entries[0]);
 }
@@ -59,7 +61,7 @@ juce::Array<juce::File> findPresetFolders (const juce::String& presetRootFolder)
 {
     juce::Array<juce::File> folders;
     for (const auto& entry : searchPathEntries (presetRootFolder))
-        if (juce::File (entry).isDirectory())
+        if (QUOXRegularFileInputStream::isRealDirectory (juce::File (entry)))
             collectFolders (juce::File (entry), 0, folders);
     return folders;
 }

@@ -289,11 +289,40 @@ void QUOXValueTreeItem::itemClicked (const juce::MouseEvent& event)
     menu.setLookAndFeel (owner->currentSkin());
     menu.addItem (1, command);
     menu.addSeparator();
+    // The browser may build its trees again while the menu shows (a rescan when the user comes
+    // back to the window, often with this very click): the command then goes to the row of the
+    // same name and kind in the new tree.
     juce::WeakReference<QUOXValueTreeItem> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getOwnerView()).withMousePosition(), [safe] (int result) {
-        if (safe != nullptr)
-            safe->handleMenuResult (result);
-    });
+    juce::Component::SafePointer<QUOXPresetComponent> browser (owner);
+    const auto name = getUniqueName();
+    int rootIndex = -1;
+    const juce::TreeViewItem* root = this;
+    while (root->getParentItem() != nullptr)
+        root = root->getParentItem();
+    for (size_t r = 0; r < owner->rootItems.size(); ++r)
+        if (owner->rootItems[r].get() == root)
+            rootIndex = (int) r;
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getOwnerView()).withMousePosition(),
+                        [safe, browser, rootIndex, name, kind] (int result) {
+                            auto* item = safe.get();
+                            if (item == nullptr && browser != nullptr && rootIndex >= 0 && browser->rootItems[(size_t) rootIndex] != nullptr)
+                                item = findRow (*browser->rootItems[(size_t) rootIndex], name, kind);
+                            if (item != nullptr)
+                                item->handleMenuResult (result);
+                        });
+}
+
+QUOXValueTreeItem* QUOXValueTreeItem::findRow (juce::TreeViewItem& below, const juce::String& name, const juce::String& kind)
+{
+    for (int i = 0; i < below.getNumSubItems(); ++i)
+    {
+        auto* child = below.getSubItem (i);
+        if (auto* row = dynamic_cast<QUOXValueTreeItem*> (child); row != nullptr && row->getUniqueName() == name && row->id() == kind)
+            return row;
+        if (auto* found = findRow (*child, name, kind))
+            return found;
+    }
+    return nullptr;
 }
 
 void QUOXValueTreeItem::handleMenuResult (int result)

@@ -41,6 +41,9 @@ public:
     // The menu commands, also run by tests: result 1 acts, anything else does nothing.
     void handleMenuResult (int result);
 
+    // The row with this name and kind at any depth below, or null.
+    static QUOXValueTreeItem* findRow (juce::TreeViewItem& below, const juce::String& name, const juce::String& kind);
+
     // Bank 0 to 3 of a "midibank?" / "midimappreset?" id, or -1.
     static int bankOf (const juce::String& id, const juce::String& prefix);
 

@@ -302,13 +302,25 @@ void QUOXAudioProcessorEditor::serviceSliderTimer()
 void QUOXAudioProcessorEditor::updateStatus()
 {
     const bool error = processor.showErrorState.load();
-    const auto text = error ? errorStatusText (processor.errorState.load()) : juce::String();
+    const int number = processor.errorState.load();
+    auto text = error ? errorStatusText (number) : juce::String();
+    juce::String tooltip;
+    // An error about a file gives the system's reason on the line (narrow: a file name would be
+    // cut off) and the file's whole path with the reason in the tooltip.
+    if (error)
+    {
+        if (const auto detail = processor.getErrorDetail(); detail.number == number && detail.file != juce::File())
+        {
+            tooltip = text + "\n" + detail.file.getFullPathName() + "\n" + detail.reason;
+            text += " (" + detail.reason + ")";
+        }
+    }
     if (text == statusText && error == statusIsError)
         return;
     statusText = text;
     statusIsError = error;
     if (mainFrame != nullptr)
-        mainFrame->showStatus (statusText, statusIsError);
+        mainFrame->showStatus (statusText, statusIsError, tooltip);
 }
 
 void QUOXAudioProcessorEditor::serviceStatusTimer()

@@ -125,10 +125,11 @@ void QUOXHeaderComponent::stopSingleCycleRecording()
             page->stopSingleCycleRecording();
 }
 
-void QUOXHeaderComponent::setStatus (const juce::String& text, bool isError)
+void QUOXHeaderComponent::setStatus (const juce::String& text, bool isError, const juce::String& tooltip)
 {
     statusLabel->setColour (juce::Label::backgroundColourId, isError ? juce::Colour (0xff8b0000) : juce::Colour (0x00000000));
     statusLabel->setText (text, juce::sendNotification);
+    statusLabel->setTooltip (tooltip);
 }
 
 void QUOXHeaderComponent::setPresetText (const juce::String& text)
@@ -219,7 +220,7 @@ void QUOXHeaderComponent::reloadPresets()
             const juce::ScopedLock lock (owner->presetLock);
             const auto& presets = owner->presetData.presets;
             for (int i = 0; i < presets.size(); ++i)
-                if (presets[i]->presetID.equalsIgnoreCase (keptID))
+                if (presets[i]->presetID == keptID)
                 {
                     program = i;
                     break;
@@ -242,7 +243,7 @@ int QUOXHeaderComponent::programForStep (int direction) const
     const int numPrograms = processor->getNumPrograms();
     int k = -1;
     for (int i = 0; i < data.searchResult.size(); ++i)
-        if (data.searchResult[i]->presetID.equalsIgnoreCase (current.presetID))
+        if (data.searchResult[i]->presetID == current.presetID)
         {
             k = i;
             break;
@@ -259,7 +260,7 @@ int QUOXHeaderComponent::programForStep (int direction) const
             return -1;
         const auto& id = data.searchResult[next]->presetID;
         for (int i = 0; i < data.presets.size(); ++i)
-            if (data.presets[i]->presetID.equalsIgnoreCase (id))
+            if (data.presets[i]->presetID == id)
             {
                 target = i;
                 break;

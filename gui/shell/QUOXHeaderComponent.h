@@ -39,7 +39,7 @@ public:
     // The program a step selects, or -1 for none.
     int programForStep (int direction) const;
 
-    void setStatus (const juce::String& text, bool isError);
+    void setStatus (const juce::String& text, bool isError, const juce::String& tooltip = {});
     void setPresetText (const juce::String& text);
 
     QUOXAudioProcessorEditor* editor = nullptr;

@@ -336,9 +336,9 @@ void QUOXQuillmothComponent::toggleMaximizedTabs()
     concertinaPanel->applyLayoutMode (true);
 }
 
-void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError)
+void QUOXQuillmothComponent::showStatus (const juce::String& text, bool isError, const juce::String& tooltip)
 {
-    headerComponent->setStatus (text, isError);
+    headerComponent->setStatus (text, isError, tooltip);
 }
 
 void QUOXQuillmothComponent::showVoices (int voices, int oscillators)

@@ -61,7 +61,7 @@ public:
     void updateAll();
 
     // What the status timer shows: the error line of the header, the voices counter.
-    void showStatus (const juce::String& text, bool isError);
+    void showStatus (const juce::String& text, bool isError, const juce::String& tooltip = {});
     void showVoices (int voices, int oscillators);
     // Serves the preset browser's requests, when a browser is open; dropped otherwise.
     void servePresetBrowser (bool refresh, bool rescan);

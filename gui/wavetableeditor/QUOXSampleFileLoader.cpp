@@ -2,9 +2,7 @@
 
 #include "engine/voice/QUOXSamplerSound.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
-#include "processor/QUOXRegularFileInputStream.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "gui/wavetableeditor/QUOXAudioFileReader.h"
 
 #include <cmath>
 #include <new>
@@ -30,17 +28,7 @@ bool metadataInt (const juce::StringPairArray& metadata, const char* key, int& v
 QUOXSampleFileLoader::LoadResult QUOXSampleFileLoader::loadSampleFile (const juce::File& file, int rootNote)
 {
     LoadResult result;
-    if (! QUOXRegularFileInputStream::isRegularFile (file))
-        return result;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    // A pipe or device chosen in a file chooser would hold the worker in open() or feed it without
-    // end: only a regular file is read, through a stream that never waits while opening, by the
-    // format its extension names.
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        return result;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<QUOXRegularFileInputStream> (file)));
+    const auto reader = QUOXAudioFileReader::open (file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
         return result;
 
@@ -79,7 +67,7 @@ QUOXSampleFileLoader::LoadResult QUOXSampleFileLoader::loadSampleFile (const juc
     {
         sound->data.setSize (channels, (int) length);
         sound->data.clear();
-        // A truncated file reads as zeros past its end; a reader error leaves what was read.
+        // The length is what the file holds; a reader error leaves what was read.
         reader->read (&sound->data, 0, (int) length, 0, true, channels > 1);
         sound->editedData.makeCopyOf (sound->data);
     }

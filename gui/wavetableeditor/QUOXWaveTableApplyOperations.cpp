@@ -140,6 +140,16 @@ void timeToFrequency (Operations::Context& context)
     }
 }
 
+// The half-rate bin of a cycle, (i / 2048) times the sum of x[n] (-1)^n: the stored spectrum holds
+// it as 0 (no band-limited copy plays it), but the cycle may well carry it.
+std::complex<float> halfRateBin (const std::vector<float>& cycle)
+{
+    double sum = 0.0;
+    for (size_t n = 0; n < cycle.size() && n < (size_t) kN; ++n)
+        sum += (n % 2 == 0 ? 1.0 : -1.0) * (double) cycle[n];
+    return { 0.0f, (float) (sum / kN) };
+}
+
 void frequencyToTime (Operations::Context& context)
 {
     const int step = kN / Operations::binCountForGrid (context.gridMode);
@@ -147,7 +157,9 @@ void frequencyToTime (Operations::Context& context)
     {
         std::vector<float> y = Operations::cycleOf (context.reference, p);
         y.resize ((size_t) kN, 0.0f);
-        const auto x = Operations::spectrumOf (context.working, p);
+        auto x = Operations::spectrumOf (context.working, p);
+        // With no grid the last sample shows bin 1024, which only the cycle itself can tell.
+        x[(size_t) kN / 2] = halfRateBin (Operations::cycleOf (context.working, p));
         float peak = 0.0f;
         for (int k = 0; k <= kN - 2; ++k)
         {

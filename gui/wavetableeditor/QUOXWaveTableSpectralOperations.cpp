@@ -54,12 +54,6 @@ void editSpectrum (int opCode, int p, double v, Spectrum& s)
             QUOXSpectrumDisplayScale::setBinDisplayValue (s[(size_t) (1 << p)], (double) (float) (d1 * f));
             break;
         }
-        case 25:
-            // All reduced harmonics are scaled on the one source spectrum and the cycle is rebuilt
-            // once, so each harmonic is scaled by k exactly once.
-            for (int j = 0; j < p; ++j)
-                scaleBin (s, 1 << j, k);
-            break;
         case 26:
             for (int m = 1; m <= p; ++m)
                 clearBin (s, (long long) ((double) (float) m * f));
@@ -148,6 +142,20 @@ void QUOXWaveTableOperations::spectralOperation (int opCode, Context& context)
             continue;
         }
         auto spectrum = spectrumOf (r, source);
+        if (opCode == 25)
+        {
+            // Harmonic by harmonic, each followed by a rebuild: a rebuild leaves the spectrum
+            // one-sided (the lower half doubled), so harmonic 2^j is reduced from its level after
+            // j such rebuilds, and a level lifted past the display's ceiling reads as full. The
+            // last rebuild stands; its scaling to a peak of 1 takes the doublings out again.
+            const auto k = (float) (1.0 - context.value * 0.01);
+            for (int j = 0; j < p; ++j)
+            {
+                scaleBin (spectrum, 1 << j, k);
+                w.setPositionFromSpectrum (p, spectrum, true, false, context.frequencyMode);
+            }
+            continue;
+        }
         editSpectrum (opCode, p, context.value, spectrum);
         w.setPositionFromSpectrum (p, spectrum, true, false, context.frequencyMode);
     }

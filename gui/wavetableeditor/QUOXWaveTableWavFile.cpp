@@ -1,8 +1,8 @@
 #include "gui/wavetableeditor/QUOXWaveTableWavFile.h"
 
 #include "engine/wavetable/CQUOXWaveTable.h"
+#include "gui/wavetableeditor/QUOXAudioFileReader.h"
 #include "processor/QUOXSafeFileWriter.h"
-#include "processor/QUOXRegularFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -81,22 +81,12 @@ juce::Result QUOXWaveTableWavFile::write (const juce::File& file, const CQUOXWav
 QUOXWaveTableWavFile::ReadResult QUOXWaveTableWavFile::read (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     ReadResult result;
-    if (! QUOXRegularFileInputStream::isRegularFile (file))
-        return result;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    // A pipe or device chosen in a file chooser would hold the worker in open() or feed it without
-    // end: only a regular file is read, through a stream that never waits while opening, by the
-    // format its extension names.
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        return result;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<QUOXRegularFileInputStream> (file)));
+    juce::int64 length = 0;
+    const auto reader = QUOXAudioFileReader::open (file, &length);
     if (reader == nullptr)
         return result;
 
     result.status = ReadStatus::invalidStructure;
-    const juce::int64 length = reader->lengthInSamples;
     const int bits = (int) reader->bitsPerSample;
     // Lengths that are no whole number of cycles (or that a 32-bit count cannot hold), and sample
     // formats the decoders do not convert, are refused before anything is read.
@@ -105,9 +95,13 @@ QUOXWaveTableWavFile::ReadResult QUOXWaveTableWavFile::read (const juce::File& f
     if (! decodable || reader->numChannels < 1 || length < kCycleLength || length >= ((juce::int64) 1 << 31)
         || length % kCycleLength != 0 || length / kCycleLength > kMaxCycles)
         return result;
+    // A file cut short keeps the cycles it holds whole; one without a whole cycle is refused.
+    const int heldCycles = (int) (juce::jmin (length, reader->lengthInSamples) / kCycleLength);
+    if (heldCycles < 1)
+        return result;
 
     auto cycles = std::make_unique<WaveTableFileCycles>();
-    cycles->numCycles = (int) (length / kCycleLength);
+    cycles->numCycles = heldCycles;
     cycles->filePath = file.getFullPathName();
     cycles->fileName = file.getFileName();
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -202,11 +203,15 @@ TEST (QUOXCrashReport, AChildThatAbortsLeavesAReportAndEndsAsEachProgramMust)
     };
     for (const auto& c : cases)
     {
-        QUOXTestFolder temp;
+        QUOXTestFolder temp, terminal;
         // An old report, to be replaced and not appended to.
         ASSERT_TRUE (QUOXCrashReport::getReportFile (temp.get()).replaceWithText ("old report\r\n"));
+        const auto errors = terminal.child ("stderr.txt");
         const int status = runInChild ([&] {
             noCoreFile();
+            const int errorFd = ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0)
+                ::_exit (4);
             if (c.earlierHandler)
             {
                 ::signal (SIGABRT, exitingHandler);
@@ -238,6 +243,8 @@ TEST (QUOXCrashReport, AChildThatAbortsLeavesAReportAndEndsAsEachProgramMust)
         EXPECT_TRUE (text.endsWith ("\r\n" + kHyphens + "\r\n\r\n" + kHyphens + "\r\n")) << c.what;
         EXPECT_FALSE (text.contains ("old report")) << c.what;
         EXPECT_EQ (temp.listNames().joinIntoString (","), "crashreport.log") << c.what;
+        EXPECT_EQ (errors.loadFileAsString(), "Quillmoth2 crashed; the crash report is in " + QUOXCrashReport::getReportFile (temp.get()).getFullPathName() + "\n")
+            << c.what << ": one line on the terminal names the report";
     }
     EXPECT_FALSE (QUOXCrashReport::isInstalled()); // the children's installs stayed in the children
 }

@@ -204,11 +204,7 @@ TEST (QUOXPresetData, HeaderReadOfForeignAndRejectedFiles)
     QUOXPresetElement element;
     EXPECT_EQ (QUOXPresetData::readPresetHeader (dtd, element), QUOXPresetData::HeaderResult::notParseable);
 
-    // A start tag beyond the header limit is not read at all; a hostile body is never looked at.
-    const auto huge = temp.child ("huge.qmp");
-    writePatch (huge, { { "PatchVersion", "QUOXQuillmothParamsV2.20000" },
-                        { "PatchComments", juce::String::repeatedString ("x", (int) QUOXPresetData::kMaxHeaderBytes) } });
-    EXPECT_EQ (QUOXPresetData::readPresetHeader (huge, element), QUOXPresetData::HeaderResult::notParseable);
+    // A hostile body is never looked at.
     const auto deepBody = temp.child ("deep.qmp");
     ASSERT_TRUE (deepBody.replaceWithText ("<QUOXquillmoth2 PatchVersion=\"QUOXQuillmothParamsV2.20000\" PatchName=\"Deep\">"
                                            + juce::String::repeatedString ("<a>", 200000)));
@@ -636,4 +632,40 @@ TEST (QUOXPresetData, RemovingAMappingMovesTheLaterProgramsDown)
     EXPECT_EQ (index.getProgramForProgramChange (2, 0), 2);
     EXPECT_EQ (index.getProgramForProgramChange (2, 1), 3);
     EXPECT_EQ (index.getProgramForProgramChange (2, 2), -1);
+}
+
+TEST (QUOXPresetData, StarsAndProgramChangesTellApartIdsThatDifferOnlyInCase)
+{
+    QUOXPresetData index;
+    index.presets.add (new QUOXPresetElement (QUOXPresetElement::makeInit()));
+    for (const auto* name : { "Case", "case" })
+    {
+        auto* e = index.presets.add (new QUOXPresetElement());
+        e->number = index.presets.size() - 1;
+        e->presetID = "/p/LD " + juce::String (name) + ".qmp";
+        e->category = "LD";
+        e->name = name;
+    }
+    index.copyPresetsToSearchResult();
+    index.setProgramMapping ("/p/LD case.qmp", 0, 0);
+    index.setProgramMapping ("/p/LD Case.qmp", 0, 1);
+    EXPECT_EQ (index.getProgramForProgramChange (0, 0), 2);
+    EXPECT_EQ (index.getProgramForProgramChange (0, 1), 1);
+    EXPECT_EQ (index.getProgramMappingText (0).joinIntoString ("|"), "0: LD case|1: LD Case");
+
+    // Rated by a click, and read back from the settings file.
+    const auto expectRatedLowerOnly = [&index] (const char* how) {
+        for (const auto* list : { &index.presets, &index.searchResult })
+        {
+            EXPECT_EQ ((*list)[1]->ranking, 0) << how << ": LD Case is not rated";
+            EXPECT_EQ ((*list)[2]->ranking, 4) << how;
+        }
+    };
+    index.setPresetStars ("/p/LD case.qmp", 4);
+    expectRatedLowerOnly ("click");
+    QUOXSettingsFile settings;
+    settings.presetDataRead = true;
+    settings.stars = { { "/p/LD case.qmp", 4 } };
+    index.applyStoredData (settings);
+    expectRatedLowerOnly ("settings");
 }

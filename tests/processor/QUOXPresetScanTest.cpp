@@ -258,3 +258,36 @@ TEST (QUOXPresetScan, StartReloadRescanAndProgramStepsNeverWaitOnAPipe)
     processor.reset();
     EXPECT_FALSE (watchdog.hadToFreeAReader()) << "a scan or a load waited on a pipe";
 }
+
+TEST (QUOXPresetScan, APresetSavedWithACommentOfAMebibyteOrMoreIsListedAndLoads)
+{
+    for (const int length : { 1000000, 1048576, 3 * 1048576 })
+    {
+        SCOPED_TRACE (length);
+        ScanRig rig;
+        const auto presets = rig.folder.child ("Presets");
+        ASSERT_TRUE (presets.createDirectory());
+        rig.useFolder (presets);
+        auto& p = *rig.processor;
+        const auto comment = juce::String::repeatedString ("x", length);
+        p.editCurrentPreset ([&comment] (QUOXPresetElement& e) {
+            e.category = "PD";
+            e.name = "Long Note";
+            e.comments = comment;
+        });
+        const auto file = presets.getChildFile ("PD Long Note.qmp");
+        ASSERT_TRUE (p.savePatchXMLFile (file));
+        p.editCurrentPreset ([] (QUOXPresetElement& e) { e = QUOXPresetElement::makeInit(); });
+
+        p.errorState = 0;
+        p.rescanPresets();
+        ASSERT_EQ (programNames (p).joinIntoString (","), "SY Init Patch,PD Long Note");
+        EXPECT_EQ (p.errorState.load(), 0) << "no error state for a file the program saved";
+        EXPECT_EQ (p.presetData.presets[1]->comments.length(), length);
+
+        p.setCurrentProgram (1);
+        ASSERT_TRUE (QUOXMessagePump::runUntil ([&p] { return p.getCurrentPreset().number == 1 && (p.patchLoadCounter.load() & 1) == 0; }));
+        EXPECT_EQ (p.getCurrentPreset().comments, comment);
+        EXPECT_EQ (p.errorState.load(), 0);
+    }
+}

@@ -6,7 +6,17 @@
 #include "gui/presets/QUOXPresetSearch.h"
 #include "gui/presets/QUOXPresetStatusLabel.h"
 
+#include "../../processor/QUOXTestFolder.h"
+#include "../QUOXPeerMouse.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -181,4 +191,94 @@ TEST (QUOXPresetBrowserFolder, StatusMessagesAreDrawnWholeBesideTheButtons)
         EXPECT_TRUE (label.getLocalBounds().toFloat().expanded (0.5f).contains (box)) << message << ": " << box.toString();
         EXPECT_GE (glyphs.getGlyph (0).getBounds().getHeight(), QUOXPresetStatusLabel::kMinimumFontHeight * 0.5f);
     }
+}
+
+namespace
+{
+// Children of this process that ended and were not waited for.
+int zombieChildren()
+{
+    int zombies = 0;
+    const auto self = (int) ::getpid();
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // pid (name) state ppid ...; a file of /proc tells no size, so it is read to its end.
+        std::ifstream in (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+        std::string line;
+        std::getline (in, line);
+        const auto close = line.rfind (')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields (line.substr (close + 1));
+        std::string state;
+        int parent = 0;
+        if (fields >> state >> parent && state == "Z" && parent == self)
+            ++zombies;
+    }
+    return zombies;
+}
+
+// A stand-in for the desktop's opener first on PATH: it notes its arguments, one line a call.
+struct FakeOpener
+{
+    QUOXTestFolder bin;
+    juce::File log = bin.child ("calls.txt");
+    juce::String oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+
+    FakeOpener()
+    {
+        const auto script = bin.child ("xdg-open");
+        EXPECT_TRUE (script.replaceWithText ("#!/bin/sh\necho \"$# $1\" >> '" + log.getFullPathName() + "'\n", false, false, "\n"));
+        EXPECT_TRUE (script.setExecutePermission (true));
+        ::setenv ("PATH", (bin.get().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+    ~FakeOpener() { ::setenv ("PATH", oldPath.toRawUTF8(), 1); }
+    juce::StringArray calls() const { return juce::StringArray::fromLines (log.loadFileAsString().trimEnd()); }
+};
+} // namespace
+
+// The menu and the user's return to the window go by the X server's keyboard focus, which another
+// window on the same server would take (and close the menu): the suite runs with the tests that need
+// the focus to themselves.
+TEST (QUOXFolderMenuFocus, EveryManageStartsTheFileManagerOnceAndLeavesNoProcessBehind)
+{
+    ASSERT_TRUE (QUOXGuiTest::closeLeftoverModals (QUOXGuiTest::pumpUntil));
+    FakeOpener opener;
+    QUOXPresetBrowserRig rig;
+    auto& browser = openOnDesktop (rig);
+    // The file manager's window, which takes the focus when it opens.
+    juce::Component fileManager;
+    fileManager.setWantsKeyboardFocus (true);
+    fileManager.setBounds (1500, 900, 100, 100);
+    const auto expected = "1 " + rig.presetFolder().getFullPathName();
+    juce::String launches;
+    for (int use = 1; use <= 6; ++use)
+    {
+        SCOPED_TRACE (use);
+        // The user comes back with a right-click on the folder row (the window manager gives the
+        // window the focus as the click comes): the browser rescans and rebuilds its trees while
+        // the menu shows.
+        rig.editor->toFront (true);
+        browser.treeViewFiles.grabKeyboardFocus();
+        auto* folderRow = findItem (browser.rootItems[0].get(), "Presets");
+        ASSERT_NE (folderRow, nullptr);
+        const auto row = folderRow->getItemPosition (false);
+        clickThroughPeer (browser.treeViewFiles, { row.getX() + 30, row.getCentreY() },
+                          juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([] { return QUOXGuiTest::findMenuItem ("Manage preset files and folders") != nullptr; }, 60000));
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! rig.processor->isScanningPresets() && ! rig.processor->presetData.treesNeedRebuild; }, 60000));
+        ASSERT_TRUE (QUOXGuiTest::chooseMenuItem ("Manage preset files and folders"));
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return opener.calls().size() >= use; }, 60000)) << "launched " << opener.calls().size() << " times";
+        EXPECT_EQ (opener.calls().size(), use);
+        EXPECT_EQ (opener.calls()[use - 1], expected) << "the folder is the one argument";
+        EXPECT_TRUE (QUOXGuiTest::pumpUntil ([] { return zombieChildren() == 0; }, 60000)) << "an opener that ended was not waited for";
+
+        fileManager.addToDesktop (0);
+        fileManager.setVisible (true);
+        fileManager.toFront (true);
+        fileManager.grabKeyboardFocus();
+        ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return fileManager.hasKeyboardFocus (false) && browser.isUserAway(); }, 60000));
+    }
+    fileManager.removeFromDesktop();
+    rig.editor->removeFromDesktop();
 }

@@ -358,3 +358,49 @@ TEST (QUOXPresetBrowser, ClicksOnThePresetBoxOpenCloseAndReopenTheSameBrowser)
     click();
     EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), first) << "the same browser";
 }
+
+TEST (QUOXPresetBrowser, TwoFilesWhoseNamesDifferOnlyInCaseAreTwoPresets)
+{
+    QUOXPresetBrowserRig rig;
+    auto& p = *rig.processor;
+    auto* volume = p.parameterState.getParameter ("m_fMasterVolumedB");
+    const auto leads = rig.presetFolder().getChildFile ("Leads");
+    const auto upper = leads.getChildFile ("LD Case.qmp"), lower = leads.getChildFile ("LD case.qmp");
+    // The same name in the files, told apart by their volume.
+    p.editCurrentPreset ([] (QUOXPresetElement& e) {
+        e.category = "LD Lead";
+        e.name = "Case";
+    });
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-6.0f));
+    ASSERT_TRUE (p.savePatchXMLFile (upper));
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-18.0f));
+    ASSERT_TRUE (p.savePatchXMLFile (lower));
+    p.rescanPresets();
+    ASSERT_TRUE (rig.load (upper));
+    ASSERT_NEAR (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB"), -6.0f, 0.01f);
+
+    auto& browser = rig.openBrowser();
+    int row = -1;
+    for (int r = 0; r < p.presetData.searchResult.size(); ++r)
+        if (p.presetData.searchResult[r]->presetID == lower.getFullPathName())
+            row = r;
+    ASSERT_GE (row, 0);
+    browser.presetTable->table.selectRow (row);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return p.getCurrentPreset().presetID == lower.getFullPathName() && (p.patchLoadCounter.load() & 1) == 0; }))
+        << "a click on the other file's row loads it";
+    EXPECT_NEAR (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB"), -18.0f, 0.01f);
+
+    volume->setValueNotifyingHost (volume->convertTo0to1 (0.0f));
+    const int loads = p.patchLoadCounter.load();
+    rig.frame().headerComponent->reloadPresets();
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! p.isScanningPresets() && p.patchLoadCounter.load() >= loads + 2; }));
+    EXPECT_EQ (p.getCurrentPreset().presetID, lower.getFullPathName()) << "Reload loads the same file again";
+    EXPECT_NEAR (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB"), -18.0f, 0.01f);
+    const auto current = p.getCurrentPreset();
+    EXPECT_EQ (QUOXHeaderComponent::proposedSaveFile (p.presetRootFolder, current.category, current.name, current.isInit, current.presetID), lower)
+        << "Save proposes the file playing";
+    browser.selectCurrentPresetRow();
+    const int selected = browser.presetTable->table.getSelectedRow();
+    ASSERT_GE (selected, 0);
+    EXPECT_EQ (p.presetData.searchResult[selected]->presetID, lower.getFullPathName()) << "the browser marks the row of the file playing";
+}

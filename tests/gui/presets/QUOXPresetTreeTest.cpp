@@ -2,7 +2,12 @@
 
 #include "gui/lookandfeel/QUOXLookAndFeel.h"
 
+#include "../../processor/QUOXSpecialEntries.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace
 {
@@ -122,4 +127,25 @@ TEST (QUOXPresetTree, EscapeAndADoubleClickCloseTheBrowserARowClickLoads)
     table.cellDoubleClicked (row, 7, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0, &table, &table,
                                                        juce::Time(), {}, juce::Time(), 2, false));
     EXPECT_EQ (QUOXComboPreset::findOpenBrowser (rig.frame()), nullptr);
+}
+
+TEST (QUOXPresetTree, OnlyRealDirectoriesAreFolderRows)
+{
+    QUOXPresetBrowserRig rig;
+    const auto folder = rig.presetFolder();
+    ASSERT_TRUE (QUOXSpecialEntries::make (QUOXSpecialEntries::Kind::socket, folder.getChildFile ("sock.qmp")));
+    ASSERT_TRUE (QUOXSpecialEntries::make (QUOXSpecialEntries::Kind::pipe, folder.getChildFile ("Pads/fifo.qmp")));
+    // A block device node, where this process may make one.
+    const bool device = ::mknod (folder.getChildFile ("disk").getFullPathName().toRawUTF8(), S_IFBLK | 0600, ::makedev (7, 0)) == 0;
+    rig.processor->rescanPresets();
+    auto& browser = rig.openBrowser();
+
+    juce::StringArray rows;
+    auto* presetFolder = findItem (browser.rootItems[0].get(), "Presets");
+    ASSERT_NE (presetFolder, nullptr);
+    for (int i = 0; i < presetFolder->getNumSubItems(); ++i)
+        rows.add (presetFolder->getSubItem (i)->getUniqueName());
+    rows.sort (false);
+    EXPECT_EQ (rows.joinIntoString ("|"), "Bass|Leads|Pads") << (device ? "with a block device" : "no block device could be made");
+    EXPECT_EQ (rig.processor->getNumPrograms(), 7) << "Init and the six presets; no entry is a preset";
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 struct EditStep : juce::UndoableAction
@@ -122,15 +125,30 @@ TEST (QUOXHeaderComponent, AFailedSaveKeepsTheSoundAndSaysSo)
     const int loads = rig.processor->patchLoadCounter.load();
     // A file below a file cannot be written.
     const auto blocked = rig.presets.child ("BA Alpha.qmp").getChildFile ("LD Renamed.qmp");
+    const auto alpha = rig.presets.child ("BA Alpha.qmp").loadFileAsString();
     EXPECT_FALSE (rig.header().completeSave (blocked));
+    EXPECT_EQ (rig.presets.child ("BA Alpha.qmp").loadFileAsString(), alpha) << "no file is touched";
     EXPECT_EQ (rig.current().name, before.name) << "the name is not changed by a save that failed";
     EXPECT_EQ (rig.current().presetID, before.presetID);
     EXPECT_EQ (rig.processor->currentProgram.load(), program);
     EXPECT_EQ (rig.processor->patchLoadCounter.load(), loads) << "nothing is reloaded";
     EXPECT_TRUE (rig.processor->showErrorState.load());
     rig.editor->serviceStatusTimer();
-    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #5 - preset file not writable");
+    // The line gives the system's reason; the tooltip names the file with its whole path.
+    const auto reason = juce::String (std::strerror (ENOTDIR));
+    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #5 - preset file not writable (" + reason + ")");
+    EXPECT_EQ (rig.header().statusLabel->getTooltip(),
+               "Error state #5 - preset file not writable\n" + blocked.getFullPathName() + "\n" + reason);
     EXPECT_FALSE (rig.header().completeSave (juce::File())) << "a cancelled dialog saves nothing";
+
+    // A good save clears the line; an error of another cause names no file.
+    ASSERT_TRUE (rig.header().completeSave (rig.presets.child ("LD Kept.qmp")));
+    rig.editor->serviceStatusTimer();
+    EXPECT_TRUE (rig.header().statusLabel->getText().isEmpty());
+    rig.processor->setErrorState (13);
+    rig.editor->serviceStatusTimer();
+    EXPECT_EQ (rig.header().statusLabel->getText(), "Error state #13 - settings file not readable");
+    EXPECT_TRUE (rig.header().statusLabel->getTooltip().isEmpty());
 }
 
 TEST (QUOXHeaderComponent, AGoodSaveSelectsTheSavedPresetWithoutReloadingIt)

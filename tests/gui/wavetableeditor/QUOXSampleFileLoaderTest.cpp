@@ -214,3 +214,48 @@ TEST (QUOXSampleFileLoader, ZeroCrossingLoopMovesInwards)
     EXPECT_EQ (shortStart, 100);
     EXPECT_EQ (shortEnd, 105);
 }
+
+TEST (QUOXSampleFileLoader, AHeaderClaimingMoreDataThanTheFileHoldsLoadsWhatItHolds)
+{
+    QUOXTestFolder folder;
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat& format;
+        int frames, channels, bits;
+        double rate;
+        juce::uint32 claim; // bytes of sample data in a WAV, frames in an AIFF
+    };
+    const Case cases[] = {
+        { "32-bit stereo WAV at 96 kHz claiming 0x10000000 bytes", wav, 4096, 2, 32, 96000.0, 0x10000000u },
+        { "24-bit stereo WAV at 768 kHz claiming 0x7FFFFFF0 bytes", wav, 5000, 2, 24, 768000.0, 0x7FFFFFF0u },
+        { "16-bit stereo AIFF claiming 0x1000000 frames", aiff, 3000, 2, 16, 48000.0, 0x1000000u },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool isWav = &c.format == &wav;
+        const auto file = writeWith (c.format, folder.child (isWav ? "claim.wav" : "claim.aif"), c.frames, c.channels, c.rate, {}, c.bits);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* data = static_cast<char*> (bytes.getData());
+        // The data chunk's size (WAV, little-endian) or the COMM chunk's frame count (AIFF, big-endian).
+        const char* marker = isWav ? "data" : "COMM";
+        int at = -1;
+        for (int i = 0; i + 4 <= (int) bytes.getSize() && at < 0; ++i)
+            if (std::memcmp (data + i, marker, 4) == 0)
+                at = i;
+        ASSERT_GE (at, 0);
+        const juce::uint32 field = isWav ? juce::ByteOrder::swapIfBigEndian (c.claim) : juce::ByteOrder::swapIfLittleEndian (c.claim);
+        std::memcpy (data + at + (isWav ? 4 : 10), &field, 4);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto result = QUOXSampleFileLoader::loadSampleFile (file, 60);
+        ASSERT_EQ (result.status, Status::ok);
+        EXPECT_EQ (result.sound->data.getNumSamples(), c.frames) << "no silence beyond the file's end";
+        EXPECT_EQ (result.sound->editedData.getNumSamples(), c.frames);
+        EXPECT_NEAR (result.sound->data.getSample (0, c.frames - 1), 0.5f * (float) std::sin (2.0 * M_PI * 441.0 * (c.frames - 1) / c.rate), 1.0e-3f);
+    }
+}

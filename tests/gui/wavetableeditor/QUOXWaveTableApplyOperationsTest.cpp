@@ -180,3 +180,27 @@ TEST (QUOXWaveTableApplyOperations, FrequencyToTimeDrawsTheBarsAndScalesOnlyTheR
         EXPECT_FLOAT_EQ (out[2047], expected (2047, -1.0f)) << c.end;
     }
 }
+
+TEST (QUOXWaveTableApplyOperations, FrequencyToTimeDrawsBin1024InTheLastSample)
+{
+    // With no grid sample 2047 shows bin 1024, the half-rate part of the cycle (its level in the
+    // display scale, 2 * D - 1), which the stored spectrum does not keep.
+    struct Case
+    {
+        const char* what;
+        Cycle cycle;
+        float last;
+    } cases[] = {
+        { "saw, bin 1024 at 1 / 2048", saw(), -0.97738f },
+        { "half rate at 0.01", make ([] (int i) { return i % 2 == 0 ? 0.01f : -0.01f; }), -0.63428f },
+        { "sine, no half-rate part", sine (3), -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QUOXWaveTableEditState state (nullptr);
+        auto table = makeTable ({ c.cycle });
+        runOn (state, table, 48, 0.0, 0, 0);
+        EXPECT_NEAR (cycleAt (*table, 0)[2047], c.last, 2.0e-4f);
+    }
+}

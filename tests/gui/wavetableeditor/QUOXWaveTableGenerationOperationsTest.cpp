@@ -212,31 +212,30 @@ TEST (QUOXWaveTableSpectralOperations, EachOperationShapesItsPositions)
     }
 }
 
-TEST (QUOXWaveTableSpectralOperations, HarmonicReduceScalesEachHarmonicOnce)
+TEST (QUOXWaveTableSpectralOperations, HarmonicReduceReducesEachHarmonicFromItsLevelAfterTheRebuildsBeforeIt)
 {
-    QUOXWaveTableEditState state (nullptr);
-    // Quiet harmonics 1 to 8, all inside the display's range.
-    auto table = makeTable ({ make ([] (int i) {
-        double v = 0.0;
-        for (int h = 1; h <= 8; ++h)
-            v += 0.002 * std::sin (2 * M_PI * h * i / kN);
-        return (float) v;
-    }) });
-    const auto sourceSpectrum = table->positions[0].spectrum;
-    runOn (state, table, 25, 50.0, 0, 0);
-    ASSERT_EQ (table->numPositions.load(), 10);
-
-    // Position 3 scales harmonics 1, 2 and 4 to half their display value; 3 is untouched, so the
-    // ratio of each reduced harmonic to harmonic 3 is the ratio of the magnitudes the scale gives.
-    const auto& c = cycleAt (*table, 3);
-    const double m3 = std::abs (sourceSpectrum[3]);
-    for (int h : { 1, 2, 4 })
+    // A saw from -1 to 1. Position 9 reduces harmonics 1, 2, 4 ... 256, one after the other, each
+    // after a rebuild that doubled the spectrum: harmonic 2 after one, harmonic 16 after four. (Each
+    // reduced once on the source spectrum instead, they would read 0.302 and 0.058.)
+    struct Case
     {
-        const double reduced = QUOXSpectrumDisplayScale::magnitudeForDisplayValue (
-            (double) (float) (QUOXSpectrumDisplayScale::binDisplayValue (sourceSpectrum[(size_t) h]) * 0.5));
-        EXPECT_NEAR (harmonic (c, h) / harmonic (c, 3), reduced / m3, 0.02 * reduced / m3) << h;
+        double value;
+        int h;
+        double ofHarmonic3, tolerance;
+    } cases[] = {
+        { 50.0, 2, 0.262, 0.002 }, { 50.0, 16, 0.0328, 0.0005 }, { 50.0, 5, 0.6, 0.003 }, // 5 is not reduced
+        { 100.0, 2, 0.0, 1.0e-4 }, { 100.0, 16, 0.0, 1.0e-4 }, { 100.0, 5, 0.6, 0.003 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + " harmonic " + juce::String (c.h));
+        QUOXWaveTableEditState state (nullptr);
+        auto table = makeTable ({ saw() });
+        runOn (state, table, 25, c.value, 0, 0);
+        ASSERT_EQ (table->numPositions.load(), 10);
+        const auto& last = cycleAt (*table, 9);
+        EXPECT_NEAR (harmonic (last, c.h) / harmonic (last, 3), c.ofHarmonic3, c.tolerance);
     }
-    EXPECT_NEAR (harmonic (c, 8) / harmonic (c, 3), 1.0, 0.01);
 }
 
 TEST (QUOXWaveTableSpectralOperations, LowpassSoftSmoothsOnlyTheRange)

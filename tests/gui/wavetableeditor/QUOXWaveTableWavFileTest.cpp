@@ -200,13 +200,14 @@ TEST (QUOXWaveTableWavFile, BadFilesAreRefusedNeverCrash)
         EXPECT_EQ (result.cycles == nullptr, c.expected != Status::ok);
     }
 
-    // Truncated data and a RIFF size that counts more than the file holds still load: the
-    // missing samples read as silence.
+    // Data cut short keeps the cycles the file holds whole, none made up of silence; a RIFF size
+    // that counts more than the file holds still loads.
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 100);
     const auto cut = writeBytes ("cut.wav", truncated.getData(), truncated.getSize());
     const auto cutRead = QUOXWaveTableWavFile::read (cut);
     ASSERT_EQ (cutRead.status, Status::ok);
-    EXPECT_EQ (cutRead.cycles->getCycle (2)[2047], 0.0f);
+    EXPECT_EQ (cutRead.cycles->numCycles, 2);
+    EXPECT_EQ (cutRead.cycles->getCycle (1)[2047], saw()[2047]);
     EXPECT_EQ (cutRead.cycles->getCycle (0)[7], saw()[7]);
 
     // A 12-bit PCM file (a depth the decoders do not convert) is refused, whichever way.
@@ -220,10 +221,10 @@ TEST (QUOXWaveTableWavFile, BadFilesAreRefusedNeverCrash)
     std::memcpy (bytes + 34, &bits, 2);
     EXPECT_NE (QUOXWaveTableWavFile::read (writeBytes ("twelve.wav", twelveBits.getData(), twelveBits.getSize())).status, Status::ok);
 
-    // A header whose data went missing altogether reads as silent cycles.
+    // A header whose data went missing altogether holds no cycle.
     const auto headerOnly = QUOXWaveTableWavFile::read (writeBytes ("header.wav", good.getData(), 100));
-    ASSERT_EQ (headerOnly.status, Status::ok);
-    EXPECT_EQ (headerOnly.cycles->getCycle (1)[7], 0.0f);
+    EXPECT_EQ (headerOnly.status, Status::invalidStructure);
+    EXPECT_EQ (headerOnly.cycles, nullptr);
 
     juce::MemoryBlock longer = good;
     const auto riff = (juce::uint32) good.getSize() - 8 + 4;

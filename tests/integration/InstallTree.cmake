@@ -1,0 +1,26 @@
+# Installs the build into a fresh prefix and checks what a user then finds there: the standalone
+# program, the VST3 bundle, and the licence and read-me beside them in the documentation folder.
+# Run as: cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<sources> -DPREFIX=<empty folder> -P InstallTree.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(installed bin/Quillmoth2 lib/vst3/Quillmoth2.vst3)
+    if(NOT EXISTS "${PREFIX}/${installed}")
+        message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+endforeach()
+foreach(document LICENSE README.md)
+    set(installed "${PREFIX}/share/doc/quillmoth2/${document}")
+    if(NOT EXISTS "${installed}")
+        message(FATAL_ERROR "not installed: share/doc/quillmoth2/${document}")
+    endif()
+    file(SHA256 "${installed}" installedHash)
+    file(SHA256 "${SOURCE_DIR}/${document}" sourceHash)
+    if(NOT installedHash STREQUAL sourceHash)
+        message(FATAL_ERROR "share/doc/quillmoth2/${document} differs from the source tree's")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
