@@ -12,6 +12,7 @@
 #include "processor/QUOXDataFolder.h"
 #include "processor/QUOXHostStateChunk.h"
 #include "processor/QUOXInitPatch.h"
+#include "processor/QUOXMessageThread.h"
 #include "processor/QUOXPatchFormat.h"
 #include "engine/modulation/CQUOXPatternHandover.h"
 #include "processor/QUOXPatchLoader.h"
@@ -531,6 +532,9 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
 //==============================================================================
 juce::AudioProcessorEditor* QUOXAudioProcessor::createEditor()
 {
+    // The framework asks on the message thread, or (its VST3 wrapper on Linux, when the host asks
+    // for the view) on the host's thread holding the message manager's lock.
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     // The processor read its settings when it was built and keeps them current: opening an editor
     // reads nothing again, so another instance's later writes never replace this one's values.
     QUOXAudioProcessorEditor* editor = nullptr;
@@ -576,15 +580,18 @@ bool QUOXAudioProcessor::isDisplayAvailable()
 void QUOXAudioProcessor::destroyCachedEditor()
 {
     auto editor = std::move (cachedEditor);
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    // On the message thread (or with no message loop at all) it goes right here, on return.
-    if (editor == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
+    // On the message thread, on a thread that holds the message manager's lock (the framework's
+    // VST3 wrapper on Linux deletes the processor so, while the message thread waits for the lock
+    // to be released: a message posted now would only run after this returns), or with no message
+    // loop at all, it goes right here, on return.
+    if (editor == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr || QUOXMessageThread::ownsEditorObjects())
         return;
 
     // A host destroying the processor on another thread: components belong to the message thread,
     // which deletes the editor while this thread waits. If the message thread does not come (it
     // may itself be waiting for this thread), the editor is deleted here: it is hidden and runs
-    // nothing. Whichever side takes the pointer first deletes it.
+    // nothing. That is the one place the thread rule gives way (a Debug build says so), because
+    // such a host leaves only this or a hang. Whichever side takes the pointer first deletes it.
     struct Handover
     {
         std::atomic<juce::AudioProcessorEditor*> editor { nullptr };

@@ -1,23 +1,23 @@
 #include "processor/QUOXParameterSliderList.h"
 
-#include <juce_events/juce_events.h>
+#include "processor/QUOXMessageThread.h"
 
 void QUOXParameterSliderList::add (QUOXParameterSlider* slider)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     if (slider != nullptr)
         sliders.addIfNotAlreadyThere (slider);
 }
 
 void QUOXParameterSliderList::remove (const QUOXParameterSlider* slider)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     sliders.removeAllInstancesOf (const_cast<QUOXParameterSlider*> (slider));
 }
 
 void QUOXParameterSliderList::clear()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     sliders.clear();
 }
 

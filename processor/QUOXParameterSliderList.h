@@ -5,9 +5,9 @@
 class QUOXParameterSlider;
 
 // The processor's list of bound parameter sliders (not owned), in registration order. A slider
-// appears at most once; removing it removes it wherever it stands. Message thread only: the
-// editor's constructor empties it, sliders add themselves when they bind and remove themselves
-// when they go, and the editor's timers walk it.
+// appears at most once; removing it removes it wherever it stands. Only on the thread that owns
+// the editor's objects (QUOXMessageThread): the editor's constructor empties it, sliders add
+// themselves when they bind and remove themselves when they go, and the editor's timers walk it.
 class QUOXParameterSliderList
 {
 public:

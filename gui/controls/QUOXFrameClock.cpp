@@ -1,6 +1,7 @@
 #include "gui/controls/QUOXFrameClock.h"
 
 #include "gui/controls/QUOXFrameTimer.h"
+#include "processor/QUOXMessageThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,13 @@
 QUOXFrameClock::Source::Source (juce::Component& owner)
     : component (owner), frames (&owner, [this] { clock->frame(); })
 {
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     clock->sources.push_back (this);
 }
 
 QUOXFrameClock::Source::~Source()
 {
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     auto& list = clock->sources;
     list.erase (std::remove (list.begin(), list.end(), this), list.end());
     clock->reschedule();
@@ -25,7 +28,7 @@ void QUOXFrameClock::Source::windowChanged()
 
 void QUOXFrameClock::add (QUOXFrameTimer& timer)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     if (std::find (running.begin(), running.end(), &timer) == running.end())
         running.push_back (&timer);
     reschedule();
@@ -33,7 +36,7 @@ void QUOXFrameClock::add (QUOXFrameTimer& timer)
 
 void QUOXFrameClock::remove (QUOXFrameTimer& timer)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    QUOX_ASSERT_OWNS_EDITOR_OBJECTS
     // Cleared rather than erased while a tick walks the list: a callback may stop or delete timers.
     if (tickDepth > 0)
     {

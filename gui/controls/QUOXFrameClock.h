@@ -9,7 +9,8 @@ class QUOXFrameTimer;
 
 // Runs the QUOXFrameTimers that are due, from the frame callback of any editor window lending it
 // one (QUOXFrameClock::Source), or from a timer of its own while no window delivers frames.
-// Message thread only; shared through juce::SharedResourcePointer.
+// Shared through juce::SharedResourcePointer by every editor of the module, so only ever touched on
+// the thread that owns the editor's objects (QUOXMessageThread).
 class QUOXFrameClock : private juce::Timer
 {
 public:

@@ -553,8 +553,8 @@ bool sameParameterTexts (const juce::StringPairArray& a, const juce::StringPairA
 } // namespace
 
 // What crashed hosts before: automation of every parameter from a host thread every 10 ms, a host
-// program change every 300 ms on the message thread, saves and restores on a thread of their own,
-// while the audio thread plays. Afterwards the last restore holds.
+// program change every 300 ms on the message thread, saves and restores asked for by a thread of
+// their own, while the audio thread plays. Afterwards the last restore holds.
 TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
 {
     juce::PluginDescription description;
@@ -592,10 +592,18 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
         std::thread project ([&] {
             for (int i = 0; ! stop; ++i)
             {
-                juce::MemoryBlock saved;
-                instance->getStateInformation (saved);
-                const auto& state = i % 2 == 0 ? wanted : saved;
-                instance->setStateInformation (state.getData(), (int) state.getSize());
+                // A VST3 host saves and restores on its UI thread: this thread asks for it there
+                // and waits, as a host's project thread does. (The framework's host locks its
+                // message manager around the calls, so they never ran beside that thread anyway.)
+                juce::WaitableEvent done;
+                juce::MessageManager::callAsync ([&] {
+                    juce::MemoryBlock saved;
+                    instance->getStateInformation (saved);
+                    const auto& state = i % 2 == 0 ? wanted : saved;
+                    instance->setStateInformation (state.getData(), (int) state.getSize());
+                    done.signal();
+                });
+                done.wait();
                 ++restores;
                 for (int w = 0; w < 30 && ! stop; ++w)
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -610,8 +618,8 @@ TEST (VST3BundleStress, AutomationProgramChangesAndRestoresRunTogether)
         }
         stop = true;
         automation.join();
-        // A host restores state under the message manager's lock, so the restoring thread can
-        // only finish while this (the message) thread keeps dispatching.
+        // The project thread has its saves and restores run on this (the message) thread, so it
+        // can only finish while this thread keeps dispatching.
         while (! projectDone)
             pumpMessages (10);
         project.join();
