@@ -11,7 +11,7 @@ bash "$root/scripts/build.sh" "$build" -DQUILLMOTH2_TESTS=ON
 cd "$build"
 # Tests that type and click through the X server need the keyboard focus and the pointer to
 # themselves, and one reads the screen: they run one at a time after the rest, which run in parallel.
-serial='QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|vst3_bundle_in_host'
+serial='QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|QUOXTypeInKeys|vst3_bundle_in_host'
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 600 -E '$serial' && ctest --output-on-failure --timeout 600 -R '$serial'"
 
 # Memory stage, in a build directory of its own: a Debug build (the leak detector is live there)
@@ -42,6 +42,6 @@ cd "$asan"
 xvfb-run -a -n 200 -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 1800 -R '^vst3_bundle_in_host$' &
 host=$!
 unit=0
-xvfb-run -a -n 300 -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.' -E 'QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys'" || unit=$?
+xvfb-run -a -n 300 -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 1800 -R '^(${suites})\\.' -E 'QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|QUOXTypeInKeys' && ctest --output-on-failure --timeout 600 -R 'QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|QUOXTypeInKeys'" || unit=$?
 wait "$host"
 exit "$unit"
