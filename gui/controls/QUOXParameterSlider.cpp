@@ -94,9 +94,9 @@ void QUOXParameterSlider::itemDropped (const SourceDetails& details)
         const int dst = (int) slot.destination->load();
         if (settings.m_bSlotInUse[(size_t) i].load() && src == s && dst == d)
             return; // this source already modulates this knob
-        // A free slot holds nothing at all: a slot with a destination or an amount but no source
-        // (or a source but no destination) is the user's half-built slot and is left alone.
-        if (freeSlot < 0 && src == 0 && dst == 0 && slot.value->load() == 0.0f)
+        // A free slot is one not in use, in use meaning both a source and a destination: a slot
+        // whose amount was turned, or that has only one of the two, takes the drop.
+        if (freeSlot < 0 && (src == 0 || dst == 0))
             freeSlot = i;
     }
     if (freeSlot < 0)

@@ -92,22 +92,24 @@ TEST (QUOXModulationTarget, DroppedSourcesFillTheFirstFreeSlotsOnce)
     }
 }
 
-TEST (QUOXModulationTarget, AFullMatrixAndHalfBuiltSlotsAreLeftAlone)
+TEST (QUOXModulationTarget, ADropFillsTheFirstSlotNotInUseAndAFullMatrixIsLeftAlone)
 {
     QUOXAudioProcessor p;
     Knob cutoff (p, "m_fFilterCutoff_Filter1");
-    // Slot 1: a destination but no source; slot 2: an amount only; slot 3: a source only.
-    p.setParameterText ("m_uModMatDest1", "Pitch", false);
-    p.setParameterText ("m_fModMatVal2", "40", false);
+    // A slot is in use only with both a source and a destination: slot 1 has only its amount
+    // turned, slot 2 a destination, slot 3 a source; each in turn takes the next drop.
+    p.setParameterText ("m_fModMatVal1", "40", false);
+    p.setParameterText ("m_uModMatDest2", "Pitch", false);
     p.setParameterText ("m_uModMatSrce3", "LFO2", false);
-    drop (cutoff.slider, "c_dd_LFO1");
-    EXPECT_EQ (slotOf (p, 1).destination, "Pitch");
-    EXPECT_EQ (slotOf (p, 1).source, "---");
-    EXPECT_FLOAT_EQ (slotOf (p, 2).amount, 40.0f);
-    EXPECT_EQ (slotOf (p, 2).source, "---");
-    EXPECT_EQ (slotOf (p, 3).destination, "---");
-    EXPECT_EQ (slotOf (p, 4).source, "LFO1");
-    EXPECT_EQ (slotOf (p, 4).destination, "Filter1Cutoff");
+    const char* const sources[] = { "LFO1", "LFO3", "Velocity" };
+    for (int n = 1; n <= 3; ++n)
+    {
+        drop (cutoff.slider, juce::String ("c_dd_") + sources[n - 1]);
+        EXPECT_EQ (slotOf (p, n).source, sources[n - 1]) << n;
+        EXPECT_EQ (slotOf (p, n).destination, "Filter1Cutoff") << n;
+        EXPECT_FLOAT_EQ (slotOf (p, n).amount, 100.0f) << n;
+    }
+    EXPECT_EQ (slotOf (p, 4).source, "---");
 
     // Every slot in use: a drop changes nothing.
     for (int n = 1; n <= 16; ++n)
