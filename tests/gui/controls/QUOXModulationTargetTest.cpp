@@ -205,17 +205,63 @@ TEST (QUOXModulationTarget, ARightDragThroughTheWindowSetsTheAmountAndARightClic
     EXPECT_EQ (modal->getNumModalComponents(), 0) << "a drag ends without a menu";
     EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore);
 
-    // A right click without moving opens the menu, on the release.
+    // A right click without moving opens the menu, on the release: a quick one and one held still
+    // for half a second (the framework counts a press held over 300 ms as a drag).
     auto& desktop = juce::Desktop::getInstance();
     const int windowsBefore = desktop.getNumComponents();
-    window.pressAndDrag (press, right, {});
-    window.release (press);
-    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000));
-    EXPECT_NEAR (slotOf (p, 1).amount, -6.0f, 1e-3f);
-    juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
+    for (const int heldMs : { 0, 500 })
+    {
+        window.pressAndDrag (press, right, {});
+        window.time += heldMs;
+        window.send (press.translated (1.0f, 1.0f), right); // a hand's tremble is no drag
+        window.release (press);
+        EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000)) << heldMs;
+        EXPECT_NEAR (slotOf (p, 1).amount, 0.3f, 1e-3f) << heldMs; // measured from this press
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
+    }
     // The menu's window is deleted after its modal state ends; the test ends once it is gone.
     EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() <= windowsBefore; }, 60000));
+}
+
+TEST (QUOXModulationTarget, UndoingADropRedrawsTheKnobWithoutItsRing)
+{
+    struct CountingKnob : QUOXParameterSlider
+    {
+        using QUOXParameterSlider::QUOXParameterSlider;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            QUOXParameterSlider::paint (g);
+        }
+        int paints = 0;
+    };
+    QUOXAudioProcessor p;
+    CountingKnob knob ("m_fFilterCutoff_Filter1");
+    knob.processor = &p;
+    knob.bindParameter ("m_fFilterCutoff_Filter1");
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setBounds (0, 0, 60, 60);
+    PeerWindow window (knob, 100, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return knob.paints > 0; }));
+    p.undoManager.clearUndoHistory();
+    drop (knob, "c_dd_LFO1");
+    const int destination = knob.getModulationDestination();
+    auto& settings = QUOXControlServices::settingsOf (p);
+    ASSERT_TRUE (settings.m_bDestinationModulated[(size_t) destination].load());
+    ASSERT_TRUE (pumpUntil ([&] { return p.undoManager.canUndo(); }));
+    knob.checkModulationDisplay();
+
+    // Undone as the header's Undo does it, until the slot is empty again.
+    while (slotOf (p, 1).source != "---" && p.undoManager.canUndo())
+        p.undoManager.undo();
+    ASSERT_EQ (slotOf (p, 1).source, "---");
+    ASSERT_FALSE (settings.m_bDestinationModulated[(size_t) destination].load()) << "the menu says: not modulated";
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.window.isCurrentlyBlockedByAnotherModalComponent(); }));
+    const int paintsBefore = knob.paints;
+    knob.checkModulationDisplay(); // the 50 ms tick
+    EXPECT_TRUE (pumpUntil ([&] { return knob.paints > paintsBefore; })) << "the ring stays on screen";
 }
 
 TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)
