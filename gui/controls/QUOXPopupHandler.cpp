@@ -75,7 +75,7 @@ bool QUOXPopupHandler::buildMenu (juce::Component* eventComponent, juce::PopupMe
 
     if (id.isNotEmpty())
     {
-        record.valueText = parameter->getText (parameter->getValue(), 200);
+        record.valueText = QUOXControlServices::valueTextOf (*parameter);
 
         bool modulatable = false, modulated = false;
         int destination = -1;
@@ -302,7 +302,7 @@ juce::String QUOXPopupHandler::bubbleTextFor (juce::Component* component)
         if (slider->processor == nullptr)
             return {};
         if (auto* parameter = slider->processor->parameterState.getParameter (slider->getComponentID()))
-            return parameter->getText (parameter->getValue(), 200);
+            return QUOXControlServices::valueTextOf (*parameter);
         return {};
     }
     if (auto* slider = dynamic_cast<QUOXSlider*> (component))
