@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QUOXSettingsFile;
 
@@ -148,7 +149,7 @@ private:
     void mirrorRankings();
     const QUOXPresetElement* findPresetIgnoringCase (const juce::String& presetID) const;
     template <typename Predicate>
-    void keepInSearchResult (Predicate keep);
+    static void keepOnly (std::vector<const QUOXPresetElement*>& candidates, Predicate keep);
 
     std::array<std::array<std::atomic<int>, kNumPrograms>, kNumBanks> programLookup;
 
