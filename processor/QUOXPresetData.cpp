@@ -336,32 +336,25 @@ void QUOXPresetData::copyPresetsToSearchResult()
 }
 
 template <typename Predicate>
-void QUOXPresetData::keepInSearchResult (Predicate keep)
+void QUOXPresetData::keepOnly (std::vector<const QUOXPresetElement*>& candidates, Predicate keep)
 {
-    // One pass that moves the kept pointers over, so that a large list is not shifted per removal.
-    juce::OwnedArray<QUOXPresetElement> kept;
-    kept.ensureStorageAllocated (searchResult.size());
-    for (auto* element : searchResult)
-    {
-        if (keep (*element))
-            kept.add (element);
-        else
-            delete element;
-    }
-    searchResult.clear (false);
-    searchResult.swapWith (kept);
+    candidates.erase (std::remove_if (candidates.begin(), candidates.end(), [&keep] (const QUOXPresetElement* e) { return ! keep (*e); }),
+                      candidates.end());
 }
 
 void QUOXPresetData::applyPresetFilters()
 {
-    copyPresetsToSearchResult();
+    // The filters run over pointers to the index's own records; only what passes them all is
+    // copied into the result. Copying all 50,000 records (and deleting most of them again) took
+    // most of a keystroke's time.
+    std::vector<const QUOXPresetElement*> candidates (presets.begin(), presets.end());
 
     if (! filterTokens.isEmpty())
     {
         auto folders = filterTokens;
         if (takeToken (folders, "Stars"))
         {
-            keepInSearchResult ([this] (const QUOXPresetElement& e) {
+            keepOnly (candidates, [this] (const QUOXPresetElement& e) {
                 if (e.presetID == "Init")
                     return false;
                 const auto it = stars.find (e.presetID);
@@ -372,7 +365,7 @@ void QUOXPresetData::applyPresetFilters()
         {
             if (! takeToken (folders, "Favorites " + juce::String (n)))
                 continue;
-            keepInSearchResult ([this, n] (const QUOXPresetElement& e) {
+            keepOnly (candidates, [this, n] (const QUOXPresetElement& e) {
                 const auto range = favorites.equal_range (e.presetID);
                 for (auto it = range.first; it != range.second; ++it)
                     if (it->second == n - 1)
@@ -382,30 +375,30 @@ void QUOXPresetData::applyPresetFilters()
         }
         if (takeToken (folders, "Last changed"))
         {
-            std::stable_sort (searchResult.begin(), searchResult.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
+            std::stable_sort (candidates.begin(), candidates.end(), [] (const QUOXPresetElement* a, const QUOXPresetElement* b) {
                 return a->date.compare (b->date) < 0;
             });
             // The oldest go, all at once.
-            if (searchResult.size() > kLastChangedCount)
-                searchResult.removeRange (0, searchResult.size() - kLastChangedCount);
+            if (candidates.size() > (size_t) kLastChangedCount)
+                candidates.erase (candidates.begin(), candidates.end() - kLastChangedCount);
         }
         if (! folders.isEmpty())
-            keepInSearchResult ([&folders] (const QUOXPresetElement& e) { return equalsAny (e.folder, folders); });
+            keepOnly (candidates, [&folders] (const QUOXPresetElement& e) { return equalsAny (e.folder, folders); });
     }
 
     if (! categoryFilter.isEmpty())
-        keepInSearchResult ([this] (const QUOXPresetElement& e) { return hasCategoryCode (e.category, categoryFilter); });
+        keepOnly (candidates, [this] (const QUOXPresetElement& e) { return hasCategoryCode (e.category, categoryFilter); });
     if (! authorFilter.isEmpty())
-        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.author, authorFilter); });
+        keepOnly (candidates, [this] (const QUOXPresetElement& e) { return containsAny (e.author, authorFilter); });
     if (! tagFilter.isEmpty())
-        keepInSearchResult ([this] (const QUOXPresetElement& e) { return containsAny (e.tags, tagFilter); });
+        keepOnly (candidates, [this] (const QUOXPresetElement& e) { return containsAny (e.tags, tagFilter); });
     if (! searchWords.isEmpty())
     {
         std::vector<SearchWord> words;
         words.reserve ((size_t) searchWords.size());
         for (const auto& word : searchWords)
             words.emplace_back (word);
-        keepInSearchResult ([&words] (const QUOXPresetElement& e) {
+        keepOnly (candidates, [&words] (const QUOXPresetElement& e) {
             const juce::String* fields[] = { &e.internalID, &e.name, &e.date, &e.category, &e.tags, &e.author, &e.folder, &e.comments };
             for (const auto& word : words)
                 if (std::none_of (std::begin (fields), std::end (fields), [&word] (const juce::String* field) { return word.isIn (*field); }))
@@ -413,6 +406,11 @@ void QUOXPresetData::applyPresetFilters()
             return true;
         });
     }
+
+    searchResult.clear (true);
+    searchResult.ensureStorageAllocated ((int) candidates.size());
+    for (const auto* element : candidates)
+        searchResult.add (new QUOXPresetElement (*element));
 }
 
 void QUOXPresetData::insertFavorite (const juce::String& presetID, int group)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QUOXSettingsFile;
 
@@ -152,7 +153,7 @@ private:
     // names ignore case (no preset of that exact id) still finds the one equal ignoring case.
     const QUOXPresetElement* findMappedPreset (const juce::String& presetID) const;
     template <typename Predicate>
-    void keepInSearchResult (Predicate keep);
+    static void keepOnly (std::vector<const QUOXPresetElement*>& candidates, Predicate keep);
 
     std::array<std::array<std::atomic<int>, kNumPrograms>, kNumBanks> programLookup;
 

@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev libgl1-mesa-dri
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool openbox imagemagick
     fonts-open-sans fonts-liberation2 fonts-inter fonts-roboto-unhinted fonts-dejavu-core fonts-droid-fallback
 )
 missing=()

@@ -11,7 +11,7 @@ bash "$root/scripts/build.sh" "$build" -DQUILLMOTH2_TESTS=ON
 cd "$build"
 # Tests that type and click through the X server need the keyboard focus and the pointer to
 # themselves, and one reads the screen: they run one at a time after the rest, which run in parallel.
-focus='QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|QUOXFolderMenuFocus'
+focus='QUOXFrameKeys|QUOXMenuPlacement|QUOXScopeOnScreen|QUOXValueDialogKeys|QUOXFolderMenuFocus|QUOXTypeInKeys'
 serial="$focus|vst3_bundle_in_host"
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "ctest --output-on-failure --parallel $(nproc) --timeout 600 -E '$serial' && ctest --output-on-failure --timeout 600 -R '$serial'"
 

@@ -2,14 +2,21 @@
 // to follow a keystroke (filter and sort 5,000 presets), and how long the browser takes to open.
 #include "../../tests/gui/presets/QUOXPresetFixture.h"
 
+#include "gui/presets/QUOXComboPreset.h"
 #include "gui/presets/QUOXPresetComponent.h"
+#include "gui/shell/QUOXAudioProcessorEditor.h"
+#include "gui/shell/QUOXHeaderComponent.h"
+#include "gui/shell/QUOXQuillmothComponent.h"
 #include "gui/presets/QUOXPresetSearch.h"
 #include "processor/QUOXAudioProcessor.h"
 #include "processor/QUOXDataFolder.h"
+#include "tests/QUOXMessageLoopStep.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -48,10 +55,10 @@ struct BrowserBenchRig
     std::unique_ptr<QUOXAudioProcessor> processor = std::make_unique<QUOXAudioProcessor>();
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor->createEditorIfNeeded() };
 
-    BrowserBenchRig()
+    explicit BrowserBenchRig (int presets = kPresets)
     {
         processor->presetRootFolder = folder.getChildFile ("none").getFullPathName();
-        QUOXPresetFixture::fill (processor->presetData, kPresets);
+        QUOXPresetFixture::fill (processor->presetData, presets);
     }
     ~BrowserBenchRig()
     {
@@ -82,6 +89,60 @@ void BM_PresetBrowserKeyToScreen (benchmark::State& state)
     state.counters["shown"] = (double) rig.processor->presetData.searchResult.size();
 }
 BENCHMARK (BM_PresetBrowserKeyToScreen)->DenseRange (0, 9)->Unit (benchmark::kMillisecond);
+
+// A keystroke in the search field of the browser open over the editor in its window (over a
+// library of as many presets as the argument), as the X server hands it over, until
+// the window has painted what the keystroke changed: the field's key handling, its change
+// message, filter, sort and table update, then the peer's repaint of every dirty area. The
+// keystrokes type "dark wide" and delete it again, so every iteration starts from a state the
+// cycle comes back to.
+void BM_PresetBrowserSearchKeyToScreen (benchmark::State& state)
+{
+    BrowserBenchRig rig ((int) state.range (0));
+    auto& editor = *rig.editor;
+    editor.setSize (1420, 820);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto& frame = *dynamic_cast<QUOXAudioProcessorEditor&> (editor).mainFrame;
+    auto& box = *dynamic_cast<QUOXComboPreset*> (frame.headerComponent->c_Preset.get());
+    box.showPopup();
+    auto* browser = box.presetBrowser.get();
+    auto* peer = editor.getPeer();
+    const auto settle = [peer] {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        peer->performAnyPendingRepaintsNow();
+    };
+    settle();
+    browser->searchText->grabKeyboardFocus();
+    settle();
+    const juce::String word ("dark wide");
+    std::vector<juce::KeyPress> keys;
+    for (auto c : word)
+        keys.emplace_back ((int) c, juce::ModifierKeys(), c);
+    for (int i = 0; i < word.length(); ++i)
+        keys.emplace_back (juce::KeyPress::backspaceKey);
+    size_t next = 0;
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        peer->handleKeyPress (keys[next]);
+        settle();
+        times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        next = (next + 1) % keys.size();
+    }
+    std::sort (times.begin(), times.end());
+    if (! times.empty())
+    {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["p90_ms"] = times[times.size() * 9 / 10];
+        state.counters["worst_ms"] = times.back();
+    }
+    editor.removeFromDesktop();
+}
+BENCHMARK (BM_PresetBrowserSearchKeyToScreen)->Arg (5000)->Arg (50000)->Iterations (180)->Unit (benchmark::kMillisecond);
 
 void BM_PresetBrowserOpen (benchmark::State& state)
 {

@@ -8,6 +8,9 @@
 #include "processor/QUOXAudioProcessor.h"
 
 #include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace QUOXControlServices
 {
@@ -190,5 +193,27 @@ bool readLeadingFiniteNumber (const juce::String& text, double& result)
         return false;
     result = value;
     return true;
+}
+juce::String valueTextOf (const juce::RangedAudioParameter& parameter)
+{
+    const float stored = parameter.getValue();
+    const auto text = parameter.getText (stored, 200);
+    // Only a plain number is shortened: names ("Off") and texts with units stay the parameter's.
+    if (! parameter.paramID.startsWith ("m_f") || text.isEmpty() || ! text.containsOnly ("0123456789.-+e"))
+        return text;
+    const double plain = (double) parameter.convertFrom0to1 (stored);
+    for (int digits = 1; digits < 6; ++digits)
+    {
+        std::ostringstream out;
+        out.imbue (std::locale::classic());
+        out << std::setprecision (digits) << plain;
+        const juce::String shorter (out.str());
+        // Too few digits for the integer part give an exponent form the parameter would not print.
+        if (shorter.containsChar ('e') != text.containsChar ('e'))
+            continue;
+        if (parameter.getValueForText (shorter) == stored)
+            return shorter;
+    }
+    return text;
 }
 } // namespace QUOXControlServices

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class QUOXAudioProcessor;
 class QUOXAudioProcessorEditor;
@@ -63,4 +64,10 @@ void requestEverythingRefreshed (QUOXAudioProcessor& processor);
 // Reads a number at the start of the text ("2.5 Hz" gives 2.5). False when the text does not
 // start with a number or the number is not finite ("inf", "nan", "1e999", words).
 bool readLeadingFiniteNumber (const juce::String& text, double& result);
+
+// The text of a parameter's current value as the editor shows it (menu, value dialog, bubble):
+// the parameter's own text, but for a number the shortest of its renderings with fewer
+// significant digits that reads back to the very same value. A typed 6 is stored a hair below
+// 6 on a range of -100 to 100 and would read "5.99999".
+juce::String valueTextOf (const juce::RangedAudioParameter& parameter);
 } // namespace QUOXControlServices

@@ -94,9 +94,9 @@ void QUOXParameterSlider::itemDropped (const SourceDetails& details)
         const int dst = (int) slot.destination->load();
         if (settings.m_bSlotInUse[(size_t) i].load() && src == s && dst == d)
             return; // this source already modulates this knob
-        // A free slot holds nothing at all: a slot with a destination or an amount but no source
-        // (or a source but no destination) is the user's half-built slot and is left alone.
-        if (freeSlot < 0 && src == 0 && dst == 0 && slot.value->load() == 0.0f)
+        // A free slot is one not in use, in use meaning both a source and a destination: a slot
+        // whose amount was turned, or that has only one of the two, takes the drop.
+        if (freeSlot < 0 && (src == 0 || dst == 0))
             freeSlot = i;
     }
     if (freeSlot < 0)
@@ -148,6 +148,14 @@ void QUOXParameterSlider::paint (juce::Graphics& g)
     }
 }
 
+std::array<float, 4> QUOXParameterSlider::ringOf (int slot) const
+{
+    if (processor == nullptr || slot < 0)
+        return { -1.0f, 0.0f, 0.0f, 0.0f };
+    const auto& raw = QUOXControlServices::settingsOf (*processor).m_modMatrixSlots[(size_t) slot];
+    return { (float) slot, raw.source->load(), raw.value->load(), raw.polarity != nullptr ? raw.polarity->load() : 0.0f };
+}
+
 void QUOXParameterSlider::modulationTick()
 {
     if (processor == nullptr || processor->disableOpenGLGFX)
@@ -162,10 +170,18 @@ void QUOXParameterSlider::modulationTick()
         modulationTimerStarted = false;
         return;
     }
-    const int slot = QUOXControlServices::firstActiveSlotFor (*processor, getModulationDestination());
+    auto& settings = QUOXControlServices::settingsOf (*processor);
+    const int destination = getModulationDestination();
+    const bool flagged = destination > 0 && destination < CQUOXSettings::kNumDestinations
+                         && settings.m_bDestinationModulated[(size_t) destination].load();
+    const int slot = flagged ? QUOXControlServices::firstActiveSlotFor (*processor, destination) : -1;
+    if (const auto ring = ringOf (slot); ring != lastDrawnRing)
+    {
+        lastDrawnRing = ring;
+        repaint();
+    }
     if (slot < 0)
         return;
-    auto& settings = QUOXControlServices::settingsOf (*processor);
     const int src = (int) settings.m_modMatrixSlots[(size_t) slot].source->load();
     if (src < 0 || src >= CQUOXSettings::kNumSources)
         return;

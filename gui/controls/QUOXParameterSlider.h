@@ -58,6 +58,11 @@ public:
 
 private:
     void modulationTick() override;
+    // What the ring shows of the slot that modulates the knob: the slot (-1 for none), its
+    // source, amount and polarity. A change of any (an undo, an edit on the matrix page) must
+    // redraw the ring even when no source value moves.
+    std::array<float, 4> ringOf (int slot) const;
+    std::array<float, 4> lastDrawnRing { -1.0f, 0.0f, 0.0f, 0.0f };
     juce::SharedResourcePointer<QUOXModulationTicker> ticker;
     struct DestinationLookup
     {

@@ -75,7 +75,7 @@ bool QUOXPopupHandler::buildMenu (juce::Component* eventComponent, juce::PopupMe
 
     if (id.isNotEmpty())
     {
-        record.valueText = parameter->getText (parameter->getValue(), 200);
+        record.valueText = QUOXControlServices::valueTextOf (*parameter);
 
         bool modulatable = false, modulated = false;
         int destination = -1;
@@ -267,9 +267,16 @@ void QUOXPopupHandler::showMenuFor (const juce::MouseEvent& e)
                         [record] (int result) { handleMenuResult (result, *record); });
 }
 
+bool QUOXPopupHandler::movedSincePress (const juce::MouseEvent& e)
+{
+    // By distance alone: the framework also counts a press held longer than 300 ms as a drag,
+    // which took the menu from a right click held still on a modulated knob.
+    return e.position.getDistanceFrom (e.mouseDownPosition) >= kMenuDragDistance;
+}
+
 void QUOXPopupHandler::mouseDrag (const juce::MouseEvent& e)
 {
-    if (e.mouseWasDraggedSinceMouseDown())
+    if (movedSincePress (e))
         menuAwaitsRelease = false;
     dragComponent = e.eventComponent;
     if (! dragging && e.mods.isLeftButtonDown())
@@ -279,7 +286,7 @@ void QUOXPopupHandler::mouseDrag (const juce::MouseEvent& e)
 
 void QUOXPopupHandler::mouseUp (const juce::MouseEvent& e)
 {
-    if (std::exchange (menuAwaitsRelease, false) && ! e.mouseWasDraggedSinceMouseDown())
+    if (std::exchange (menuAwaitsRelease, false) && ! movedSincePress (e))
         showMenuFor (e);
     if (! dragging)
         return;
@@ -295,7 +302,7 @@ juce::String QUOXPopupHandler::bubbleTextFor (juce::Component* component)
         if (slider->processor == nullptr)
             return {};
         if (auto* parameter = slider->processor->parameterState.getParameter (slider->getComponentID()))
-            return parameter->getText (parameter->getValue(), 200);
+            return QUOXControlServices::valueTextOf (*parameter);
         return {};
     }
     if (auto* slider = dynamic_cast<QUOXSlider*> (component))

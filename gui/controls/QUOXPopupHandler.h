@@ -86,6 +86,9 @@ public:
     // True when a drag with the popup button on the component sets a modulation amount (a knob
     // that an in-use matrix slot modulates); its menu then opens on the release instead of the press.
     static bool dragSetsModulationAmount (juce::Component* eventComponent);
+    // How far the pointer must move from the press for a popup-button press to be a drag.
+    static constexpr float kMenuDragDistance = 4.0f;
+    static bool movedSincePress (const juce::MouseEvent& e);
 
 private:
     void timerCallback() override;

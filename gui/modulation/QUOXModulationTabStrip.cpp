@@ -38,7 +38,7 @@ void QUOXModulationTabStrip::setActive (bool shouldRun)
 
 bool QUOXModulationTabStrip::acceptWheel (juce::int64 eventMs, juce::int64& lastMs) noexcept
 {
-    if (std::abs ((int) (eventMs % 1000) - (int) (lastMs % 1000)) < 50)
+    if (std::abs (eventMs - lastMs) < 50)
         return false;
     lastMs = eventMs;
     return true;

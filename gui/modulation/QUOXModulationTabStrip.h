@@ -44,10 +44,12 @@ public:
     void setActive (bool shouldRun);
     // The host's wheel clock, shared by its strips (the strip's own until set).
     void shareWheelClock (juce::int64* clock) noexcept { lastWheelTime = clock != nullptr ? clock : &ownWheelTime; }
-    // The wheel throttle: an event whose millisecond part (0 to 999 within its second) lies less
-    // than 50 from that of the last accepted one is ignored. Only the within-second parts are
-    // compared, so events 20 ms apart across a second boundary both count, while events exactly
-    // a second apart do not; true (and the clock moved on) when the event counts.
+    // The wheel throttle: an event less than 50 ms from the last accepted one (either way, for a
+    // clock set back) is ignored; true (and the clock moved on) when the event counts. It compares
+    // the elapsed time: comparing the milliseconds within the second let two events 20 ms apart
+    // across a second boundary both switch and dropped any event a whole number of seconds
+    // (give or take 50 ms) after the last, such as the first wheel turn over a page that took
+    // half a second to build when the event came half a second after.
     static bool acceptWheel (juce::int64 eventMs, juce::int64& lastMs) noexcept;
     void stopAllTimers();
     bool isActive() const noexcept { return active; }

@@ -92,22 +92,24 @@ TEST (QUOXModulationTarget, DroppedSourcesFillTheFirstFreeSlotsOnce)
     }
 }
 
-TEST (QUOXModulationTarget, AFullMatrixAndHalfBuiltSlotsAreLeftAlone)
+TEST (QUOXModulationTarget, ADropFillsTheFirstSlotNotInUseAndAFullMatrixIsLeftAlone)
 {
     QUOXAudioProcessor p;
     Knob cutoff (p, "m_fFilterCutoff_Filter1");
-    // Slot 1: a destination but no source; slot 2: an amount only; slot 3: a source only.
-    p.setParameterText ("m_uModMatDest1", "Pitch", false);
-    p.setParameterText ("m_fModMatVal2", "40", false);
+    // A slot is in use only with both a source and a destination: slot 1 has only its amount
+    // turned, slot 2 a destination, slot 3 a source; each in turn takes the next drop.
+    p.setParameterText ("m_fModMatVal1", "40", false);
+    p.setParameterText ("m_uModMatDest2", "Pitch", false);
     p.setParameterText ("m_uModMatSrce3", "LFO2", false);
-    drop (cutoff.slider, "c_dd_LFO1");
-    EXPECT_EQ (slotOf (p, 1).destination, "Pitch");
-    EXPECT_EQ (slotOf (p, 1).source, "---");
-    EXPECT_FLOAT_EQ (slotOf (p, 2).amount, 40.0f);
-    EXPECT_EQ (slotOf (p, 2).source, "---");
-    EXPECT_EQ (slotOf (p, 3).destination, "---");
-    EXPECT_EQ (slotOf (p, 4).source, "LFO1");
-    EXPECT_EQ (slotOf (p, 4).destination, "Filter1Cutoff");
+    const char* const sources[] = { "LFO1", "LFO3", "Velocity" };
+    for (int n = 1; n <= 3; ++n)
+    {
+        drop (cutoff.slider, juce::String ("c_dd_") + sources[n - 1]);
+        EXPECT_EQ (slotOf (p, n).source, sources[n - 1]) << n;
+        EXPECT_EQ (slotOf (p, n).destination, "Filter1Cutoff") << n;
+        EXPECT_FLOAT_EQ (slotOf (p, n).amount, 100.0f) << n;
+    }
+    EXPECT_EQ (slotOf (p, 4).source, "---");
 
     // Every slot in use: a drop changes nothing.
     for (int n = 1; n <= 16; ++n)
@@ -203,17 +205,63 @@ TEST (QUOXModulationTarget, ARightDragThroughTheWindowSetsTheAmountAndARightClic
     EXPECT_EQ (modal->getNumModalComponents(), 0) << "a drag ends without a menu";
     EXPECT_EQ (valueOf (p, "m_fFilterCutoff_Filter1"), valueBefore);
 
-    // A right click without moving opens the menu, on the release.
+    // A right click without moving opens the menu, on the release: a quick one and one held still
+    // for half a second (the framework counts a press held over 300 ms as a drag).
     auto& desktop = juce::Desktop::getInstance();
     const int windowsBefore = desktop.getNumComponents();
-    window.pressAndDrag (press, right, {});
-    window.release (press);
-    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000));
-    EXPECT_NEAR (slotOf (p, 1).amount, -6.0f, 1e-3f);
-    juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
+    for (const int heldMs : { 0, 500 })
+    {
+        window.pressAndDrag (press, right, {});
+        window.time += heldMs;
+        window.send (press.translated (1.0f, 1.0f), right); // a hand's tremble is no drag
+        window.release (press);
+        EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }, 60000)) << heldMs;
+        EXPECT_NEAR (slotOf (p, 1).amount, 0.3f, 1e-3f) << heldMs; // measured from this press
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() == 0; }, 60000));
+    }
     // The menu's window is deleted after its modal state ends; the test ends once it is gone.
     EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() <= windowsBefore; }, 60000));
+}
+
+TEST (QUOXModulationTarget, UndoingADropRedrawsTheKnobWithoutItsRing)
+{
+    struct CountingKnob : QUOXParameterSlider
+    {
+        using QUOXParameterSlider::QUOXParameterSlider;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            QUOXParameterSlider::paint (g);
+        }
+        int paints = 0;
+    };
+    QUOXAudioProcessor p;
+    CountingKnob knob ("m_fFilterCutoff_Filter1");
+    knob.processor = &p;
+    knob.bindParameter ("m_fFilterCutoff_Filter1");
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setBounds (0, 0, 60, 60);
+    PeerWindow window (knob, 100, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return knob.paints > 0; }));
+    p.undoManager.clearUndoHistory();
+    drop (knob, "c_dd_LFO1");
+    const int destination = knob.getModulationDestination();
+    auto& settings = QUOXControlServices::settingsOf (p);
+    ASSERT_TRUE (settings.m_bDestinationModulated[(size_t) destination].load());
+    ASSERT_TRUE (pumpUntil ([&] { return p.undoManager.canUndo(); }));
+    knob.checkModulationDisplay();
+
+    // Undone as the header's Undo does it, until the slot is empty again.
+    while (slotOf (p, 1).source != "---" && p.undoManager.canUndo())
+        p.undoManager.undo();
+    ASSERT_EQ (slotOf (p, 1).source, "---");
+    ASSERT_FALSE (settings.m_bDestinationModulated[(size_t) destination].load()) << "the menu says: not modulated";
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.window.isCurrentlyBlockedByAnotherModalComponent(); }));
+    const int paintsBefore = knob.paints;
+    knob.checkModulationDisplay(); // the 50 ms tick
+    EXPECT_TRUE (pumpUntil ([&] { return knob.paints > paintsBefore; })) << "the ring stays on screen";
 }
 
 TEST (QUOXModulationTarget, TimerRepaintsOnlyForChangesOfTheFirstSlotsSource)

@@ -277,3 +277,35 @@ TEST (QUOXPopupHandler, DragShowsTheBubbleWithTheValueText)
     tune->popupHandler.mouseUp (mouseEventOn (*tune, { 10.0f, 10.0f }, {}, 1));
     EXPECT_FALSE (tune->popupHandler.isDragging());
 }
+
+TEST (QUOXPopupHandler, ATypedOrDraggedValueReadsBackAsTyped)
+{
+    QUOXAudioProcessor p;
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        const char* shown;
+    };
+    // Values whose trip through the normalised range lands a hair below them.
+    const Case cases[] = { { "m_fModMatVal1", "6", "6" }, { "m_fOscWTPos_OscA", "6", "6" }, { "m_fMasterVolumedB", "-3", "-3" },
+                           { "m_fMasterVolumedB", "12", "12" }, { "m_fModMatVal1", "-6", "-6" }, { "m_fOscWTPos_OscA", "33.3", "33.3" } };
+    for (const auto& c : cases)
+    {
+        auto knob = boundControl<QUOXParameterSlider> (p, c.id);
+        p.setParameterText (c.id, c.typed, false);
+        QUOXPopupHandler::MenuRecord record;
+        EXPECT_EQ (textOfItem (menuFor (*knob, record), QUOXPopupHandler::itemCurrentValue), juce::String ("Cur. value: ") + c.shown) << c.id << " " << c.typed;
+        EXPECT_EQ (record.valueText, juce::String (c.shown)) << "the value dialog opens with it";
+    }
+
+    // 20 pixels of right-button drag on a modulated knob set its slot's amount to 6.
+    auto cutoff = boundControl<QUOXParameterSlider> (p, "m_fFilterCutoff_Filter1");
+    p.setParameterText ("m_uModMatSrce1", "LFO1", false);
+    p.setParameterText ("m_uModMatDest1", "Filter1Cutoff", false);
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    cutoff->mouseDrag (mouseEventOn (*cutoff, { 20.0f, 40.0f }, right, 1, { 20.0f, 20.0f }));
+    auto amount = boundControl<QUOXParameterSlider> (p, "m_fModMatVal1");
+    QUOXPopupHandler::MenuRecord record;
+    EXPECT_EQ (textOfItem (menuFor (*amount, record), QUOXPopupHandler::itemCurrentValue), "Cur. value: 6");
+}

@@ -231,15 +231,17 @@ TEST (QUOXLFOEditorPane, LayoutAndBindings)
         EXPECT_EQ (pane.findChild (stem)->getComponentID(), juce::String (stem) + "_LFO3");
 }
 
-TEST (QUOXModulationTabStrip, WheelThrottleComparesMillisecondsWithinTheSecond)
+TEST (QUOXModulationTabStrip, WheelThrottleComparesTheElapsedTime)
 {
     struct Case
     {
         juce::int64 last, event;
         bool accepted;
     };
-    const Case cases[] = { { 100000, 100020, false }, { 100990, 101010, true }, { 100000, 101000, false },
-                           { 100000, 100050, true },  { 100500, 100460, false } };
+    // 20 ms apart across a second boundary is one flick; a whole second (or 2.52 s) later is a
+    // new turn; a clock set back by less than 50 ms is still within the throttle.
+    const Case cases[] = { { 100000, 100020, false }, { 100990, 101010, false }, { 100000, 101000, true }, { 100000, 102520, true },
+                           { 100000, 100050, true },  { 100500, 100460, false }, { 100500, 100000, true } };
     for (const auto& c : cases)
     {
         auto last = c.last;
@@ -261,6 +263,8 @@ TEST (QUOXModulationTabStrip, WheelOverATabButtonTurnsThatStripOnly)
     juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
     const auto centre = button->getLocalBounds().getCentre().toFloat();
     auto source = juce::Desktop::getInstance().getMainMouseSource();
+    // Half a second after the page's wheel clock started, however long the page took to build:
+    // the clock is set while building, so the event is at least that far from it.
     const auto when = juce::Time (juce::Time::currentTimeMillis() + 500);
     const juce::MouseEvent e (source, centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, button, button, when, centre, when, 1, false);
     button->mouseWheelMove (e, up);
