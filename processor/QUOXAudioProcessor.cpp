@@ -15,6 +15,7 @@
 #include "processor/QUOXPatchFormat.h"
 #include "engine/modulation/CQUOXPatternHandover.h"
 #include "processor/QUOXPatchLoader.h"
+#include "processor/QUOXPatchLoaderGuard.h"
 #include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
@@ -279,6 +280,7 @@ void QUOXAudioProcessor::handleController (int controller, int value)
     {
         case Kind::setParameter:
             getParameters()[action.parameterIndex]->setValueNotifyingHost (action.normalisedValue);
+            hostValueReport.mark (action.parameterIndex);
             break;
         case Kind::moveControl:
             midiCCMap.postPendingControl (controller, action.normalisedValue);
@@ -605,6 +607,10 @@ void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newNa
 //==============================================================================
 void QUOXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // What the host saves and what it shows are the same values: whatever this processor changed
+    // off the message thread and the host has not heard of yet, it hears of first.
+    waitWhileLoadApplies();
+    reportParameterValuesToHostAndWait();
     if (auto xml = createPatchXML())
         QUOXHostStateChunk::write (*xml, destData);
 }
@@ -637,8 +643,67 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
+void QUOXAudioProcessor::waitWhileLoadApplies() const
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load())
+           && juce::Time::getMillisecondCounter() - start < (juce::uint32) QUOXPatchLoader::kApplyLockTimeoutMs)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+bool QUOXAudioProcessor::reportParameterValuesToHost()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    if (! hostValueReport.isPending())
+        return true;
+    const std::lock_guard<std::mutex> reporting (hostReportMutex);
+    if (QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
+        return false;
+    // The value each parameter holds when it is told, never one taken earlier: a restore or a load
+    // that came after the marks is what the host hears. The wrapper passes a change told on this
+    // thread on to the host at once.
+    const auto& parameters = getParameters();
+    hostValueReport.take (parameters.size(), [&parameters] (int index) {
+        auto* parameter = parameters[index];
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    });
+    return true;
+}
+
+void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
+{
+    if (! hostValueReport.isPending())
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        reportParameterValuesToHost();
+        return;
+    }
+    // Inside a host the plug-in's message thread need not be the thread the host calls from. The
+    // wait is bounded: a message thread that does not come (busy, or waiting for this thread)
+    // leaves the report to the posted call and the timer.
+    auto reported = std::make_shared<juce::WaitableEvent>();
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    if (juce::MessageManager::callAsync ([anchor, reported] {
+            if (const auto alive = anchor.lock())
+                (*alive)->reportParameterValuesToHost();
+            reported->signal();
+        }))
+        reported->wait (kHostReportWaitMs);
+}
+
+void QUOXAudioProcessor::postParameterValueReport()
+{
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    juce::MessageManager::callAsync ([anchor] {
+        if (const auto alive = anchor.lock())
+            (*alive)->reportParameterValuesToHost();
+    });
+}
+
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 {
+    waitWhileLoadApplies();
     // Only the root and its attributes are taken from the parameter state: the parameters are
     // written from their values below. The state's own copy would first write the values back into
     // its tree through the undo manager, which belongs to the message thread, while hosts save
@@ -915,6 +980,8 @@ void QUOXAudioProcessor::timerCallback()
     if (midiCCMap.takeLearntFlag())
         writeSettingsToFileAsync();
     takeOverHandOversWhenIdle();
+    // The audio thread cannot post: what its controllers changed is told to the host from here.
+    reportParameterValuesToHost();
     if (presetRescanPending.exchange (false))
         rescanPresetsInBackground();
 }

@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXXperience.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
+#include "processor/QUOXHostValueReport.h"
 #include "processor/QUOXMidiCCMap.h"
 #include "processor/QUOXMidiWheelValue.h"
 #include "processor/QUOXParameterSliderList.h"
@@ -196,6 +197,25 @@ public:
     // Host state restores begun so far; a threaded load queued before the latest one gives way.
     std::atomic<int> stateRestoreCount { 0 };
 
+    // The parameters this processor changed off the message thread, which the host still has to
+    // hear of there: a load applying a patch on another thread marks them all, a mapped MIDI
+    // controller its parameter.
+    QUOXHostValueReport hostValueReport;
+    static_assert (QUOXHostValueReport::kMaxParameters >= kNumHostParameters);
+    // Message thread: tells the host the values the marked parameters hold now, as a change made
+    // on this thread would. While a load applies a patch the marks stay (its end posts the report
+    // again) and nothing is told: false then.
+    bool reportParameterValuesToHost();
+    // Any thread but the audio thread: the report follows on the message thread.
+    void postParameterValueReport();
+    // Any thread but the audio thread: the report, made on the message thread before this returns
+    // (a host's thread waits up to kHostReportWaitMs for it).
+    void reportParameterValuesToHostAndWait();
+    static constexpr int kHostReportWaitMs = 1000;
+    // Held by a report while it tells the host, and by a load for the moment it starts applying a
+    // patch: a report never tells values that a load has half applied.
+    std::mutex hostReportMutex;
+
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
     std::array<ModDestinationRange, kNumModDestinationRecords> modDestinationRanges {};
@@ -363,6 +383,9 @@ private:
     // Message thread, under parameterStateSwapLock: makes tree the parameter state's tree.
     void installParameterTree (juce::ValueTree tree);
     void handleController (int controller, int value);
+    // Waits (bounded) while a load on another thread applies a patch, so that what is read next
+    // is one patch, not part of the old and part of the new.
+    void waitWhileLoadApplies() const;
     // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
     // (the host's buffer when nothing was played on screen).
     juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);

@@ -276,7 +276,17 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     }
 
     // From here the sound changes: editing operations that overlap this load drop their results.
-    QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
+    {
+        // A report to the host that is telling values finishes first, and a later one waits for
+        // this load to end: the host never hears values half of this patch set.
+        const std::lock_guard<std::mutex> reporting (processor.hostReportMutex);
+        QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
+    }
+    // A loader thread's parameter changes reach the host only with a later audio callback, if one
+    // comes: the message thread tells it of them once the load is done. (A host's own state restore
+    // needs none: the host reads the restored values back itself.)
+    if (threaded)
+        processor.hostValueReport.markAll();
 
     // The audio thread is held: the voices stop at once, without a release into the new sound.
     processor.engine.poly.stopAllVoices (false);
@@ -354,5 +364,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     session.leavePending();
     session.resume();
     QUOXPatchLoaderGuard::endLoad (processor.patchLoadCounter);
+    if (threaded)
+        processor.postParameterValueReport();
     return Result::completed;
 }
