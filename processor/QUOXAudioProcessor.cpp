@@ -608,7 +608,10 @@ void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newNa
 void QUOXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // What the host saves and what it shows are the same values: whatever this processor changed
-    // off the message thread and the host has not heard of yet, it hears of first.
+    // off the message thread, where the wrapper keeps a change for the end of its next audio
+    // callback (which a stopped host never runs), the host hears of first. Told here and not when
+    // the change is made: a host's own changes still on their way to the processor would then be
+    // overtaken by older values, and a host sends those on before it saves.
     waitWhileLoadApplies();
     reportParameterValuesToHostAndWait();
     if (auto xml = createPatchXML())
@@ -651,23 +654,21 @@ void QUOXAudioProcessor::waitWhileLoadApplies() const
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-bool QUOXAudioProcessor::reportParameterValuesToHost()
+void QUOXAudioProcessor::reportParameterValuesToHost()
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
     if (! hostValueReport.isPending())
-        return true;
+        return;
     const std::lock_guard<std::mutex> reporting (hostReportMutex);
     if (QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
-        return false;
-    // The value each parameter holds when it is told, never one taken earlier: a restore or a load
-    // that came after the marks is what the host hears. The wrapper passes a change told on this
-    // thread on to the host at once.
+        return;
+    // The value each parameter holds when it is told, never one taken earlier. The wrapper passes
+    // a change told on this thread on to the host at once.
     const auto& parameters = getParameters();
     hostValueReport.take (parameters.size(), [&parameters] (int index) {
         auto* parameter = parameters[index];
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     });
-    return true;
 }
 
 void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
@@ -679,26 +680,24 @@ void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
         reportParameterValuesToHost();
         return;
     }
-    // Inside a host the plug-in's message thread need not be the thread the host calls from. The
-    // wait is bounded: a message thread that does not come (busy, or waiting for this thread)
-    // leaves the report to the posted call and the timer.
-    auto reported = std::make_shared<juce::WaitableEvent>();
+    // Inside a host the plug-in's message thread need not be the thread the host saves from. A
+    // report that comes after the wait was given up tells nothing: it could only overtake what
+    // the host set since.
+    struct Waiting
+    {
+        juce::WaitableEvent reported;
+        std::atomic<bool> givenUp { false };
+    };
+    auto waiting = std::make_shared<Waiting>();
     std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    if (juce::MessageManager::callAsync ([anchor, reported] {
-            if (const auto alive = anchor.lock())
-                (*alive)->reportParameterValuesToHost();
-            reported->signal();
-        }))
-        reported->wait (kHostReportWaitMs);
-}
-
-void QUOXAudioProcessor::postParameterValueReport()
-{
-    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
-    juce::MessageManager::callAsync ([anchor] {
+    const bool posted = juce::MessageManager::callAsync ([anchor, waiting] {
         if (const auto alive = anchor.lock())
-            (*alive)->reportParameterValuesToHost();
+            if (! waiting->givenUp.load())
+                (*alive)->reportParameterValuesToHost();
+        waiting->reported.signal();
     });
+    if (posted && ! waiting->reported.wait (kHostReportWaitMs))
+        waiting->givenUp = true;
 }
 
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
@@ -980,8 +979,6 @@ void QUOXAudioProcessor::timerCallback()
     if (midiCCMap.takeLearntFlag())
         writeSettingsToFileAsync();
     takeOverHandOversWhenIdle();
-    // The audio thread cannot post: what its controllers changed is told to the host from here.
-    reportParameterValuesToHost();
     if (presetRescanPending.exchange (false))
         rescanPresetsInBackground();
 }

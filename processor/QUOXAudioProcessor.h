@@ -199,22 +199,15 @@ public:
 
     // The parameters this processor changed off the message thread, which the host still has to
     // hear of there: a load applying a patch on another thread marks them all, a mapped MIDI
-    // controller its parameter.
+    // controller its parameter. A host save tells the host their values first (see
+    // getStateInformation).
     QUOXHostValueReport hostValueReport;
     static_assert (QUOXHostValueReport::kMaxParameters >= kNumHostParameters);
-    // Message thread: tells the host the values the marked parameters hold now, as a change made
-    // on this thread would. While a load applies a patch the marks stay (its end posts the report
-    // again) and nothing is told: false then.
-    bool reportParameterValuesToHost();
-    // Any thread but the audio thread: the report follows on the message thread.
-    void postParameterValueReport();
-    // Any thread but the audio thread: the report, made on the message thread before this returns
-    // (a host's thread waits up to kHostReportWaitMs for it).
-    void reportParameterValuesToHostAndWait();
-    static constexpr int kHostReportWaitMs = 1000;
-    // Held by a report while it tells the host, and by a load for the moment it starts applying a
-    // patch: a report never tells values that a load has half applied.
+    // Held by the report while it tells the host, and by a load for the moment it starts applying
+    // a patch: the host is never told values a load has half applied.
     std::mutex hostReportMutex;
+    // How long a host's save waits for the message thread to tell the host.
+    static constexpr int kHostReportWaitMs = 1000;
 
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
@@ -386,6 +379,12 @@ private:
     // Waits (bounded) while a load on another thread applies a patch, so that what is read next
     // is one patch, not part of the old and part of the new.
     void waitWhileLoadApplies() const;
+    // Message thread: tells the host the values the marked parameters hold now, as a change made
+    // on this thread would. While a load applies a patch the marks stay and nothing is told.
+    void reportParameterValuesToHost();
+    // Any thread but the audio thread: the report, made on the message thread before this returns
+    // (or given up after kHostReportWaitMs, the marks then kept for the next save).
+    void reportParameterValuesToHostAndWait();
     // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
     // (the host's buffer when nothing was played on screen).
     juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);

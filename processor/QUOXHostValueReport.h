@@ -13,8 +13,8 @@
 // a host that runs no callback meanwhile (transport stopped, a validator between its tests), or one
 // that takes the callback's values as the processor's alone, keeps showing the old value: what the
 // host then saves and what it shows disagree, and a state restored from that save brings back the
-// saved value where the host expects the one it showed. The message thread takes the marks and
-// reports the values the parameters hold at that moment.
+// saved value where the host expects the one it showed. When the host saves, the message thread
+// takes the marks and tells the host the values the parameters hold at that moment.
 //
 // Marking neither locks nor allocates (the audio thread marks); only the message thread takes.
 class QUOXHostValueReport

@@ -283,8 +283,8 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
     }
     // A loader thread's parameter changes reach the host only with a later audio callback, if one
-    // comes: the message thread tells it of them once the load is done. (A host's own state restore
-    // needs none: the host reads the restored values back itself.)
+    // comes: the host hears of them from the message thread when it saves. (A host's own state
+    // restore needs none: the host reads the restored values back itself.)
     if (threaded)
         processor.hostValueReport.markAll();
 
@@ -364,7 +364,5 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     session.leavePending();
     session.resume();
     QUOXPatchLoaderGuard::endLoad (processor.patchLoadCounter);
-    if (threaded)
-        processor.postParameterValueReport();
     return Result::completed;
 }
