@@ -611,7 +611,10 @@ void QUOXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // off the message thread, where the wrapper keeps a change for the end of its next audio
     // callback (which a stopped host never runs), the host hears of first. Told here and not when
     // the change is made: a host's own changes still on their way to the processor would then be
-    // overtaken by older values, and a host sends those on before it saves.
+    // overtaken by older values, and a host sends those on before it saves. No load begins to
+    // apply a patch from here until the state is taken, and one that has begun finishes first:
+    // what the host is told is what it saves.
+    const std::lock_guard<std::mutex> noLoadBegins (hostReportMutex);
     waitWhileLoadApplies();
     reportParameterValuesToHostAndWait();
     if (auto xml = createPatchXML())
@@ -657,11 +660,6 @@ void QUOXAudioProcessor::waitWhileLoadApplies() const
 void QUOXAudioProcessor::reportParameterValuesToHost()
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
-    if (! hostValueReport.isPending())
-        return;
-    const std::lock_guard<std::mutex> reporting (hostReportMutex);
-    if (QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
-        return;
     // The value each parameter holds when it is told, never one taken earlier. The wrapper passes
     // a change told on this thread on to the host at once.
     const auto& parameters = getParameters();
@@ -673,7 +671,8 @@ void QUOXAudioProcessor::reportParameterValuesToHost()
 
 void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
 {
-    if (! hostValueReport.isPending())
+    // A load still applying past the wait's bound: its values are not told half set.
+    if (! hostValueReport.isPending() || QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -682,22 +681,28 @@ void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
     }
     // Inside a host the plug-in's message thread need not be the thread the host saves from. A
     // report that comes after the wait was given up tells nothing: it could only overtake what
-    // the host set since.
+    // the host or a load set since.
     struct Waiting
     {
-        juce::WaitableEvent reported;
-        std::atomic<bool> givenUp { false };
+        std::mutex telling;
+        bool givenUp = false;
+        juce::WaitableEvent told;
     };
     auto waiting = std::make_shared<Waiting>();
     std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
     const bool posted = juce::MessageManager::callAsync ([anchor, waiting] {
-        if (const auto alive = anchor.lock())
-            if (! waiting->givenUp.load())
+        {
+            const std::lock_guard<std::mutex> telling (waiting->telling);
+            if (const auto alive = anchor.lock(); alive != nullptr && ! waiting->givenUp)
                 (*alive)->reportParameterValuesToHost();
-        waiting->reported.signal();
+        }
+        waiting->told.signal();
     });
-    if (posted && ! waiting->reported.wait (kHostReportWaitMs))
+    if (posted && ! waiting->told.wait (kHostReportWaitMs))
+    {
+        const std::lock_guard<std::mutex> telling (waiting->telling);
         waiting->givenUp = true;
+    }
 }
 
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()

@@ -203,8 +203,9 @@ public:
     // getStateInformation).
     QUOXHostValueReport hostValueReport;
     static_assert (QUOXHostValueReport::kMaxParameters >= kNumHostParameters);
-    // Held by the report while it tells the host, and by a load for the moment it starts applying
-    // a patch: the host is never told values a load has half applied.
+    // Held by a host's save from before it tells the host until it has taken the state, and by a
+    // load for the moment it starts applying a patch: a save never tells nor takes values a load
+    // has half applied, and what it tells the host is what it saves.
     std::mutex hostReportMutex;
     // How long a host's save waits for the message thread to tell the host.
     static constexpr int kHostReportWaitMs = 1000;
@@ -379,8 +380,8 @@ private:
     // Waits (bounded) while a load on another thread applies a patch, so that what is read next
     // is one patch, not part of the old and part of the new.
     void waitWhileLoadApplies() const;
-    // Message thread: tells the host the values the marked parameters hold now, as a change made
-    // on this thread would. While a load applies a patch the marks stay and nothing is told.
+    // Message thread, under hostReportMutex with no load applying: tells the host the values the
+    // marked parameters hold now, as a change made on this thread would.
     void reportParameterValuesToHost();
     // Any thread but the audio thread: the report, made on the message thread before this returns
     // (or given up after kHostReportWaitMs, the marks then kept for the next save).

@@ -277,8 +277,8 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
 
     // From here the sound changes: editing operations that overlap this load drop their results.
     {
-        // A report to the host that is telling values finishes first, and a later one waits for
-        // this load to end: the host never hears values half of this patch set.
+        // A host's save that is telling the host values and taking the state finishes first, and
+        // a later one waits for this load to end: neither sees half of this patch.
         const std::lock_guard<std::mutex> reporting (processor.hostReportMutex);
         QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
     }
