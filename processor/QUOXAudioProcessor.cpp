@@ -16,6 +16,7 @@
 #include "processor/QUOXPatchFormat.h"
 #include "engine/modulation/CQUOXPatternHandover.h"
 #include "processor/QUOXPatchLoader.h"
+#include "processor/QUOXPatchLoaderGuard.h"
 #include "processor/QUOXRegularFileInputStream.h"
 #include "processor/QUOXSafeFileWriter.h"
 #include "processor/QUOXSettingsFile.h"
@@ -287,6 +288,7 @@ void QUOXAudioProcessor::handleController (int controller, int value)
     {
         case Kind::setParameter:
             getParameters()[action.parameterIndex]->setValueNotifyingHost (action.normalisedValue);
+            hostValueReport.mark (action.parameterIndex);
             break;
         case Kind::moveControl:
             midiCCMap.postPendingControl (controller, action.normalisedValue);
@@ -655,6 +657,16 @@ void QUOXAudioProcessor::changeProgramName (int index, const juce::String& newNa
 //==============================================================================
 void QUOXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // What the host saves and what it shows are the same values: whatever this processor changed
+    // off the message thread, where the wrapper keeps a change for the end of its next audio
+    // callback (which a stopped host never runs), the host hears of first. Told here and not when
+    // the change is made: a host's own changes still on their way to the processor would then be
+    // overtaken by older values, and a host sends those on before it saves. No load begins to
+    // apply a patch from here until the state is taken, and one that has begun finishes first:
+    // what the host is told is what it saves.
+    const std::lock_guard<std::mutex> noLoadBegins (hostReportMutex);
+    waitWhileLoadApplies();
+    reportParameterValuesToHostAndWait();
     if (auto xml = createPatchXML())
         QUOXHostStateChunk::write (*xml, destData);
 }
@@ -687,8 +699,65 @@ void QUOXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
+void QUOXAudioProcessor::waitWhileLoadApplies() const
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load())
+           && juce::Time::getMillisecondCounter() - start < (juce::uint32) QUOXPatchLoader::kApplyLockTimeoutMs)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+void QUOXAudioProcessor::reportParameterValuesToHost()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    // The value each parameter holds when it is told, never one taken earlier. The wrapper passes
+    // a change told on this thread on to the host at once.
+    const auto& parameters = getParameters();
+    hostValueReport.take (parameters.size(), [&parameters] (int index) {
+        auto* parameter = parameters[index];
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    });
+}
+
+void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
+{
+    // A load still applying past the wait's bound: its values are not told half set.
+    if (! hostValueReport.isPending() || QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        reportParameterValuesToHost();
+        return;
+    }
+    // Inside a host the plug-in's message thread need not be the thread the host saves from. A
+    // report that comes after the wait was given up tells nothing: it could only overtake what
+    // the host or a load set since.
+    struct Waiting
+    {
+        std::mutex telling;
+        bool givenUp = false;
+        juce::WaitableEvent told;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    std::weak_ptr<QUOXAudioProcessor*> anchor = weakReferenceAnchor;
+    const bool posted = juce::MessageManager::callAsync ([anchor, waiting] {
+        {
+            const std::lock_guard<std::mutex> telling (waiting->telling);
+            if (const auto alive = anchor.lock(); alive != nullptr && ! waiting->givenUp)
+                (*alive)->reportParameterValuesToHost();
+        }
+        waiting->told.signal();
+    });
+    if (posted && ! waiting->told.wait (kHostReportWaitMs))
+    {
+        const std::lock_guard<std::mutex> telling (waiting->telling);
+        waiting->givenUp = true;
+    }
+}
+
 std::unique_ptr<juce::XmlElement> QUOXAudioProcessor::createPatchXML()
 {
+    waitWhileLoadApplies();
     // Only the root and its attributes are taken from the parameter state: the parameters are
     // written from their values below. The state's own copy would first write the values back into
     // its tree through the undo manager, which belongs to the message thread, while hosts save

@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXXperience.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
+#include "processor/QUOXHostValueReport.h"
 #include "processor/QUOXMidiCCMap.h"
 #include "processor/QUOXMidiWheelValue.h"
 #include "processor/QUOXParameterSliderList.h"
@@ -211,6 +212,19 @@ public:
     // Host state restores begun so far; a threaded load queued before the latest one gives way.
     std::atomic<int> stateRestoreCount { 0 };
 
+    // The parameters this processor changed off the message thread, which the host still has to
+    // hear of there: a load applying a patch on another thread marks them all, a mapped MIDI
+    // controller its parameter. A host save tells the host their values first (see
+    // getStateInformation).
+    QUOXHostValueReport hostValueReport;
+    static_assert (QUOXHostValueReport::kMaxParameters >= kNumHostParameters);
+    // Held by a host's save from before it tells the host until it has taken the state, and by a
+    // load for the moment it starts applying a patch: a save never tells nor takes values a load
+    // has half applied, and what it tells the host is what it saves.
+    std::mutex hostReportMutex;
+    // How long a host's save waits for the message thread to tell the host.
+    static constexpr int kHostReportWaitMs = 1000;
+
     std::unordered_multimap<int, juce::String> parameterIDByModDestination;
     std::unordered_map<juce::String, int> modDestinationByParameterID;
     std::array<ModDestinationRange, kNumModDestinationRecords> modDestinationRanges {};
@@ -390,6 +404,15 @@ private:
     // Message thread, under parameterStateSwapLock: makes tree the parameter state's tree.
     void installParameterTree (juce::ValueTree tree);
     void handleController (int controller, int value);
+    // Waits (bounded) while a load on another thread applies a patch, so that what is read next
+    // is one patch, not part of the old and part of the new.
+    void waitWhileLoadApplies() const;
+    // Message thread, under hostReportMutex with no load applying: tells the host the values the
+    // marked parameters hold now, as a change made on this thread would.
+    void reportParameterValuesToHost();
+    // Any thread but the audio thread: the report, made on the message thread before this returns
+    // (or given up after kHostReportWaitMs, the marks then kept for the next save).
+    void reportParameterValuesToHostAndWait();
     // Audio thread: the keyboard's and the wheels' part of a block; returns the MIDI for the engine
     // (the host's buffer when nothing was played on screen).
     juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);

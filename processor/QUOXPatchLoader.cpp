@@ -276,7 +276,17 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
     }
 
     // From here the sound changes: editing operations that overlap this load drop their results.
-    QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
+    {
+        // A host's save that is telling the host values and taking the state finishes first, and
+        // a later one waits for this load to end: neither sees half of this patch.
+        const std::lock_guard<std::mutex> reporting (processor.hostReportMutex);
+        QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
+    }
+    // A loader thread's parameter changes reach the host only with a later audio callback, if one
+    // comes: the host hears of them from the message thread when it saves. (A host's own state
+    // restore needs none: the host reads the restored values back itself.)
+    if (threaded)
+        processor.hostValueReport.markAll();
 
     // The audio thread is held: the voices stop at once, without a release into the new sound.
     processor.engine.poly.stopAllVoices (false);

@@ -921,3 +921,208 @@ TEST (VST3BundleHostSafety, BlocksLongerThanPreparedPlayAsPreparedBlocksDo)
         }
     }
 }
+
+//==============================================================================
+// A host state restore right after the instrument changed parameters itself: the validator's
+// "Plugin state restoration" after its program changes and controller automation.
+namespace
+{
+juce::File pluginDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quillmoth2");
+}
+
+juce::File pluginSettingsFile()
+{
+    return pluginDataFolder().getChildFile ("QUOXquillmothSettings.xml");
+}
+
+// The master volumes (normalised) of the four presets: far from the init patch's 0.75 and from
+// each other, farther than the validator's tolerance of 0.1.
+constexpr float kPresetMasterVolumes[] = { 0.05f, 0.3f, 0.55f, 0.95f };
+
+// Four presets saved through the bundle (every other parameter away from its default) in the
+// preset folder, and a program-change bank naming them, as a user's data folder holds them. No
+// instance may be alive: an instance keeps the settings file current and would write over the bank.
+void makePresetsAndBank()
+{
+    juce::PluginDescription description;
+    juce::StringArray files;
+    {
+        auto writer = loadBundle (description);
+        ASSERT_NE (writer, nullptr);
+        const auto presets = pluginDataFolder().getChildFile ("Presets");
+        ASSERT_TRUE (presets.createDirectory());
+        juce::Random random (33);
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int p = 1; p < 755; ++p)
+                writer->getParameters()[p]->setValueNotifyingHost (random.nextFloat());
+            writer->getParameters()[0]->setValueNotifyingHost (kPresetMasterVolumes[i]);
+            juce::MemoryBlock state;
+            writer->getStateInformation (state);
+            auto document = instrumentDocument (state);
+            ASSERT_NE (document, nullptr);
+            const auto name = "Restore" + juce::String (i);
+            document->setAttribute ("PatchName", name);
+            const auto file = presets.getChildFile (name + ".qmp");
+            ASSERT_TRUE (file.replaceWithText (document->toString()));
+            files.add (file.getFullPathName());
+        }
+    }
+    auto settings = juce::parseXML (pluginSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    auto* mapping = settings->getChildByName ("MIDIMapping");
+    ASSERT_NE (mapping, nullptr);
+    auto* bank = mapping->getChildByName ("ProgramChangeBankA");
+    if (bank == nullptr)
+        bank = mapping->createNewChildElement ("ProgramChangeBankA");
+    for (int i = 0; i < files.size(); ++i)
+        bank->setAttribute ("Prog" + juce::String (i), files[i]);
+    ASSERT_TRUE (settings->writeTo (pluginSettingsFile()));
+}
+
+// The validator calls the state functions from its own thread, each handed to the message thread
+// and waited for; this thread (the message thread) keeps dispatching meanwhile.
+template <typename Body>
+void runOnValidatorThread (Body&& body)
+{
+    std::atomic<bool> done { false };
+    std::thread validator ([&] {
+        body();
+        done = true;
+    });
+    while (! done)
+        pumpMessages (5);
+    validator.join();
+}
+
+template <typename Call>
+void callOnMessageThread (Call&& call)
+{
+    juce::WaitableEvent called;
+    juce::MessageManager::callAsync ([&] {
+        call();
+        called.signal();
+    });
+    called.wait();
+}
+
+juce::String patchNameInState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    callOnMessageThread ([&] { instance.getStateInformation (state); });
+    const auto document = instrumentDocument (state);
+    return document != nullptr ? document->getStringAttribute ("PatchName") : juce::String();
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+struct RestoreCase
+{
+    const char* what;
+    // Makes the instrument change its master volume itself, from the validator's thread; returns
+    // the value it then holds.
+    std::function<float (juce::AudioPluginInstance&)> changeMasterVolume;
+};
+} // namespace
+
+class VST3BundleRestore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A settings file as every instance leaves it, kept to be put back.
+        {
+            juce::PluginDescription description;
+            ASSERT_NE (loadBundle (description), nullptr);
+        }
+        savedSettings = pluginSettingsFile().loadFileAsString();
+        makePresetsAndBank();
+    }
+
+    void TearDown() override
+    {
+        pluginDataFolder().getChildFile ("Presets").deleteRecursively();
+        pluginDataFolder().getChildFile ("Presets").createDirectory();
+        pluginSettingsFile().replaceWithText (savedSettings);
+    }
+
+    juce::String savedSettings;
+};
+
+// The validator saves a state, moves a parameter, restores the state and reads the parameter back:
+// it must read what it read before. The instrument changed the master volume itself just before
+// (a program load on a loader thread, a mapped controller on the audio thread) and no audio
+// callback came since, so the host had heard nothing of the change: its value and the saved one
+// disagreed, and the restore "lost" the master volume.
+TEST_F (VST3BundleRestore, StateRestoredRightAfterTheInstrumentChangedAValueHoldsWhatTheHostRead)
+{
+    const RestoreCase cases[] = {
+        { "a host program change, loaded on a loader thread",
+          [] (juce::AudioPluginInstance& instance) {
+              int program = -1;
+              for (int i = 0; i < instance.getNumPrograms(); ++i)
+                  if (instance.getProgramName (i).endsWith ("Restore0"))
+                      program = i;
+              if (program < 0)
+                  return -1.0f;
+              instance.setCurrentProgram (program);
+              for (int waited = 0; waited < QUOXWaitBound::kHangMs && patchNameInState (instance) != "Restore0"; waited += 10)
+                  juce::Thread::sleep (10);
+              return kPresetMasterVolumes[0];
+          } },
+        { "the host's controller 111 parameter, mapped to the master volume",
+          [] (juce::AudioPluginInstance& instance) {
+              auto* controller = parameterNamed (instance, "MIDI CC 0|111");
+              if (controller == nullptr)
+                  return -1.0f;
+              // Becomes controller value 12 in the next callback, which sets the master volume there.
+              controller->setValue (0.1f);
+              juce::AudioBuffer<float> buffer (2, 512);
+              juce::MidiBuffer midi;
+              instance.processBlock (buffer, midi);
+              return 12.0f / 127.0f;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::PluginDescription description;
+        auto instance = loadBundle (description);
+        ASSERT_NE (instance, nullptr);
+        instance->enableAllBuses();
+        instance->prepareToPlay (48000.0, 512);
+        ASSERT_GE (instance->getNumPrograms(), 5);
+        auto* master = instance->getParameters()[0];
+        ASSERT_NEAR (master->getValue(), 0.75f, 1.0e-4f);
+
+        float held = -1.0f, shown = -1.0f, readBack = -1.0f, savedText = 0.0f;
+        runOnValidatorThread ([&] {
+            held = c.changeMasterVolume (*instance);
+            juce::MemoryBlock original;
+            callOnMessageThread ([&] { instance->getStateInformation (original); });
+            if (const auto document = instrumentDocument (original))
+                if (const auto* param = document->getChildByAttribute ("id", "m_fMasterVolumedB"))
+                    savedText = (float) param->getDoubleAttribute ("text");
+            shown = master->getValue();
+            master->setValue (0.5f);
+            callOnMessageThread ([&] { instance->setStateInformation (original.getData(), (int) original.getSize()); });
+            readBack = master->getValue();
+        });
+        ASSERT_GE (held, 0.0f) << "the case could not be set up";
+        // The saved state holds what the instrument holds (-60 to 20 dB)...
+        EXPECT_NEAR ((savedText + 60.0f) / 80.0f, held, 1.0e-3f);
+        // ... the host showed it when it saved ...
+        EXPECT_NEAR (shown, held, 1.0e-3f);
+        // ... and the restore brings back what the host read, within the validator's tolerance.
+        EXPECT_NEAR (readBack, shown, 0.1f);
+        instance->releaseResources();
+    }
+}
