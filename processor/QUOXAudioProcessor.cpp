@@ -729,6 +729,10 @@ void QUOXAudioProcessor::reportParameterValuesToHostAndWait()
         reportParameterValuesToHost();
         return;
     }
+    // A thread that holds the message manager's lock parks the message thread: a report posted
+    // there could only come after the wait. The values then reach the host with the next block.
+    if (QUOXMessageThread::ownsEditorObjects())
+        return;
     // Inside a host the plug-in's message thread need not be the thread the host saves from. A
     // report that comes after the wait was given up tells nothing: it could only overtake what
     // the host or a load set since.

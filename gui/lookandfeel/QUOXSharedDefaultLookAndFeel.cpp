@@ -48,6 +48,27 @@ namespace
             || ! juce::MessageManager::callAsync ([] { followHolders(); }))
             followHolders();
     }
+
+    // A last holder's removal posted to a message loop that never runs again (the host, or a test,
+    // shuts the framework down right after destroying the processors on their threads) would be
+    // left to the statics' destructors, which run after the typeface cache the default releases
+    // into has gone. The framework deletes this when it shuts down, on the message thread and
+    // before the statics go, and the removal is carried out there.
+    struct ShutdownFollower : juce::DeletedAtShutdown
+    {
+        ~ShutdownFollower() override;
+    };
+    ShutdownFollower* shutdownFollower = nullptr; // under sharedMutex
+
+    ShutdownFollower::~ShutdownFollower()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (sharedMutex);
+            if (shutdownFollower == this)
+                shutdownFollower = nullptr;
+        }
+        followHolders();
+    }
 }
 
 QUOXSharedDefaultLookAndFeel::QUOXSharedDefaultLookAndFeel()
@@ -61,6 +82,8 @@ QUOXSharedDefaultLookAndFeel::QUOXSharedDefaultLookAndFeel()
             const std::lock_guard<std::mutex> building (QUOXSkinConstruction::constructionLock());
             sharedDefault = std::make_unique<QUOXFontLookAndFeel>();
         }
+        if (shutdownFollower == nullptr)
+            shutdownFollower = new ShutdownFollower();
     }
     followHoldersOnMessageThread();
 }
