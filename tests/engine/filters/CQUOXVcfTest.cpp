@@ -213,7 +213,7 @@ void runComb (CQUOXVcf& vcf, const CombStretch& s, int samples, int chunk, std::
 // A restarted comb core sounds exactly as if its lines had been cleared whole, however far the
 // last note wrote them: part of a line, all of it and round again, up to a runaway, or with loud
 // samples left unread; and whatever the new note's delay does: long from the start, gliding down
-// from the last note's long delay, below one sample (where the blow-up guard still looks at the
+// from the last note's long delay or up from its short one, below one sample (where the blow-up guard still looks at the
 // write position) and then jumping to the longest delay. A comb chosen for a voice that never ran
 // one starts from silence too. Each case runs twin cores; one has its lines cleared by hand at
 // every note start.
@@ -234,6 +234,8 @@ TEST (CQUOXVcfTest, NoteStartLeavesTheCombLinesSilent)
         { 6000, { 300.0f, 100.0f, 1.0f, 0.5f }, { 300.0f }, 300.0f },
         { 100000, { 50.0f }, { 50.0f }, 50.0f },
         { 100000, { 50.0f }, { 3000.0f }, 3000.0f },
+        { 100000, { 3000.0f }, { 50.0f }, 50.0f },
+        { 100000, { 300.0f }, { kNone }, 50.0f },
         { 43000, { 300.0f, 0.0f, 9.0f }, { kNone }, 50.0f },
         { 100000, { 50.0f, 0.0f, 9.0f }, { kNone }, 50.0f },
         { 44000, { 2000.0f, 0.0f, 9.0f }, { kNone, 100.0f, 9.0f }, 50.0f },
