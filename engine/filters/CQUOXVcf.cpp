@@ -85,7 +85,7 @@ void CQUOXVcf::clearWrittenSpan (int channel) noexcept
 //    before index 0 -- the glide cannot take the read position back, since the delay grows by no
 //    more than the write position advances;
 //  - at w itself, when the delay is below one sample (the value is then dropped, but the blow-up
-//    guard tests it): the positions this sub-block writes.
+//    guard tests it): the positions this sub-block writes, if its delay can fall that far.
 // Clearing the stale samples there before the sub-block leaves every read as it would be on a
 // cleared line; the others are overwritten before anything reads them. A runaway clears the
 // lines whole (clearWrittenSpan), a blow-up inside a read clears all of a line itself.
@@ -101,15 +101,20 @@ void CQUOXVcf::clearStaleReach (int channel, int numSamples) noexcept
     float* data = line.m_pBuffer->getWritePointer (0);
     const int write = line.m_nWriteIndex >= 0 && line.m_nWriteIndex < length ? line.m_nWriteIndex : 0;
 
+    // A delay that starts this far above one sample cannot glide below it within the sub-block,
+    // nor reach 0 and jump.
+    const double delay = (double) line.m_fDelayInSamples;
+    const bool mayFallBelowOne = ! (delay > (double) numSamples + 2.0);
+
+    // The positions this sub-block writes are fresh after it either way.
     begin = std::max (begin, write);
     const int writtenTo = (int) std::min ((int64_t) end, (int64_t) write + numSamples);
-    if (begin < writtenTo)
+    if (begin < writtenTo && mayFallBelowOne)
         juce::FloatVectorOperations::clear (data + begin, writtenTo - begin);
     begin = std::max (begin, writtenTo);
 
-    const double delay = (double) line.m_fDelayInSamples;
     double reach = delay >= 0.0 && delay < (double) length ? std::ceil (delay) + 3.0 : (double) length;
-    if (! (delay > (double) numSamples + 2.0)) // the delay may reach 0 in this sub-block and jump
+    if (mayFallBelowOne)
         reach = std::max (reach, std::ceil (quoxClampDelaySamples (std::max (20.0, (double) line.m_fDelay_ms) * 0.001
                                                                         * (double) line.m_nSampleRate,
                                                                     length))
