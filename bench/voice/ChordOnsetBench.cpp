@@ -64,6 +64,15 @@ Clock::duration holdAndRelease (QUOXAudioProcessor& p, juce::AudioBuffer<float>&
     return held;
 }
 
+// OSC A through filter 1 as a comb filter, whose delay lines a restarted voice must hear as silent.
+void chooseCombFilter (QUOXAudioProcessor& p)
+{
+    p.setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
+    p.setParameterText ("m_bOnOff_Filter1", "On", false);
+    p.setParameterText ("m_uFilterType_Filter1", "COMB FILTER", false);
+    p.setParameterText ("m_uFilterRouting_Filter1", "Master", false);
+}
+
 void setMedianAndWorst (benchmark::State& state, std::vector<double> us, double periodUs)
 {
     std::sort (us.begin(), us.end());
@@ -78,13 +87,16 @@ void setMedianAndWorst (benchmark::State& state, std::vector<double> us, double 
     }
 }
 
-// Args: sample rate, block size.
+// Args: sample rate, block size, and whether OSC A runs through a comb filter (whose restarted
+// voices clear what their first reads reach of the last note's delay lines in this block).
 void BM_ChordOnsetBlock (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
     const int block = (int) state.range (1);
     QUOXAudioProcessor p;
     p.prepareToPlay (rate, block);
+    if (state.range (2) != 0)
+        chooseCombFilter (p);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     renderFor (p, buffer, midi, 0.05, rate);
@@ -107,7 +119,14 @@ void BM_ChordOnsetBlock (benchmark::State& state)
     std::sort (heldUs.begin(), heldUs.end());
     state.counters["held_block_median_us"] = heldUs[heldUs.size() / 2];
 }
-BENCHMARK (BM_ChordOnsetBlock)->Args ({ 48000, 64 })->Args ({ 192000, 512 })->Iterations (kOnsets)->UseManualTime();
+BENCHMARK (BM_ChordOnsetBlock)
+    ->ArgNames ({ "rate", "block", "comb" })
+    ->Args ({ 48000, 64, 0 })
+    ->Args ({ 192000, 512, 0 })
+    ->Args ({ 48000, 64, 1 })
+    ->Args ({ 192000, 512, 1 })
+    ->Iterations (kOnsets)
+    ->UseManualTime();
 
 // One note-on handed to the voice manager, alone: the voice's start (envelopes, oscillator phases,
 // filter state), without any rendering. Args: sample rate, and whether OSC A runs through filter 1
@@ -119,12 +138,7 @@ void BM_NoteOn (benchmark::State& state)
     QUOXAudioProcessor p;
     p.prepareToPlay (rate, block);
     if (state.range (1) != 0)
-    {
-        p.setParameterText ("m_uOscRouting1_OscA", "Filter1", false);
-        p.setParameterText ("m_bOnOff_Filter1", "On", false);
-        p.setParameterText ("m_uFilterType_Filter1", "COMB FILTER", false);
-        p.setParameterText ("m_uFilterRouting_Filter1", "Master", false);
-    }
+        chooseCombFilter (p);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     renderFor (p, buffer, midi, 0.05, rate);

@@ -67,19 +67,79 @@ void CQUOXVcf::resetSmoothers() noexcept
 
 void CQUOXVcf::clearWrittenSpan (int channel) noexcept
 {
-    int& end = combCore.writtenEnd[channel];
-    auto& buffer = *combCore.line[channel].m_pBuffer;
+    CombCore& c = combCore;
+    auto& buffer = *c.line[channel].m_pBuffer;
+    const int end = std::min (std::max (c.writtenEnd[channel], c.staleEnd[channel]), buffer.getNumSamples());
     if (end > 0)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (0), std::min (end, buffer.getNumSamples()));
-    end = 0;
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (0), end);
+    c.writtenEnd[channel] = 0;
+    c.staleBegin[channel] = c.staleEnd[channel] = 0;
+}
+
+// A restarted line must sound as if it had been cleared. Reading it, the comb core looks only at
+// two neighbouring samples, at the current delay and one further back, and the delay glides by at
+// most one sample per read; it jumps only from no delay at all to its target (at most 20 ms). So,
+// while the write position w has not yet come round since the note start, a sub-block reads
+//  - behind w: samples written since the note start, or, for the first reads, the end of the line
+//    at most the delay the sub-block starts with (or the longest target) plus the second tap
+//    before index 0 -- the glide cannot take the read position back, since the delay grows by no
+//    more than the write position advances;
+//  - at w itself, when the delay is below one sample (the value is then dropped, but the blow-up
+//    guard tests it): the positions this sub-block writes, if its delay can fall that far.
+// Clearing the stale samples there before the sub-block leaves every read as it would be on a
+// cleared line; the others are overwritten before anything reads them. A runaway clears the
+// lines whole (clearWrittenSpan), a blow-up inside a read clears all of a line itself.
+void CQUOXVcf::clearStaleReach (int channel, int numSamples) noexcept
+{
+    CombCore& c = combCore;
+    int& begin = c.staleBegin[channel];
+    int& end = c.staleEnd[channel];
+    if (begin >= end)
+        return;
+    CQUOXDelay& line = c.line[channel];
+    const int length = line.getBufferLength();
+    float* data = line.m_pBuffer->getWritePointer (0);
+    const int write = line.m_nWriteIndex >= 0 && line.m_nWriteIndex < length ? line.m_nWriteIndex : 0;
+
+    // A delay that starts this far above one sample cannot glide below it within the sub-block,
+    // nor reach 0 and jump.
+    const double delay = (double) line.m_fDelayInSamples;
+    const bool mayFallBelowOne = ! (delay > (double) numSamples + 2.0);
+
+    // The positions this sub-block writes are fresh after it either way.
+    begin = std::max (begin, write);
+    const int writtenTo = (int) std::min ((int64_t) end, (int64_t) write + numSamples);
+    if (begin < writtenTo && mayFallBelowOne)
+        juce::FloatVectorOperations::clear (data + begin, writtenTo - begin);
+    begin = std::max (begin, writtenTo);
+
+    double reach = delay >= 0.0 && delay < (double) length ? std::ceil (delay) + 3.0 : (double) length;
+    if (mayFallBelowOne)
+        reach = std::max (reach, std::ceil (quoxClampDelaySamples (std::max (20.0, (double) line.m_fDelay_ms) * 0.001
+                                                                        * (double) line.m_nSampleRate,
+                                                                    length))
+                                     + 3.0);
+    if ((double) write < reach)
+    {
+        const int tail = std::max (begin, (int) std::max (0.0, (double) length + (double) write - reach));
+        if (tail < end)
+            juce::FloatVectorOperations::clear (data + tail, end - tail);
+        end = std::min (end, tail);
+    }
+    if (begin >= end)
+        begin = end = 0;
 }
 
 void CQUOXVcf::resetCombLines (double lineRate) noexcept
 {
+    CombCore& c = combCore;
     for (int i = 0; i < 2; ++i)
     {
-        CQUOXDelay& d = combCore.line[i];
-        clearWrittenSpan (i);
+        CQUOXDelay& d = c.line[i];
+        c.staleEnd[i] = std::min (std::max (c.writtenEnd[i], c.staleBegin[i] < c.staleEnd[i] ? c.staleEnd[i] : 0),
+                                  d.getBufferLength());
+        c.staleBegin[i] = 0;
+        c.writtenEnd[i] = 0;
         d.m_nReadIndex = 0;
         d.m_nWriteIndex = 0;
         d.m_nSampleRate = (int) lineRate;
@@ -109,8 +169,8 @@ void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, in
     combCore.settings = settings;
     for (auto& line : combCore.line)
         line.setBufferLength ((int) rate);
-    for (int& end : combCore.writtenEnd)
-        end = 0; // the new buffers start clear
+    for (int i = 0; i < 2; ++i) // the new buffers start clear
+        combCore.writtenEnd[i] = combCore.staleBegin[i] = combCore.staleEnd[i] = 0;
     resetCombLines (rate);
 
     decimator.init (settings);
@@ -532,6 +592,9 @@ void CQUOXVcf::processCombCore (float* left, float* right, int numSamples) noexc
 
     // The drive factor and the feedback follow their ramps, which rest most of the time: both are
     // recomputed only when their ramp moved.
+    for (int ch = 0; ch < 2; ++ch)
+        clearStaleReach (ch, numSamples);
+
     float rampedDrive = std::numeric_limits<float>::quiet_NaN(), rampedLevel = rampedDrive;
     double driveFactor = 1.0;
     float k = 0.0f;

@@ -38,10 +38,14 @@ public:
         Smoother frequencyOffset, dryWet, gain, drive, level;
         CQUOXSettings* settings = nullptr;
         CQUOXDelay line[2];
-        // How far from its start each line may hold written samples. A line writes from index 0 on
-        // after every clear, one sample after another, so clearing this span leaves it as silent as
-        // clearing all of it: a voice whose comb core never ran clears nothing at its next note.
+        // How far from its start each line holds samples written since its last clear or note
+        // start. A line writes from index 0 on, one sample after another, so past this span (and
+        // the stale span below) it is silent.
         int writtenEnd[2] {};
+        // What a note start left behind: samples of the last note between these two indexes, which
+        // the new note must hear as silence. They are cleared only where a sub-block could read
+        // them before writing over them (see clearStaleReach); the rest is overwritten unread.
+        int staleBegin[2] {}, staleEnd[2] {};
     };
 
     CQUOXVcf();
@@ -113,6 +117,7 @@ private:
     void resetSmoothers() noexcept;
     void resetCombLines (double lineRate) noexcept;
     void clearWrittenSpan (int channel) noexcept;
+    void clearStaleReach (int channel, int numSamples) noexcept;
     double baseSampleRate() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXVcf)

@@ -1,10 +1,14 @@
 #include "engine/filters/CQUOXVcf.h"
+#include "engine/dsp/QUOXBlowUpGuard.h"
 #include "engine/filters/CVAOnePoleFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 TEST (CVAOnePoleFilterTest, OneStepMatchesTheTrapezoidalIntegrator)
 {
@@ -169,56 +173,104 @@ TEST (CQUOXVcfTest, GroupLoadAndSaveMatchLoadingEachLaneAlone)
 
 namespace
 {
-bool combLinesSilent (const CQUOXVcf& vcf)
+// What one stretch of comb settings feeds the core: the frequency offset (which sets the delay,
+// infinity for none), the dry/wet mix, an input level, and where a 1000 spike starts a runaway.
+struct CombStretch
 {
-    for (const auto& line : vcf.combCore.line)
+    float frequency;
+    float dryWet = 100.0f;
+    float level = 1.0f;
+    float spikeAt = 0.0f; // fraction of the stretch, 0 for none
+};
+
+void runComb (CQUOXVcf& vcf, const CombStretch& s, int samples, int chunk, std::vector<float>* output)
+{
+    vcf.setCombParameter ("m_fCombFrequOffset", true, 0, s.frequency);
+    vcf.setCombParameter ("m_fCombLevel", true, 0, 90.0f);
+    vcf.setCombParameter ("m_fCombDryWet", true, 0, s.dryWet);
+    vcf.setCombParameter ("m_fCombGain", true, 0, 100.0f);
+    std::vector<float> left ((size_t) chunk), right ((size_t) chunk);
+    for (int done = 0; done < samples; done += chunk)
     {
-        const float* data = line.m_pBuffer->getReadPointer (0);
-        for (int i = 0; i < line.getBufferLength(); ++i)
-            if (data[i] != 0.0f)
-                return false;
+        const int n = std::min (chunk, samples - done);
+        for (int i = 0; i < n; ++i)
+        {
+            const int at = done + i;
+            const bool spike = s.spikeAt > 0.0f && at == (int) (s.spikeAt * (float) samples);
+            left[(size_t) i] = spike ? 1000.0f : s.level * std::sin (0.01f * (float) at);
+            right[(size_t) i] = spike ? -1000.0f : s.level * std::cos (0.013f * (float) at);
+        }
+        vcf.processCombCore (left.data(), right.data(), n);
+        if (output != nullptr)
+        {
+            output->insert (output->end(), left.begin(), left.begin() + n);
+            output->insert (output->end(), right.begin(), right.begin() + n);
+        }
     }
-    return true;
 }
 } // namespace
 
-// A note start leaves both comb lines silent, however far the comb core wrote them before: part
-// of a line, all of it and round again, or up to a runaway that cleared them and on from there.
-// A comb chosen for a voice that never ran one starts from silence too.
+// A restarted comb core sounds exactly as if its lines had been cleared whole, however far the
+// last note wrote them: part of a line, all of it and round again, up to a runaway, or with loud
+// samples left unread; and whatever the new note's delay does: long from the start, gliding down
+// from the last note's long delay or up from its short one, below one sample (where the blow-up guard still looks at the
+// write position) and then jumping to the longest delay. A comb chosen for a voice that never ran
+// one starts from silence too. Each case runs twin cores; one has its lines cleared by hand at
+// every note start.
 TEST (CQUOXVcfTest, NoteStartLeavesTheCombLinesSilent)
 {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
     struct Case
     {
-        int samples; // oversampled samples run before the note start; the lines hold 44100
-        float peak;  // where the input rises to 1000 (a runaway), or 0 for none
+        int samples;        // oversampled samples the last note ran; the lines hold 44100
+        CombStretch before; // the last note
+        CombStretch after;  // the new note: its first 2000 samples, then the delay of `then`
+        float then;
     };
-    for (const Case c : { Case { 0, 0.0f }, Case { 3000, 0.0f }, Case { 100000, 0.0f }, Case { 6000, 0.5f } })
+    const Case cases[] {
+        { 0, { 300.0f }, { 300.0f }, 300.0f },
+        { 3000, { 300.0f }, { 300.0f }, 300.0f },
+        { 100000, { 300.0f }, { 300.0f }, 300.0f },
+        { 6000, { 300.0f, 100.0f, 1.0f, 0.5f }, { 300.0f }, 300.0f },
+        { 100000, { 50.0f }, { 50.0f }, 50.0f },
+        { 100000, { 50.0f }, { 3000.0f }, 3000.0f },
+        { 100000, { 3000.0f }, { 50.0f }, 50.0f },
+        { 100000, { 300.0f }, { kNone }, 50.0f },
+        { 43000, { 300.0f, 0.0f, 9.0f }, { kNone }, 50.0f },
+        { 100000, { 50.0f, 0.0f, 9.0f }, { kNone }, 50.0f },
+        { 44000, { 2000.0f, 0.0f, 9.0f }, { kNone, 100.0f, 9.0f }, 50.0f },
+    };
+    int caseNumber = 0;
+    for (const Case& c : cases)
     {
-        auto vcf = std::make_unique<CQUOXVcf>();
-        vcf->prepareToPlay (nullptr, 0, 0);
-        for (int note = 0; note < 3; ++note)
+        ++caseNumber;
+        for (int chunk : { 1, 17, 256, 2048 })
         {
-            vcf->reset();
-            ASSERT_TRUE (combLinesSilent (*vcf)) << c.samples << " samples, note " << note;
-            vcf->setCombParameter ("m_fCombFrequOffset", true, 0, 300.0f);
-            vcf->setCombParameter ("m_fCombLevel", true, 0, 90.0f);
-            vcf->setCombParameter ("m_fCombDryWet", true, 0, 100.0f);
-            vcf->setCombParameter ("m_fCombGain", true, 0, 100.0f);
-            std::vector<float> left (512), right (512);
-            for (int done = 0; done < c.samples; done += 512)
+            auto vcf = std::make_unique<CQUOXVcf>();
+            auto cleared = std::make_unique<CQUOXVcf>();
+            std::vector<float> heard, expected;
+            for (CQUOXVcf* v : { vcf.get(), cleared.get() })
             {
-                const int n = std::min (512, c.samples - done);
-                for (int i = 0; i < n; ++i)
+                v->prepareToPlay (nullptr, 0, 0);
+                auto& out = v == vcf.get() ? heard : expected;
+                for (int note = 0; note < 3; ++note)
                 {
-                    const int at = done + i;
-                    const bool loud = c.peak > 0.0f && at == (int) (c.peak * (float) c.samples);
-                    left[(size_t) i] = loud ? 1000.0f : std::sin (0.01f * (float) at);
-                    right[(size_t) i] = loud ? -1000.0f : std::cos (0.013f * (float) at);
+                    v->reset();
+                    if (v == cleared.get())
+                        for (auto& line : v->combCore.line)
+                            quoxClearBuffer (*line.m_pBuffer);
+                    runComb (*v, c.before, c.samples, chunk, nullptr);
+                    v->reset();
+                    if (v == cleared.get())
+                        for (auto& line : v->combCore.line)
+                            quoxClearBuffer (*line.m_pBuffer);
+                    runComb (*v, c.after, 2000, chunk, &out);
+                    runComb (*v, { c.then, c.after.dryWet, c.after.level }, 6000, chunk, &out);
                 }
-                vcf->processCombCore (left.data(), right.data(), n);
             }
-            if (c.samples > 0)
-                EXPECT_FALSE (combLinesSilent (*vcf)) << c.samples << " samples: the comb wrote nothing";
+            ASSERT_EQ (heard.size(), expected.size());
+            for (size_t i = 0; i < heard.size(); ++i)
+                ASSERT_EQ (heard[i], expected[i]) << "case " << caseNumber << ", chunks of " << chunk << ", sample " << i;
         }
     }
 }
