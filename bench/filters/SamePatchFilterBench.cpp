@@ -54,16 +54,7 @@ void startVariant (QUOXAudioProcessor& p, int unison, Variant variant)
         for (const char* f : { "Filter1", "Filter2", "Filter3" })
             p.setParameterText (juce::String ("m_bOnOff_") + f, "Off", false);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer midi;
-    for (size_t i = 0; i < notes.size(); ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) 100), (int) (i * 32) % kBlock);
-    for (int b = 0; b < 8; ++b)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        midi.clear();
-    }
+    VoiceScenarios::playNotes (p, notes, kBlock);
 }
 
 void BM_SamePatch_OscillatorsVsThreeFilters16Voices (benchmark::State& state)

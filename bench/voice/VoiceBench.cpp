@@ -1,11 +1,11 @@
 // Real-time factors of the voice engine at 48 kHz in blocks of 512, one core: how many seconds of
 // audio one second of computing renders, for the named scenarios; and what modulation adds to a
 // patch, as the ratio of its cost with and without the routings.
+#include "bench/voice/PairedBlockTiming.h"
 #include "bench/voice/VoiceScenarios.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace
@@ -64,28 +64,7 @@ void runModulationPair (benchmark::State& state, const VoiceScenarios::Modulatio
     QUOXAudioProcessor modulated, plain;
     VoiceScenarios::start (modulated, pair.modulated, block, rate);
     VoiceScenarios::start (plain, pair.plain, block, rate);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration modulatedTime {}, plainTime {};
-    auto timedBlock = [&] (QUOXAudioProcessor& p, Clock::duration& total) {
-        buffer.clear();
-        const auto t0 = Clock::now();
-        p.processBlock (buffer, midi);
-        total += Clock::now() - t0;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    };
-    for (auto _ : state)
-    {
-        timedBlock (modulated, modulatedTime);
-        timedBlock (plain, plainTime);
-    }
-    const double audio = (double) state.iterations() * block / rate;
-    const double mod = std::chrono::duration<double> (modulatedTime).count();
-    const double base = std::chrono::duration<double> (plainTime).count();
-    state.counters["ratio"] = base > 0.0 ? mod / base : 0.0;
-    state.counters["realtime_modulated"] = mod > 0.0 ? audio / mod : 0.0;
-    state.counters["realtime_plain"] = base > 0.0 ? audio / base : 0.0;
+    timeModulatedAgainstPlain (state, modulated, plain, block, rate, [] {});
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -193,21 +193,27 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
     return {};
 }
 
-// Prepares, starts the notes and renders until the scenario is in its steady state.
-inline void start (QUOXAudioProcessor& p, Scenario s, int block, double rate = 48000.0)
+// Starts the notes of a prepared processor, 32 samples apart, and renders the given number of
+// blocks, so that a benchmark times the voices in their steady state and not their onset.
+inline void playNotes (QUOXAudioProcessor& p, const std::vector<int>& notes, int block, int blocks = 8)
 {
-    p.prepareToPlay (rate, block);
-    const auto notes = setUp (p, s);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     for (size_t i = 0; i < notes.size(); ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) 100), (int) (i * 32) % block);
-    const int warmUp = s == Scenario::silence ? (int) (2.2 * rate / block) + 2 : 8;
-    for (int b = 0; b < warmUp; ++b)
+    for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
         p.processBlock (buffer, midi);
         midi.clear();
     }
+}
+
+// Prepares, starts the notes and renders until the scenario is in its steady state.
+inline void start (QUOXAudioProcessor& p, Scenario s, int block, double rate = 48000.0)
+{
+    p.prepareToPlay (rate, block);
+    const auto notes = setUp (p, s);
+    playNotes (p, notes, block, s == Scenario::silence ? (int) (2.2 * rate / block) + 2 : 8);
 }
 } // namespace VoiceScenarios
