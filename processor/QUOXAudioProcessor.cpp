@@ -366,6 +366,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         midi.clear();
         return;
     }
+    tellListenersOfLoadedValues();
 
     // Output channels that carry no input start silent.
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
@@ -519,6 +520,7 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
         engineSuspend.acknowledgeFlag = 1;
         return;
     }
+    tellListenersOfLoadedValues();
     // The first bypassed block silences the voices at once; the next normal block prepares again.
     if (firstBypassedBlock)
         engine.poly.stopAllVoices (false);
@@ -714,6 +716,17 @@ void QUOXAudioProcessor::reportParameterValuesToHost()
     // a change told on this thread on to the host at once.
     const auto& parameters = getParameters();
     hostValueReport.take (parameters.size(), [&parameters] (int index) {
+        auto* parameter = parameters[index];
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    });
+}
+
+void QUOXAudioProcessor::tellListenersOfLoadedValues()
+{
+    if (! loadedValueReport.isPending() || QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
+        return;
+    const auto& parameters = getParameters();
+    loadedValueReport.take (parameters.size(), [&parameters] (int index) {
         auto* parameter = parameters[index];
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     });
@@ -1159,14 +1172,14 @@ void QUOXAudioProcessor::resetUndoHistory()
     });
 }
 
-void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState)
+void QUOXAudioProcessor::replaceParameterState (juce::ValueTree newState, bool tellListeners)
 {
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     {
         const juce::ScopedLock lock (parameterStateSwapLock);
         // The values apply here and now: the audio thread, the host and a save see the new state
         // at once, whichever thread restores it.
-        QUOXPatchFormat::applyParamValues (newState, parameterState);
+        QUOXPatchFormat::applyParamValues (newState, parameterState, tellListeners);
         if (onMessageThread)
         {
             pendingParameterTree = {};

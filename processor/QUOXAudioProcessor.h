@@ -205,7 +205,7 @@ public:
     // message thread: at once when called there, otherwise posted. A later state replaces one
     // still waiting, so the last one handed over is the one installed. What createPatchXML copies
     // is never a state half swapped in.
-    void replaceParameterState (juce::ValueTree newState);
+    void replaceParameterState (juce::ValueTree newState, bool tellListeners = true);
     // Message thread: installs a tree handed over from another thread, if one is waiting; false
     // when none was.
     bool installPendingParameterTree();
@@ -218,6 +218,14 @@ public:
     // getStateInformation).
     QUOXHostValueReport hostValueReport;
     static_assert (QUOXHostValueReport::kMaxParameters >= kNumHostParameters);
+    // The parameters a loader thread set without telling their listeners, the host's wrapper
+    // among them: the next audio block tells them (tellListenersOfLoadedValues). A wrapper passes
+    // such a change on to the host only with an audio callback anyway, and a listener called from
+    // a loader thread can be one the host is taking away at that moment (a wrapper's controller
+    // ending while its instance finishes a program change), which the audio thread never is.
+    QUOXHostValueReport loadedValueReport;
+    // Audio thread, while no load applies: tells the listeners of the parameters above.
+    void tellListenersOfLoadedValues();
     // Held by a host's save from before it tells the host until it has taken the state, and by a
     // load for the moment it starts applying a patch: a save never tells nor takes values a load
     // has half applied, and what it tells the host is what it saves.

@@ -43,13 +43,18 @@ void applyEnvelopeParameters (QUOXAudioProcessor& processor, CQUOXMSEGData& mseg
 }
 } // namespace
 
-void QUOXInitPatch::apply (QUOXAudioProcessor& processor)
+void QUOXInitPatch::apply (QUOXAudioProcessor& processor, bool tellListeners)
 {
     auto& settings = processor.engine.m_settingsObject;
     settings.m_bLegacyModMatrixSkew = false;
 
     for (auto* parameter : processor.getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    {
+        if (tellListeners)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        else
+            parameter->setValue (parameter->getDefaultValue());
+    }
 
     // Nothing plays the tables while the init patch is applied (construction, or a load holding the
     // audio thread with every voice stopped), so each becomes its bank's current table at once

@@ -13,5 +13,7 @@ public:
     // 1023, jumps to about -1 and rises back to 0 at sample 2047.
     static constexpr float kSawStep = 0.0009770396f;
 
-    static void apply (QUOXAudioProcessor& processor);
+    // With `tellListeners` false the parameters change without telling their listeners and the
+    // host (see QUOXPatchFormat::applyParamValues).
+    static void apply (QUOXAudioProcessor& processor, bool tellListeners = true);
 };

@@ -130,10 +130,14 @@ void QUOXPatchFormat::sanitiseParamValues (juce::ValueTree& root, juce::AudioPro
     });
 }
 
-void QUOXPatchFormat::applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
+void QUOXPatchFormat::applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state, bool tellListeners)
 {
-    forEachParamValue (root, state, [] (juce::ValueTree& child, juce::RangedAudioParameter& parameter) {
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) (double) child.getProperty (kValue)));
+    forEachParamValue (root, state, [tellListeners] (juce::ValueTree& child, juce::RangedAudioParameter& parameter) {
+        const float normalised = parameter.convertTo0to1 ((float) (double) child.getProperty (kValue));
+        if (tellListeners)
+            parameter.setValueNotifyingHost (normalised);
+        else
+            parameter.setValue (normalised);
         child.setProperty (kValue, parameter.convertFrom0to1 (parameter.getValue()), nullptr);
     });
 }

@@ -45,8 +45,10 @@ public:
     // no number is removed (the parameter takes its default).
     static void sanitiseParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
     // Sets every parameter from its PARAM "value" and writes back the value the parameter then
-    // holds, so that the parameter state, given this tree, finds nothing to write back.
-    static void applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
+    // holds, so that the parameter state, given this tree, finds nothing to write back. Told to
+    // its listeners and the host at once, or (`tellListeners` false) only to the parameter state's
+    // own listeners, for the caller to tell the rest later.
+    static void applyParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state, bool tellListeners = true);
     // Writes into every PARAM "value" the plain value its parameter holds now (no parameter changes).
     static void takeCurrentParamValues (juce::ValueTree& root, juce::AudioProcessorValueTreeState& state);
 

@@ -282,15 +282,18 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
         const std::lock_guard<std::mutex> reporting (processor.hostReportMutex);
         QUOXPatchLoaderGuard::beginLoad (processor.patchLoadCounter);
     }
-    // A loader thread's parameter changes reach the host only with a later audio callback, if one
-    // comes: the host hears of them from the message thread when it saves. (A host's own state
-    // restore needs none: the host reads the restored values back itself.)
+    // A loader thread's parameter changes reach their listeners and the host with the next audio
+    // block, if one comes, and the host hears of them from the message thread when it saves. (A
+    // host's own state restore needs none: the host reads the restored values back itself.)
     if (threaded)
+    {
         processor.hostValueReport.markAll();
+        processor.loadedValueReport.markAll();
+    }
 
     // The audio thread is held: the voices stop at once, without a release into the new sound.
     processor.engine.poly.stopAllVoices (false);
-    QUOXInitPatch::apply (processor);
+    QUOXInitPatch::apply (processor, ! threaded);
 
     if (! initPatch)
     {
@@ -310,7 +313,7 @@ QUOXPatchLoader::Result QUOXPatchLoader::loadPatchData (QUOXAudioProcessor* proc
             tree.removeChild (chunk, nullptr);
             juce::ValueTree state (QUOXPatchFormat::kRootType);
             state.copyPropertiesAndChildrenFrom (tree, nullptr);
-            processor.replaceParameterState (state);
+            processor.replaceParameterState (state, ! threaded);
 
             // Current at once: the audio thread is held and no voice plays the bank's old table.
             for (int n = 0; n < kNumBanks; ++n)

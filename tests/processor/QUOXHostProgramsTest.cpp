@@ -1,5 +1,7 @@
 #include "QUOXTestPresetFolder.h"
 
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace QUOXPatchTestSupport;
@@ -139,6 +141,71 @@ TEST (QUOXHostPrograms, ProgramChangeFromTheAudioThreadLoadsOnTheWorker)
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     waitForLoaders (processor);
     EXPECT_EQ (completedLoads (processor), before + 1);
+}
+
+namespace
+{
+// What a host's wrapper hears of the parameters, and on which threads.
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        threads.insert (std::this_thread::get_id());
+        values[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    bool heard (int index, float value)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = values.find (index);
+        return found != values.end() && found->second == value;
+    }
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::map<int, float> values;
+};
+} // namespace
+
+// A host's wrapper can end its controller (and stop listening) on its own thread while the
+// instance still applies a program on a loader thread: the listener the loader was calling was
+// then gone under it. The loader tells the processor's listeners nothing; the next audio block
+// tells them the loaded values.
+TEST (QUOXHostPrograms, AProgramLoadTellsTheHostItsValuesFromTheAudioThreadOnly)
+{
+    QUOXTestFolder folder;
+    QUOXAudioProcessor processor;
+    makePresetFolder (processor, folder);
+    processor.prepareToPlay (48000.0, 64);
+    HostListener host;
+    processor.addListener (&host);
+    selectAndWait (processor, 2);
+    {
+        const std::lock_guard<std::mutex> lock (host.mutex);
+        EXPECT_TRUE (host.threads.empty()) << "told from the loader thread";
+    }
+
+    auto* volume = processor.parameterState.getParameter ("m_fMasterVolumedB");
+    ASSERT_FLOAT_EQ (volume->getValue(), 0.4f);
+    std::thread::id audioThread;
+    std::thread audio ([&] {
+        audioThread = std::this_thread::get_id();
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int waited = 0; waited < QUOXWaitBound::kHangMs && ! host.heard (volume->getParameterIndex(), 0.4f); waited += 2)
+        {
+            processor.processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+    audio.join();
+    EXPECT_TRUE (host.heard (volume->getParameterIndex(), 0.4f));
+    {
+        const std::lock_guard<std::mutex> lock (host.mutex);
+        EXPECT_EQ (host.threads, std::set<std::thread::id> { audioThread });
+        EXPECT_EQ (host.values.size(), processor.getParameters().size());
+    }
+    processor.removeListener (&host);
 }
 
 TEST (QUOXHostPrograms, MappedControllerSetsItsParameter)
