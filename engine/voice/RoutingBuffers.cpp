@@ -55,7 +55,7 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
-    : msegActiveFlags ((size_t) 5 * kNumVoices * kMaxBlockSamples, 0)
+    : msegActiveFlags ((size_t) 5 * kNumVoices * kMsegRowStride, 0)
 {
     forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
 }
