@@ -357,9 +357,11 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         }
     }
 
-    auto scale = [] (juce::AudioBuffer<float>& b) {
+    // Only the block's samples: the rest of a buffer prepared for longer blocks is cleared before
+    // any later block reads it, and scaling it too made a short block cost as much as a full one.
+    auto scale = [n = buffers.numSamples] (juce::AudioBuffer<float>& b) {
         if (b.getNumChannels() > 0 && ! b.hasBeenCleared())
-            b.applyGain (0.27f);
+            b.applyGain (0, juce::jmin (n, b.getNumSamples()), 0.27f);
     };
     for (auto& b : buffers.oscBuffers)
         scale (b);
