@@ -89,11 +89,14 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
     if (buffer.hasBeenCleared())
         return;
     n = juce::jmin (n, buffer.getNumSamples());
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
     // Only a clear of the whole buffer may mark it clear; the tail may still hold an older block.
     if (n == buffer.getNumSamples())
+    {
         buffer.clear();
+        return;
+    }
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
 }
 
 void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
