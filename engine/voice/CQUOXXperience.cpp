@@ -1,6 +1,7 @@
 #include "engine/voice/CQUOXXperience.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -624,11 +625,17 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     {
         outputSilent = false;
         silentMilliseconds = 0;
+        silentSamples = 0;
     }
     else
     {
         outputSilent = true;
-        silentMilliseconds = silentMilliseconds.load() + (int) std::ceil ((float) n * 1000.0f / (float) s.m_iSampleRate);
+        // Counted in samples: each block's length rounded up to whole milliseconds made a host
+        // block of one sample count as a millisecond, and the skip began after 42 ms.
+        silentSamples += n;
+        const int rate = s.m_iSampleRate;
+        if (rate > 0)
+            silentMilliseconds = (int) juce::jmin<int64_t> (silentSamples * 1000 / rate, std::numeric_limits<int>::max());
         silence();
     }
 
