@@ -451,16 +451,25 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     {
         FilterBankVoice bankVoices[16];
         int count = 0;
+        // Over one of the bank's sub-blocks, a voice skipped here is one the bank leaves alone (it
+        // asks the same of the same samples): it is handed no buffer. Taking the write pointers
+        // marked the voice's cleared buffer as holding sound, so it was cleared again, here and by
+        // the next block's resize, at every call.
+        const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
         for (auto& voicePtr : voices)
         {
             auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
             if (count >= 16)
                 break;
             auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber];
+            const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
             auto& entry = bankVoices[count++];
             entry.vcf = &v->filterStates[s];
-            entry.buffer[0] = in.getWritePointer (0);
-            entry.buffer[1] = in.getWritePointer (1);
+            if (! leftAlone)
+            {
+                entry.buffer[0] = in.getWritePointer (0);
+                entry.buffer[1] = in.getWritePointer (1);
+            }
             for (int m = 0; m < 5; ++m)
                 entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
             entry.silent = v->filterSilent[s];
