@@ -334,7 +334,9 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         midi.clear();
         return;
     }
-    processBlockCalled = true;
+    // Raised once for good; storing it again at every block would cost a locked instruction.
+    if (! processBlockCalled.load (std::memory_order_relaxed))
+        processBlockCalled = true;
     noteAudioBlock();
 
     // A load or a preparation holds the engine: answer with the acknowledgement and silence.

@@ -470,10 +470,12 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         if (! slot.oversample)
         {
             effect.setOversampling (rate, false);
-            const bool wasOff = isFullyOff (effect);
+            // A fully-off effect returns at once from its block; most of the fourteen are off, and
+            // at small host blocks the calls alone were a good part of the bus's cost.
+            if (isFullyOff (effect))
+                continue;
             effect.processBlock (piece, midi, n);
-            if (! wasOff)
-                catchNonFinite (effect, piece, n);
+            catchNonFinite (effect, piece, n);
             continue;
         }
 
@@ -493,8 +495,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
             lastBlockRuns[(size_t) lastBlockNumRuns].firstPosition = p;
         }
 
-        // Made also when no run is open: the effect is then fully off and returns at once.
-        effect.processBlock (oversampleBuffer, midi, factor * n);
+        if (! wasOff)
+            effect.processBlock (oversampleBuffer, midi, factor * n);
         if (! open)
             continue;
         if (! wasOff)

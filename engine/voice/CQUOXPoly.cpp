@@ -164,36 +164,40 @@ bool CQUOXPoly::anyVoiceSounding() const
 void CQUOXPoly::applyPendingRequests()
 {
     // Changes from parameter listeners on other threads reach the voices only here, on the audio
-    // thread, between blocks.
-    if (stopAllPending.exchange (false, std::memory_order_acq_rel))
+    // thread, between blocks. Each request is looked at before it is taken: nearly every block has
+    // none, and a plain load costs far less than the exchange (a locked instruction) that takes one.
+    auto take = [] (auto& request, auto none) {
+        return request.load (std::memory_order_relaxed) == none ? none : request.exchange (none, std::memory_order_acq_rel);
+    };
+    if (take (stopAllPending, false))
     {
         releaseAllPending.store (false, std::memory_order_relaxed);
         for (auto* v : singleNotes)
             v->stopNote (0.0f, false);
     }
-    if (releaseAllPending.exchange (false, std::memory_order_acq_rel))
+    if (take (releaseAllPending, false))
         for (auto* v : singleNotes)
             v->stopNote (0.0f, true);
-    if (portamentoPending.exchange (false, std::memory_order_acq_rel))
+    if (take (portamentoPending, false))
     {
         const float ms = pendingPortamentoMs.load();
         for (auto* v : singleNotes)
             v->setPortamentoTime (ms);
         voicesUpdatePending = true;
     }
-    if (voicesUpdatePending.exchange (false, std::memory_order_acq_rel))
+    if (take (voicesUpdatePending, false))
         updateVoices();
-    const uint32_t morphs = morphChangePending.exchange (0, std::memory_order_acq_rel);
+    const uint32_t morphs = take (morphChangePending, 0u);
     for (int b = 0; b < 4; ++b)
         if ((morphs >> b & 1u) != 0)
             for (auto* v : singleNotes)
                 v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
-    const uint32_t lfos = lfoUpdatePending.exchange (0, std::memory_order_acq_rel);
+    const uint32_t lfos = take (lfoUpdatePending, 0u);
     for (int n = 0; n < 5; ++n)
         if ((lfos >> n & 1u) != 0)
             updateLFO (n);
     for (int k = 0; k < 4; ++k)
-        if (customModulatorChanged[k].exchange (false, std::memory_order_acq_rel))
+        if (take (customModulatorChanged[k], false))
             customModulatorRamps[k].setTarget (customModulatorPending[k].load());
 }
 
@@ -357,9 +361,11 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         }
     }
 
-    auto scale = [] (juce::AudioBuffer<float>& b) {
+    // Only the block's samples: the rest of a buffer prepared for longer blocks is cleared before
+    // any later block reads it, and scaling it too made a short block cost as much as a full one.
+    auto scale = [n = buffers.numSamples] (juce::AudioBuffer<float>& b) {
         if (b.getNumChannels() > 0 && ! b.hasBeenCleared())
-            b.applyGain (0.27f);
+            b.applyGain (0, juce::jmin (n, b.getNumSamples()), 0.27f);
     };
     for (auto& b : buffers.oscBuffers)
         scale (b);

@@ -586,8 +586,17 @@ void CQUOXSingleNote::channelPressureChanged (int value)
 //==============================================================================
 void CQUOXSingleNote::endVoice()
 {
-    clearCurrentNote();
-    releaseVoiceResources();
+    // An ended voice passes here at every sub-block; once it holds no note, table or fade there
+    // is nothing to release.
+    bool holdsSomething = currentNote != -1;
+    for (int b = 0; b < 4 && ! holdsSomething; ++b)
+        holdsSomething = bankFadeActive[b] || bankPendingWaveTable[b] != nullptr || bankWaveTable[b] != nullptr
+                         || tailWaveTable[b] != nullptr;
+    if (holdsSomething)
+    {
+        clearCurrentNote();
+        releaseVoiceResources();
+    }
     const auto& needed = settings->m_routingBuffers.msegNeeded;
     bool someRunning = false;
     for (int n = 0; n < 5; ++n)

@@ -1,6 +1,7 @@
 #include "engine/voice/CQUOXXperience.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/effects/CQUOXFXBus.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -520,14 +521,18 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
             io.clear();
     };
 
-    s.m_bIsPlaying = isPlaying;
-    s.m_bIsLooping = isLooping;
-    s.m_dPpqPosition = ppqPosition;
-    s.m_dPpqLoopStart = ppqLoopStart;
-    s.m_dPpqLoopEnd = ppqLoopEnd;
-    s.m_dPpqPositionOfLastBarStart = ppqPositionOfLastBarStart;
+    // The transport is published for readers of single values (the editors, a patch load): a
+    // release store is enough, and it spares the locked instruction a sequentially consistent
+    // store costs at every block.
+    constexpr auto publish = std::memory_order_release;
+    s.m_bIsPlaying.store (isPlaying, publish);
+    s.m_bIsLooping.store (isLooping, publish);
+    s.m_dPpqPosition.store (ppqPosition, publish);
+    s.m_dPpqLoopStart.store (ppqLoopStart, publish);
+    s.m_dPpqLoopEnd.store (ppqLoopEnd, publish);
+    s.m_dPpqPositionOfLastBarStart.store (ppqPositionOfLastBarStart, publish);
     const bool tempoChanged = ! std::isnan (bpm) && bpm != s.m_dBpm.load();
-    s.m_dBpm = bpm;
+    s.m_dBpm.store (bpm, publish);
     s.m_msegTiming.sampleRate = s.m_iSampleRate;
     s.m_msegTiming.bpm = bpm;
     s.m_msegTiming.ppqPosition = ppqPosition;
@@ -622,13 +627,19 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
         }
     if (! silent)
     {
-        outputSilent = false;
-        silentMilliseconds = 0;
+        outputSilent.store (false, std::memory_order_release);
+        silentMilliseconds.store (0, std::memory_order_release);
+        silentSamples = 0;
     }
     else
     {
         outputSilent = true;
-        silentMilliseconds = silentMilliseconds.load() + (int) std::ceil ((float) n * 1000.0f / (float) s.m_iSampleRate);
+        // Counted in samples: each block's length rounded up to whole milliseconds made a host
+        // block of one sample count as a millisecond, and the skip began after 42 ms.
+        silentSamples += n;
+        const int rate = s.m_iSampleRate;
+        if (rate > 0)
+            silentMilliseconds = (int) juce::jmin<int64_t> (silentSamples * 1000 / rate, std::numeric_limits<int>::max());
         silence();
     }
 

@@ -64,6 +64,8 @@ public:
     std::atomic<bool> acknowledgeFlag { false };
     std::atomic<bool> outputSilent { false };
     std::atomic<int> silentMilliseconds { 0 };
+    // The samples of silence behind silentMilliseconds (audio thread only).
+    int64_t silentSamples = 0;
     std::atomic<int> fadeOutSamplesLeft { 0 };
     std::atomic<int> fadeInSamplesLeft { 0 };
     const int fadeLengthSamples = 2000;

@@ -363,24 +363,38 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
                                       || asInt (P.*filterRouting2[0]) == 2 || asInt (P.*filterRouting2[0]) == 3)
                                    : s == 1 ? (asInt (P.*filterRouting1[1]) == 3 || asInt (P.*filterRouting2[1]) == 3) : false;
 
-    // Sources of voice v routed into this slot, each with how many times it is added.
-    auto forEachSource = [&] (int vn, bool checkOn, auto&& add) {
+    // The sources routed into this slot, in the order they are added, each as often as it is
+    // added: with only those switched on (to gather), and all of them (for the dry part). The
+    // routings are read once per call rather than once per voice.
+    struct SourceList
+    {
+        RoutingBuffers::PerVoice* sources[4 + 2 + 2 * 2];
+        int count = 0;
+    };
+    auto listSources = [&] (bool checkOn) {
+        SourceList list;
         for (int b = 0; b < 4; ++b)
             if ((! checkOn || isOn (P.*oscOnOff[b])) && (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target))
-                add (buffers.perVoiceOscBuffers[(size_t) b][(size_t) vn]);
+                list.sources[list.count++] = &buffers.perVoiceOscBuffers[(size_t) b];
         if ((! checkOn || isOn (P.m_bNoiseOnOff)) && (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target))
-            add (buffers.perVoiceNoiseBuffers[(size_t) vn]);
+            list.sources[list.count++] = &buffers.perVoiceNoiseBuffers;
         if ((! checkOn || isOn (P.m_bSamplerOnOff)) && (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target))
-            add (buffers.perVoiceSamplerBuffers[(size_t) vn]);
+            list.sources[list.count++] = &buffers.perVoiceSamplerBuffers;
         for (int f = 0; f < s; ++f)
         {
             if (checkOn && ! isOn (P.*filterOnOff[f]))
                 continue;
             if (asInt (P.*filterRouting1[f]) == target)
-                add (buffers.perVoiceFilterBuffers[(size_t) f][(size_t) vn]);
+                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
             if (asInt (P.*filterRouting2[f]) == target)
-                add (buffers.perVoiceFilterBuffers[(size_t) f][(size_t) vn]);
+                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
         }
+        return list;
+    };
+    const SourceList gatheredSources = listSources (true);
+    auto forEachSource = [&] (int vn, const SourceList& list, auto&& add) {
+        for (int i = 0; i < list.count; ++i)
+            add ((*list.sources[i])[(size_t) vn]);
     };
 
     auto skipped = [&] (CQUOXSingleNote* v) {
@@ -397,9 +411,13 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
 
     int gathered = 0;
     bool routed = false, allSilent = true;
+    // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
+    bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
+    size_t voiceIndex = 0;
     for (auto& voicePtr : voices)
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+        bool& voiceSkipped = voiceIndex < (size_t) kNumVoices ? skippedVoice[voiceIndex++] : skippedBeyond;
         const int vn = v->voiceNumber;
         allSilent = allSilent && v->filterSilent[s];
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
@@ -410,10 +428,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             if (startSample == 0 && in.getNumSamples() == numSamples)
                 in.clear();
         }
-        if (skipped (v))
+        voiceSkipped = skipped (v);
+        if (voiceSkipped)
             continue;
         const float mix = mixIn (vn);
-        forEachSource (vn, true, [&] (const juce::AudioBuffer<float>& src) {
+        forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
@@ -432,16 +451,25 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     {
         FilterBankVoice bankVoices[16];
         int count = 0;
+        // Over one of the bank's sub-blocks, a voice skipped here is one the bank leaves alone (it
+        // asks the same of the same samples): it is handed no buffer. Taking the write pointers
+        // marked the voice's cleared buffer as holding sound, so it was cleared again, here and by
+        // the next block's resize, at every call.
+        const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
         for (auto& voicePtr : voices)
         {
             auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
             if (count >= 16)
                 break;
             auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber];
+            const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
             auto& entry = bankVoices[count++];
             entry.vcf = &v->filterStates[s];
-            entry.buffer[0] = in.getWritePointer (0);
-            entry.buffer[1] = in.getWritePointer (1);
+            if (! leftAlone)
+            {
+                entry.buffer[0] = in.getWritePointer (0);
+                entry.buffer[1] = in.getWritePointer (1);
+            }
             for (int m = 0; m < 5; ++m)
                 entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
             entry.silent = v->filterSilent[s];
@@ -452,11 +480,13 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     }
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
+    const SourceList drySources = listSources (false);
+    voiceIndex = 0;
     for (auto& voicePtr : voices)
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
         const int vn = v->voiceNumber;
-        if (skipped (v))
+        if (voiceIndex >= (size_t) kNumVoices ? skipped (v) : skippedVoice[voiceIndex++])
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
@@ -473,7 +503,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (mix != 1.0f)
         {
             const float dry = 1.0f - mix;
-            forEachSource (vn, false, [&] (const juce::AudioBuffer<float>& src) {
+            forEachSource (vn, drySources, [&] (const juce::AudioBuffer<float>& src) {
                 RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, src, startSample, numSamples, dry);
                 if (feedsLater)
                     RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, dry);

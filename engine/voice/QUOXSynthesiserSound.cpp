@@ -61,10 +61,13 @@ void QUOXSynthesiserSound::takeOverPending()
         }
     }
 
-    if (rootKeyPending.exchange (false, std::memory_order_acq_rel) && playing != nullptr)
+    // Each request is looked at before it is taken: nearly every block has none, and a plain load
+    // costs far less than the exchange (a locked instruction) that takes one.
+    if (rootKeyPending.load (std::memory_order_relaxed) && rootKeyPending.exchange (false, std::memory_order_acq_rel)
+        && playing != nullptr)
         playing->midiRootNote = juce::jlimit (0, 127, pendingRootKey.load());
 
-    if (loopPending.exchange (false, std::memory_order_acq_rel) && playing != nullptr)
+    if (loopPending.load (std::memory_order_relaxed) && loopPending.exchange (false, std::memory_order_acq_rel) && playing != nullptr)
     {
         const int length = playing->data.getNumSamples();
         const int start = pendingLoopStart.load(), end = pendingLoopEnd.load();

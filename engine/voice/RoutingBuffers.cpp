@@ -55,7 +55,7 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
-    : msegActiveFlags ((size_t) 5 * kNumVoices * kMaxBlockSamples, 0)
+    : msegActiveFlags ((size_t) 5 * kNumVoices * msegRowStrideFor (kMaxBlockSamples), 0)
 {
     forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
 }
@@ -89,11 +89,14 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
     if (buffer.hasBeenCleared())
         return;
     n = juce::jmin (n, buffer.getNumSamples());
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
     // Only a clear of the whole buffer may mark it clear; the tail may still hold an older block.
     if (n == buffer.getNumSamples())
+    {
         buffer.clear();
+        return;
+    }
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
 }
 
 void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
@@ -126,9 +129,25 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
 {
     // No lock: the set belongs to the audio thread once prepared, and the per-block call runs there.
     samples = juce::jlimit (0, kMaxBlockSamples, samples);
+    // A row is written within the block it is taken for, so its flags reach no further than that
+    // block did; the rows not written are still all zero. They are cleared before a larger block
+    // spaces the rows further apart.
+    const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
+    for (int m = 0; m < 5; ++m)
+        for (int v = 0; v < kNumVoices; ++v)
+            if (msegActiveWritten[m][v])
+            {
+                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), written, (uint8_t) 0);
+                msegActiveWritten[m][v] = false;
+            }
+    msegFlagsExtent = samples;
+
     const bool grow = samples > maxSamples;
     if (grow)
+    {
         maxSamples = samples;
+        msegRowStride = msegRowStrideFor (samples);
+    }
     numSamples = samples;
 
     if (grow)
@@ -147,15 +166,4 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
                 clearBuffer (b, samples);
         });
     }
-    // A row is written within the block it is taken for, so its flags reach no further than that
-    // block did; the rows not written are still all zero.
-    const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
-    for (int m = 0; m < 5; ++m)
-        for (int v = 0; v < kNumVoices; ++v)
-            if (msegActiveWritten[m][v])
-            {
-                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), written, (uint8_t) 0);
-                msegActiveWritten[m][v] = false;
-            }
-    msegFlagsExtent = samples;
 }

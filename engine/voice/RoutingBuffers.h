@@ -34,7 +34,7 @@ struct RoutingBuffers
         msegActiveWritten[m][v] = true;
         return msegActiveFlags.data() + msegRowOffset (m, v);
     }
-    static size_t msegRowOffset (int m, int v) noexcept { return ((size_t) m * kNumVoices + (size_t) v) * kMaxBlockSamples; }
+    size_t msegRowOffset (int m, int v) const noexcept { return ((size_t) m * kNumVoices + (size_t) v) * msegRowStride; }
 
     // Fills voice v's note and velocity lanes over [start, start + n) with the values. Only this
     // writes them, so a stretch already filled with the same values since the set was last sized
@@ -56,7 +56,16 @@ struct RoutingBuffers
     bool stepSeqNeeded[3] {};
 
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
-    std::vector<uint8_t> msegActiveFlags; // [5][16][32768]
+    std::vector<uint8_t> msegActiveFlags; // [5][16] rows, msegRowStride apart (room for 32768 each)
+    // The rows lie as close as the largest block so far allows, one cache line more than it:
+    // a small block reads the flags of every voice's five envelopes, and rows a whole power of two
+    // apart would all fall into the same cache sets, each on a page of its own.
+    size_t msegRowStride = kMsegRowPadding;
+    static constexpr size_t kMsegRowPadding = 64;
+    static size_t msegRowStrideFor (int samples) noexcept
+    {
+        return ((size_t) samples + kMsegRowPadding - 1) / kMsegRowPadding * kMsegRowPadding + kMsegRowPadding;
+    }
     bool msegActiveWritten[5][kNumVoices] {};
     // How far the rows taken for writing since the last resize may hold flags: that block's length.
     int msegFlagsExtent = 0;

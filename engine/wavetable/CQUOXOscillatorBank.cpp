@@ -347,7 +347,8 @@ bool CQUOXOscillatorBank::isAnyVoicePlaying() const
 
 void CQUOXOscillatorBank::acceptChangedWaveTable()
 {
-    if (! fadeRunning.load())
+    // Stored only when it changes: at every block the store was a locked instruction.
+    if (! fadeRunning.load() && voiceInFade[0].load (std::memory_order_relaxed) != 0)
         voiceInFade[0].store (0);
     if (fadeRunning.load() && fadeDone.load() && ! anyVoiceInFade())
     {

@@ -217,6 +217,23 @@ TEST (QUOXVoiceRender, SilenceSkipAfterTwoSeconds)
     EXPECT_EQ (engine.silentMilliseconds.load(), 0);
 }
 
+TEST (QUOXVoiceRender, SilenceIsTimedByItsSamplesWhateverTheHostBlock)
+{
+    // Rounding each block's length up to whole milliseconds made a block of one sample count as a
+    // millisecond: the skip began after 42 ms of silence, and a delay's next echo was never played.
+    for (int block : { 1, 17, 64, 512 })
+    {
+        auto processor = makeProcessor (48000.0, block);
+        auto& engine = processor->engine;
+        render (*processor, {}, 48000, block);
+        EXPECT_TRUE (engine.outputSilent.load()) << block;
+        // One second, within the last block's length (at most 11 ms).
+        EXPECT_NEAR (engine.silentMilliseconds.load(), 1000, 11) << "blocks of " << block;
+        render (*processor, {}, 48000 + 4800, block);
+        EXPECT_GT (engine.silentMilliseconds.load(), 2000) << "blocks of " << block;
+    }
+}
+
 TEST (QUOXVoiceRender, MasterVolumeRampsOver882SamplesWhileAVoiceSounds)
 {
     auto processor = makeProcessor();
