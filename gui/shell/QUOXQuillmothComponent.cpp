@@ -2,6 +2,7 @@
 #include "gui/shell/QUOXQuillmothComponent.h"
 
 #include "gui/controls/QUOXConcertinaPanel.h"
+#include "gui/controls/QUOXParameterLinkHub.h"
 #include "gui/modulation/QUOXArpComponent.h"
 #include "gui/modulation/QUOXLFOMsegComponent.h"
 #include "gui/panels/QUOXFXComponent.h"
@@ -301,6 +302,10 @@ void QUOXQuillmothComponent::updateAfterPresetLoad()
     if (auto* lfoMseg = dynamic_cast<QUOXLFOMsegComponent*> (getPage (tabLFOMsegEnv)))
         lfoMseg->resetTemplateBoxes();
     repaint();
+    // A load on a loader thread tells the parameters' listeners only with the next audio block,
+    // which a stopped host or a program without an audio device may not run for a while: the
+    // controls read the loaded values now.
+    juce::SharedResourcePointer<QUOXParameterLinkHub>()->pollAll();
     processor->requestAllUIUpdates();
 }
 

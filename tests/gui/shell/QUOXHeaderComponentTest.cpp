@@ -222,3 +222,30 @@ TEST (QUOXHeaderComponent, ReloadAfterThePresetFileWentKeepsTheSound)
     EXPECT_NEAR (QUOXGuiTest::valueOf (p, "m_fMasterVolumedB"), -3.0f, 0.01f);
     EXPECT_TRUE (p.presetBrowserNeedsRefresh.load());
 }
+
+// A program loaded on a loader thread, with no audio running (a stopped host, a program without an
+// audio device): the knobs show the loaded values as soon as the editor hears of the load, not a
+// poll later.
+TEST (QUOXHeaderComponent, KnobsShowAProgramLoadedWithoutAudioAtOnce)
+{
+    HeaderRig rig;
+    auto& p = *rig.processor;
+    auto* volume = p.parameterState.getParameter ("m_fMasterVolumedB");
+    ASSERT_NE (volume, nullptr);
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-12.0f));
+    ASSERT_TRUE (p.savePatchXMLFile (rig.presets.child ("LD Beta.qmp")));
+    rig.rescan();
+    volume->setValueNotifyingHost (volume->convertTo0to1 (0.0f));
+    // On screen: the editor's timers run only while it shows.
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    auto* knob = dynamic_cast<juce::Slider*> (QUOXQuillmothComponent::findChildComponentByID (&rig.frame(), "m_fMasterVolumedB"));
+    ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&] { return std::abs (knob->getValue()) < 0.01; }));
+
+    p.setCurrentProgram (2);
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return p.getCurrentPreset().number == 2 && (p.patchLoadCounter.load() & 1) == 0; }, 60000));
+    ASSERT_TRUE (QUOXGuiTest::pumpUntil ([&p] { return ! p.presetChanged.load(); }));
+    EXPECT_NEAR (knob->getValue(), -12.0, 0.01);
+    rig.editor->removeFromDesktop();
+}
