@@ -716,19 +716,20 @@ void QUOXAudioProcessor::reportParameterValuesToHost()
     jassert (juce::MessageManager::existsAndIsCurrentThread());
     // The value each parameter holds when it is told, never one taken earlier. The wrapper passes
     // a change told on this thread on to the host at once.
-    const auto& parameters = getParameters();
-    hostValueReport.take (parameters.size(), [&parameters] (int index) {
-        auto* parameter = parameters[index];
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-    });
+    tellListenersOfMarkedValues (hostValueReport);
 }
 
 void QUOXAudioProcessor::tellListenersOfLoadedValues()
 {
     if (! loadedValueReport.isPending() || QUOXPatchLoaderGuard::isLoadRunning (patchLoadCounter.load()))
         return;
+    tellListenersOfMarkedValues (loadedValueReport);
+}
+
+void QUOXAudioProcessor::tellListenersOfMarkedValues (QUOXHostValueReport& report)
+{
     const auto& parameters = getParameters();
-    loadedValueReport.take (parameters.size(), [&parameters] (int index) {
+    report.take (parameters.size(), [&parameters] (int index) {
         auto* parameter = parameters[index];
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     });

@@ -226,6 +226,8 @@ public:
     QUOXHostValueReport loadedValueReport;
     // Audio thread, while no load applies: tells the listeners of the parameters above.
     void tellListenersOfLoadedValues();
+    // Clears the report's marks and tells every marked parameter's listeners its current value.
+    void tellListenersOfMarkedValues (QUOXHostValueReport& report);
     // Held by a host's save from before it tells the host until it has taken the state, and by a
     // load for the moment it starts applying a patch: a save never tells nor takes values a load
     // has half applied, and what it tells the host is what it saves.
