@@ -172,6 +172,47 @@ void passFourLanes (const FftPlan&, const FftStep& step, const std::complex<floa
     }
 }
 
+// Rows to columns: lane l of the results holds lane j of rows (in order) in lane j. Only copies
+// bits (interleaves, half swaps and selects), so every value leaves as it came.
+inline void transpose (QUOXSimd* rows, QUOXSimd lowHalf)
+{
+    const QUOXSimd t0 = QUOXSimd::interleaveLow (rows[0], rows[1]);
+    const QUOXSimd t1 = QUOXSimd::interleaveLow (rows[2], rows[3]);
+    const QUOXSimd t2 = QUOXSimd::interleaveHigh (rows[0], rows[1]);
+    const QUOXSimd t3 = QUOXSimd::interleaveHigh (rows[2], rows[3]);
+    rows[0] = QUOXSimd::select (lowHalf, t0, t1.swapHalves());
+    rows[1] = QUOXSimd::select (lowHalf, t0.swapHalves(), t1);
+    rows[2] = QUOXSimd::select (lowHalf, t2, t3.swapHalves());
+    rows[3] = QUOXSimd::select (lowHalf, t2.swapHalves(), t3);
+}
+
+// A first pass (no rotations) for four neighbouring butterflies at a time, radix 4 or 8: butterfly
+// i writes its R outputs side by side from out[i R], so the lanes' results are turned into rows of
+// four outputs of one butterfly before they are stored.
+template <std::uint32_t R, int D>
+void firstPassFourLanes (const FftPlan&, const FftStep&, const std::complex<float>* in, std::complex<float>* out)
+{
+    static_assert (R % 4 == 0);
+    constexpr std::uint32_t stride = kN / R;
+    const QUOXSimd lowHalf = QUOXSimd::lessThan (QUOXSimd (0.0f, 1.0f, 2.0f, 3.0f), QUOXSimd (2.0f));
+    for (std::uint32_t i = 0; i < stride; i += 4)
+    {
+        Cpx4 a[R];
+        for (std::uint32_t m = 0; m < R; ++m)
+            a[m] = loadFour (in + i + m * stride);
+        butterfly<R, D> (a);
+        for (std::uint32_t q = 0; q < R; q += 4)
+        {
+            QUOXSimd re[4] = { a[q].re, a[q + 1].re, a[q + 2].re, a[q + 3].re };
+            QUOXSimd im[4] = { a[q].im, a[q + 1].im, a[q + 2].im, a[q + 3].im };
+            transpose (re, lowHalf);
+            transpose (im, lowHalf);
+            for (std::uint32_t lane = 0; lane < 4; ++lane)
+                storeFour (out + (i + lane) * R + q, Cpx4 { re[lane], im[lane] });
+        }
+    }
+}
+
 enum class PassRule
 {
     firstOnly,
@@ -216,7 +257,14 @@ bool ruleHolds (PassRule rule, std::uint32_t p)
 template <int D>
 FftStep::Kernel kernelFor (std::uint32_t radix, bool first, bool fourLanes)
 {
-    if (fourLanes)
+    if (fourLanes && first)
+        switch (radix)
+        {
+            case 4: return &firstPassFourLanes<4, D>;
+            case 8: return &firstPassFourLanes<8, D>;
+            default: break;
+        }
+    if (fourLanes && ! first)
         switch (radix)
         {
             case 2: return &passFourLanes<2, D>;
@@ -325,8 +373,8 @@ FftPlan* createFftPlan (int direction, bool fourLanePasses)
         step.radix = chosen->radix;
         step.p = p;
         step.twiddleOffset = blockStart (p);
-        const bool fourLanes = fourLanePasses && p >= 4;
-        if (fourLanes && (step.lanes = fourLaneTwiddles (*plan, chosen->radix, p)) == nullptr)
+        const bool fourLanes = fourLanePasses && (p >= 4 || (p == 1 && chosen->radix >= 4));
+        if (fourLanes && p > 1 && (step.lanes = fourLaneTwiddles (*plan, chosen->radix, p)) == nullptr)
         {
             destroyFftPlan (plan);
             return nullptr;

@@ -38,8 +38,9 @@ struct alignas (64) FftPlan
 };
 
 // direction +1 or -1. Returns null when an allocation fails (nothing is leaked) or for any other
-// direction. Passes of stride 4 and more run four butterflies at a time unless fourLanePasses is
-// false; both forms do the same operations on every value and give the same bits.
+// direction. Passes of stride 4 and more, and a first pass of radix 4 or 8, run four butterflies
+// at a time unless fourLanePasses is false; both forms do the same operations on every value and
+// give the same bits.
 FftPlan* createFftPlan (int direction, bool fourLanePasses = true);
 
 // output[k] = sum over n of input[n] * e^(direction * 2 pi i k n / 2048), not scaled. Input and output
