@@ -178,6 +178,13 @@ TEST_P (FftPlanDirection, FourLanePassesGiveTheOneLanePassesBits)
         inputs[1][(size_t) j] = { 0.5f / (float) j, -0.0f };
         inputs[1][(size_t) (kN - j)] = { -0.0f, -0.25f / (float) j };
     }
+    // Zeros of both signs: their sums are zeros of either sign, and the signs must match too (they
+    // show in the output where nothing else sounds).
+    Buffer signedZeros ((size_t) kN, std::complex<float> (-0.0f, -0.0f));
+    for (int j = 0; j < kN; j += 3)
+        signedZeros[(size_t) j] = { 0.0f, -0.0f };
+    inputs.push_back (signedZeros);
+    inputs.push_back (Buffer ((size_t) kN, std::complex<float> (-0.0f, -0.0f)));
     auto extreme = randomSignal (6);
     for (auto& v : extreme)
         v *= 3.0e35f;
