@@ -675,12 +675,20 @@ void CQUOXWaveTable::buildBandLimitedTable (int position, int length, int harmon
         known = m_buildMemo.find (p.naiveTable, t, wtfxValue, c, frequencyMode);
         if (known != nullptr)
             p.transformedCycle.assign (known->transformed.begin(), known->transformed.end());
+        else if (const auto* analysed = m_spectrumMemo.find (p.naiveTable, t, wtfxValue))
+        {
+            p.transformedCycle.assign (analysed->transformed.begin(), analysed->transformed.end());
+            source = analysed->spectrum.data();
+        }
         else
         {
             p.transformedCycle.assign (p.naiveTable.begin(), p.naiveTable.end());
             CQUOXWaveTransforms::applyTransform (t, p.transformedCycle, wtfxValue, m_transformSource, m_transformWork);
             spectrumDone = computeSpectrum (p.transformedCycle, m_freshSpectrum);
             source = m_freshSpectrum.data();
+            // Only a spectrum whose transform ran is one to give again.
+            if (spectrumDone)
+                m_spectrumMemo.store (p.naiveTable, t, wtfxValue, p.transformedCycle, m_freshSpectrum);
         }
         p.transformedCycleValid = 1;
         p.tablesTransformed = 1;

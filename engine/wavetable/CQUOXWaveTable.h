@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/wavetable/TransformedBuildMemo.h"
+#include "engine/wavetable/TransformedSpectrumMemo.h"
 #include "engine/wavetable/WaveTableFileCycles.h"
 #include "engine/wavetable/WaveTablePosition.h"
 
@@ -213,8 +214,10 @@ private:
     std::vector<float> m_transformWork;
     std::vector<std::complex<float>> m_freshSpectrum;
     std::vector<float> m_buildSamples;
-    // The last transformed builds, reserved with the transform cache.
+    // The last transformed builds, and the transformed cycles and spectra they came from (shared by
+    // builds of other harmonic counts), reserved with the transform cache.
     TransformedBuildMemo m_buildMemo;
+    TransformedSpectrumMemo m_spectrumMemo;
     // Spare cache storage: entries [0, m_numSpareCacheEntries) hold whole storage; the rest keep
     // what was swapped out, so nothing is ever destroyed on the audio thread.
     std::vector<WaveTableFreq> m_spareCacheEntries;

@@ -78,6 +78,7 @@ void CQUOXWaveTable::reserveTransformCache()
         reserveStorage (s);
     m_numSpareCacheEntries = spares;
     m_buildMemo.reserve();
+    m_spectrumMemo.reserve();
 }
 
 int CQUOXWaveTable::getTransformCacheStorageCount() const

@@ -25,18 +25,24 @@ int wrapIndex (std::int64_t i)
     return (int) (m < 0 ? m + kN : m);
 }
 
-// The bend curve: 0 and 1 at the extremes of k, the identity at k = 0.5, else five rounds of
-// t = ((1 - t) 2k + t) t, which bows the line towards one end.
-double bendCurve (double k, double t)
+// The bend curve for n positions at once, each with its own t: 0 and 1 at the extremes of k, the
+// identity at k = 0.5, else five rounds of t = ((1 - t) 2k + t) t, which bows the line towards
+// one end. The rounds of one position wait for each other, so positions are taken side by side.
+void bendCurves (double k, double* t, int n)
 {
     if (k <= 1e-6)
-        return 0.0;
-    if (k >= 0.999999)
-        return 1.0;
-    if (std::abs (k - 0.5) < 1e-12)
-        return t;
-    for (int i = 0; i < 5; ++i)
-        t = ((1.0 - t) * 2.0 * k + t) * t;
+        std::fill (t, t + n, 0.0);
+    else if (k >= 0.999999)
+        std::fill (t, t + n, 1.0);
+    else if (! (std::abs (k - 0.5) < 1e-12))
+        for (int i = 0; i < 5; ++i)
+            for (int g = 0; g < n; ++g)
+                t[g] = ((1.0 - t[g]) * 2.0 * k + t[g]) * t[g];
+}
+
+double bendCurve (double k, double t)
+{
+    bendCurves (k, &t, 1);
     return t;
 }
 
@@ -290,16 +296,24 @@ void CQUOXWaveTransforms::bendRange (const std::vector<float>& source, std::vect
         return;
     const double k = 0.5 - 0.005 * amount;
     const int length = end - start;
-    for (int i = 0; i <= length; ++i)
+    constexpr int kGroup = 8;
+    for (int first = 0; first <= length; first += kGroup)
     {
-        const double t = clamp01 ((double) i / (double) length);
-        const double p = bendCurve (k, t) * length + start;
-        const int whole = (int) p;
-        int a = std::max (start, whole);
-        int b = whole < start ? start : whole + 1;
-        a = std::min (a, end - 1);
-        b = std::min (b, end - 1);
-        target[(size_t) (start + i)] = (float) (source[(size_t) a] + (p - a) * (source[(size_t) b] - source[(size_t) a]));
+        const int n = std::min (kGroup, length + 1 - first);
+        double curve[kGroup];
+        for (int g = 0; g < n; ++g)
+            curve[g] = clamp01 ((double) (first + g) / (double) length);
+        bendCurves (k, curve, n);
+        for (int g = 0; g < n; ++g)
+        {
+            const double p = curve[g] * length + start;
+            const int whole = (int) p;
+            int a = std::max (start, whole);
+            int b = whole < start ? start : whole + 1;
+            a = std::min (a, end - 1);
+            b = std::min (b, end - 1);
+            target[(size_t) (start + first + g)] = (float) (source[(size_t) a] + (p - a) * (source[(size_t) b] - source[(size_t) a]));
+        }
     }
 }
 

@@ -17,6 +17,8 @@ struct FftStep
     std::uint32_t p = 0;
     // Start of the twiddle block whose span equals p.
     std::uint32_t twiddleOffset = 0;
+    // The twiddles of a four-lane pass in the order it reads them (owned; null for one-lane passes).
+    float* lanes = nullptr;
 };
 
 // A fixed 2048-point complex transform: mixed radix (8, 4, 2), out of place and self-sorting, so
@@ -36,8 +38,10 @@ struct alignas (64) FftPlan
 };
 
 // direction +1 or -1. Returns null when an allocation fails (nothing is leaked) or for any other
-// direction.
-FftPlan* createFftPlan (int direction);
+// direction. Passes of stride 4 and more, and a first pass of radix 4 or 8, run four butterflies
+// at a time unless fourLanePasses is false; both forms do the same operations on every value and
+// give the same bits.
+FftPlan* createFftPlan (int direction, bool fourLanePasses = true);
 
 // output[k] = sum over n of input[n] * e^(direction * 2 pi i k n / 2048), not scaled. Input and output
 // are distinct caller buffers of 2048 values (no alignment needed); the input is left unchanged.

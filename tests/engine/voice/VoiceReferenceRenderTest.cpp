@@ -51,6 +51,12 @@ const ReferenceCase referenceCases[] = {
     { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
     { Scenario::initOneNote, "RoutingPosition64Positions", 0, "Position64Positions" },
     { Scenario::initOneNote, "RoutingTransformSmooth", 0, "TransformSmooth" },
+    // The wave-transform value rebuilds the played copies at every voice's cycle boundaries.
+    { Scenario::initOneNote, "RoutingTransformBendPlus", 0, "TransformBendPlus" },
+    { Scenario::initOneNote, "RoutingTransformFM", 0, "TransformFM" },
+    { Scenario::initOneNote, "RoutingTransformHardSync", 0, "TransformHardSync" },
+    { Scenario::initOneNote, "RoutingTransformPWM", 0, "TransformPWM" },
+    { Scenario::initOneNote, "HostAutomatedTransformBendPlus", 0, "HostAutomatedTransformBendPlus" },
 };
 
 constexpr double kRates[] = { 44100.0, 96000.0 };
@@ -73,17 +79,25 @@ VoiceRenderHarness::Render renderCase (const ReferenceCase& c, double rate, int 
     auto processor = VoiceRenderHarness::makeProcessor (rate, block);
     std::vector<VoiceRenderHarness::Event> events;
     std::vector<int> notes;
+    // A routing without destination is the host's automation of its parameter, sent between blocks.
+    juce::RangedAudioParameter* automated = nullptr;
     if (c.routing != nullptr)
     {
         for (const auto& r : ModulationPathScenarios::routings)
             if (std::string (r.name) == c.routing)
+            {
                 notes = ModulationPathScenarios::setUp (*processor, r, true);
+                automated = ModulationPathScenarios::automatedParameter (*processor, r, true);
+            }
     }
     else
         notes = VoiceScenarios::setUp (*processor, c.scenario);
     for (int note : notes)
         events.push_back (VoiceRenderHarness::on ((int) events.size() * c.noteSpacing, note));
-    return VoiceRenderHarness::render (*processor, events, kLength, block);
+    return VoiceRenderHarness::render (*processor, events, kLength, block, [automated, rate] (int rendered) {
+        if (automated != nullptr)
+            automated->setValue (ModulationPathScenarios::automationValue (rendered / rate));
+    });
 }
 
 // Left then right, the compared tail of each, as little-endian floats.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -480,5 +482,60 @@ TEST (BandLimitedTables, AliasingOfATransformedSawBelowAThirdOfTheRate)
         std::printf ("[ aliasing ] HardSync 60 Sharp %6.0f Hz: worst %6.1f dB (note %d); below rate/3 %6.1f dB (note %d)\n",
                      rate, f.worstDb, f.worstNote, f.belowThirdDb, f.belowThirdNote);
         EXPECT_LE (f.belowThirdDb, -40.2) << rate;
+    }
+}
+
+// Voices of one bank at their own pitches take the same transform value in turn, and cross-fades
+// flip a copy between two values, so a table's builds reuse transformed cycles, spectra and whole
+// copies made moments before. Every build of such a run must give, bit for bit, the copy a table
+// that never built anything makes, also after the position's cycle is replaced with the transform
+// value unchanged.
+TEST (BandLimitedTables, TransformedBuildsGiveFreshBuildsBitForBitWhateverTheyReuse)
+{
+    struct Case
+    {
+        int type;
+        int mode;
+    };
+    const Case cases[] = {
+        { 1, CQUOXWaveTable::kFrequencyModeSharp },  // Bend+
+        { 8, CQUOXWaveTable::kFrequencyModeSharp },  // HardSync
+        { 11, CQUOXWaveTable::kFrequencyModeSoft },  // PWM
+        { 12, CQUOXWaveTable::kFrequencyModeDull },  // FM
+        { 27, CQUOXWaveTable::kFrequencyModeSharp }, // Smooth
+        { 26, CQUOXWaveTable::kFrequencyModeSoft },  // Crush
+    };
+    // Play frequencies (cycles per sample) from 1 harmonic to the full 1024.
+    const float pitches[] = { 0.4f, 0.0125f, 0.0017f, 0.0004f, 0.0001f };
+    const float values[] = { 50.0f, 50.25f, 50.0f, -0.0f, 0.0f, 99.5f };
+    const std::vector<float> cycles[] = { basicSaw(), sine (3, 0.8f) };
+
+    auto bitsEqual = [] (const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0; };
+
+    for (const auto& c : cases)
+    {
+        auto table = tableWith (cycles[0], c.mode);
+        table->reserveTransformCache();
+        for (size_t k = 0; k < std::size (cycles); ++k)
+        {
+            if (k > 0)
+                table->setNaiveTable (0, cycles[k], true, c.mode);
+            auto& played = table->positions[0].waveTableFreqs[0];
+            for (float v : values)
+                for (int round = 0; round < 2; ++round)
+                    for (float f : pitches)
+                    {
+                        table->buildBandLimitedTable (0, kN, played.harmonics, true, 0, played.baseMinFrequency,
+                                                      played.baseMaxFrequency, v, f, c.mode, c.type);
+                        auto fresh = tableWith (cycles[k], c.mode);
+                        const auto& e = fresh->positions[0].waveTableFreqs[0];
+                        fresh->buildBandLimitedTable (0, kN, e.harmonics, true, 0, e.baseMinFrequency, e.baseMaxFrequency,
+                                                      v, f, c.mode, c.type);
+                        ASSERT_TRUE (bitsEqual (played.samples, e.samples))
+                            << "type " << c.type << " cycle " << k << " value " << v << " pitch " << f;
+                        ASSERT_TRUE (bitsEqual (table->positions[0].transformedCycle, fresh->positions[0].transformedCycle));
+                    }
+        }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -153,6 +155,52 @@ TEST_P (FftPlanDirection, LeavesTheInputUnchanged)
     const auto copy = input;
     run (plan.get(), input);
     EXPECT_EQ (input, copy);
+}
+
+// The four-lane passes must give the one-lane passes' bits, not merely close values: the wavetable's
+// copies, and so the sound, are made with them. Inputs: noise, a sparse spectrum like a copy's
+// (signed zeros in the cleared bins), and values that overflow, with infinities and NaNs, where a
+// NaN may come out with another sign or payload (operand order of a sum is the compiler's choice)
+// but every other value must match.
+TEST_P (FftPlanDirection, FourLanePassesGiveTheOneLanePassesBits)
+{
+    struct PlanPair
+    {
+        PlanPtr fourLanes, oneLane;
+    };
+    PlanPair plans { PlanPtr (createFftPlan (GetParam(), true)), PlanPtr (createFftPlan (GetParam(), false)) };
+    ASSERT_NE (plans.fourLanes, nullptr);
+    ASSERT_NE (plans.oneLane, nullptr);
+
+    std::vector<Buffer> inputs { randomSignal (5), Buffer ((size_t) kN) };
+    for (int j = 1; j <= 40; ++j)
+    {
+        inputs[1][(size_t) j] = { 0.5f / (float) j, -0.0f };
+        inputs[1][(size_t) (kN - j)] = { -0.0f, -0.25f / (float) j };
+    }
+    // Zeros of both signs: their sums are zeros of either sign, and the signs must match too (they
+    // show in the output where nothing else sounds).
+    Buffer signedZeros ((size_t) kN, std::complex<float> (-0.0f, -0.0f));
+    for (int j = 0; j < kN; j += 3)
+        signedZeros[(size_t) j] = { 0.0f, -0.0f };
+    inputs.push_back (signedZeros);
+    inputs.push_back (Buffer ((size_t) kN, std::complex<float> (-0.0f, -0.0f)));
+    auto extreme = randomSignal (6);
+    for (auto& v : extreme)
+        v *= 3.0e35f;
+    extreme[7] = { std::numeric_limits<float>::infinity(), 1.0f };
+    extreme[300] = { std::numeric_limits<float>::quiet_NaN(), -0.0f };
+    inputs.push_back (extreme);
+
+    auto sameBits = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0 || (std::isnan (x) && std::isnan (y)); };
+    for (size_t n = 0; n < inputs.size(); ++n)
+    {
+        const auto a = run (plans.fourLanes.get(), inputs[n]);
+        const auto b = run (plans.oneLane.get(), inputs[n]);
+        for (int k = 0; k < kN; ++k)
+            ASSERT_TRUE (sameBits (a[(size_t) k].real(), b[(size_t) k].real()) && sameBits (a[(size_t) k].imag(), b[(size_t) k].imag()))
+                << "input " << n << " bin " << k << ": " << a[(size_t) k] << " against " << b[(size_t) k];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothDirections, FftPlanDirection, ::testing::Values (-1, +1));
