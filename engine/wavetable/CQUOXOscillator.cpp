@@ -912,9 +912,17 @@ void CQUOXOscillator::writeHeldPhases() noexcept
     auto& run = heldPhases;
     if (! run.active || run.written)
         return;
+    // Within one span the fill is fillWrappedPhases' from the span's start; the phase after the
+    // span, which the span fill works out as well, was taken when the phases were held.
+    const bool oneSpan = run.numSamples <= run.span;
     for (int k = 0; k < run.numSlots; ++k)
-        QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + run.startSample, run.start[k], run.increment[k],
-                                                     run.numSamples, run.span);
+    {
+        float* d = phaseBufferData[k] + run.startSample;
+        if (oneSpan)
+            QUOXWavetableKernels::fillWrappedPhases (d, (float) run.start[k], run.increment[k], run.numSamples);
+        else
+            QUOXWavetableKernels::fillWrappedPhaseSpans (d, run.start[k], run.increment[k], run.numSamples, run.span);
+    }
     run.written = true;
 }
 

@@ -160,7 +160,7 @@ TEST_F (Oscillator, HeldPhasesAreTheFilledPhasesWrittenLater)
     filled.setMIDINote (100);
     for (int k = 0; k < 7; ++k)
         osc.phase[k] = filled.phase[k] = k == 3 ? NAN : 0.37 * k - 0.5;
-    for (const int n : { 300, 1, 64, 129, 512 })
+    for (const int n : { 300, 1, 64, 17, 129, 63, 512 })
     {
         const int start = n == 512 ? 0 : 8;
         filled.fillPhaseBuffers (7, start, n, false);
