@@ -700,7 +700,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
                       std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
-                      float* lastLeft, float* lastRight) {
+                      PanLaw& law, float* lastLeft, float* lastRight) {
         const float panTarget = modulated (panValue, panDest, startSample) * 0.01f;
         const float gainTarget = modulated (gainValue, gainDest, startSample) * gainScale;
         if (firstBlock)
@@ -730,11 +730,15 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             juce::FloatVectorOperations::multiply (right, voiceGain, numSamples);
         }
         const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
-        applyPanGainRamps (left, right, numSamples, std::cos (a0) * g0, std::cos (a1) * g1, std::sin (a0) * g0, std::sin (a1) * g1);
+        law.take (a0);
+        const float cos0 = law.cosine, sin0 = law.sine;
+        law.take (a1);
+        const float cos1 = law.cosine, sin1 = law.sine;
+        applyPanGainRamps (left, right, numSamples, cos0 * g0, cos1 * g1, sin0 * g0, sin1 * g1);
         if (lastLeft != nullptr)
         {
-            *lastLeft = std::cos (a1) * g1;
-            *lastRight = std::sin (a1) * g1;
+            *lastLeft = cos1 * g1;
+            *lastRight = sin1 * g1;
         }
     };
 
@@ -775,7 +779,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         if (spread != 1.0f)
             applySpread (left, right, numSamples, spread);
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
-               bankOscCount[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
+               bankOscCount[b], panLaws[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
     }
     pitchModRamp.skip (numSamples);
 
@@ -797,14 +801,14 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     if (noiseSounds)
         shape (buffers.perVoiceNoiseBuffers[(size_t) v], noisePanRamp, noiseGainRamp, 80, P.m_fNoisePan, 79, P.m_fNoiseGain, 0.01f, 1,
-               nullptr, nullptr);
+               panLaws[4], nullptr, nullptr);
 
     const bool samplerOn = isOn (P.m_bSamplerOnOff);
     if (samplerOn)
     {
         renderSampler (buffers, startSample, numSamples);
         shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
-               0.04f, 1, nullptr, nullptr);
+               0.04f, 1, panLaws[5], nullptr, nullptr);
     }
     publishShownSamplerPositions (samplerOn);
 

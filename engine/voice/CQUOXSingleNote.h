@@ -9,6 +9,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 class CQUOXPoly;
@@ -222,4 +224,23 @@ private:
     bool retireTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
     void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
+
+    // The pan law's cosine and sine of the angle a source last stood at: a pan that does not move
+    // asks for the same two values at every sub-block, which at blocks of a few samples cost more
+    // than the gains themselves. The angle starts as not-a-number, which equals nothing.
+    struct PanLaw
+    {
+        float angle = std::numeric_limits<float>::quiet_NaN();
+        float cosine = 1.0f, sine = 0.0f;
+        void take (float a) noexcept
+        {
+            if (a == angle)
+                return;
+            angle = a;
+            cosine = std::cos (a);
+            sine = std::sin (a);
+        }
+    };
+    // The four banks, the noise and the sampler.
+    PanLaw panLaws[6];
 };

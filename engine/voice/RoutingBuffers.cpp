@@ -57,7 +57,11 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * msegRowStrideFor (kMaxBlockSamples), 0)
 {
-    forEachBuffer (*this, [] (juce::AudioBuffer<float>& b, int channels, bool) { allocate (b, channels, kInitialSamples); });
+    forEachBuffer (*this, [this] (juce::AudioBuffer<float>& b, int channels, bool clear) {
+        allocate (b, channels, kInitialSamples);
+        if (clear)
+            clearedEachBlock.push_back (&b);
+    });
 }
 
 void RoutingBuffers::fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
@@ -160,10 +164,6 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             fill = {};
     }
     else
-    {
-        forEachBuffer (*this, [samples] (juce::AudioBuffer<float>& b, int, bool clear) {
-            if (clear)
-                clearBuffer (b, samples);
-        });
-    }
+        for (auto* b : clearedEachBlock)
+            clearBuffer (*b, samples);
 }

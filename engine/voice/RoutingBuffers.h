@@ -20,6 +20,9 @@ struct RoutingBuffers
     using PerVoice = std::array<juce::AudioBuffer<float>, kNumVoices>;
 
     RoutingBuffers();
+    // The set lists its own buffers (see clearedEachBlock): a copy would list the original's.
+    RoutingBuffers (const RoutingBuffers&) = delete;
+    RoutingBuffers& operator= (const RoutingBuffers&) = delete;
 
     // Sizes (when the block grew and avoidReallocating allows it) and clears the set for a block.
     // Not for the audio thread when numSamples exceeds maxSamples.
@@ -94,4 +97,8 @@ struct RoutingBuffers
     std::array<juce::AudioBuffer<float>, 4> customModulatorBuffers;
     juce::AudioBuffer<float> inputWaveBuffer;
     juce::AudioBuffer<float> inputEnvelopeBuffer;
+
+    // The buffers the per-block resize clears, in one flat list made with the set: at blocks of a
+    // few samples the walk over the groups cost as much as the look at each buffer's clear flag.
+    std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -132,6 +133,11 @@ std::atomic<float>* CQUOXOscillator::bankSwitch (int which) const noexcept
 
 double CQUOXOscillator::wrapPhaseExact (double p) noexcept
 {
+    // A carried phase is wrapped already: its floor is 0 and p - 0 is p (a zero of either sign
+    // gives +0, as p + 0 does). The floor is a library call where the processor has no rounding
+    // instruction, and every slot of every bank asks this at every sub-block.
+    if (p >= 0.0 && p < 1.0)
+        return p + 0.0;
     return QUOXWavetableKernels::wrapPhaseExact (p);
 }
 
@@ -171,6 +177,7 @@ void CQUOXOscillator::init (CQUOXSettings* settingsToUse)
         unisonDetune[k] = 1.0f;
         frequency[k] = drift[k] = driftState[k] = 0.0f;
     }
+    m_heldIncrements.valid = false;
     brownState = brownRaw = 0.0f;
     std::fill (std::begin (pinkState), std::end (pinkState), 0.0f);
 }
@@ -280,6 +287,7 @@ float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
 {
+    m_heldIncrements.valid = false;
     // 1. Drift: a leaky random walk, each step uniform in [-1e-5, 1e-5).
     float driftHz = 0.0f;
     if (t.drift)
@@ -328,8 +336,26 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots)
 {
     // The switches and the tuning ratio are the same for every slot: read and worked out once.
     const PitchTerms t = pitchTerms();
-    for (int k = 0, n = std::clamp (numSlots, 0, (int) kNumSlots); k < n; ++k)
+    const int n = std::clamp (numSlots, 0, (int) kNumSlots);
+    if (t.drift || t.gliding)
+    {
+        // A drift steps its random walk and a glide its ramp at every call.
+        for (int k = 0; k < n; ++k)
+            updateSlotIncrement (k, t);
+        return;
+    }
+    const float inputs[HeldIncrements::kInputs] = { noteFrequency,      t.ratio,           pitchBend,           globalPitchBend,
+                                                    frequencyModulation, frequencyOffsetHz, m_inverseSampleRate, t.wavetable ? 1.0f : 0.0f };
+    auto& held = m_heldIncrements;
+    if (held.valid && held.numSlots == n && std::memcmp (held.inputs, inputs, sizeof (inputs)) == 0
+        && std::memcmp (held.detune, unisonDetune, sizeof (float) * (size_t) n) == 0)
+        return;
+    for (int k = 0; k < n; ++k)
         updateSlotIncrement (k, t);
+    held.valid = true;
+    held.numSlots = n;
+    std::memcpy (held.inputs, inputs, sizeof (inputs));
+    std::memcpy (held.detune, unisonDetune, sizeof (float) * (size_t) n);
 }
 
 bool CQUOXOscillator::canFollowPitchRun() noexcept
@@ -354,6 +380,7 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         return false;
     if (count <= 0)
         return true;
+    m_heldIncrements.valid = false;
     drift[0] = 0.0f;
     // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
     Kernels::Run run;
@@ -885,9 +912,17 @@ void CQUOXOscillator::writeHeldPhases() noexcept
     auto& run = heldPhases;
     if (! run.active || run.written)
         return;
+    // Within one span the fill is fillWrappedPhases' from the span's start; the phase after the
+    // span, which the span fill works out as well, was taken when the phases were held.
+    const bool oneSpan = run.numSamples <= run.span;
     for (int k = 0; k < run.numSlots; ++k)
-        QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + run.startSample, run.start[k], run.increment[k],
-                                                     run.numSamples, run.span);
+    {
+        float* d = phaseBufferData[k] + run.startSample;
+        if (oneSpan)
+            QUOXWavetableKernels::fillWrappedPhases (d, (float) run.start[k], run.increment[k], run.numSamples);
+        else
+            QUOXWavetableKernels::fillWrappedPhaseSpans (d, run.start[k], run.increment[k], run.numSamples, run.span);
+    }
     run.written = true;
 }
 

@@ -234,5 +234,17 @@ private:
     float m_ratio = 1.0f;
     int m_slotBufferSize = kInitialSlotBufferSize;
     float m_inverseSampleRate = 1.0f / (float) kDefaultSampleRate;
+    // What the last updatePhaseIncrements worked from when neither drift nor a glide moved it: the
+    // same inputs, bit for bit, give the same increments, so a held note's sub-blocks do not work
+    // them out again. Whatever else writes an increment or a frequency drops it.
+    struct HeldIncrements
+    {
+        static constexpr int kInputs = 8;
+        bool valid = false;
+        int numSlots = 0;
+        float inputs[kInputs] {};
+        float detune[kNumSlots] {};
+    };
+    HeldIncrements m_heldIncrements;
 
 };

@@ -62,3 +62,45 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
     EXPECT_TRUE (holds (*rb, 5, 1, 1, 1000, 1024));
     EXPECT_TRUE (holds (*rb, 5, 72, 64, 0, 1000));
 }
+
+// The per-block resize clears every audio buffer of the set that a block wrote, in each group and
+// at either end of a group, and leaves the modulator lanes (which their writers overwrite) alone.
+TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
+{
+    using Pick = juce::AudioBuffer<float>& (*) (RoutingBuffers&);
+    struct Case
+    {
+        const char* name;
+        Pick pick;
+        bool cleared;
+    };
+    const Case cases[] = {
+        { "first voice's MSEG", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[0][0]; }, true },
+        { "last voice's MSEG 5", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[4][15]; }, true },
+        { "a voice's bank D", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[3][9]; }, true },
+        { "a voice's noise", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceNoiseBuffers[15]; }, true },
+        { "a voice's sampler", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceSamplerBuffers[0]; }, true },
+        { "a voice's filter 3", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceFilterBuffers[2][7]; }, true },
+        { "bank A's sum", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.oscBuffers[0]; }, true },
+        { "filter 2's sum", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.filterBuffers[1]; }, true },
+        { "bus 3", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.fxBusBuffers[2]; }, true },
+        { "the master", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.masterBuffer; }, true },
+        { "the noise sum", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.noiseBuffer; }, true },
+        { "the sampler sum", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.samplerBuffer; }, true },
+        { "a voice's LFO", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceLFOBuffers[1][3]; }, false },
+        { "a step sequencer", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.stepSeqBuffers[2]; }, false },
+    };
+    for (int block : { 1, 17, 512 })
+        for (const auto& c : cases)
+        {
+            auto rb = std::make_unique<RoutingBuffers>();
+            rb->resize (512);
+            rb->resize (block);
+            auto& b = c.pick (*rb);
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                b.setSample (ch, block - 1, 0.5f);
+            rb->resize (block);
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                EXPECT_EQ (b.getSample (ch, block - 1), c.cleared ? 0.0f : 0.5f) << c.name << ", block " << block << ", channel " << ch;
+        }
+}

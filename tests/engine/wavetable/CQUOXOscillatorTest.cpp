@@ -2,6 +2,7 @@
 
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
+#include "engine/wavetable/QUOXWavetableKernels.h"
 #include "processor/QUOXAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 using namespace oscillator_test;
@@ -158,7 +160,7 @@ TEST_F (Oscillator, HeldPhasesAreTheFilledPhasesWrittenLater)
     filled.setMIDINote (100);
     for (int k = 0; k < 7; ++k)
         osc.phase[k] = filled.phase[k] = k == 3 ? NAN : 0.37 * k - 0.5;
-    for (const int n : { 300, 1, 64, 129, 512 })
+    for (const int n : { 300, 1, 64, 17, 129, 63, 512 })
     {
         const int start = n == 512 ? 0 : 8;
         filled.fillPhaseBuffers (7, start, n, false);
@@ -694,5 +696,88 @@ TEST_F (Oscillator, LFORunsSideBySideGiveWhatEachRunGives)
             ASSERT_EQ (together[k].retriggerCountdown, alone[k].retriggerCountdown) << "LFO " << k;
             ASSERT_EQ (together[k].lastValue.load(), alone[k].lastValue.load()) << "LFO " << k;
         }
+    }
+}
+
+// A held note keeps its increments from one update to the next without working them out again:
+// whatever input moves in between (the note, the tuning, a bend, the modulation, a slot's detune,
+// the slot count) must still give the increments a fresh update of
+// the same inputs gives.
+TEST_F (Oscillator, HeldIncrementsFollowEveryInputThatMoves)
+{
+    constexpr int kSlots = 7;
+    auto configure = [this] (CQUOXOscillator& o) {
+        o.init (settings);
+        o.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, kSlots, 440.0f, 0, 0.0f);
+        o.setMIDINote (57);
+        o.pitchBend = 1.01f;
+        o.globalPitchBend = 0.99f;
+        o.frequencyOffsetHz = 0.5f;
+        for (int k = 0; k < kSlots; ++k)
+            o.unisonDetune[k] = 1.0f + 0.002f * (float) (k - 3);
+    };
+    // A new oscillator given the kept one's inputs, updated once.
+    auto expectSameAsFresh = [&] (const CQUOXOscillator& kept, int slots, const char* name) {
+        CQUOXOscillator fresh;
+        configure (fresh);
+        fresh.noteFrequency = kept.noteFrequency;
+        fresh.cents = kept.cents;
+        fresh.octave = kept.octave;
+        fresh.pitchBend = kept.pitchBend;
+        fresh.globalPitchBend = kept.globalPitchBend;
+        fresh.frequencyModulation = kept.frequencyModulation;
+        fresh.frequencyOffsetHz = kept.frequencyOffsetHz;
+        std::copy (std::begin (kept.unisonDetune), std::end (kept.unisonDetune), std::begin (fresh.unisonDetune));
+        fresh.updatePhaseIncrements (slots);
+        for (int k = 0; k < slots; ++k)
+        {
+            EXPECT_EQ (kept.phaseIncrement[k], fresh.phaseIncrement[k]) << name << ", slot " << k;
+            EXPECT_EQ (kept.frequency[k], fresh.frequency[k]) << name << ", slot " << k;
+        }
+    };
+    struct Change
+    {
+        const char* name;
+        void (*apply) (CQUOXOscillator&);
+        int slotsBefore = kSlots;
+    };
+    const Change changes[] = {
+        { "nothing", [] (CQUOXOscillator&) {} },
+        { "a new note", [] (CQUOXOscillator& o) { o.setMIDINote (64); } },
+        { "cents", [] (CQUOXOscillator& o) { o.cents = 12.5f; } },
+        { "an octave", [] (CQUOXOscillator& o) { o.octave = 1; } },
+        { "the voice's bend", [] (CQUOXOscillator& o) { o.pitchBend = 1.2f; } },
+        { "the global bend", [] (CQUOXOscillator& o) { o.globalPitchBend = 0.8f; } },
+        { "frequency modulation", [] (CQUOXOscillator& o) { o.frequencyModulation = 0.25f; } },
+        { "a frequency offset", [] (CQUOXOscillator& o) { o.frequencyOffsetHz = 3.0f; } },
+        { "one slot's detune", [] (CQUOXOscillator& o) { o.unisonDetune[5] = 1.05f; } },
+        { "a zero of the other sign", [] (CQUOXOscillator& o) { o.frequencyOffsetHz = -0.0f; } },
+        { "more slots", [] (CQUOXOscillator&) {}, 3 },
+    };
+    for (const auto& c : changes)
+    {
+        CQUOXOscillator kept;
+        configure (kept);
+        kept.frequencyOffsetHz = 0.0f;
+        kept.updatePhaseIncrements (c.slotsBefore);
+        kept.updatePhaseIncrements (c.slotsBefore);
+        c.apply (kept);
+        kept.updatePhaseIncrements (kSlots);
+        expectSameAsFresh (kept, kSlots, c.name);
+    }
+}
+
+// The carried phase's wrap answers, bit for bit, what the kernels' wrap answers, the values already
+// inside a cycle (which it passes straight through) and the signed zeros included.
+TEST (OscillatorPhaseWrap, CarriedPhasesWrapAsTheKernelsWrap)
+{
+    const double values[] = { 0.0, -0.0, 4.9e-324, 0.25, 0.5, std::nextafter (1.0, 0.0), 1.0, 1.5, -0.25, -1.0e-300, 3.75,
+                              -7.5, 1.0e17, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() };
+    for (double p : values)
+    {
+        const double got = CQUOXOscillator::wrapPhaseExact (p), expected = QUOXWavetableKernels::wrapPhaseExact (p);
+        EXPECT_EQ (std::signbit (got), std::signbit (expected)) << p;
+        EXPECT_TRUE (got == expected || (std::isnan (got) && std::isnan (expected))) << p << ": " << got << " against " << expected;
     }
 }
