@@ -24,6 +24,13 @@ public:
         return take (Form::nextOfTargets, r, targets, 1.0f, n);
     }
 
+    // The same for the targets times scale (r.setTarget (targets[u] x scale)): a hit compares the
+    // targets as given, so the voices that share a run leave the scaling to the first.
+    const float* nextOfScaledTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    {
+        return take (Form::nextOfTargets, r, targets, scale, n);
+    }
+
     // What QUOXLinearRampRuns::currentAfterStepOfTargets gives (r.skip (1), r.setTarget (targets[u]
     // x scale), then r.current is value u), with r left as it would leave it; nullptr as above.
     const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
@@ -65,7 +72,13 @@ private:
         if (r.length == 1)
         {
             // A ramp of one step has its own shortcuts.
-            if (form == Form::nextOfTargets)
+            if (form == Form::nextOfTargets && scale != 1.0f)
+            {
+                for (int u = 0; u < n; ++u)
+                    m_values[u] = m_targets[u] * scale;
+                QUOXLinearRampRuns::nextOfTargets (r, m_values, n, m_values);
+            }
+            else if (form == Form::nextOfTargets)
             {
                 const float* values = QUOXLinearRampRuns::nextOfTargets (r, m_targets, n, m_values);
                 if (values != m_values)
@@ -108,7 +121,7 @@ private:
         if (form == Form::nextOfTargets)
             for (int u = 0; u < n; ++u)
             {
-                setTarget (m_targets[u]);
+                setTarget (scale != 1.0f ? m_targets[u] * scale : m_targets[u]);
                 if (stepsLeft > 0)
                 {
                     if (--stepsLeft == 0)
