@@ -475,20 +475,27 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
                                        : nullptr;
             const float* values = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples) : nullptr;
             if (values != nullptr)
-                juce::FloatVectorOperations::multiply (off, values, 0.01f, numSamples);
+            {
+                // The offsets (the ramp's values in cycles) added and wrapped in one pass.
+                for (int k = 0; k < n; ++k)
+                    QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
+                offset = values[numSamples - 1] * 0.01f;
+            }
             else
+            {
                 for (int i = 0; i < numSamples; ++i)
                 {
                     phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
                     off[i] = phaseRamp[b].next() * 0.01f;
                 }
-            for (int k = 0; k < n; ++k)
-            {
-                float* ph = osc.phaseBufferData[k] + at;
-                juce::FloatVectorOperations::add (ph, off, numSamples);
-                QUOXWavetableKernels::wrapPhases (ph, numSamples);
+                for (int k = 0; k < n; ++k)
+                {
+                    float* ph = osc.phaseBufferData[k] + at;
+                    juce::FloatVectorOperations::add (ph, off, numSamples);
+                    QUOXWavetableKernels::wrapPhases (ph, numSamples);
+                }
+                offset = off[numSamples - 1];
             }
-            offset = off[numSamples - 1];
         }
         else
         {

@@ -774,6 +774,38 @@ void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
         d[i] = wrapOne (d[i]);
 }
 
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+__attribute__ ((target ("avx2"))) int addScaledAndWrapEight (float* d, const float* s, float scale, int n) noexcept
+{
+    const __m256 k = _mm256_set1_ps (scale);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_add_ps (_mm256_loadu_ps (d + i), _mm256_mul_ps (_mm256_loadu_ps (s + i), k))));
+    return i;
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::addScaledAndWrap (float* d, const float* s, float scale, int n) noexcept
+{
+    // The samples wrapPhases takes eight, four or one at a time are taken so here too.
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addScaledAndWrapEight (d, s, scale, n);
+#endif
+    const QUOXSimd k (scale);
+    for (; i + 4 <= n; i += 4)
+        wrapFour (QUOXSimd::loadUnaligned (d + i) + QUOXSimd::loadUnaligned (s + i) * k).storeUnaligned (d + i);
+    for (; i < n; ++i)
+    {
+        const float offset = s[i] * scale;
+        d[i] = wrapOne (d[i] + offset);
+    }
+}
+
 void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increment, int n) noexcept
 {
     int i = 0;

@@ -56,6 +56,8 @@ public:
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
     static void wrapPhases (float* d, int n) noexcept;
+    // d[i] += s[i] x scale, then wrapped as wrapPhases wraps it: the floats of those three passes in one.
+    static void addScaledAndWrap (float* d, const float* s, float scale, int n) noexcept;
     // d[i] = base + i x increment, wrapped as wrapPhases does, in one pass (eight lanes where the
     // processor has AVX2, bit for bit the same): what a held pitch plays.
     static void fillWrappedPhases (float* d, float base, float increment, int n) noexcept;

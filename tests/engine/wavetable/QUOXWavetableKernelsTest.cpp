@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -505,6 +506,32 @@ TEST (WavetableKernels, CrossfadeWeightsAreTheLoopsFloats)
                     EXPECT_EQ (firstDifferent, -1) << "step " << step << " (bits " << bitsOf (step) << "), start " << start
                                                    << ", n " << n << (flushed ? ", denormals flushed" : "");
                 }
+    }
+}
+
+// The phase offset's one pass against the scaling, the add and wrapPhases in turn, bit for bit:
+// offsets that wrap either way, a NaN, phases at the wrap's edges, and lengths with tails of every
+// width.
+TEST (WavetableKernels, ScaledOffsetsAddAndWrapAsThePassesInTurn)
+{
+    const float offsets[] = { 0.0f, 12.5f, -37.0f, 99.9f, -100.0f, 250.0f, 1.0e-30f, -0.0f, std::numeric_limits<float>::quiet_NaN() };
+    const float phases[] = { 0.0f, 0.5f, 0.99999994f, 0.875f, 0.125f, 0.3f, 0.0001f };
+    for (const int n : { 1, 3, 4, 7, 8, 13, 31, 64 })
+    {
+        std::vector<float> d ((size_t) n), s ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            d[(size_t) i] = phases[(size_t) i % std::size (phases)];
+            s[(size_t) i] = offsets[(size_t) (i * 5) % std::size (offsets)];
+        }
+        std::vector<float> expected = d, off ((size_t) n);
+        juce::FloatVectorOperations::multiply (off.data(), s.data(), 0.01f, n);
+        juce::FloatVectorOperations::add (expected.data(), off.data(), n);
+        K::wrapPhases (expected.data(), n);
+        K::addScaledAndWrap (d.data(), s.data(), 0.01f, n);
+        EXPECT_EQ (std::memcmp (d.data(), expected.data(), sizeof (float) * (size_t) n), 0) << "n " << n;
+        for (float p : d)
+            EXPECT_TRUE (p >= 0.0f && p < 1.0f) << "n " << n;
     }
 }
 
