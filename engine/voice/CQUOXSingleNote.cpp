@@ -698,13 +698,14 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // The sub-block's gain targets in one run, and the ramp's steps through them shared with the
     // voices whose ramps stand alike (read where the shared run holds them, valid for this
     // sub-block's voice); else (and while the ramp jumps) one per sample.
+    uint64_t gainStamp = 0;
     const float* gainTargets = voiceGainModulated && ! firstBlock && numSamples <= kRenderChunk
                                    ? settings->voiceDestinationRun (P.m_fVoiceGain, 2, { v, startSample }, numSamples,
-                                                                    voiceGainRunScratch, nullptr)
+                                                                    voiceGainRunScratch, nullptr, &gainStamp)
                                    : nullptr;
-    const float* voiceGain = gainTargets != nullptr
-                                 ? poly->voiceGainRampRuns.nextOfScaledTargets (voiceGainRamp, gainTargets, 0.01f, numSamples)
-                                 : nullptr;
+    const float* voiceGain = gainTargets != nullptr ? poly->voiceGainRampRuns.nextOfScaledTargets (voiceGainRamp, gainTargets, 0.01f,
+                                                                                                   numSamples, gainStamp)
+                                                    : nullptr;
     if (voiceGain == nullptr && voiceGainModulated)
     {
         float* steps = voiceGainBuffer.getWritePointer (0);

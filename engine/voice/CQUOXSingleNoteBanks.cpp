@@ -341,9 +341,10 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // values the single evaluations give. Without a run (a drift source, a modulated amount) the
     // reads evaluate one by one.
     const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
+    uint64_t positionStamp = 0;
     const float* positionRun = positionModulated && numSamples <= kRenderChunk
                                    ? settings->voiceDestinationRun (P.*oscWTPos[b], wtPosDestination[b], { v, startSample },
-                                                                    numSamples, positionRunScratch, nullptr)
+                                                                    numSamples, positionRunScratch, nullptr, &positionStamp)
                                    : nullptr;
     auto positionAt = [&] (int sample) {
         const int i = sample - startSample;
@@ -469,11 +470,13 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             float* off = phaseOffsetScratch.getWritePointer (0);
             // The sub-block's phase targets in one run, and the ramp's steps through them shared
             // with the voices whose ramps stand alike; else one evaluation and step per sample.
+            uint64_t stamp = 0;
             const float* targets = numSamples <= kRenderChunk
                                        ? settings->voiceDestinationRun (P.*oscPhase[b], destination, { v, startSample }, numSamples,
-                                                                        phaseRunScratch, nullptr)
+                                                                        phaseRunScratch, nullptr, &stamp)
                                        : nullptr;
-            const float* values = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples) : nullptr;
+            const float* values
+                = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples, stamp) : nullptr;
             if (values != nullptr)
             {
                 // The offsets (the ramp's values in cycles) added and wrapped in one pass.
@@ -584,7 +587,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // alike), and the transform ramp, stepped one sample at a time there, is caught up where read.
     const float* positionSteps = K == 1 && positionRun != nullptr
                                      ? poly->positionRampRuns[b].currentAfterStepOfTargets (wtPosRamp[b], positionRun, positionScale,
-                                                                                            numSamples)
+                                                                                            numSamples, positionStamp)
                                      : nullptr;
     int rampCursor = 0;
     auto advanceTo = [&] (int sample) {

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXLinearRampRuns.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The values of a ramp that takes a new target at every sample of a sub-block, as a voice's phase
@@ -19,23 +20,25 @@ public:
 
     // What QUOXLinearRampRuns::nextOfTargets gives (r.setTarget (targets[u]), then r.next() is
     // value u), with r left as it would leave it. nullptr, with r untouched, for a run longer than kMaxRun.
-    const float* nextOfTargets (QUOXLinearRamp& r, const float* targets, int n) noexcept
+    // A non-zero stamp (see CQUOXSettings::voiceDestinationRun) that came with the targets says
+    // that targets at the same address with the same stamp are the same: they are not compared.
+    const float* nextOfTargets (QUOXLinearRamp& r, const float* targets, int n, uint64_t stamp = 0) noexcept
     {
-        return take (Form::nextOfTargets, r, targets, 1.0f, n);
+        return take (Form::nextOfTargets, r, targets, 1.0f, n, stamp);
     }
 
     // The same for the targets times scale (r.setTarget (targets[u] x scale)): a hit compares the
     // targets as given, so the voices that share a run leave the scaling to the first.
-    const float* nextOfScaledTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    const float* nextOfScaledTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp = 0) noexcept
     {
-        return take (Form::nextOfTargets, r, targets, scale, n);
+        return take (Form::nextOfTargets, r, targets, scale, n, stamp);
     }
 
     // What QUOXLinearRampRuns::currentAfterStepOfTargets gives (r.skip (1), r.setTarget (targets[u]
     // x scale), then r.current is value u), with r left as it would leave it; nullptr as above.
-    const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp = 0) noexcept
     {
-        return take (Form::currentAfterStep, r, targets, scale, n);
+        return take (Form::currentAfterStep, r, targets, scale, n, stamp);
     }
 
 private:
@@ -53,17 +56,20 @@ private:
                && std::memcmp (&a.step, &b.step, sizeof (float)) == 0 && a.stepsLeft == b.stepsLeft && a.length == b.length;
     }
 
-    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
     {
         if (n <= 0 || n > kMaxRun)
             return nullptr;
         const size_t bytes = sizeof (float) * (size_t) n;
+        const bool knownTargets = stamp != 0 && stamp == m_stamp && targets == m_source;
         if (form == m_form && n == m_count && std::memcmp (&scale, &m_scale, sizeof (float)) == 0 && sameRamp (r, m_before)
-            && std::memcmp (targets, m_targets, bytes) == 0)
+            && (knownTargets || std::memcmp (targets, m_targets, bytes) == 0))
         {
             r = m_after;
             return m_values;
         }
+        m_stamp = stamp;
+        m_source = targets;
         m_form = form;
         m_count = n;
         m_scale = scale;
@@ -156,6 +162,8 @@ private:
     }
 
     Form m_form = Form::none;
+    uint64_t m_stamp = 0;
+    const float* m_source = nullptr;
     int m_count = 0;
     float m_scale = 0.0f;
     QUOXLinearRamp m_before, m_after;

@@ -123,3 +123,30 @@ TEST (SharedRampRun, EveryVoiceGetsWhatItsOwnCallsGive)
                 expectSame (take (other, otherScale), expectedOther, other, otherCalls, what + ", scaled otherwise");
             }
 }
+
+// Targets at the address of the last run with its stamp are known; new values there come with a
+// new stamp (or none) and are worked out, never taken for the old ones.
+TEST (SharedRampRun, ValuesRewrittenInPlaceAreWorkedOutAgain)
+{
+    auto shared = std::make_unique<SharedRampRun>();
+    std::vector<float> targets (200);
+    for (size_t u = 0; u < targets.size(); ++u)
+        targets[u] = 0.3f + 0.001f * (float) u;
+    const int n = (int) targets.size();
+    const RampCase c { 96, 0.3f, 0.3f, 0, 0.0f };
+    for (const uint64_t newStamp : { (uint64_t) 8, (uint64_t) 0 })
+    {
+        QUOXLinearRamp first = rampOf (c), firstCalls = rampOf (c);
+        const auto expectedFirst = byCalls (Form::next, firstCalls, targets, 0.01f);
+        expectSame (shared->nextOfScaledTargets (first, targets.data(), 0.01f, n, 7), expectedFirst, first, firstCalls, "stamp 7");
+        QUOXLinearRamp again = rampOf (c);
+        expectSame (shared->nextOfScaledTargets (again, targets.data(), 0.01f, n, 7), expectedFirst, again, firstCalls,
+                    "stamp 7 again");
+        for (auto& t : targets)
+            t += 0.125f;
+        QUOXLinearRamp moved = rampOf (c), movedCalls = rampOf (c);
+        const auto expectedMoved = byCalls (Form::next, movedCalls, targets, 0.01f);
+        expectSame (shared->nextOfScaledTargets (moved, targets.data(), 0.01f, n, newStamp), expectedMoved, moved, movedCalls,
+                    "rewritten, stamp " + std::to_string (newStamp));
+    }
+}
