@@ -88,6 +88,15 @@ bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformT
 }
 } // namespace
 
+bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const
+{
+    if (position < 0 || position >= std::min (numPositions.load(), (int) positions.size()))
+        return false;
+    const auto& p = positions[(size_t) position];
+    return ! p.needsRegeneration.load()
+           && rendersAgainAlike (lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), p, transformType, increment);
+}
+
 int CQUOXWaveTable::getRenderCapacity() const noexcept
 {
     int capacity = std::numeric_limits<int>::max();
@@ -315,10 +324,11 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 {
     if (voice < 0 || voice >= kNumVoices || target.getNumChannels() < 2)
         return false;
+    const bool stateOnly = numSamples == 0 && updateState && stateSource == nullptr;
     numOscillators = std::min (numOscillators, (int) CQUOXOscillator::kNumSlots);
     startSample = std::max (0, startSample);
     numSamples = std::min ({ numSamples, target.getNumSamples() - startSample, oscillator.getSlotBufferSize() - startSample });
-    if (numSamples <= 0 || numOscillators < 1)
+    if ((numSamples <= 0 && ! stateOnly) || numOscillators < 1)
         return true;
 
     const int n = std::min (numPositions.load(), (int) positions.size());
@@ -367,6 +377,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         transformValueEnd[voice] = transformValue;
         transformTypeEnd[voice] = transformType;
     }
+    if (stateOnly)
+        return true;
 
     // 2. Positions; a state taken over from a table of another size is held inside this one.
     const float last = (float) (n - 1);
