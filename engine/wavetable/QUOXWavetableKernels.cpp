@@ -526,12 +526,28 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
     const int exponent = (int) (bits >> 23);
     if (exponent < 1 || exponent > 126)
         return 0;
-    // The step in units of the value's last digit, exactly (a power-of-two scaling of a float).
-    const double units = std::ldexp ((double) increment, 150 - exponent);
-    const double whole = std::floor (units);
-    if (units - whole == 0.5 || units >= 8388608.0)
+    // The step (positive) in units of the value's last digit, exactly: its whole mantissa shifted
+    // by the difference of the exponents (a denormal step counts as exponent 1 without the top bit).
+    uint32_t stepBits;
+    std::memcpy (&stepBits, &increment, sizeof (stepBits));
+    const int stepExponent = (int) (stepBits >> 23);
+    if (stepExponent > 254)
         return 0;
-    stride = (uint32_t) whole + (units - whole > 0.5 ? 1u : 0u);
+    const uint32_t stepMantissa = (stepBits & 0x7fffff) | (stepExponent > 0 ? 0x800000u : 0u);
+    const int shift = exponent - std::max (stepExponent, 1);
+    // A step of 2^23 units or more (the value's own size) crosses the power of two at once.
+    if (shift < 1)
+        return 0;
+    if (shift > 25)
+        stride = 0; // below a quarter unit: the sum rounds back to the value
+    else
+    {
+        const uint32_t whole = stepMantissa >> shift, rest = stepMantissa & ((1u << shift) - 1u), half = 1u << (shift - 1);
+        // A step a half unit off a whole one rounds the sums alternately.
+        if (rest == half)
+            return 0;
+        stride = whole + (rest > half ? 1u : 0u);
+    }
     const uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
     last = stride == 0 ? (int64_t) limit : (int64_t) ((kTopMantissa - mantissa) / stride);
     return (int) std::min<int64_t> (last + 1, (int64_t) limit);
@@ -541,9 +557,11 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
 // steps inside the power of two, or those of its last value when the next step leaves it.
 uint32_t writeProgression (float* out, uint32_t bits, uint32_t stride, int count, int64_t last) noexcept
 {
-    uint32_t v = bits;
-    for (int k = 0; k < count; ++k, v += stride)
+    for (int k = 0; k < count; ++k)
+    {
+        const uint32_t v = bits + (uint32_t) k * stride;
         std::memcpy (out + k, &v, sizeof (v));
+    }
     return bits + (uint32_t) (count <= last ? count : count - 1) * stride;
 }
 } // namespace
@@ -1033,6 +1051,50 @@ void QUOXWavetableKernels::mix (float* d, float a, const float* s, float b, int 
         d[i] = a * d[i] + b * s[i];
 }
 
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// Eight samples of addMorphs at a time, each lane the four-lane form's products and sums.
+template <bool hasStartNext, bool hasEnd, bool hasEndNext>
+__attribute__ ((target ("avx2"))) int addMorphsEight (float* out, const float* start, const float* startNext, float sa, float sb,
+                                                      const float* end, const float* endNext, float ea, float eb, const float* g,
+                                                      int n) noexcept
+{
+    const __m256 sav = _mm256_set1_ps (sa), sbv = _mm256_set1_ps (sb), eav = _mm256_set1_ps (ea), ebv = _mm256_set1_ps (eb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 d = _mm256_loadu_ps (start + i);
+        if constexpr (hasStartNext)
+            d = _mm256_add_ps (_mm256_mul_ps (sav, d), _mm256_mul_ps (sbv, _mm256_loadu_ps (startNext + i)));
+        if constexpr (hasEnd)
+        {
+            __m256 e = _mm256_loadu_ps (end + i);
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, _mm256_loadu_ps (endNext + i)));
+            const __m256 gv = _mm256_loadu_ps (g + i);
+            d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (gv, d)), _mm256_mul_ps (gv, e));
+        }
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (out + i), d));
+    }
+    return i;
+}
+
+int addMorphsWide (float* out, const float* start, const float* startNext, float sa, float sb, const float* end,
+                   const float* endNext, float ea, float eb, const float* g, int n) noexcept
+{
+    if (end == nullptr)
+        return startNext != nullptr ? addMorphsEight<true, false, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                    : addMorphsEight<false, false, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+    if (endNext == nullptr)
+        return startNext != nullptr ? addMorphsEight<true, true, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                    : addMorphsEight<false, true, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+    return startNext != nullptr ? addMorphsEight<true, true, true> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                : addMorphsEight<false, true, true> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+}
+} // namespace
+#endif
+
 void QUOXWavetableKernels::addMorphs (float* out, const float* start, const float* startNext, float startFraction,
                                       const float* end, const float* endNext, float endFraction, const float* g, int n) noexcept
 {
@@ -1049,6 +1111,10 @@ void QUOXWavetableKernels::addMorphs (float* out, const float* start, const floa
     };
     const QUOXSimd sav (sa), sbv (startFraction), eav (ea), ebv (endFraction);
     int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addMorphsWide (out, start, startNext, sa, startFraction, end, endNext, ea, endFraction, g, n);
+#endif
     for (; i + 4 <= n; i += 4)
     {
         QUOXSimd d = QUOXSimd::loadUnaligned (start + i);
