@@ -549,7 +549,8 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
         stride = whole + (rest > half ? 1u : 0u);
     }
     const uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-    last = stride == 0 ? (int64_t) limit : (int64_t) ((kTopMantissa - mantissa) / stride);
+    // A 32-bit division: both fit, and it takes a fraction of the 64-bit one's time.
+    last = stride == 0 ? (int64_t) limit : (int64_t) ((uint32_t) (kTopMantissa - mantissa) / stride);
     return (int) std::min<int64_t> (last + 1, (int64_t) limit);
 }
 
