@@ -59,11 +59,18 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
     if (a != b)
     {
         const float d = (b - a) / (float) n;
+        int i = 0;
         if (voiceGain != nullptr)
-            for (int i = 0; i < n; ++i)
+        {
+            const QUOXSimd av (a), dv (d), lanes (0.0f, 1.0f, 2.0f, 3.0f);
+            for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+                ((QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (voiceGain + i)) * (av + (lanes + QUOXSimd ((float) i)) * dv))
+                    .storeUnaligned (x + i);
+            for (; i < n; ++i)
                 x[i] = (x[i] * voiceGain[i]) * (a + (float) i * d);
+        }
         else
-            for (int i = 0; i < n; ++i)
+            for (; i < n; ++i)
                 x[i] *= a + (float) i * d;
     }
     else if (a == 0.0f)
@@ -71,8 +78,14 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
     else if (voiceGain == nullptr && a != 1.0f)
         juce::FloatVectorOperations::multiply (x, a, n);
     else if (voiceGain != nullptr && a != 1.0f)
-        for (int i = 0; i < n; ++i)
+    {
+        const QUOXSimd av (a);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+            ((QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (voiceGain + i)) * av).storeUnaligned (x + i);
+        for (; i < n; ++i)
             x[i] = (x[i] * voiceGain[i]) * a;
+    }
     else if (voiceGain != nullptr)
         juce::FloatVectorOperations::multiply (x, voiceGain, n);
 }
