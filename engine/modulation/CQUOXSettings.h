@@ -56,9 +56,11 @@ public:
     // same as voiceDestinationValue gives one by one (the knobs see the run's last source values):
     // `scratch` (numSamples floats) holds them unless the values every voice shares are stored
     // already. nullptr when they cannot be taken ahead: a drift source steps its random walk at
-    // every evaluation, and an amount that is modulated itself moves per sample.
+    // every evaluation, and an amount that is modulated itself moves per sample. With runStamp, a
+    // run that every voice shares tells its stamp there (the same pointer with the same stamp holds
+    // the same values, so a voice may know them without comparing them), any other 0.
     const float* voiceDestinationRun (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
-                                      int numSamples, float* scratch, bool* modulated);
+                                      int numSamples, float* scratch, bool* modulated, uint64_t* runStamp = nullptr);
     // The destination's values of numVoices voices (voice numbers in `voices`, at most 16) at one
     // sample, the same as getParameterValueWithMatrixModulation gives voice by voice, worked out side
     // by side. False (values untouched) when they cannot be: a drift source steps its random walk at

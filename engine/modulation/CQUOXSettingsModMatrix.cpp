@@ -565,8 +565,10 @@ float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, 
 
 const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterValue, int destination,
                                                 const ModMatrixPosition& position, int numSamples, float* scratch,
-                                                bool* modulated)
+                                                bool* modulated, uint64_t* runStamp)
 {
+    if (runStamp != nullptr)
+        *runStamp = 0;
     auto& cache = *m_sharedVoiceEvaluations;
     if (! cache.active || destination < 0 || destination >= VoiceEvaluationCache::kDestinations)
         return evaluateRun (parameterValue, destination, position, numSamples, 0xffffu, scratch, modulated) ? scratch : nullptr;
@@ -581,8 +583,12 @@ const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterVa
         takeOverDisplayValues (destination, voice);
         if (modulated != nullptr && cache.runModulated[destination])
             *modulated = true;
+        if (runStamp != nullptr)
+            *runStamp = cache.runStamp[destination];
         return run;
     }
+    // The values are about to change: the stamp they had no longer stands for them.
+    cache.runStamp[destination] = ++cache.lastRunStamp;
     bool wasModulated = false;
     if (! evaluateRun (parameterValue, destination, position, numSamples, slots, cache.runValues[destination], &wasModulated))
         return nullptr;
@@ -593,6 +599,8 @@ const float* CQUOXSettings::voiceDestinationRun (std::atomic<float>* parameterVa
     cache.evaluatedBy[destination] = voice;
     if (modulated != nullptr && wasModulated)
         *modulated = true;
+    if (runStamp != nullptr)
+        *runStamp = cache.runStamp[destination];
     return cache.runValues[destination];
 }
 

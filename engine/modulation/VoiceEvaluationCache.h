@@ -33,6 +33,10 @@ struct VoiceEvaluationCache
     int runLength[kDestinations] {};
     bool runModulated[kDestinations] {};
     float runValues[kDestinations][kWindow];
+    // A number for each run worked out, never given twice: a run with the stamp it had holds the
+    // values it had (0 stands for none).
+    uint64_t runStamp[kDestinations] {};
+    uint64_t lastRunStamp = 0;
     // The sub-block being rendered, and how often each destination's single values were missed in
     // it: the voices of a shared destination that update at samples of their own (a unison bank's
     // slow-rate updates) take the whole run once enough single evaluations were made.

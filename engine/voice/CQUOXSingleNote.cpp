@@ -50,28 +50,52 @@ void applySpread (float* left, float* right, int n, float spread) noexcept
     }
 }
 
-// Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant.
-void applyGainRamp (float* x, int n, float a, float b)
+// Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant; with a voice
+// gain, by that first (x g, then the line), in the same pass: the floats of one pass after the other.
+void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = nullptr)
 {
     if (n <= 0)
         return;
     if (a != b)
     {
         const float d = (b - a) / (float) n;
-        for (int i = 0; i < n; ++i)
-            x[i] *= a + (float) i * d;
+        int i = 0;
+        if (voiceGain != nullptr)
+        {
+            const QUOXSimd av (a), dv (d), lanes (0.0f, 1.0f, 2.0f, 3.0f);
+            for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+                ((QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (voiceGain + i)) * (av + (lanes + QUOXSimd ((float) i)) * dv))
+                    .storeUnaligned (x + i);
+            for (; i < n; ++i)
+                x[i] = (x[i] * voiceGain[i]) * (a + (float) i * d);
+        }
+        else
+            for (; i < n; ++i)
+                x[i] *= a + (float) i * d;
     }
     else if (a == 0.0f)
         juce::FloatVectorOperations::clear (x, n);
-    else if (a != 1.0f)
+    else if (voiceGain == nullptr && a != 1.0f)
         juce::FloatVectorOperations::multiply (x, a, n);
+    else if (voiceGain != nullptr && a != 1.0f)
+    {
+        const QUOXSimd av (a);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+            ((QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (voiceGain + i)) * av).storeUnaligned (x + i);
+        for (; i < n; ++i)
+            x[i] = (x[i] * voiceGain[i]) * a;
+    }
+    else if (voiceGain != nullptr)
+        juce::FloatVectorOperations::multiply (x, voiceGain, n);
 }
 
 #if QUOX_PAN_AVX2
 // Eight samples of both lines at a time, each lane the single sample's product and sum; returns
 // how many samples it did.
+template <bool withVoiceGain>
 __attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* right, int n, float leftA, float dLeft,
-                                                         float rightA, float dRight) noexcept
+                                                         float rightA, float dRight, const float* voiceGain) noexcept
 {
     const __m256 la = _mm256_set1_ps (leftA), ld = _mm256_set1_ps (dLeft);
     const __m256 ra = _mm256_set1_ps (rightA), rd = _mm256_set1_ps (dRight);
@@ -81,8 +105,15 @@ __attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* rig
     for (; i + 8 <= n; i += 8)
     {
         const __m256 at = _mm256_cvtepi32_ps (index);
-        _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_loadu_ps (left + i), _mm256_add_ps (la, _mm256_mul_ps (at, ld))));
-        _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_loadu_ps (right + i), _mm256_add_ps (ra, _mm256_mul_ps (at, rd))));
+        __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        if constexpr (withVoiceGain)
+        {
+            const __m256 g = _mm256_loadu_ps (voiceGain + i);
+            l = _mm256_mul_ps (l, g);
+            r = _mm256_mul_ps (r, g);
+        }
+        _mm256_storeu_ps (left + i, _mm256_mul_ps (l, _mm256_add_ps (la, _mm256_mul_ps (at, ld))));
+        _mm256_storeu_ps (right + i, _mm256_mul_ps (r, _mm256_add_ps (ra, _mm256_mul_ps (at, rd))));
         index = _mm256_add_epi32 (index, step);
     }
     return i;
@@ -91,25 +122,29 @@ __attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* rig
 
 // The pan law's two channels: each as applyGainRamp, both lines in one pass when both move (a
 // moving pan or gain), which reads the sample index once for the two.
-void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB)
+void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB,
+                        const float* voiceGain = nullptr)
 {
     if (n <= 0 || leftA == leftB || rightA == rightB)
     {
-        applyGainRamp (left, n, leftA, leftB);
-        applyGainRamp (right, n, rightA, rightB);
+        applyGainRamp (left, n, leftA, leftB, voiceGain);
+        applyGainRamp (right, n, rightA, rightB, voiceGain);
         return;
     }
     const float dLeft = (leftB - leftA) / (float) n, dRight = (rightB - rightA) / (float) n;
     int i = 0;
 #if QUOX_PAN_AVX2
     if (quoxcpu::runsAvx2())
-        i = panGainRampsEight (left, right, n, leftA, dLeft, rightA, dRight);
+        i = voiceGain != nullptr ? panGainRampsEight<true> (left, right, n, leftA, dLeft, rightA, dRight, voiceGain)
+                                 : panGainRampsEight<false> (left, right, n, leftA, dLeft, rightA, dRight, nullptr);
 #endif
     for (; i < n; ++i)
     {
         const float at = (float) i;
-        left[i] *= leftA + at * dLeft;
-        right[i] *= rightA + at * dRight;
+        const float l = voiceGain != nullptr ? left[i] * voiceGain[i] : left[i];
+        const float r = voiceGain != nullptr ? right[i] * voiceGain[i] : right[i];
+        left[i] = l * (leftA + at * dLeft);
+        right[i] = r * (rightA + at * dRight);
     }
 }
 
@@ -673,20 +708,20 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     pitchRunTaken = false;
 
     const bool voiceGainModulated = settings->m_bDestinationModulated[2].load();
-    float* voiceGain = voiceGainBuffer.getWritePointer (0);
     // The sub-block's gain targets in one run, and the ramp's steps through them shared with the
-    // voices whose ramps stand alike; else (and while the ramp jumps) one per sample.
+    // voices whose ramps stand alike (read where the shared run holds them, valid for this
+    // sub-block's voice); else (and while the ramp jumps) one per sample.
+    uint64_t gainStamp = 0;
     const float* gainTargets = voiceGainModulated && ! firstBlock && numSamples <= kRenderChunk
                                    ? settings->voiceDestinationRun (P.m_fVoiceGain, 2, { v, startSample }, numSamples,
-                                                                    voiceGainRunScratch, nullptr)
+                                                                    voiceGainRunScratch, nullptr, &gainStamp)
                                    : nullptr;
-    if (gainTargets != nullptr)
+    const float* voiceGain = gainTargets != nullptr ? poly->voiceGainRampRuns.nextOfScaledTargets (voiceGainRamp, gainTargets, 0.01f,
+                                                                                                   numSamples, gainStamp)
+                                                    : nullptr;
+    if (voiceGain == nullptr && voiceGainModulated)
     {
-        juce::FloatVectorOperations::multiply (voiceGainRunScratch, gainTargets, 0.01f, numSamples);
-        const float* values = poly->voiceGainRampRuns.nextOfTargets (voiceGainRamp, voiceGainRunScratch, numSamples);
-        juce::FloatVectorOperations::copy (voiceGain, values, numSamples);
-    }
-    else if (voiceGainModulated)
+        float* steps = voiceGainBuffer.getWritePointer (0);
         for (int i = 0; i < numSamples; ++i)
         {
             const float g = modulated (P.m_fVoiceGain, 2, startSample + i) * 0.01f;
@@ -694,8 +729,10 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
                 voiceGainRamp.jump (g);
             else
                 voiceGainRamp.setTarget (g);
-            voiceGain[i] = voiceGainRamp.next();
+            steps[i] = voiceGainRamp.next();
         }
+        voiceGain = steps;
+    }
 
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
@@ -724,17 +761,13 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         }
         float* left = out.getWritePointer (0, startSample);
         float* right = out.getWritePointer (1, startSample);
-        if (voiceGainModulated)
-        {
-            juce::FloatVectorOperations::multiply (left, voiceGain, numSamples);
-            juce::FloatVectorOperations::multiply (right, voiceGain, numSamples);
-        }
+        // The voice gain, where modulated, in the pan law's pass.
         const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
         law.take (a0);
         const float cos0 = law.cosine, sin0 = law.sine;
         law.take (a1);
         const float cos1 = law.cosine, sin1 = law.sine;
-        applyPanGainRamps (left, right, numSamples, cos0 * g0, cos1 * g1, sin0 * g0, sin1 * g1);
+        applyPanGainRamps (left, right, numSamples, cos0 * g0, cos1 * g1, sin0 * g0, sin1 * g1, voiceGain);
         if (lastLeft != nullptr)
         {
             *lastLeft = cos1 * g1;

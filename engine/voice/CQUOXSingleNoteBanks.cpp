@@ -341,9 +341,10 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // values the single evaluations give. Without a run (a drift source, a modulated amount) the
     // reads evaluate one by one.
     const bool positionModulated = settings->m_bDestinationModulated[(size_t) wtPosDestination[b]].load();
+    uint64_t positionStamp = 0;
     const float* positionRun = positionModulated && numSamples <= kRenderChunk
                                    ? settings->voiceDestinationRun (P.*oscWTPos[b], wtPosDestination[b], { v, startSample },
-                                                                    numSamples, positionRunScratch, nullptr)
+                                                                    numSamples, positionRunScratch, nullptr, &positionStamp)
                                    : nullptr;
     auto positionAt = [&] (int sample) {
         const int i = sample - startSample;
@@ -469,26 +470,35 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             float* off = phaseOffsetScratch.getWritePointer (0);
             // The sub-block's phase targets in one run, and the ramp's steps through them shared
             // with the voices whose ramps stand alike; else one evaluation and step per sample.
+            uint64_t stamp = 0;
             const float* targets = numSamples <= kRenderChunk
                                        ? settings->voiceDestinationRun (P.*oscPhase[b], destination, { v, startSample }, numSamples,
-                                                                        phaseRunScratch, nullptr)
+                                                                        phaseRunScratch, nullptr, &stamp)
                                        : nullptr;
-            const float* values = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples) : nullptr;
+            const float* values
+                = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples, stamp) : nullptr;
             if (values != nullptr)
-                juce::FloatVectorOperations::multiply (off, values, 0.01f, numSamples);
+            {
+                // The offsets (the ramp's values in cycles) added and wrapped in one pass.
+                for (int k = 0; k < n; ++k)
+                    QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
+                offset = values[numSamples - 1] * 0.01f;
+            }
             else
+            {
                 for (int i = 0; i < numSamples; ++i)
                 {
                     phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
                     off[i] = phaseRamp[b].next() * 0.01f;
                 }
-            for (int k = 0; k < n; ++k)
-            {
-                float* ph = osc.phaseBufferData[k] + at;
-                juce::FloatVectorOperations::add (ph, off, numSamples);
-                QUOXWavetableKernels::wrapPhases (ph, numSamples);
+                for (int k = 0; k < n; ++k)
+                {
+                    float* ph = osc.phaseBufferData[k] + at;
+                    juce::FloatVectorOperations::add (ph, off, numSamples);
+                    QUOXWavetableKernels::wrapPhases (ph, numSamples);
+                }
+                offset = off[numSamples - 1];
             }
-            offset = off[numSamples - 1];
         }
         else
         {
@@ -520,6 +530,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // Transform FM-from-Next reshapes no cycle; its value is the modulation depth.
     auto renderedValue = [&] { return type == CQUOXWaveTransforms::kFmFromNext || type < 1 ? 0.0f : bankWTFXValue[b]; };
     bool changed = false;
+    bool renderedHere = false;
 
     // Renders [from, to) of this sub-block, cross-faded into the pending table during a soft change.
     auto renderPiece = [&] (int from, int to, bool updateState, bool crossfade) {
@@ -530,6 +541,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         const int fadeLength = juce::jmax (1, bankCycleLength[b] - 4);
         const int sinceBefore = bankSamplesSinceCycle[b];
         const int count = sinceBefore + len;
+        renderedHere = true;
         table->renderForVoice (osc, n, target, at + from, len, bankWTPosition[b], renderedValue(), invert, frequencyMode, v,
                                bankRestart[b], updateState, type, bankCycleLength[b] > 0 ? fadeLength : 0, count, nullptr,
                                &changed, follow);
@@ -562,9 +574,28 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         return table != nullptr && ! bankRestart[b] && ! bankFadeCrossing[b]
                && table->isVoiceStateSteady (v, bankWTPosition[b], renderedValue(), type, updateState, follow);
     };
+    // On a table of one position every morph plays that position: a cycle whose morph alone moves
+    // plays as the stretch before it. Once a render of this sub-block has chosen a copy that the
+    // renders of the cycle's pieces would choose again, the cycle only moves the voice's state on,
+    // and its samples join the stretch rendered later in one piece.
+    auto morphAloneMoves = [&] {
+        auto* table = bankWaveTable[b].get();
+        const float* increments = osc.incrementBufferData[0] + at;
+        return table != nullptr && renderedHere && type == 0 && ! bankRestart[b] && ! bankFadeCrossing[b]
+               && table->numPositions.load() == 1 && table->transformTypeStart[v] == 0 && table->transformTypeEnd[v] == 0
+               && table->transformValueStart[v] == 0.0f && table->transformValueEnd[v] == 0.0f
+               && table->rendersLastCopyAgain (0, 0, 0, increments[pendingFrom])
+               && table->rendersLastCopyAgain (0, 0, 0, increments[cycleFrom]);
+    };
     auto closePiece = [&] (int to, bool updateState) {
         if (isSteady (updateState))
             return;
+        if (morphAloneMoves())
+        {
+            bankWaveTable[b]->renderForVoice (osc, n, target, at + cycleFrom, 0, bankWTPosition[b], renderedValue(), invert,
+                                              frequencyMode, v, false, updateState, type, 0, 0, nullptr, &changed, follow);
+            return;
+        }
         renderPiece (pendingFrom, cycleFrom, false, false);
         renderPiece (cycleFrom, to, updateState, true);
         pendingFrom = to;
@@ -577,7 +608,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // alike), and the transform ramp, stepped one sample at a time there, is caught up where read.
     const float* positionSteps = K == 1 && positionRun != nullptr
                                      ? poly->positionRampRuns[b].currentAfterStepOfTargets (wtPosRamp[b], positionRun, positionScale,
-                                                                                            numSamples)
+                                                                                            numSamples, positionStamp)
                                      : nullptr;
     int rampCursor = 0;
     auto advanceTo = [&] (int sample) {
@@ -653,9 +684,14 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     if (cycleFrom < numSamples || pendingFrom < numSamples)
     {
         if (isSteady (bankSegmentAtCycleStart[b]))
+        {
             renderPiece (pendingFrom, numSamples, false, false);
+            pendingFrom = numSamples;
+        }
         else
             closePiece (numSamples, bankSegmentAtCycleStart[b]);
+        // What the cycles that only moved the state on left to render.
+        renderPiece (pendingFrom, numSamples, false, false);
         bankSamplesSinceCycle[b] += numSamples - cycleFrom;
         if (cycleFrom < numSamples)
             bankSegmentAtCycleStart[b] = false;

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXLinearRampRuns.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The values of a ramp that takes a new target at every sample of a sub-block, as a voice's phase
@@ -19,16 +20,25 @@ public:
 
     // What QUOXLinearRampRuns::nextOfTargets gives (r.setTarget (targets[u]), then r.next() is
     // value u), with r left as it would leave it. nullptr, with r untouched, for a run longer than kMaxRun.
-    const float* nextOfTargets (QUOXLinearRamp& r, const float* targets, int n) noexcept
+    // A non-zero stamp (see CQUOXSettings::voiceDestinationRun) that came with the targets says
+    // that targets at the same address with the same stamp are the same: they are not compared.
+    const float* nextOfTargets (QUOXLinearRamp& r, const float* targets, int n, uint64_t stamp = 0) noexcept
     {
-        return take (Form::nextOfTargets, r, targets, 1.0f, n);
+        return take (Form::nextOfTargets, r, targets, 1.0f, n, stamp);
+    }
+
+    // The same for the targets times scale (r.setTarget (targets[u] x scale)): a hit compares the
+    // targets as given, so the voices that share a run leave the scaling to the first.
+    const float* nextOfScaledTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp = 0) noexcept
+    {
+        return take (Form::nextOfTargets, r, targets, scale, n, stamp);
     }
 
     // What QUOXLinearRampRuns::currentAfterStepOfTargets gives (r.skip (1), r.setTarget (targets[u]
     // x scale), then r.current is value u), with r left as it would leave it; nullptr as above.
-    const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    const float* currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp = 0) noexcept
     {
-        return take (Form::currentAfterStep, r, targets, scale, n);
+        return take (Form::currentAfterStep, r, targets, scale, n, stamp);
     }
 
 private:
@@ -46,17 +56,20 @@ private:
                && std::memcmp (&a.step, &b.step, sizeof (float)) == 0 && a.stepsLeft == b.stepsLeft && a.length == b.length;
     }
 
-    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n) noexcept
+    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
     {
         if (n <= 0 || n > kMaxRun)
             return nullptr;
         const size_t bytes = sizeof (float) * (size_t) n;
+        const bool knownTargets = stamp != 0 && stamp == m_stamp && targets == m_source;
         if (form == m_form && n == m_count && std::memcmp (&scale, &m_scale, sizeof (float)) == 0 && sameRamp (r, m_before)
-            && std::memcmp (targets, m_targets, bytes) == 0)
+            && (knownTargets || std::memcmp (targets, m_targets, bytes) == 0))
         {
             r = m_after;
             return m_values;
         }
+        m_stamp = stamp;
+        m_source = targets;
         m_form = form;
         m_count = n;
         m_scale = scale;
@@ -65,7 +78,13 @@ private:
         if (r.length == 1)
         {
             // A ramp of one step has its own shortcuts.
-            if (form == Form::nextOfTargets)
+            if (form == Form::nextOfTargets && scale != 1.0f)
+            {
+                for (int u = 0; u < n; ++u)
+                    m_values[u] = m_targets[u] * scale;
+                QUOXLinearRampRuns::nextOfTargets (r, m_values, n, m_values);
+            }
+            else if (form == Form::nextOfTargets)
             {
                 const float* values = QUOXLinearRampRuns::nextOfTargets (r, m_targets, n, m_values);
                 if (values != m_values)
@@ -108,7 +127,7 @@ private:
         if (form == Form::nextOfTargets)
             for (int u = 0; u < n; ++u)
             {
-                setTarget (m_targets[u]);
+                setTarget (scale != 1.0f ? m_targets[u] * scale : m_targets[u]);
                 if (stepsLeft > 0)
                 {
                     if (--stepsLeft == 0)
@@ -143,6 +162,8 @@ private:
     }
 
     Form m_form = Form::none;
+    uint64_t m_stamp = 0;
+    const float* m_source = nullptr;
     int m_count = 0;
     float m_scale = 0.0f;
     QUOXLinearRamp m_before, m_after;

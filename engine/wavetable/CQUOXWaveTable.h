@@ -132,7 +132,9 @@ public:
     // in pieces of the prepared length, so nothing is allocated. crossfadeLength 0 or less means no
     // fade (the new state at once). changed (may be null) is set when copies were built. Returns
     // false, and adds nothing, when a position had nothing to play (no copy, or its build had to
-    // wait for the table's lock, which the audio thread only ever tries).
+    // wait for the table's lock, which the audio thread only ever tries). A call of no samples
+    // with updateState (and no stateSource) moves the voice's state on as a render would, and
+    // renders nothing.
     bool renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                          int startSample, int numSamples, float morph, float transformValue, bool invert,
                          int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
@@ -152,6 +154,11 @@ public:
     // the ones already reached. Such renders may be joined into one longer render.
     bool isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
                              bool followSelection) const;
+    // True when the position's next render for morph neighbour 0 or 1 at this increment would take
+    // the copy the last one took, and build or transform nothing: an untransformed, built copy
+    // that suits the pitch, the position needing no regeneration. Renders of such a copy may be
+    // joined without changing a sample.
+    bool rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const;
     // Samples the work buffers hold (the longest piece one render step handles).
     int getRenderCapacity() const noexcept;
 

@@ -70,7 +70,32 @@ void addSilentSlots (int numOscillators, bool centreFirst, bool invert, float* l
             K::addSignedZero (d, numSamples, false);
     }
 }
+
+// Whether a render of an untransformed position at pitch f, whose last render chose copy t, would
+// choose it again and write the same samples: a copy that is built, of no transform and suits the
+// pitch is kept, and nothing is built or rebuilt for it.
+bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformType, float f) noexcept
+{
+    if (transformType != 0)
+        return false;
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (t < 0 || t >= count)
+        return false;
+    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
+    const auto& e = position.waveTableFreqs[(size_t) t];
+    return e.minFrequency < f && f <= e.maxFrequency && e.needsBuild.load() == 0 && e.wtfxType == 0
+           && e.samples.size() >= (size_t) CQUOXWaveTable::kCycleLength;
+}
 } // namespace
+
+bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const
+{
+    if (position < 0 || position >= std::min (numPositions.load(), (int) positions.size()))
+        return false;
+    const auto& p = positions[(size_t) position];
+    return ! p.needsRegeneration.load()
+           && rendersAgainAlike (lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), p, transformType, increment);
+}
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
 {
@@ -299,10 +324,11 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 {
     if (voice < 0 || voice >= kNumVoices || target.getNumChannels() < 2)
         return false;
+    const bool stateOnly = numSamples == 0 && updateState && stateSource == nullptr;
     numOscillators = std::min (numOscillators, (int) CQUOXOscillator::kNumSlots);
     startSample = std::max (0, startSample);
     numSamples = std::min ({ numSamples, target.getNumSamples() - startSample, oscillator.getSlotBufferSize() - startSample });
-    if (numSamples <= 0 || numOscillators < 1)
+    if ((numSamples <= 0 && ! stateOnly) || numOscillators < 1)
         return true;
 
     const int n = std::min (numPositions.load(), (int) positions.size());
@@ -351,6 +377,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         transformValueEnd[voice] = transformValue;
         transformTypeEnd[voice] = transformType;
     }
+    if (stateOnly)
+        return true;
 
     // 2. Positions; a state taken over from a table of another size is held inside this one.
     const float last = (float) (n - 1);
@@ -417,13 +445,22 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         if (ok && hasNextStart && transformChanged)
             ok = renderPosition (1, positions[(size_t) i0 + 1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 3),
                                  invert, frequencyMode, ttEnd, false, changed);
-        if (ok && morphChanged)
+        // A morph that moves within the pair of positions it started in renders those positions
+        // again: where that render would take the very copy the first one took, without building
+        // or transforming anything, it would write the same samples, and the first one's are read.
+        const bool endOnStartPair = morphChanged && ! transformChanged && i1 == i0 && ok;
+        const bool endRepeatsStart = endOnStartPair && rendersAgainAlike (lastTableIndex[0].load (std::memory_order_relaxed), positions[(size_t) i0], ttStart,
+                                                                         oscillator.incrementBufferData[0][from]);
+        const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd
+                                         && rendersAgainAlike (lastTableIndex[1].load (std::memory_order_relaxed), positions[(size_t) i0 + 1],
+                                                              ttStart, oscillator.incrementBufferData[0][from]);
+        if (ok && morphChanged && ! endRepeatsStart)
             ok = renderPosition (0, positions[(size_t) i1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 4),
                                  invert, frequencyMode, ttStart, true, changed);
         if (ok && morphChanged && transformChanged)
             ok = renderPosition (0, positions[(size_t) i1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 5),
                                  invert, frequencyMode, ttEnd, true, changed);
-        if (ok && morphChanged && hasNextEnd)
+        if (ok && morphChanged && hasNextEnd && ! endNextRepeatsStart)
             ok = renderPosition (1, positions[(size_t) i1 + 1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 6),
                                  invert, frequencyMode, ttStart, false, changed);
         if (ok && morphChanged && hasNextEnd && transformChanged)
@@ -443,9 +480,7 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         {
             const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
             const float step = 1.0f / (float) crossfadeLength;
-            float w = (float) (countAtEnd - len) * step;
-            for (int i = 0; i < len; ++i, w += step)
-                g[i] = std::clamp (w, 0.0f, 1.0f);
+            K::crossfadeWeights (g, len, (float) (countAtEnd - len) * step, step);
         }
         else
         {
@@ -471,6 +506,19 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
                 }
             }
         };
+
+        // Without a transform fade the mixing steps run as one pass into the target.
+        if (! transformChanged)
+        {
+            auto read = [&] (int i, int ch) { return buffer (kFirstRender, i).getReadPointer (ch); };
+            const int endIndex = endRepeatsStart ? 0 : 4;
+            const int endNextIndex = endNextRepeatsStart ? 2 : 6;
+            for (int ch = 0; ch < 2; ++ch)
+                K::addMorphs (out[ch], read (0, ch), hasNextStart ? read (2, ch) : nullptr, fStart,
+                              morphChanged ? read (endIndex, ch) : nullptr, morphChanged && hasNextEnd ? read (endNextIndex, ch) : nullptr,
+                              fEnd, g, len);
+            continue;
+        }
 
         // 8b, c: the start morph; 8d: the end morph, faded in over the old one.
         mixPair (0, 2, hasNextStart, fStart, 0, 1);

@@ -510,6 +510,63 @@ __attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, f
 #endif
 } // namespace
 
+namespace
+{
+// How many of the next steps of p += increment (p positive, inside one power of two in [2^-126, 1))
+// are a progression of the same number of last-digit units, and that number: while the sum stays
+// inside the power of two it rounds to the same unit, unless the step is a half unit off a whole
+// one, where rounding alternates. Returns the count of values p + k x stride units (k from 0) that
+// lie inside, at most `limit`, with `last` the k past which the next power of two begins; 0 where
+// p, or its step, needs a single step instead.
+int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& stride, int64_t& last) noexcept
+{
+    constexpr uint32_t kTopMantissa = 0xffffff;
+    // The biased exponent: values in [2^-126, 1) have 1 to 126; zero, denormals and anything
+    // outside take a single step.
+    const int exponent = (int) (bits >> 23);
+    if (exponent < 1 || exponent > 126)
+        return 0;
+    // The step (positive) in units of the value's last digit, exactly: its whole mantissa shifted
+    // by the difference of the exponents (a denormal step counts as exponent 1 without the top bit).
+    uint32_t stepBits;
+    std::memcpy (&stepBits, &increment, sizeof (stepBits));
+    const int stepExponent = (int) (stepBits >> 23);
+    if (stepExponent > 254)
+        return 0;
+    const uint32_t stepMantissa = (stepBits & 0x7fffff) | (stepExponent > 0 ? 0x800000u : 0u);
+    const int shift = exponent - std::max (stepExponent, 1);
+    // A step of 2^23 units or more (the value's own size) crosses the power of two at once.
+    if (shift < 1)
+        return 0;
+    if (shift > 25)
+        stride = 0; // below a quarter unit: the sum rounds back to the value
+    else
+    {
+        const uint32_t whole = stepMantissa >> shift, rest = stepMantissa & ((1u << shift) - 1u), half = 1u << (shift - 1);
+        // A step a half unit off a whole one rounds the sums alternately.
+        if (rest == half)
+            return 0;
+        stride = whole + (rest > half ? 1u : 0u);
+    }
+    const uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+    // A 32-bit division: both fit, and it takes a fraction of the 64-bit one's time.
+    last = stride == 0 ? (int64_t) limit : (int64_t) ((uint32_t) (kTopMantissa - mantissa) / stride);
+    return (int) std::min<int64_t> (last + 1, (int64_t) limit);
+}
+
+// Writes the progression's count values from bits on; returns the bits reached after count
+// steps inside the power of two, or those of its last value when the next step leaves it.
+uint32_t writeProgression (float* out, uint32_t bits, uint32_t stride, int count, int64_t last) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const uint32_t v = bits + (uint32_t) k * stride;
+        std::memcpy (out + k, &v, sizeof (v));
+    }
+    return bits + (uint32_t) (count <= last ? count : count - 1) * stride;
+}
+} // namespace
+
 float QUOXWavetableKernels::stepPhases (float* out, int n, float p, float increment) noexcept
 {
     auto step = [increment] (float x) {
@@ -529,45 +586,67 @@ float QUOXWavetableKernels::stepPhases (float* out, int n, float p, float increm
         }
         return p;
     }
-    constexpr uint32_t kTopMantissa = 0xffffff;
     while (j < n)
     {
         uint32_t bits;
         std::memcpy (&bits, &p, sizeof (bits));
-        // The biased exponent: phases in [2^-126, 1) have 1 to 126; zero, denormals and anything
-        // outside take a single step.
-        const int exponent = (int) (bits >> 23);
-        if (exponent < 1 || exponent > 126)
+        uint32_t stride = 0;
+        int64_t last = 0;
+        const int count = progressionStretch (bits, increment, n - j, stride, last);
+        if (count == 0)
         {
             out[j++] = p;
             p = step (p);
             continue;
         }
-        // The step in units of the phase's last digit, exactly (a power-of-two scaling of a float).
-        const double units = std::ldexp ((double) increment, 150 - exponent);
-        const double whole = std::floor (units);
-        if (units - whole == 0.5 || units >= 8388608.0)
-        {
-            out[j++] = p;
-            p = step (p);
-            continue;
-        }
-        const uint32_t stride = (uint32_t) whole + (units - whole > 0.5 ? 1u : 0u);
-        const uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-        // Phases 0 .. last of the stretch stay below the next power of two, where the sum rounds
-        // to the same unit: p + k x stride units.
-        const int64_t last = stride == 0 ? (int64_t) n : (int64_t) ((kTopMantissa - mantissa) / stride);
-        const int count = (int) std::min<int64_t> (last + 1, (int64_t) (n - j));
-        uint32_t v = bits;
-        for (int k = 0; k < count; ++k, v += stride)
-            std::memcpy (out + j + k, &v, sizeof (v));
+        const uint32_t after = writeProgression (out + j, bits, stride, count, last);
         j += count;
-        uint32_t after = bits + (uint32_t) (count <= last ? count : count - 1) * stride;
         std::memcpy (&p, &after, sizeof (p));
         if (count > last)
             p = step (p);
     }
     return p;
+}
+
+void QUOXWavetableKernels::crossfadeWeights (float* out, int n, float w, float step) noexcept
+{
+    int j = 0;
+    auto single = [&] {
+        out[j++] = std::clamp (w, 0.0f, 1.0f);
+        w += step;
+    };
+    // A weight that does not rise, or a step that is not finite, takes the plain loop.
+    if (! (step > 0.0f) || ! isFinite (step))
+    {
+        while (j < n)
+            single();
+        return;
+    }
+    while (j < n)
+    {
+        // A rising weight held at 1 stays there: every later sum is at least as large.
+        if (w >= 1.0f)
+        {
+            std::fill (out + j, out + n, 1.0f);
+            return;
+        }
+        uint32_t bits;
+        std::memcpy (&bits, &w, sizeof (bits));
+        uint32_t stride = 0;
+        int64_t last = 0;
+        // Inside (0, 1) the held weight is the weight itself.
+        const int count = progressionStretch (bits, step, n - j, stride, last);
+        if (count < 2)
+        {
+            single();
+            continue;
+        }
+        const uint32_t after = writeProgression (out + j, bits, stride, count, last);
+        j += count;
+        std::memcpy (&w, &after, sizeof (w));
+        if (count > last)
+            w += step;
+    }
 }
 
 float QUOXWavetableKernels::wrapCarriedPhase (float p) noexcept
@@ -712,6 +791,38 @@ void QUOXWavetableKernels::wrapPhases (float* d, int n) noexcept
         wrapFour (QUOXSimd::loadUnaligned (d + i)).storeUnaligned (d + i);
     for (; i < n; ++i)
         d[i] = wrapOne (d[i]);
+}
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+__attribute__ ((target ("avx2"))) int addScaledAndWrapEight (float* d, const float* s, float scale, int n) noexcept
+{
+    const __m256 k = _mm256_set1_ps (scale);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (d + i, wrapEight (_mm256_add_ps (_mm256_loadu_ps (d + i), _mm256_mul_ps (_mm256_loadu_ps (s + i), k))));
+    return i;
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::addScaledAndWrap (float* d, const float* s, float scale, int n) noexcept
+{
+    // The samples wrapPhases takes eight, four or one at a time are taken so here too.
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addScaledAndWrapEight (d, s, scale, n);
+#endif
+    const QUOXSimd k (scale);
+    for (; i + 4 <= n; i += 4)
+        wrapFour (QUOXSimd::loadUnaligned (d + i) + QUOXSimd::loadUnaligned (s + i) * k).storeUnaligned (d + i);
+    for (; i < n; ++i)
+    {
+        const float offset = s[i] * scale;
+        d[i] = wrapOne (d[i] + offset);
+    }
 }
 
 void QUOXWavetableKernels::fillWrappedPhases (float* d, float base, float increment, int n) noexcept
@@ -939,6 +1050,89 @@ void QUOXWavetableKernels::mix (float* d, float a, const float* s, float b, int 
         (av * QUOXSimd::loadUnaligned (d + i) + bv * QUOXSimd::loadUnaligned (s + i)).storeUnaligned (d + i);
     for (; i < n; ++i)
         d[i] = a * d[i] + b * s[i];
+}
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// Eight samples of addMorphs at a time, each lane the four-lane form's products and sums.
+template <bool hasStartNext, bool hasEnd, bool hasEndNext>
+__attribute__ ((target ("avx2"))) int addMorphsEight (float* out, const float* start, const float* startNext, float sa, float sb,
+                                                      const float* end, const float* endNext, float ea, float eb, const float* g,
+                                                      int n) noexcept
+{
+    const __m256 sav = _mm256_set1_ps (sa), sbv = _mm256_set1_ps (sb), eav = _mm256_set1_ps (ea), ebv = _mm256_set1_ps (eb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 d = _mm256_loadu_ps (start + i);
+        if constexpr (hasStartNext)
+            d = _mm256_add_ps (_mm256_mul_ps (sav, d), _mm256_mul_ps (sbv, _mm256_loadu_ps (startNext + i)));
+        if constexpr (hasEnd)
+        {
+            __m256 e = _mm256_loadu_ps (end + i);
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, _mm256_loadu_ps (endNext + i)));
+            const __m256 gv = _mm256_loadu_ps (g + i);
+            d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (gv, d)), _mm256_mul_ps (gv, e));
+        }
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (out + i), d));
+    }
+    return i;
+}
+
+int addMorphsWide (float* out, const float* start, const float* startNext, float sa, float sb, const float* end,
+                   const float* endNext, float ea, float eb, const float* g, int n) noexcept
+{
+    if (end == nullptr)
+        return startNext != nullptr ? addMorphsEight<true, false, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                    : addMorphsEight<false, false, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+    if (endNext == nullptr)
+        return startNext != nullptr ? addMorphsEight<true, true, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                    : addMorphsEight<false, true, false> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+    return startNext != nullptr ? addMorphsEight<true, true, true> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n)
+                                : addMorphsEight<false, true, true> (out, start, startNext, sa, sb, end, endNext, ea, eb, g, n);
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::addMorphs (float* out, const float* start, const float* startNext, float startFraction,
+                                      const float* end, const float* endNext, float endFraction, const float* g, int n) noexcept
+{
+    // Per sample the floats of copy, mix, crossfade and add in turn, none of them fused.
+    const float sa = 1.0f - startFraction, ea = 1.0f - endFraction;
+    auto one = [&] (int i) {
+        float d = startNext != nullptr ? sa * start[i] + startFraction * startNext[i] : start[i];
+        if (end != nullptr)
+        {
+            const float e = endNext != nullptr ? ea * end[i] + endFraction * endNext[i] : end[i];
+            d = d - g[i] * d + g[i] * e;
+        }
+        out[i] += d;
+    };
+    const QUOXSimd sav (sa), sbv (startFraction), eav (ea), ebv (endFraction);
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addMorphsWide (out, start, startNext, sa, startFraction, end, endNext, ea, endFraction, g, n);
+#endif
+    for (; i + 4 <= n; i += 4)
+    {
+        QUOXSimd d = QUOXSimd::loadUnaligned (start + i);
+        if (startNext != nullptr)
+            d = sav * d + sbv * QUOXSimd::loadUnaligned (startNext + i);
+        if (end != nullptr)
+        {
+            QUOXSimd e = QUOXSimd::loadUnaligned (end + i);
+            if (endNext != nullptr)
+                e = eav * e + ebv * QUOXSimd::loadUnaligned (endNext + i);
+            const QUOXSimd gv = QUOXSimd::loadUnaligned (g + i);
+            d = d - gv * d + gv * e;
+        }
+        (QUOXSimd::loadUnaligned (out + i) + d).storeUnaligned (out + i);
+    }
+    for (; i < n; ++i)
+        one (i);
 }
 
 void QUOXWavetableKernels::multiply (float* d, float value, int n) noexcept

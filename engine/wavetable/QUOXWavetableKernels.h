@@ -56,6 +56,8 @@ public:
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
     static void wrapPhases (float* d, int n) noexcept;
+    // d[i] += s[i] x scale, then wrapped as wrapPhases wraps it: the floats of those three passes in one.
+    static void addScaledAndWrap (float* d, const float* s, float scale, int n) noexcept;
     // d[i] = base + i x increment, wrapped as wrapPhases does, in one pass (eight lanes where the
     // processor has AVX2, bit for bit the same): what a held pitch plays.
     static void fillWrappedPhases (float* d, float base, float increment, int n) noexcept;
@@ -105,6 +107,16 @@ public:
     // Whether stepPhases writes the phases of this step as progressions (steps of up to 1/256
     // cycle), rather than one step after another.
     static bool stepsAsProgressions (float increment) noexcept { return increment > 0.0f && increment <= 1.0f / 256.0f; }
+    // The weights of a cross-fade rising from w by step per sample: out[j] = w held in 0 .. 1, then
+    // w += step, for j = 0 .. n - 1. The same floats as that loop, bit for bit: inside a power of
+    // two the weights are progressions, as stepPhases writes them, and a weight at 1 stays there.
+    static void crossfadeWeights (float* out, int n, float w, float step) noexcept;
+    // out += the morph cross-fade of a render, in one pass: the start morph (start mixed with
+    // startNext by startFraction, or start alone when startNext is null), cross-faded by g into the
+    // end morph (end with endNext by endFraction; none when end is null). The floats copy, mix,
+    // crossfade and add give one pass after another.
+    static void addMorphs (float* out, const float* start, const float* startNext, float startFraction, const float* end,
+                           const float* endNext, float endFraction, const float* g, int n) noexcept;
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

@@ -465,3 +465,56 @@ TEST_F (ModMatrix, RunValuesThatStepPerEvaluationAreNotTakenAhead)
     for (int i = 0; i < kRunLength; ++i)
         EXPECT_EQ (raw[i], 123.25f) << i;
 }
+
+// A run that every voice shares tells a stamp with which a voice may know it again without
+// comparing its values: the same values give the same stamp, and values worked out anew (another
+// stretch of the sub-block, the next sub-block) never give one seen before. A run of a voice's own
+// tells none.
+TEST_F (ModMatrix, SharedRunsTellStampsThatStandForTheirValues)
+{
+    auto& rb = settings->m_routingBuffers;
+    fillRunSignals (rb);
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    routeToOscAGain (runCases[0]); // a global LFO: shared
+    float scratch[kRunLength + 4] {};
+    auto runOf = [&] (int voice, int start, int length, uint64_t& stamp) {
+        return settings->voiceDestinationRun (gain, kOscAGain, { voice, start }, length, scratch, nullptr, &stamp);
+    };
+    settings->beginVoiceEvaluations (kRunStart, kRunLength + 4);
+    uint64_t first = 0, second = 0, inside = 0, beyond = 0;
+    const float* a = runOf (2, kRunStart, kRunLength, first);
+    ASSERT_NE (a, nullptr);
+    EXPECT_NE (first, 0u);
+    std::vector<float> firstValues (a, a + kRunLength);
+    const float* b = runOf (5, kRunStart, kRunLength, second);
+    EXPECT_EQ (b, a);
+    EXPECT_EQ (second, first);
+    runOf (6, kRunStart + 4, kRunLength - 4, inside);
+    EXPECT_EQ (inside, first) << "a stretch inside the stored run is the stored run";
+    const float* wider = runOf (2, kRunStart, kRunLength + 4, beyond);
+    ASSERT_NE (wider, nullptr);
+    EXPECT_NE (beyond, 0u);
+    EXPECT_NE (beyond, first) << "values worked out again take a new stamp";
+    settings->endVoiceEvaluations();
+
+    // The next sub-block, the LFO moved on: the same place in the cache, new values, a new stamp.
+    for (int i = 0; i < rb.lfoBuffers[0].getNumSamples(); ++i)
+        rb.lfoBuffers[0].setSample (0, i, 0.25f);
+    settings->beginVoiceEvaluations (kRunStart, kRunLength);
+    uint64_t next = 0;
+    const float* c = runOf (2, kRunStart, kRunLength, next);
+    ASSERT_NE (c, nullptr);
+    EXPECT_NE (next, 0u);
+    EXPECT_NE (next, first);
+    EXPECT_NE (next, beyond);
+    EXPECT_NE (std::memcmp (c, firstValues.data(), sizeof (float) * (size_t) kRunLength), 0);
+    settings->endVoiceEvaluations();
+
+    // An envelope belongs to the voice: its run is the voice's own and tells no stamp.
+    routeToOscAGain (runCases[3]);
+    settings->beginVoiceEvaluations (kRunStart, kRunLength);
+    uint64_t own = 99;
+    ASSERT_NE (runOf (2, kRunStart, kRunLength, own), nullptr);
+    EXPECT_EQ (own, 0u);
+    settings->endVoiceEvaluations();
+}

@@ -57,6 +57,10 @@ const ReferenceCase referenceCases[] = {
     { Scenario::initOneNote, "RoutingTransformHardSync", 0, "TransformHardSync" },
     { Scenario::initOneNote, "RoutingTransformPWM", 0, "TransformPWM" },
     { Scenario::initOneNote, "HostAutomatedTransformBendPlus", 0, "HostAutomatedTransformBendPlus" },
+    // Position routings: on the one-position init table every morph plays the same position; on
+    // 64 positions each cycle boundary cross-fades the previous morph into the new one.
+    { Scenario::initOneNote, "RoutingPositionInitTable", 0, "PositionInitTable" },
+    { Scenario::initOneNote, "RoutingPosition64Positions16Voices", 0, "Position64Positions16Voices" },
 };
 
 constexpr double kRates[] = { 44100.0, 96000.0 };

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -467,6 +469,112 @@ TEST (WavetableKernels, SteppedPhasesAreTheLoopsFloats)
     // The half-unit steps do alternate, so the case above is the one the progressions must leave out.
     const float a = fromBits (bitsOf (0.25f) + 1);
     EXPECT_NE (bitsOf ((a + halfOff) - a), bitsOf (((a + halfOff) + halfOff) - (a + halfOff)));
+}
+
+TEST (WavetableKernels, CrossfadeWeightsAreTheLoopsFloats)
+{
+    auto bitsOf = [] (float x) {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    // Steps of cycle-long fades (1 / (length - 4)), ones below 1/256, a half-unit step of the
+    // weights in [0.25, 0.5), and the degenerate ones that take the plain loop.
+    const float halfOff = 1.5f * std::ldexp (1.0f, -25);
+    const float steps[] = { 1.0f / 61.0f, 1.0f / 577.0f, 1.0f / 96.0f, 1.0f / 1.0f, 1.0f / 3.0f, 1.0f / 4096.0f, 1.0e-7f,
+                            halfOff, 1.0e-40f, 0.0f, -0.01f, std::numeric_limits<float>::infinity() };
+    const float starts[] = { 0.0f, 5.0f / 61.0f, 0.4999999f, 0.99999994f, 1.0f, 3.5f, -0.25f, -1.0e-39f, 1.0e-41f, 0.25f,
+                             std::numeric_limits<float>::quiet_NaN() };
+    for (const bool flushed : { false, true })
+    {
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flushed)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+        for (const float step : steps)
+            for (const float start : starts)
+                for (const int n : { 1, 2, 7, 64, 600, 5000 })
+                {
+                    std::vector<float> expected ((size_t) n), got ((size_t) n, -1.0f);
+                    float w = start;
+                    for (int j = 0; j < n; ++j, w += step)
+                        expected[(size_t) j] = std::clamp (w, 0.0f, 1.0f);
+                    K::crossfadeWeights (got.data(), n, start, step);
+                    int firstDifferent = -1;
+                    for (int j = 0; j < n && firstDifferent < 0; ++j)
+                        if (bitsOf (got[(size_t) j]) != bitsOf (expected[(size_t) j]))
+                            firstDifferent = j;
+                    EXPECT_EQ (firstDifferent, -1) << "step " << step << " (bits " << bitsOf (step) << "), start " << start
+                                                   << ", n " << n << (flushed ? ", denormals flushed" : "");
+                }
+    }
+}
+
+// The phase offset's one pass against the scaling, the add and wrapPhases in turn, bit for bit:
+// offsets that wrap either way, a NaN, phases at the wrap's edges, and lengths with tails of every
+// width.
+TEST (WavetableKernels, ScaledOffsetsAddAndWrapAsThePassesInTurn)
+{
+    const float offsets[] = { 0.0f, 12.5f, -37.0f, 99.9f, -100.0f, 250.0f, 1.0e-30f, -0.0f, std::numeric_limits<float>::quiet_NaN() };
+    const float phases[] = { 0.0f, 0.5f, 0.99999994f, 0.875f, 0.125f, 0.3f, 0.0001f };
+    for (const int n : { 1, 3, 4, 7, 8, 13, 31, 64 })
+    {
+        std::vector<float> d ((size_t) n), s ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            d[(size_t) i] = phases[(size_t) i % std::size (phases)];
+            s[(size_t) i] = offsets[(size_t) (i * 5) % std::size (offsets)];
+        }
+        std::vector<float> expected = d, off ((size_t) n);
+        juce::FloatVectorOperations::multiply (off.data(), s.data(), 0.01f, n);
+        juce::FloatVectorOperations::add (expected.data(), off.data(), n);
+        K::wrapPhases (expected.data(), n);
+        K::addScaledAndWrap (d.data(), s.data(), 0.01f, n);
+        EXPECT_EQ (std::memcmp (d.data(), expected.data(), sizeof (float) * (size_t) n), 0) << "n " << n;
+        for (float p : d)
+            EXPECT_TRUE (p >= 0.0f && p < 1.0f) << "n " << n;
+    }
+}
+
+// The one pass of the morph cross-fade against the passes it stands for (copy, mix, crossfade,
+// add), bit for bit, with every neighbour present or absent and a length with a short tail.
+TEST (WavetableKernels, MorphPassIsTheMixingPassesInTurn)
+{
+    constexpr int n = 67;
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> any (-1.0f, 1.0f);
+    auto noise = [&] {
+        std::vector<float> v ((size_t) n);
+        for (auto& x : v)
+            x = any (rng);
+        return v;
+    };
+    const auto a = noise(), an = noise(), b = noise(), bn = noise(), out0 = noise();
+    std::vector<float> g ((size_t) n);
+    K::crossfadeWeights (g.data(), n, 0.1f, 1.0f / 50.0f);
+    for (const bool startNext : { false, true })
+        for (const bool end : { false, true })
+            for (const bool endNext : { false, true })
+            {
+                if (endNext && ! end)
+                    continue;
+                const float fs = 0.3137f, fe = 0.8121f;
+                std::vector<float> expected = out0, d = a, e ((size_t) n);
+                if (startNext)
+                    K::mix (d.data(), 1.0f - fs, an.data(), fs, n);
+                if (end)
+                {
+                    e = b;
+                    if (endNext)
+                        K::mix (e.data(), 1.0f - fe, bn.data(), fe, n);
+                    K::crossfade (d.data(), e.data(), g.data(), n);
+                }
+                K::add (expected.data(), d.data(), n);
+                std::vector<float> got = out0;
+                K::addMorphs (got.data(), a.data(), startNext ? an.data() : nullptr, fs, end ? b.data() : nullptr,
+                              endNext ? bn.data() : nullptr, fe, g.data(), n);
+                EXPECT_EQ (std::memcmp (got.data(), expected.data(), sizeof (float) * (size_t) n), 0)
+                    << "start neighbour " << startNext << ", end " << end << ", end neighbour " << endNext;
+            }
 }
 
 // The kernel set is chosen as the program loads, so the four-lane forms are checked in a program

@@ -345,3 +345,42 @@ TEST_F (WaveTableRender, SilentTableAddsWhatItsReadsWouldAdd)
                         << "unison " << unison << " invert " << invert << " channel " << ch << " sample " << j;
         }
 }
+
+// A call of no samples moves a voice's state on as a render does and writes nothing: the render
+// after it cross-fades from the same morph as after a render.
+TEST_F (WaveTableRender, AStateOnlyCallMovesTheMorphAsARenderDoes)
+{
+    auto table = makeTable (settings.get(), { sineCycle (0.2f), sineCycle (1.0f), sineCycle (0.6f) });
+    holdPhases ({ 0.25f }, 64);
+    for (const int voice : { 1, 2 })
+        render (*table, 1, 64, 0.1f, true, true, 0, 0.0f, 0, 0, false, voice);
+    render (*table, 1, 64, 0.7f, false, true, 0, 0.0f, 0, 0, false, 1);
+    juce::AudioBuffer<float> untouched (2, 64);
+    untouched.clear();
+    EXPECT_TRUE (table->renderForVoice (osc, 1, untouched, 0, 0, 0.7f, 0.0f, false, 0, 2, false, true, 0, 0, 0, nullptr, nullptr,
+                                        false));
+    EXPECT_EQ (untouched.getMagnitude (0, 64), 0.0f);
+    EXPECT_EQ (table->morphStart[2], table->morphStart[1]);
+    EXPECT_EQ (table->morphEnd[2], table->morphEnd[1]);
+    const auto afterRender = render (*table, 1, 64, 0.4f, false, true, 0, 0.0f, 64, 64, false, 1);
+    const auto afterState = render (*table, 1, 64, 0.4f, false, true, 0, 0.0f, 64, 64, false, 2);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (afterState.getSample (0, i), afterRender.getSample (0, i)) << "sample " << i;
+    EXPECT_GT (afterRender.getMagnitude (0, 64), 0.1f);
+}
+
+// A render is known to take its copy again only for an untransformed position whose last copy
+// suits the pitch; anything else (another transform, a pitch the copy does not cover, a position
+// the table lacks) is rendered.
+TEST_F (WaveTableRender, TheLastCopyIsKnownAgainOnlyWhereItSuitsThePitch)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    holdPhases ({ 0.3f }, 32, 0.004f);
+    render (*table, 1, 32, 0.0f, true, true);
+    EXPECT_TRUE (table->rendersLastCopyAgain (0, 0, 0, 0.004f));
+    EXPECT_TRUE (table->rendersLastCopyAgain (0, 0, 0, -0.004f)) << "backwards reads the same copy";
+    EXPECT_FALSE (table->rendersLastCopyAgain (0, 0, 1, 0.004f));
+    EXPECT_FALSE (table->rendersLastCopyAgain (0, 0, 0, 0.4f));
+    EXPECT_FALSE (table->rendersLastCopyAgain (0, 1, 0, 0.004f));
+    EXPECT_FALSE (table->rendersLastCopyAgain (0, -1, 0, 0.004f));
+}
