@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "engine/wavetable/CycleKeyedRing.h"
+
 #include <cstring>
 #include <vector>
 
@@ -27,45 +28,37 @@ public:
 
     void reserve()
     {
-        for (auto& e : entries)
-            for (auto* v : { &e.cycle, &e.transformed, &e.samples })
-                v->reserve ((size_t) kLength);
-        reserved = true;
+        ring.reserve ([] (Entry& e) {
+            e.transformed.reserve ((size_t) kLength);
+            e.samples.reserve ((size_t) kLength);
+        });
     }
 
     const Entry* find (const std::vector<float>& cycle, int type, float value, int harmonics, int frequencyMode) const noexcept
     {
-        if (! reserved || cycle.size() != (size_t) kLength)
-            return nullptr;
-        for (const auto& e : entries)
-            if (e.valid && e.type == type && e.harmonics == harmonics && e.frequencyMode == frequencyMode
-                && std::memcmp (&e.value, &value, sizeof (float)) == 0
-                && std::memcmp (e.cycle.data(), cycle.data(), sizeof (float) * (size_t) kLength) == 0)
-                return &e;
-        return nullptr;
+        return ring.find (cycle, [&] (const Entry& e) {
+            return e.type == type && e.harmonics == harmonics && e.frequencyMode == frequencyMode
+                   && std::memcmp (&e.value, &value, sizeof (float)) == 0;
+        });
     }
 
     // Keeps a build in the oldest entry; builds of other lengths are not kept.
     void store (const std::vector<float>& cycle, int type, float value, int harmonics, int frequencyMode,
                 const std::vector<float>& transformed, const std::vector<float>& samples) noexcept
     {
-        if (! reserved || cycle.size() != (size_t) kLength || transformed.size() != (size_t) kLength
-            || samples.size() != (size_t) kLength)
+        if (transformed.size() != (size_t) kLength || samples.size() != (size_t) kLength)
             return;
-        auto& e = entries[(size_t) next];
-        next = (next + 1) % kEntries;
-        e.cycle.assign (cycle.begin(), cycle.end());
-        e.transformed.assign (transformed.begin(), transformed.end());
-        e.samples.assign (samples.begin(), samples.end());
-        e.type = type;
-        e.value = value;
-        e.harmonics = harmonics;
-        e.frequencyMode = frequencyMode;
-        e.valid = true;
+        auto* e = ring.replaceOldest (cycle);
+        if (e == nullptr)
+            return;
+        e->transformed.assign (transformed.begin(), transformed.end());
+        e->samples.assign (samples.begin(), samples.end());
+        e->type = type;
+        e->value = value;
+        e->harmonics = harmonics;
+        e->frequencyMode = frequencyMode;
     }
 
 private:
-    std::array<Entry, kEntries> entries;
-    int next = 0;
-    bool reserved = false;
+    CycleKeyedRing<Entry, kEntries> ring;
 };

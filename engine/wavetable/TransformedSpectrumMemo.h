@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "engine/wavetable/CycleKeyedRing.h"
+
 #include <complex>
 #include <cstring>
 #include <vector>
@@ -29,49 +30,32 @@ public:
 
     void reserve()
     {
-        for (auto& e : entries)
-        {
-            e.cycle.reserve ((size_t) kLength);
+        ring.reserve ([] (Entry& e) {
             e.transformed.reserve ((size_t) kLength);
             e.spectrum.reserve ((size_t) kLength);
-        }
-        reserved = true;
+        });
     }
 
-    // Newest first: the voices of one block ask for the value stored last.
     const Entry* find (const std::vector<float>& cycle, int type, float value) const noexcept
     {
-        if (! reserved || cycle.size() != (size_t) kLength)
-            return nullptr;
-        for (int k = 1; k <= kEntries; ++k)
-        {
-            const auto& e = entries[(size_t) ((next - k + kEntries) % kEntries)];
-            if (e.valid && e.type == type && std::memcmp (&e.value, &value, sizeof (float)) == 0
-                && std::memcmp (e.cycle.data(), cycle.data(), sizeof (float) * (size_t) kLength) == 0)
-                return &e;
-        }
-        return nullptr;
+        return ring.find (cycle, [&] (const Entry& e) { return e.type == type && std::memcmp (&e.value, &value, sizeof (float)) == 0; });
     }
 
     // Keeps a transformed cycle and its spectrum in the oldest entry; other lengths are not kept.
     void store (const std::vector<float>& cycle, int type, float value, const std::vector<float>& transformed,
                 const std::vector<std::complex<float>>& spectrum) noexcept
     {
-        if (! reserved || cycle.size() != (size_t) kLength || transformed.size() != (size_t) kLength
-            || spectrum.size() != (size_t) kLength)
+        if (transformed.size() != (size_t) kLength || spectrum.size() != (size_t) kLength)
             return;
-        auto& e = entries[(size_t) next];
-        next = (next + 1) % kEntries;
-        e.cycle.assign (cycle.begin(), cycle.end());
-        e.transformed.assign (transformed.begin(), transformed.end());
-        e.spectrum.assign (spectrum.begin(), spectrum.end());
-        e.type = type;
-        e.value = value;
-        e.valid = true;
+        auto* e = ring.replaceOldest (cycle);
+        if (e == nullptr)
+            return;
+        e->transformed.assign (transformed.begin(), transformed.end());
+        e->spectrum.assign (spectrum.begin(), spectrum.end());
+        e->type = type;
+        e->value = value;
     }
 
 private:
-    std::array<Entry, kEntries> entries;
-    int next = 0;
-    bool reserved = false;
+    CycleKeyedRing<Entry, kEntries> ring;
 };
