@@ -72,7 +72,8 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     osc.cents = centsRamp[b].next();
     // One slot has no spread: its factor is 1 whatever the detune, so after the sub-block's first
     // update (which keeps the editor's view of the routing moving) the matrix need not be read.
-    if (detuneMoves (b) || (subBlockStart && settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()))
+    const bool detuneMoving = detuneMoves (b);
+    if (detuneMoving || (subBlockStart && settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load()))
         unisonDetuneSpread (b, modulated (P.*oscDetune[b], detuneDestination[b], startSample + at));
     if (pitch.pitchModulated)
     {
@@ -95,8 +96,11 @@ void CQUOXSingleNote::updateBankPitch (int b, int startSample, int from, int at,
     }
     else
         osc.frequencyModulation = 0.0f;
-    // Slot 0's update steps a running glide by one sample.
-    osc.updatePhaseIncrements (bankOscCount[b]);
+    // Slot 0's update steps a running glide by one sample. A modulated detune, cents or pitch
+    // gives new inputs at nearly every update.
+    const bool inputsMove = detuneMoving || pitch.pitchModulated
+                            || settings->m_bDestinationModulated[(size_t) centsDestination[b]].load();
+    osc.updatePhaseIncrements (bankOscCount[b], inputsMove);
     pitch.cursor = from + 1;
 }
 

@@ -332,12 +332,12 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
     updateSlotIncrement (slot, pitchTerms());
 }
 
-void CQUOXOscillator::updatePhaseIncrements (int numSlots)
+void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
 {
     // The switches and the tuning ratio are the same for every slot: read and worked out once.
     const PitchTerms t = pitchTerms();
     const int n = std::clamp (numSlots, 0, (int) kNumSlots);
-    if (t.drift || t.gliding)
+    if (t.drift || t.gliding || inputsMove)
     {
         // A drift steps its random walk and a glide its ramp at every call.
         for (int k = 0; k < n; ++k)

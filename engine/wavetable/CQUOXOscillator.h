@@ -70,8 +70,9 @@ public:
     // that calls it once per sub-block adds glide.skip (numSamples - 1).
     void updatePhaseIncrement (int slot);
     // The same for slots 0 to numSlots - 1 in order (what calling it per slot does), the tuning
-    // and the switches read once.
-    void updatePhaseIncrements (int numSlots);
+    // and the switches read once. A caller whose pitch inputs move at every call (a modulated
+    // detune or pitch) passes inputsMove: the check for unchanged inputs would only cost there.
+    void updatePhaseIncrements (int numSlots, bool inputsMove = false);
     // Slot 0's increments for a pitch that moves at every sample with one unison slot: update u
     // (0 <= u < count) is what updatePhaseIncrements (1) gives after cents = centsRun[u] (the held
     // cents when centsRun is null) and frequencyModulation = modulationRun[u]; increments[u] takes
