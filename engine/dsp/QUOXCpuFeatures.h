@@ -13,8 +13,25 @@
 // under that same condition, so a yes always has a kernel behind it.
 namespace quoxcpu
 {
-bool runsAvx() noexcept;
-bool runsAvx2() noexcept;
+// The questions themselves; ask them through runsAvx and runsAvx2, which keep the answers.
+bool detectAvx() noexcept;
+bool detectAvx2() noexcept;
+
+// Inline, because the kernels ask at every call, many times per voice in a block of a few
+// samples: a call out of line per question cost more than the question's kept answer.
+// A function's own static, so that it is set before its first use whatever order the static
+// initialisers of the files run in.
+inline bool runsAvx() noexcept
+{
+    static const bool answer = detectAvx();
+    return answer;
+}
+
+inline bool runsAvx2() noexcept
+{
+    static const bool answer = detectAvx2();
+    return answer;
+}
 
 // The name of the widest kernel set these answers choose: "AVX2", "AVX" or "SSE2".
 const char* kernelSetName (bool avx, bool avx2) noexcept;

@@ -374,7 +374,12 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         values.slotGain = modulated (values.gain, values.destGain);
         values.slotDrive = modulated (values.drive, values.destDrive);
         values.laneGain = (float) ((double) (values.slotGain * (setup.isQuadType() ? 0.02f : 0.01f)) * setup.gainCompensation);
-        values.linearDrive = (float) std::pow (10.0, 0.06 * (double) values.slotDrive);
+        if (values.slotDrive != lastSlotDrive[slot])
+        {
+            lastSlotDrive[slot] = values.slotDrive;
+            linearDriveOfSlot[slot] = (float) std::pow (10.0, 0.06 * (double) values.slotDrive);
+        }
+        values.linearDrive = linearDriveOfSlot[slot];
         values.feedback = 0.0025f * values.slotScale - 0.25f;
 
         if (setup.runsInLanes())
@@ -383,9 +388,11 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
             renderPerVoice (setup, values, render, numRendered, output, offset, length, displayMode, warmUp);
 
         // The first sub-block after a prepare or reset jumped the smoothers; from now on they glide.
+        // Only a set flag is written: a store to every voice's filter at every call, most of them
+        // idle, dirtied their cache lines for nothing.
         if (! displayMode)
             for (int v = 0; v < numVoices; ++v)
-                if (voices[v].vcf != nullptr)
+                if (voices[v].vcf != nullptr && voices[v].vcf->jumpRamps)
                     voices[v].vcf->jumpRamps = false;
     }
 }

@@ -79,6 +79,10 @@ private:
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
     float pitchRatio[kNumSlots][kNumVoices + 1] {};
     float pitchOfRatio[kNumSlots][kNumVoices + 1] {};
+    // Each slot's last drive (dB) and its linear factor: the power only when the drive moved. A
+    // drive of 0 dB is the factor 1 exactly, so the start values need no first computation.
+    float lastSlotDrive[kNumSlots] {};
+    float linearDriveOfSlot[kNumSlots] { 1.0f, 1.0f, 1.0f };
 
     // Working storage of one call, reserved here so the audio thread never allocates.
     alignas (16) QUOXSimd laneOutL[kGroupsPerSlot * kMaxOversampledLength];

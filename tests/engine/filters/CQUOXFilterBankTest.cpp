@@ -318,6 +318,56 @@ TEST_F (FilterBankBehaviour, CallLengthDoesNotChangeTheOutput)
     }
 }
 
+// A drive changed between calls is heard from the next call on, in either direction, as if the
+// slot had run at the new drive all along. The filters glide from their last drive over the first
+// sub-block after the change: over silence, which leaves them at rest whatever the drive, so that
+// afterwards the output equals that of a slot set to the new drive from the start, and differs
+// from that of a slot left at the old one.
+TEST_F (FilterBankBehaviour, DriveChangedBetweenCallsTakesEffectAtTheNextCall)
+{
+    struct Case
+    {
+        int type;
+        float before, after;
+    };
+    const Case cases[] = { { 0, 0.0f, 12.0f }, { 0, 12.0f, 0.0f }, { 0, 6.0f, -12.0f }, { 9, 0.0f, 9.0f }, { 9, 9.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        const int quiet = 128, length = 256;
+        FilterRig changed (*processor, 48000, quiet + length), steady (*processor, 48000, quiet + length),
+            left (*processor, 48000, quiet + length);
+        left.set (SlotSettings { c.type, 1500.0f, 30.0f, c.before });
+        left.render (2, 0, quiet, 17);
+        changed.set (SlotSettings { c.type, 1500.0f, 30.0f, c.before });
+        changed.render (2, 0, quiet / 2, 17);
+        changed.set (SlotSettings { c.type, 1500.0f, 30.0f, c.after });
+        changed.render (2, quiet / 2, quiet / 2, 17);
+        steady.set (SlotSettings { c.type, 1500.0f, 30.0f, c.after });
+        steady.render (2, 0, quiet, 17);
+        for (auto* rig : { &changed, &steady, &left })
+            for (int v = 0; v < 2; ++v)
+                for (int i = quiet; i < quiet + length; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        rig->buffer[(size_t) v][(size_t) ch][(size_t) i] = 0.5f * std::sin (0.02f * (float) (i * (v + 1)) + (float) ch);
+        // The rigs share the processor's parameters: each is set again before it renders.
+        changed.render (2, quiet, length, 17);
+        steady.render (2, quiet, length, 17);
+        left.set (SlotSettings { c.type, 1500.0f, 30.0f, c.before });
+        left.render (2, quiet, length, 17);
+        int differences = 0;
+        for (int i = quiet; i < quiet + length; ++i)
+        {
+            differences += changed.buffer[0][0][(size_t) i] != left.buffer[0][0][(size_t) i] ? 1 : 0;
+            ASSERT_EQ (changed.buffer[0][0][(size_t) i], steady.buffer[0][0][(size_t) i])
+                << FilterTypeNames[c.type] << " drive " << c.before << " to " << c.after << " sample " << i;
+            ASSERT_EQ (changed.out[1][(size_t) i], steady.out[1][(size_t) i])
+                << FilterTypeNames[c.type] << " drive " << c.before << " to " << c.after << " sum " << i;
+        }
+        // The drive is heard at all: most samples move with it (a few may round alike).
+        EXPECT_GT (differences, length / 2) << FilterTypeNames[c.type] << " drive " << c.before << " to " << c.after;
+    }
+}
+
 TEST_F (FilterBankBehaviour, TypeChangeResetsTheSlotAndReselectingKeepsIt)
 {
     FilterRig rig (*processor, 48000, 2048);
