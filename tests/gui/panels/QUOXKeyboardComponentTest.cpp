@@ -84,7 +84,7 @@ TEST (QUOXKeyboardComponent, MidiWheelsMoveTheScreenWheelsWithoutSendingBack)
     k.block();
     k.rig.processor->midiPitchBend.publish (-4096);
     k.rig.processor->midiModWheel.publish (100);
-    k.keyboard->pollMidiWheels();
+    k.keyboard->pollIncomingMidi();
     EXPECT_EQ (k.keyboard->c_pitchBend->getValue(), -4096.0);
     EXPECT_EQ (k.keyboard->c_modWheel->getValue(), 100.0);
     k.block();
@@ -182,9 +182,9 @@ TEST (QUOXKeyboardComponent, TheKeyboardAndTooltipTimersRunOnTheFrameClockOnlyWh
 
 TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
 {
-    // The audio thread tells the keyboard state's listeners of incoming notes while editors (and
-    // their on-screen keyboards, listeners of that state) are built and deleted on the message
-    // thread: no note may reach a keyboard that is gone (the memory stage's sanitizer sees it).
+    // The audio thread records incoming notes while editors' on-screen keyboards (listeners of the
+    // keyboard state) are built and deleted on the message thread, which shows the notes: no note
+    // may reach a keyboard that is gone (the memory stage's sanitizer sees it).
     KeyboardRig k;
     auto& processor = *k.rig.processor;
     std::atomic<bool> running { true };
@@ -205,7 +205,9 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
     for (int i = 0; i < 40; ++i)
     {
         auto keyboard = std::make_unique<juce::MidiKeyboardComponent> (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+        processor.showIncomingKeys();
         QUOXGuiTest::pump (2);
+        processor.showIncomingKeys();
     }
     running = false;
     audio.join();
@@ -215,9 +217,11 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 80, 0.8f), 0);
     processor.processBlock (buffer, midi);
+    processor.showIncomingKeys();
     EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 80)) << "an incoming note lights its key";
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 80), 0);
     processor.processBlock (buffer, midi);
+    processor.showIncomingKeys();
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 80));
 }
