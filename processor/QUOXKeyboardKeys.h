@@ -28,7 +28,8 @@ public:
 
     // One thread at a time, normally the message thread: lights and releases the state's keys as
     // the incoming notes recorded since the last call left them. The state's listeners hear of
-    // each change on this thread, under the state's lock.
+    // each change on this thread, under the state's lock, which a keyboard being deleted takes to
+    // leave the list: no change reaches a keyboard that is gone.
     void showIncomingKeys();
 
 private:

@@ -1,7 +1,8 @@
 // Notes and wheels between the editor and the engine: the processor's keyboard state, the queue of
 // on-screen wheel moves and the MIDI wheel values the editor polls.
-#include "tests/QUOXWaitBound.h"
 #include "processor/QUOXAudioProcessor.h"
+#include "tests/QUOXWaitBound.h"
+#include "tests/processor/QUOXPatchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +311,28 @@ TEST (QUOXEditorMidi, TheAudioCallbackNeverWaitsForTheKeyboardStatesLock)
     p.showIncomingKeys();
     EXPECT_TRUE (p.keyboardState.isNoteOn (1, 70));
     EXPECT_TRUE (p.keyboardState.isNoteOn (2, 61));
+}
+
+TEST (QUOXEditorMidi, KeysPlayedWhileBypassedAreDroppedAndIncomingOnesStillShow)
+{
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    rig.render();
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    p.keyboardState.noteOn (2, 60, 1.0f);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 0);
+    p.processBlockBypassed (buffer, midi);
+    p.showIncomingKeys();
+    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 72)) << "the keys follow the incoming notes while bypassed";
+
+    // The first normal block has the engine prepared again on the loader's worker.
+    rig.render();
+    QUOXPatchTestSupport::waitForLoaders (p);
+    for (int block = 0; block < 4; ++block)
+        rig.render();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 0) << "what was played while bypassed does not play in one burst afterwards";
+    p.keyboardState.noteOn (2, 62, 1.0f);
+    rig.render();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 1) << "keys played after the bypass play";
 }

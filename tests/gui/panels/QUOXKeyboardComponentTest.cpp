@@ -225,3 +225,29 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
     processor.showIncomingKeys();
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 80));
 }
+
+TEST (QUOXKeyboardComponent, IncomingNotesShowWhenTheKeyboardIsBuiltAndOnTheEditorsTick)
+{
+    QUOXShellRig rig;
+    auto& p = *rig.processor;
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    p.processBlock (buffer, midi);
+    EXPECT_FALSE (p.keyboardState.isNoteOn (1, 64)) << "the audio thread leaves the keyboard state alone";
+
+    rig.openEditor();
+    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 64)) << "a new keyboard shows what sounds";
+
+    auto& editor = *rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 65, (juce::uint8) 100), 10);
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! p.keyboardState.isNoteOn (1, 64) && p.keyboardState.isNoteOn (2, 65); }))
+        << "the showing editor's timer shows the keys";
+    editor.removeFromDesktop();
+}
