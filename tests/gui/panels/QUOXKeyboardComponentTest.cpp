@@ -16,20 +16,24 @@ namespace
 struct KeyboardRig
 {
     QUOXShellRig rig;
+    QUOXAudioProcessor& p = *rig.processor;
     QUOXKeyboardComponent* keyboard = nullptr;
-    KeyboardRig()
+    explicit KeyboardRig (bool withEditor = true)
     {
-        rig.processor->prepareToPlay (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        if (withEditor)
+            openEditor();
+    }
+    void openEditor()
+    {
         rig.openEditor();
         keyboard = rig.frame().keyboardComponent.get();
     }
-    // One audio block; the MIDI the engine was handed comes back in `midi`.
-    juce::MidiBuffer block()
+    // One audio block with the given incoming MIDI.
+    void block (juce::MidiBuffer midi = {})
     {
         juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        rig.processor->processBlock (buffer, midi);
-        return midi;
+        p.processBlock (buffer, midi);
     }
 };
 } // namespace
@@ -116,16 +120,13 @@ TEST (QUOXKeyboardComponent, BendRangeAndGeometry)
 
 TEST (QUOXKeyboardComponent, OpeningAnEditorKeepsSoundingNotesReleasable)
 {
-    QUOXShellRig rig;
-    auto& p = *rig.processor;
-    p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+    KeyboardRig k (false);
+    auto& p = k.p;
     p.keyboardState.noteOn (2, 60, 0.8f);
-    p.processBlock (buffer, midi);
+    k.block();
 
-    rig.openEditor();
-    ASSERT_NE (rig.editor->mainFrame, nullptr);
+    k.openEditor();
+    ASSERT_NE (k.rig.editor->mainFrame, nullptr);
     ASSERT_TRUE (p.keyboardState.isNoteOn (2, 60)) << "a new editor forgot a sounding note";
     // The state hands a note-off on (to its listeners and the next block) only for a note it holds.
     struct Releases : juce::MidiKeyboardState::Listener
@@ -228,26 +229,24 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
 
 TEST (QUOXKeyboardComponent, IncomingNotesShowWhenTheKeyboardIsBuiltAndOnTheEditorsTick)
 {
-    QUOXShellRig rig;
-    auto& p = *rig.processor;
-    p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
+    KeyboardRig k (false);
+    auto& keys = k.p.keyboardState;
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
-    EXPECT_FALSE (p.keyboardState.isNoteOn (1, 64)) << "the audio thread leaves the keyboard state alone";
+    k.block (midi);
+    EXPECT_FALSE (keys.isNoteOn (1, 64)) << "the audio thread leaves the keyboard state alone";
 
-    rig.openEditor();
-    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 64)) << "a new keyboard shows what sounds";
+    k.openEditor();
+    EXPECT_TRUE (keys.isNoteOn (1, 64)) << "a new keyboard shows what sounds";
 
-    auto& editor = *rig.editor;
+    auto& editor = *k.rig.editor;
     editor.addToDesktop (0);
     editor.setVisible (true);
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
     midi.addEvent (juce::MidiMessage::noteOn (2, 65, (juce::uint8) 100), 10);
-    p.processBlock (buffer, midi);
-    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! p.keyboardState.isNoteOn (1, 64) && p.keyboardState.isNoteOn (2, 65); }))
+    k.block (midi);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! keys.isNoteOn (1, 64) && keys.isNoteOn (2, 65); }))
         << "the showing editor's timer shows the keys";
     editor.removeFromDesktop();
 }
