@@ -47,7 +47,6 @@ QUOXAudioProcessor::QUOXAudioProcessor()
         hostBlockBuffer.setSize (2, RoutingBuffers::kMaxBlockSamples);
     engineMidi.ensureSize (kEngineMidiBytes);
     keyboardMidi.ensureSize (kKeyboardMidiBytes);
-    incomingNoteMidi.ensureSize (kKeyboardMidiBytes);
 
     m_paramState = std::make_shared<CQUOXParamState>();
     engine.m_settingsObject.m_paramState = m_paramState;
@@ -442,28 +441,14 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
 juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, int numSamples)
 {
-    // Incoming notes light up the keys. Only short channel messages are looked at, so that no
-    // message object has to allocate for a long system-exclusive one. They reach the keyboard
-    // state through processNextMidiBuffer, which holds the state's lock while it tells the
-    // listeners: an on-screen keyboard being deleted on the message thread leaves the list under
-    // that lock, so no note is ever told to a keyboard that is gone. The buffer keeps within the
-    // room reserved for it (no allocation here); a burst beyond it lights fewer keys.
-    incomingNoteMidi.clear();
-    int roomLeft = kKeyboardMidiBytes / 16;
-    for (const auto event : midi)
-    {
-        if (event.numBytes < 2 || event.numBytes > 3)
-            continue;
-        const int status = event.data[0] & 0xf0;
-        if ((status == 0x80 || status == 0x90 || (status == 0xb0 && event.data[1] == 123)) && roomLeft-- > 0)
-            incomingNoteMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-    }
-    if (! incomingNoteMidi.isEmpty())
-        keyboardState.processNextMidiBuffer (incomingNoteMidi, 0, numSamples, false);
-
+    // Incoming notes light up the keys once the editor looks; here they are only recorded in
+    // atomics, and the keys played on screen come out of a queue: no lock of the keyboard state is
+    // taken on this thread and nothing allocates (keyboardMidi holds all that the queue and the
+    // wheels can add).
+    keyboardKeys.recordIncoming (midi);
     keyboardMidi.clear();
     if (numSamples > 0)
-        keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
+        keyboardKeys.mergePlayedKeys (keyboardMidi, numSamples);
     wheelEventQueue.mergeInto (keyboardMidi);
 
     // The engine plays channel messages only and reads each event as a message object, which

@@ -5,6 +5,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "processor/QUOXEngineSuspend.h"
 #include "processor/QUOXHostValueReport.h"
+#include "processor/QUOXKeyboardKeys.h"
 #include "processor/QUOXMidiCCMap.h"
 #include "processor/QUOXMidiWheelValue.h"
 #include "processor/QUOXParameterSliderList.h"
@@ -296,12 +297,16 @@ public:
     // sliders register when they bind and unregister when they go.
     QUOXParameterSliderList parameterSliders;
 
-    // The keys of the on-screen and computer keyboard. The editor's keyboard component plays into
-    // it and shows it; each audio callback passes the block's incoming note-ons, note-offs and
-    // all-notes-off to it and merges the notes played since the last block into the MIDI it hands
-    // the engine, spread over the block. Its listeners are called on the audio thread for incoming
-    // notes, so they may only note that something changed (as the framework's keyboard does).
+    // The keys of the on-screen and computer keyboard, a message-thread object: the editor's
+    // keyboard component plays into it and shows it. The audio callback never takes its lock: the
+    // notes played reach the next block through keyboardKeys' queue, spread over the block, and the
+    // block's incoming note-ons, note-offs and all-notes-off light and release its keys when
+    // showIncomingKeys runs. Its listeners are called on the threads that click and show, never on
+    // the audio thread.
     juce::MidiKeyboardState keyboardState;
+    // Message thread: shows in keyboardState what the incoming notes did since the last call. The
+    // keyboard component calls it when built and on the editor's timer; tests call it directly.
+    void showIncomingKeys() { keyboardKeys.showIncomingKeys(); }
     // Moves of the on-screen wheels (message thread), merged into the next block's MIDI.
     QUOXWheelEventQueue wheelEventQueue;
     // The wheels as incoming MIDI last set them, for the editor to poll: pitch bend -8192 to 8192
@@ -428,11 +433,13 @@ private:
     juce::MidiBuffer& mergeEditorMidi (juce::MidiBuffer& midi, int numSamples);
     void publishMidiWheel (const juce::MidiMessage& message);
 
+    // The note exchange of keyboardState with the audio thread (after it: it listens to it).
+    QUOXKeyboardKeys keyboardKeys { keyboardState };
     // The host's MIDI with the keyboard's and wheels' events, and the keyboard's events alone:
     // both reserved up front, so merging never allocates for ordinary blocks.
-    juce::MidiBuffer engineMidi, keyboardMidi, incomingNoteMidi;
+    juce::MidiBuffer engineMidi, keyboardMidi;
     static constexpr int kEngineMidiBytes = 32768;
-    static constexpr int kKeyboardMidiBytes = 4096;
+    static constexpr int kKeyboardMidiBytes = QUOXKeyboardKeys::kMaxMergedBytes + QUOXWheelEventQueue::kMaxMergedBytes;
 
     // Audio thread, first thing in every block: inside the VST3 wrapper the buffer's channels are
     // the wrapper's own, getBlockSize() samples long, whatever length a host that sends more than

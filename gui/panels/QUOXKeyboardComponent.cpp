@@ -63,6 +63,8 @@ QUOXKeyboardComponent::QUOXKeyboardComponent (QUOXAudioProcessorEditor* e, QUOXA
     showBendRange();
     seenPitchChanges = processor->midiPitchBend.getChangeCount();
     seenModChanges = processor->midiModWheel.getChangeCount();
+    // A new keyboard shows at once what the incoming notes hold down, not a tick later.
+    processor->showIncomingKeys();
     setSize (1420, 88);
 }
 
@@ -124,8 +126,9 @@ void QUOXKeyboardComponent::sliderValueChanged (juce::Slider* slider)
     }
 }
 
-void QUOXKeyboardComponent::pollMidiWheels()
+void QUOXKeyboardComponent::pollIncomingMidi()
 {
+    processor->showIncomingKeys();
     int value = 0;
     if (processor->midiPitchBend.takeChange (seenPitchChanges, value))
         c_pitchBend->setValue (juce::jlimit (-8192, 8192, value), juce::dontSendNotification);

@@ -17,8 +17,8 @@ class QUOXParameterSlider;
 // wheels, the bend range box and the portamento knob. Notes go through the processor's keyboard
 // state (played on MIDI channel 2, channels 1 and 2 shown); on-screen wheel moves go to the
 // processor's wheel queue, which the next audio block turns into MIDI for all 16 channels; wheels
-// moved by incoming MIDI are polled from the processor on a timer and shown without being sent
-// back. Nothing here is called from the audio thread.
+// moved and keys played by incoming MIDI are polled from the processor on a timer and shown
+// without being sent back. Nothing here is called from the audio thread.
 class QUOXKeyboardComponent : public juce::Component,
                               public juce::Slider::Listener
 {
@@ -55,10 +55,11 @@ public:
     std::unique_ptr<QUOXParameterSlider> m_fPortamento;
     juce::Path modWheelWedge, pitchWheelWedgeUp, pitchWheelWedgeDown;
 
-    // Message thread: shows the newest MIDI wheel positions. The editor calls it from its 10 ms
-    // timer, which runs only while the editor shows (one tick for both, not two timers each
-    // waking the editor a hundred times a second); the first call after showing catches up.
-    void pollMidiWheels();
+    // Message thread: shows the newest MIDI wheel positions and the keys the incoming notes hold.
+    // The editor calls it from its 10 ms timer, which runs only while the editor shows (one tick
+    // for both, not two timers each waking the editor a hundred times a second); the first call
+    // after showing catches up.
+    void pollIncomingMidi();
 
     // The keyboard's own key refresh, on the frame clock while the keyboard shows.
     std::unique_ptr<QUOXAdoptedTimer> keyRefresh;

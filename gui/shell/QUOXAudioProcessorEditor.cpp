@@ -248,7 +248,7 @@ void QUOXAudioProcessorEditor::timerCallback (int timerID)
     if (timerID == kSliderTimer)
     {
         if (mainFrame != nullptr && mainFrame->keyboardComponent != nullptr)
-            mainFrame->keyboardComponent->pollMidiWheels();
+            mainFrame->keyboardComponent->pollIncomingMidi();
         serviceSliderTimer();
     }
     else

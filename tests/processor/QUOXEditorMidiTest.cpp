@@ -1,8 +1,13 @@
 // Notes and wheels between the editor and the engine: the processor's keyboard state, the queue of
 // on-screen wheel moves and the MIDI wheel values the editor polls.
 #include "processor/QUOXAudioProcessor.h"
+#include "tests/QUOXWaitBound.h"
+#include "tests/processor/QUOXPatchTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -65,13 +70,18 @@ TEST (QUOXEditorMidi, IncomingNotesLightTheKeysAndAllNotesOffClearsThem)
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 10);
     midi.addEvent (juce::MidiMessage::noteOn (2, 67, (juce::uint8) 100), 20);
     rig.render (midi);
+    // The keys light when the editor looks (its timer), not on the audio thread.
+    rig.processor.showIncomingKeys();
     EXPECT_TRUE (keys.isNoteOn (1, 64));
     EXPECT_TRUE (keys.isNoteOn (2, 67));
-    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 2) << "incoming notes are not played twice";
+    rig.render();
+    EXPECT_EQ (rig.processor.engine.poly.numNotesPlaying(), 2) << "incoming notes are not played twice, nor sent back when shown";
 
     rig.render (single (juce::MidiMessage::noteOff (1, 64)));
+    rig.processor.showIncomingKeys();
     EXPECT_FALSE (keys.isNoteOn (1, 64));
     rig.render (single (juce::MidiMessage::allNotesOff (2)));
+    rig.processor.showIncomingKeys();
     EXPECT_FALSE (keys.isNoteOnForChannels (0xffff, 67));
 }
 
@@ -251,4 +261,78 @@ TEST (QUOXEditorMidi, KeysPlayedWhileTheAudioThreadRunsAreAllHeardOnce)
     EXPECT_EQ (p.engine.poly.numNotesPlaying(), 16);
     for (int note = 40; note < 56; ++note)
         EXPECT_TRUE (p.keyboardState.isNoteOn (2, note));
+}
+
+TEST (QUOXEditorMidi, TheAudioCallbackNeverWaitsForTheKeyboardStatesLock)
+{
+    // A listener that keeps the state's lock: a click on another thread enters it and stays
+    // inside until let go. It is told before the processor's own listener (the state tells the
+    // newest first), so the click is not queued yet while the lock is held.
+    struct Holder : juce::MidiKeyboardState::Listener
+    {
+        std::atomic<bool> inside { false }, letGo { false };
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
+        {
+            inside = true;
+            while (! letGo)
+                std::this_thread::yield();
+        }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+    } holder;
+    const auto waitFor = [] (const std::atomic<bool>& flag) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! flag && juce::Time::getMillisecondCounterHiRes() - start < QUOXWaitBound::kHangMs)
+            std::this_thread::yield();
+        return flag.load();
+    };
+
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    rig.render();
+    p.keyboardState.addListener (&holder);
+    std::thread clicker ([&] { p.keyboardState.noteOn (2, 61, 0.9f); });
+    ASSERT_TRUE (waitFor (holder.inside));
+
+    std::atomic<bool> blockDone { false };
+    std::thread audio ([&] {
+        rig.render (single (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100)));
+        blockDone = true;
+    });
+    const bool returned = waitFor (blockDone);
+    holder.letGo = true;
+    audio.join();
+    clicker.join();
+    p.keyboardState.removeListener (&holder);
+    ASSERT_TRUE (returned) << "the block waited for the lock the message thread held";
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 1) << "the incoming note played in that block";
+
+    rig.render();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 2) << "the click held up in the lock arrives with the next block";
+    p.showIncomingKeys();
+    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 70));
+    EXPECT_TRUE (p.keyboardState.isNoteOn (2, 61));
+}
+
+TEST (QUOXEditorMidi, KeysPlayedWhileBypassedAreDroppedAndIncomingOnesStillShow)
+{
+    PreparedProcessor rig;
+    auto& p = rig.processor;
+    rig.render();
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    p.keyboardState.noteOn (2, 60, 1.0f);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 0);
+    p.processBlockBypassed (buffer, midi);
+    p.showIncomingKeys();
+    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 72)) << "the keys follow the incoming notes while bypassed";
+
+    // The first normal block has the engine prepared again on the loader's worker.
+    rig.render();
+    QUOXPatchTestSupport::waitForLoaders (p);
+    for (int block = 0; block < 4; ++block)
+        rig.render();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 0) << "what was played while bypassed does not play in one burst afterwards";
+    p.keyboardState.noteOn (2, 62, 1.0f);
+    rig.render();
+    EXPECT_EQ (p.engine.poly.numNotesPlaying(), 1) << "keys played after the bypass play";
 }

@@ -195,7 +195,11 @@ TEST (QUOXEngineSuspend, BypassedBlocksAreSilentWhateverTheBufferHeldAndNothingP
     {
         QUOXAudioProcessor processor;
         if (held)
+        {
             holdNote (processor, 10);
+            processor.showIncomingKeys();
+            ASSERT_TRUE (processor.keyboardState.isNoteOn (1, 60)) << "the held key is lit";
+        }
         else
         {
             processor.setRateAndBufferSizeDetails (48000.0, 512);
@@ -223,6 +227,7 @@ TEST (QUOXEngineSuspend, BypassedBlocksAreSilentWhateverTheBufferHeldAndNothingP
         }
 
         // The on-screen keyboard saw the key go up: it does not stay lit.
+        processor.showIncomingKeys();
         EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
 
         // Playing again: the note held before the bypass does not come back.

@@ -445,6 +445,45 @@ TEST (AudioThreadAllocation, KeyboardWheelsMeterReadsAndSampleEditsAllocateNothi
     EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 48 + 45 % 24)) << "the last key played on screen is held";
 }
 
+TEST (AudioThreadAllocation, AFullKeyboardQueueAndABurstOfIncomingNotesAllocateNothing)
+{
+    QUOXAudioProcessor processor;
+    VoiceScenarios::start (processor, Scenario::initOneNote, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    BlockCounts counts;
+    for (int round = 0; round < 3; ++round)
+    {
+        // Message thread: more clicks than the keyboard's queue holds and every wheel moved, all
+        // merged into one block.
+        for (int click = 0; click < 600; ++click)
+        {
+            const int note = 30 + click % 60;
+            if (processor.keyboardState.isNoteOn (2, note))
+                processor.keyboardState.noteOff (2, note, 0.0f);
+            else
+                processor.keyboardState.noteOn (2, note, 0.7f);
+        }
+        processor.wheelEventQueue.push (QUOXWheelEventQueue::Wheel::pitchBend, 9000 + round);
+        processor.wheelEventQueue.push (QUOXWheelEventQueue::Wheel::modWheel, 10 + round);
+        // Incoming: notes on every channel and all-notes-off, all recorded for the keys shown.
+        midi.clear();
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            for (int note = 0; note < 8; ++note)
+                midi.addEvent (juce::MidiMessage::noteOn (channel, 70 + note, (juce::uint8) 80), note);
+            midi.addEvent (juce::MidiMessage::allNotesOff (channel), 100);
+        }
+        counts += renderCounted (processor, buffer, midi);
+        counts += renderCounted (processor, buffer, midi);
+    }
+    EXPECT_EQ (counts.allocated, 0);
+    EXPECT_EQ (counts.freed, 0);
+    processor.showIncomingKeys();
+    EXPECT_FALSE (processor.keyboardState.isNoteOnForChannels (0xffff, 70)) << "the all-notes-off after the notes holds";
+}
+
 TEST (AudioThreadAllocation, LongSystemExclusiveMessagesAllocateNothing)
 {
     QUOXAudioProcessor processor;

@@ -16,20 +16,24 @@ namespace
 struct KeyboardRig
 {
     QUOXShellRig rig;
+    QUOXAudioProcessor& p = *rig.processor;
     QUOXKeyboardComponent* keyboard = nullptr;
-    KeyboardRig()
+    explicit KeyboardRig (bool withEditor = true)
     {
-        rig.processor->prepareToPlay (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        if (withEditor)
+            openEditor();
+    }
+    void openEditor()
+    {
         rig.openEditor();
         keyboard = rig.frame().keyboardComponent.get();
     }
-    // One audio block; the MIDI the engine was handed comes back in `midi`.
-    juce::MidiBuffer block()
+    // One audio block with the given incoming MIDI.
+    void block (juce::MidiBuffer midi = {})
     {
         juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        rig.processor->processBlock (buffer, midi);
-        return midi;
+        p.processBlock (buffer, midi);
     }
 };
 } // namespace
@@ -84,7 +88,7 @@ TEST (QUOXKeyboardComponent, MidiWheelsMoveTheScreenWheelsWithoutSendingBack)
     k.block();
     k.rig.processor->midiPitchBend.publish (-4096);
     k.rig.processor->midiModWheel.publish (100);
-    k.keyboard->pollMidiWheels();
+    k.keyboard->pollIncomingMidi();
     EXPECT_EQ (k.keyboard->c_pitchBend->getValue(), -4096.0);
     EXPECT_EQ (k.keyboard->c_modWheel->getValue(), 100.0);
     k.block();
@@ -116,16 +120,13 @@ TEST (QUOXKeyboardComponent, BendRangeAndGeometry)
 
 TEST (QUOXKeyboardComponent, OpeningAnEditorKeepsSoundingNotesReleasable)
 {
-    QUOXShellRig rig;
-    auto& p = *rig.processor;
-    p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+    KeyboardRig k (false);
+    auto& p = k.p;
     p.keyboardState.noteOn (2, 60, 0.8f);
-    p.processBlock (buffer, midi);
+    k.block();
 
-    rig.openEditor();
-    ASSERT_NE (rig.editor->mainFrame, nullptr);
+    k.openEditor();
+    ASSERT_NE (k.rig.editor->mainFrame, nullptr);
     ASSERT_TRUE (p.keyboardState.isNoteOn (2, 60)) << "a new editor forgot a sounding note";
     // The state hands a note-off on (to its listeners and the next block) only for a note it holds.
     struct Releases : juce::MidiKeyboardState::Listener
@@ -182,9 +183,9 @@ TEST (QUOXKeyboardComponent, TheKeyboardAndTooltipTimersRunOnTheFrameClockOnlyWh
 
 TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
 {
-    // The audio thread tells the keyboard state's listeners of incoming notes while editors (and
-    // their on-screen keyboards, listeners of that state) are built and deleted on the message
-    // thread: no note may reach a keyboard that is gone (the memory stage's sanitizer sees it).
+    // The audio thread records incoming notes while editors' on-screen keyboards (listeners of the
+    // keyboard state) are built and deleted on the message thread, which shows the notes: no note
+    // may reach a keyboard that is gone (the memory stage's sanitizer sees it).
     KeyboardRig k;
     auto& processor = *k.rig.processor;
     std::atomic<bool> running { true };
@@ -205,7 +206,9 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
     for (int i = 0; i < 40; ++i)
     {
         auto keyboard = std::make_unique<juce::MidiKeyboardComponent> (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+        processor.showIncomingKeys();
         QUOXGuiTest::pump (2);
+        processor.showIncomingKeys();
     }
     running = false;
     audio.join();
@@ -215,9 +218,35 @@ TEST (QUOXKeyboardComponent, IncomingNotesLightTheKeysWhileKeyboardsComeAndGo)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 80, 0.8f), 0);
     processor.processBlock (buffer, midi);
+    processor.showIncomingKeys();
     EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 80)) << "an incoming note lights its key";
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 80), 0);
     processor.processBlock (buffer, midi);
+    processor.showIncomingKeys();
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 80));
+}
+
+TEST (QUOXKeyboardComponent, IncomingNotesShowWhenTheKeyboardIsBuiltAndOnTheEditorsTick)
+{
+    KeyboardRig k (false);
+    auto& keys = k.p.keyboardState;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    k.block (midi);
+    EXPECT_FALSE (keys.isNoteOn (1, 64)) << "the audio thread leaves the keyboard state alone";
+
+    k.openEditor();
+    EXPECT_TRUE (keys.isNoteOn (1, 64)) << "a new keyboard shows what sounds";
+
+    auto& editor = *k.rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 65, (juce::uint8) 100), 10);
+    k.block (midi);
+    EXPECT_TRUE (QUOXGuiTest::pumpUntil ([&] { return ! keys.isNoteOn (1, 64) && keys.isNoteOn (2, 65); }))
+        << "the showing editor's timer shows the keys";
+    editor.removeFromDesktop();
 }
