@@ -64,7 +64,8 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
 }
 
 // The per-block resize clears every audio buffer of the set that a block wrote, in each group and
-// at either end of a group, and leaves the modulator lanes (which their writers overwrite) alone.
+// at either end of a group, and leaves the modulator lanes (which their writers overwrite) alone;
+// a tail that shorter blocks did not reach is cleared by the next block that does.
 TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
 {
     using Pick = juce::AudioBuffer<float>& (*) (RoutingBuffers&);
@@ -103,4 +104,27 @@ TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
             for (int ch = 0; ch < b.getNumChannels(); ++ch)
                 EXPECT_EQ (b.getSample (ch, block - 1), c.cleared ? 0.0f : 0.5f) << c.name << ", block " << block << ", channel " << ch;
         }
+    // Written over a whole block of 512, then blocks of 1 and 17 that write nothing and clear only
+    // their own length: a later block of 300, and one of 512, must find the older tail cleared too
+    // (writers add to a buffer that is not marked clear). A resize that passed by the buffers not
+    // written since the last one would leave it there.
+    for (const auto& c : cases)
+    {
+        if (! c.cleared)
+            continue;
+        auto rb = std::make_unique<RoutingBuffers>();
+        rb->resize (512);
+        auto& b = c.pick (*rb);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < 512; ++i)
+                b.setSample (ch, i, 0.25f);
+        for (int block : { 1, 17, 17, 1, 300 })
+            rb->resize (block);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ (b.getSample (ch, i), 0.0f) << c.name << ", channel " << ch << ", sample " << i;
+        rb->resize (512);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            EXPECT_EQ (b.getSample (ch, 511), 0.0f) << c.name << ", channel " << ch;
+    }
 }
