@@ -30,70 +30,6 @@ struct Divided
     float operator() (float d) const noexcept { return d / length; }
 };
 
-// A division by a power of two is the multiplication by its inverse, bit for bit.
-struct Scaled
-{
-    float inverse;
-    float operator() (float d) const noexcept { return d * inverse; }
-};
-
-template <typename Quotient>
-[[gnu::always_inline]] inline void steps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
-                                          float* values, Quotient quotient) noexcept
-{
-    float current = r.current, target = r.target, step = r.step;
-    int stepsLeft = r.stepsLeft;
-    const int length = r.length;
-    auto setTarget = [&] (float v) __attribute__ ((always_inline)) {
-        if (v == target)
-            return;
-        if (length <= 0)
-        {
-            current = target = v;
-            stepsLeft = 0;
-            return;
-        }
-        target = v;
-        stepsLeft = length;
-        step = quotient (v - current);
-    };
-    if (nextForm)
-        for (int u = 0; u < n; ++u)
-        {
-            setTarget (scale != 1.0f ? targets[u] * scale : targets[u]);
-            if (stepsLeft > 0)
-            {
-                if (--stepsLeft == 0)
-                    current = target;
-                else
-                    current += step;
-                values[u] = current;
-            }
-            else
-                values[u] = target;
-        }
-    else
-        for (int u = 0; u < n; ++u)
-        {
-            if (stepsLeft > 1)
-            {
-                current += step;
-                stepsLeft -= 1;
-            }
-            else
-            {
-                current = target;
-                stepsLeft = 0;
-            }
-            setTarget (targets[u] * scale);
-            values[u] = current;
-        }
-    r.current = current;
-    r.target = target;
-    r.step = step;
-    r.stepsLeft = stepsLeft;
-}
-
 #if QUOX_LINEAR_RAMP_FMA
 struct FusedInverse
 {
@@ -119,7 +55,7 @@ struct FusedInverse
 
 QUOX_FMA void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
 {
-    steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
+    QUOXLinearRampSteps::detail::steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
 }
 
 bool detectFused() noexcept
@@ -133,19 +69,6 @@ bool detectFused() noexcept
     return false;
 }
 #endif
-
-void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
-{
-    const int length = r.length;
-    if (length > 0 && (length & (length - 1)) == 0)
-        steps (nextForm, r, targets, scale, n, values, Scaled { 1.0f / (float) length });
-#if QUOX_LINEAR_RAMP_FMA
-    else if (length > 2 && length <= QUOXLinearRampSteps::kLongestFusedLength && QUOXLinearRampSteps::fusedQuotientRuns())
-        fusedSteps (nextForm, r, targets, scale, n, values);
-#endif
-    else
-        steps (nextForm, r, targets, scale, n, values, Divided { (float) length });
-}
 
 // Asked at load time, so that no first question falls on the audio thread.
 [[maybe_unused]] const bool askedAtLoad = QUOXLinearRampSteps::fusedQuotientRuns();
@@ -166,13 +89,15 @@ float QUOXLinearRampSteps::fusedQuotient (float d, int length) noexcept
     return d / (float) length;
 }
 
-void QUOXLinearRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                                float* values) noexcept
 {
-    run (true, r, targets, scale, n, values);
-}
-
-void QUOXLinearRampSteps::currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n,
-                                                     float* values) noexcept
-{
-    run (false, r, targets, scale, n, values);
+#if QUOX_LINEAR_RAMP_FMA
+    if (r.length > 2 && r.length <= kLongestFusedLength && fusedQuotientRuns())
+    {
+        fusedSteps (nextForm, r, targets, scale, n, values);
+        return;
+    }
+#endif
+    steps (nextForm, r, targets, scale, n, values, Divided { (float) r.length });
 }

@@ -12,12 +12,98 @@
 // Audio thread only; no allocation.
 namespace QUOXLinearRampSteps
 {
+namespace detail
+{
+// A division by a power of two is the multiplication by its inverse, bit for bit.
+struct Scaled
+{
+    float inverse;
+    float operator() (float d) const noexcept { return d * inverse; }
+};
+
+template <typename Quotient>
+[[gnu::always_inline]] inline void steps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                          float* values, Quotient quotient) noexcept
+{
+    float current = r.current, target = r.target, step = r.step;
+    int stepsLeft = r.stepsLeft;
+    const int length = r.length;
+    auto setTarget = [&] (float v) __attribute__ ((always_inline)) {
+        if (v == target)
+            return;
+        if (length <= 0)
+        {
+            current = target = v;
+            stepsLeft = 0;
+            return;
+        }
+        target = v;
+        stepsLeft = length;
+        step = quotient (v - current);
+    };
+    if (nextForm)
+        for (int u = 0; u < n; ++u)
+        {
+            setTarget (scale != 1.0f ? targets[u] * scale : targets[u]);
+            if (stepsLeft > 0)
+            {
+                if (--stepsLeft == 0)
+                    current = target;
+                else
+                    current += step;
+                values[u] = current;
+            }
+            else
+                values[u] = target;
+        }
+    else
+        for (int u = 0; u < n; ++u)
+        {
+            if (stepsLeft > 1)
+            {
+                current += step;
+                stepsLeft -= 1;
+            }
+            else
+            {
+                current = target;
+                stepsLeft = 0;
+            }
+            setTarget (targets[u] * scale);
+            values[u] = current;
+        }
+    r.current = current;
+    r.target = target;
+    r.step = step;
+    r.stepsLeft = stepsLeft;
+}
+
+// The steps of a length that is no power of two, out of line (fused or divided).
+void dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
+
+// A power of two's steps stay inline: they are the short ramps' chains (the phase offset's).
+inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    const int length = r.length;
+    if (length > 0 && (length & (length - 1)) == 0)
+        steps (nextForm, r, targets, scale, n, values, Scaled { 1.0f / (float) length });
+    else
+        dividedSteps (nextForm, r, targets, scale, n, values);
+}
+} // namespace detail
+
 // For u in [0, n): r.setTarget (targets[u] x scale), then r.next() is values[u] (a scale of 1
 // takes the targets as they are).
-void nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
+inline void nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    detail::run (true, r, targets, scale, n, values);
+}
 
 // For u in [0, n): r.skip (1), r.setTarget (targets[u] x scale), then r.current is values[u].
-void currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
+inline void currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    detail::run (false, r, targets, scale, n, values);
+}
 
 // The longest ramp whose steps take the fused form; longer ones divide.
 constexpr int kLongestFusedLength = 65536;
