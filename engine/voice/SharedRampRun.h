@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/QUOXLinearRampRuns.h"
+#include "engine/dsp/QUOXLinearRampSteps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -93,72 +94,12 @@ private:
             else
                 QUOXLinearRampRuns::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         }
-        else if (r.length > 0 && (r.length & (r.length - 1)) == 0)
-            stepThrough<true> (form, r, scale, n);
+        else if (form == Form::nextOfTargets)
+            QUOXLinearRampSteps::nextOfTargets (r, m_targets, scale, n, m_values);
         else
-            stepThrough<false> (form, r, scale, n);
+            QUOXLinearRampSteps::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         m_after = r;
         return m_values;
-    }
-
-    // The ramp's own steps (QUOXLinearRamp's skip (1), setTarget and next) on a copy held in
-    // registers. A division by a power of two is the multiplication by its inverse, bit for bit.
-    template <bool powerOfTwoLength>
-    void stepThrough (Form form, QUOXLinearRamp& r, float scale, int n) noexcept
-    {
-        float current = r.current, target = r.target, step = r.step;
-        int stepsLeft = r.stepsLeft;
-        const int length = r.length;
-        const float lengthAsFloat = (float) length;
-        const float inverse = 1.0f / lengthAsFloat;
-        auto setTarget = [&] (float v) {
-            if (v == target)
-                return;
-            if (length <= 0)
-            {
-                current = target = v;
-                stepsLeft = 0;
-                return;
-            }
-            target = v;
-            stepsLeft = length;
-            step = powerOfTwoLength ? (v - current) * inverse : (v - current) / lengthAsFloat;
-        };
-        if (form == Form::nextOfTargets)
-            for (int u = 0; u < n; ++u)
-            {
-                setTarget (scale != 1.0f ? m_targets[u] * scale : m_targets[u]);
-                if (stepsLeft > 0)
-                {
-                    if (--stepsLeft == 0)
-                        current = target;
-                    else
-                        current += step;
-                    m_values[u] = current;
-                }
-                else
-                    m_values[u] = target;
-            }
-        else
-            for (int u = 0; u < n; ++u)
-            {
-                if (stepsLeft > 1)
-                {
-                    current += step;
-                    stepsLeft -= 1;
-                }
-                else
-                {
-                    current = target;
-                    stepsLeft = 0;
-                }
-                setTarget (m_targets[u] * scale);
-                m_values[u] = current;
-            }
-        r.current = current;
-        r.target = target;
-        r.step = step;
-        r.stepsLeft = stepsLeft;
     }
 
     Form m_form = Form::none;

@@ -1,0 +1,103 @@
+#include "engine/dsp/QUOXLinearRampSteps.h"
+
+#include "engine/dsp/QUOXCpuFeatures.h"
+
+#include <cmath>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #define QUOX_LINEAR_RAMP_FMA 1
+ // This file is compiled with -ffp-contract=off: no product and sum are fused but the one asked for.
+ #define QUOX_FMA __attribute__ ((target ("avx2,fma")))
+#endif
+
+namespace
+{
+// Why the fused quotient is the division's float. Let length = 2^a m with m odd, m < 2^16. x / m
+// is never a midpoint between two floats (m x an odd 25-bit mantissa has more than 24 bits), and
+// it lies at least |x / m| / (m 2^25) >= |x / m| 2^-41 from every midpoint: x - m x midpoint is a
+// whole multiple of the midpoint's half spacing. d x (high + low) is within about 2^-47 of d /
+// length relative (high + low misses the inverse by 2^-48, the product d x low rounds within
+// 2^-48 of the quotient), so its one rounding lands on the float the division rounds to. The
+// scaling by 2^-a is exact away from the subnormals, which the smallest |d| below keeps clear of
+// (the quotient stays above 2^-97, d x low may round to a subnormal: an error of 2^-150 at most).
+// An infinite d would meet an infinity of the other sign in d x low (low may be negative): the
+// largest |d| keeps to finite sums, far above any difference of a ramp's values.
+constexpr float kSmallestFusedDifference = 0x1p-80f, kLargestFusedDifference = 0x1p100f;
+
+struct Divided
+{
+    float length;
+    float operator() (float d) const noexcept { return d / length; }
+};
+
+#if QUOX_LINEAR_RAMP_FMA
+struct FusedInverse
+{
+    float high, low, length;
+
+    explicit FusedInverse (int l) noexcept
+    {
+        const double inverse = 1.0 / (double) l;
+        high = (float) inverse;
+        low = (float) (inverse - (double) high);
+        length = (float) l;
+    }
+
+    // A difference too small for the bound above (or too large, or not finite) divides; in a
+    // ramp's run that is the rare turn where the ramp meets its target, and the branch is foreseen.
+    // Inlined into fusedSteps, whose target makes the builtin one instruction.
+    [[gnu::always_inline]] float operator() (float d) const noexcept
+    {
+        const float size = std::fabs (d);
+        return size >= kSmallestFusedDifference && size <= kLargestFusedDifference ? __builtin_fmaf (d, high, d * low) : d / length;
+    }
+};
+
+QUOX_FMA void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    QUOXLinearRampSteps::detail::steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
+}
+
+bool detectFused() noexcept
+{
+    __builtin_cpu_init();
+    return quoxcpu::runsAvx2() && __builtin_cpu_supports ("fma");
+}
+#else
+bool detectFused() noexcept
+{
+    return false;
+}
+#endif
+
+// Asked at load time, so that no first question falls on the audio thread.
+[[maybe_unused]] const bool askedAtLoad = QUOXLinearRampSteps::fusedQuotientRuns();
+} // namespace
+
+bool QUOXLinearRampSteps::fusedQuotientRuns() noexcept
+{
+    static const bool answer = detectFused();
+    return answer;
+}
+
+float QUOXLinearRampSteps::fusedQuotient (float d, int length) noexcept
+{
+#if QUOX_LINEAR_RAMP_FMA
+    if (fusedQuotientRuns() && length > 2 && length <= kLongestFusedLength)
+        return FusedInverse (length) (d);
+#endif
+    return d / (float) length;
+}
+
+void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                                float* values) noexcept
+{
+#if QUOX_LINEAR_RAMP_FMA
+    if (r.length > 2 && r.length <= kLongestFusedLength && fusedQuotientRuns())
+    {
+        fusedSteps (nextForm, r, targets, scale, n, values);
+        return;
+    }
+#endif
+    steps (nextForm, r, targets, scale, n, values, Divided { (float) r.length });
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/dsp/QUOXLinearRamp.h"
+
+// A ramp's steps through a run that gives it a new target at every sample: QUOXLinearRamp's own
+// skip, setTarget and next, on a copy held in registers, with r left as they would leave it.
+// Each step waits on the one before (the difference to the new target, its share of the ramp's
+// length, the sum), so the run's time is that chain's latency. The share is the division's
+// float, however it is worked out: by the inverse where the length is a power of two, by a fused
+// multiply-add on the inverse split in two floats where the processor has one (see
+// fusedQuotientRuns), by the division itself otherwise.
+// Audio thread only; no allocation.
+namespace QUOXLinearRampSteps
+{
+namespace detail
+{
+// A division by a power of two is the multiplication by its inverse, bit for bit.
+struct Scaled
+{
+    float inverse;
+    float operator() (float d) const noexcept { return d * inverse; }
+};
+
+template <typename Quotient>
+[[gnu::always_inline]] inline void steps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                          float* values, Quotient quotient) noexcept
+{
+    float current = r.current, target = r.target, step = r.step;
+    int stepsLeft = r.stepsLeft;
+    const int length = r.length;
+    auto setTarget = [&] (float v) __attribute__ ((always_inline)) {
+        if (v == target)
+            return;
+        if (length <= 0)
+        {
+            current = target = v;
+            stepsLeft = 0;
+            return;
+        }
+        target = v;
+        stepsLeft = length;
+        step = quotient (v - current);
+    };
+    if (nextForm)
+        for (int u = 0; u < n; ++u)
+        {
+            setTarget (scale != 1.0f ? targets[u] * scale : targets[u]);
+            if (stepsLeft > 0)
+            {
+                if (--stepsLeft == 0)
+                    current = target;
+                else
+                    current += step;
+                values[u] = current;
+            }
+            else
+                values[u] = target;
+        }
+    else
+        for (int u = 0; u < n; ++u)
+        {
+            if (stepsLeft > 1)
+            {
+                current += step;
+                stepsLeft -= 1;
+            }
+            else
+            {
+                current = target;
+                stepsLeft = 0;
+            }
+            setTarget (targets[u] * scale);
+            values[u] = current;
+        }
+    r.current = current;
+    r.target = target;
+    r.step = step;
+    r.stepsLeft = stepsLeft;
+}
+
+// The steps of a length that is no power of two, out of line (fused or divided).
+void dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
+
+// A power of two's steps stay inline: they are the short ramps' chains (the phase offset's).
+inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    const int length = r.length;
+    if (length > 0 && (length & (length - 1)) == 0)
+        steps (nextForm, r, targets, scale, n, values, Scaled { 1.0f / (float) length });
+    else
+        dividedSteps (nextForm, r, targets, scale, n, values);
+}
+} // namespace detail
+
+// For u in [0, n): r.setTarget (targets[u] x scale), then r.next() is values[u] (a scale of 1
+// takes the targets as they are).
+inline void nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    detail::run (true, r, targets, scale, n, values);
+}
+
+// For u in [0, n): r.skip (1), r.setTarget (targets[u] x scale), then r.current is values[u].
+inline void currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    detail::run (false, r, targets, scale, n, values);
+}
+
+// The longest ramp whose steps take the fused form; longer ones divide.
+constexpr int kLongestFusedLength = 65536;
+
+// Whether the steps of a ramp of any other length than a power of two, up to
+// kLongestFusedLength, take the fused form: where AVX2 runs and the processor has FMA (so
+// QUOX_SSE_ONLY says no). Either form gives the same floats.
+bool fusedQuotientRuns() noexcept;
+
+// The quotient d / length of the fused form, for tests that hold it against the division:
+// d x high + d x low rounded once, with high + low the inverse of length to about 48 bits.
+// Where the fused form does not run, the division itself.
+float fusedQuotient (float d, int length) noexcept;
+} // namespace QUOXLinearRampSteps

@@ -1,0 +1,130 @@
+#include "engine/dsp/QUOXLinearRampSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+uint32_t bitsOf (float x)
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof (b));
+    return b;
+}
+
+float fromBits (uint32_t b)
+{
+    float x;
+    std::memcpy (&x, &b, sizeof (x));
+    return x;
+}
+
+// Odd lengths, even ones that are no powers of two, the morph's lengths at 44.1 to 192 kHz, the
+// longest fused length's neighbours and powers of two (which never take the fused form).
+const int lengths[] = { 3, 5, 6, 7, 12, 440, 441, 479, 480, 881, 959, 1919, 65535, 65536, 65537, 4, 1024 };
+} // namespace
+
+// The fused quotient is the division's float for every length and difference: random
+// differences over the exponents a ramp meets (and far beyond), the floats next to whole
+// multiples of the length (the closest to a rounding midpoint), the smallest differences that
+// take the fused form and their neighbours below it, zeros of both signs and the non-finite.
+TEST (QUOXLinearRampSteps, FusedQuotientIsTheDivisionsFloat)
+{
+    std::mt19937 random (7);
+    std::uniform_int_distribution<uint32_t> mantissa (0, (1u << 23) - 1);
+    std::uniform_int_distribution<int> exponent (127 - 100, 127 + 100);
+    for (const int length : lengths)
+    {
+        std::vector<float> ds = { 0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                                  std::numeric_limits<float>::min(), 0x1p-80f, -0x1p-80f, std::nextafter (0x1p-80f, 0.0f),
+                                  0x1p100f, std::nextafter (0x1p100f, 1.0e38f) };
+        for (int k = 0; k < 200000; ++k)
+        {
+            const float d = fromBits (((uint32_t) exponent (random) << 23) | mantissa (random));
+            ds.push_back (k % 2 == 0 ? d : -d);
+        }
+        for (int k = 1; k < 20000; ++k)
+        {
+            const float multiple = (float) length * (float) k * 0x1p-20f;
+            ds.push_back (std::nextafter (multiple, 0.0f));
+            ds.push_back (std::nextafter (multiple, 1.0e30f));
+        }
+        for (const float d : ds)
+            ASSERT_EQ (bitsOf (QUOXLinearRampSteps::fusedQuotient (d, length)), bitsOf (d / (float) length))
+                << "length " << length << ", d " << d;
+        const float nan = QUOXLinearRampSteps::fusedQuotient (std::numeric_limits<float>::quiet_NaN(), length);
+        EXPECT_TRUE (std::isnan (nan));
+    }
+}
+
+// The steps through a run give what the ramp's own calls give, value by value and in the state
+// they leave, in both forms: runs that move every sample, hold a target, turn (the ramp meets its
+// target, the smallest differences), hold zeros of both signs and start at rest or moving.
+TEST (QUOXLinearRampSteps, StepsAreTheRampsOwnCalls)
+{
+    constexpr int n = 512;
+    std::vector<std::vector<float>> runs;
+    std::vector<float> run ((size_t) n);
+    for (int u = 0; u < n; ++u)
+        run[(size_t) u] = 50.0f + 40.0f * std::sin (0.02f * (float) u);
+    runs.push_back (run);
+    for (int u = 0; u < n; ++u)
+        run[(size_t) u] = u % 7 < 3 ? 20.0f : 20.0f + 1.0e-22f * (float) (u % 7);
+    runs.push_back (run);
+    for (int u = 0; u < n; ++u)
+        run[(size_t) u] = u % 5 == 0 ? 0.0f : (u % 5 == 1 ? -0.0f : 1.0e-3f * (float) (u % 3));
+    runs.push_back (run);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int u = 0; u < n; ++u)
+        run[(size_t) u] = noise (random) * (u < n / 2 ? 1.0f : 1.0e-30f);
+    runs.push_back (run);
+
+    for (const int length : lengths)
+        for (const auto& targets : runs)
+            for (const float scale : { 1.0f, 0.01f })
+                for (const bool moving : { false, true })
+                    for (const bool nextForm : { true, false })
+                    {
+                        QUOXLinearRamp start;
+                        start.length = length;
+                        start.jump (0.3f);
+                        if (moving)
+                            start.setTarget (0.7f);
+                        QUOXLinearRamp calls = start, stepped = start;
+                        std::vector<float> expected ((size_t) n), values ((size_t) n);
+                        for (int u = 0; u < n; ++u)
+                        {
+                            const float target = nextForm && scale == 1.0f ? targets[(size_t) u] : targets[(size_t) u] * scale;
+                            if (nextForm)
+                            {
+                                calls.setTarget (target);
+                                expected[(size_t) u] = calls.next();
+                            }
+                            else
+                            {
+                                calls.skip (1);
+                                calls.setTarget (target);
+                                expected[(size_t) u] = calls.current;
+                            }
+                        }
+                        if (nextForm)
+                            QUOXLinearRampSteps::nextOfTargets (stepped, targets.data(), scale, n, values.data());
+                        else
+                            QUOXLinearRampSteps::currentAfterStepOfTargets (stepped, targets.data(), scale, n, values.data());
+                        for (int u = 0; u < n; ++u)
+                            ASSERT_EQ (bitsOf (values[(size_t) u]), bitsOf (expected[(size_t) u]))
+                                << "length " << length << ", sample " << u << (nextForm ? ", next" : ", after step");
+                        EXPECT_EQ (bitsOf (stepped.current), bitsOf (calls.current));
+                        EXPECT_EQ (bitsOf (stepped.target), bitsOf (calls.target));
+                        EXPECT_EQ (bitsOf (stepped.step), bitsOf (calls.step));
+                        EXPECT_EQ (stepped.stepsLeft, calls.stepsLeft);
+                    }
+}
