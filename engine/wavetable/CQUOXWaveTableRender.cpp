@@ -436,7 +436,6 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         // 5. Renders.
         bool ok = renderPosition (0, positions[(size_t) i0], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 0),
                                   invert, frequencyMode, ttStart, true, changed);
-        const int startCopy = lastTableIndex[0].load (std::memory_order_relaxed);
         if (ok && transformChanged)
             ok = renderPosition (0, positions[(size_t) i0], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 1),
                                  invert, frequencyMode, ttEnd, true, changed);
@@ -455,25 +454,13 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd
                                          && rendersAgainAlike (lastTableIndex[1].load (std::memory_order_relaxed), positions[(size_t) i0 + 1],
                                                               ttStart, oscillator.incrementBufferData[0][from]);
-        // A morph that crosses into the next pair of positions renders the start's upper position
-        // again as the end's lower one (or, moving down, the start's lower one as the end's upper
-        // one). A render differs from the other only in the slot of the copy it remembers, so
-        // where both slots hold the same copy and it would be taken again, the samples are the
-        // same and the first render's are read.
-        const bool endCrossesUp = morphChanged && ! transformChanged && i1 == i0 + 1 && hasNextStart && ok;
-        const bool endRepeatsStartNext = endCrossesUp && lastTableIndex[0].load (std::memory_order_relaxed) == lastTableIndex[1].load (std::memory_order_relaxed)
-                                         && rendersAgainAlike (lastTableIndex[0].load (std::memory_order_relaxed), positions[(size_t) i1], ttStart,
-                                                              oscillator.incrementBufferData[0][from]);
-        if (ok && morphChanged && ! endRepeatsStart && ! endRepeatsStartNext)
+        if (ok && morphChanged && ! endRepeatsStart)
             ok = renderPosition (0, positions[(size_t) i1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 4),
                                  invert, frequencyMode, ttStart, true, changed);
-        const bool endNextCrossesDown = morphChanged && ! transformChanged && i1 + 1 == i0 && hasNextEnd && ok;
-        const bool endNextRepeatsStartLower = endNextCrossesDown && startCopy == lastTableIndex[1].load (std::memory_order_relaxed)
-                                              && rendersAgainAlike (startCopy, positions[(size_t) i0], ttStart, oscillator.incrementBufferData[0][from]);
         if (ok && morphChanged && transformChanged)
             ok = renderPosition (0, positions[(size_t) i1], tvEnd, oscillator, numOscillators, from, len, buffer (kFirstRender, 5),
                                  invert, frequencyMode, ttEnd, true, changed);
-        if (ok && morphChanged && hasNextEnd && ! endNextRepeatsStart && ! endNextRepeatsStartLower)
+        if (ok && morphChanged && hasNextEnd && ! endNextRepeatsStart)
             ok = renderPosition (1, positions[(size_t) i1 + 1], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 6),
                                  invert, frequencyMode, ttStart, false, changed);
         if (ok && morphChanged && hasNextEnd && transformChanged)
@@ -524,8 +511,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         if (! transformChanged)
         {
             auto read = [&] (int i, int ch) { return buffer (kFirstRender, i).getReadPointer (ch); };
-            const int endIndex = endRepeatsStart ? 0 : endRepeatsStartNext ? 2 : 4;
-            const int endNextIndex = endNextRepeatsStart ? 2 : endNextRepeatsStartLower ? 0 : 6;
+            const int endIndex = endRepeatsStart ? 0 : 4;
+            const int endNextIndex = endNextRepeatsStart ? 2 : 6;
             for (int ch = 0; ch < 2; ++ch)
                 K::addMorphs (out[ch], read (0, ch), hasNextStart ? read (2, ch) : nullptr, fStart,
                               morphChanged ? read (endIndex, ch) : nullptr, morphChanged && hasNextEnd ? read (endNextIndex, ch) : nullptr,
