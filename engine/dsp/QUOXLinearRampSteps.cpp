@@ -24,11 +24,6 @@ namespace
 // largest |d| keeps to finite sums, far above any difference of a ramp's values.
 constexpr float kSmallestFusedDifference = 0x1p-80f, kLargestFusedDifference = 0x1p100f;
 
-struct Divided
-{
-    float length;
-    float operator() (float d) const noexcept { return d / length; }
-};
 
 #if QUOX_LINEAR_RAMP_FMA
 struct FusedInverse
@@ -99,5 +94,5 @@ void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r
         return;
     }
 #endif
-    steps (nextForm, r, targets, scale, n, values, Divided { (float) r.length });
+    steps (nextForm, r, targets, scale, n, values, QUOXLinearRampSteps::detail::Divided { (float) r.length });
 }

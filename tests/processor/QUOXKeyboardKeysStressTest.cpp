@@ -44,7 +44,7 @@ struct Clicker
 {
     juce::MidiKeyboardState& state;
     std::array<bool, 128> down {};
-    std::vector<uint32_t> handedOn;
+    std::vector<uint32_t> handedOn {};
 
     void burst (int round)
     {
@@ -135,7 +135,7 @@ TEST (QUOXKeyboardKeysStress, EveryClickReachesTheAudioThreadOnceAndInOrder)
 
     // Clicks on this thread. After each burst the audio thread merges at least once, so that no
     // burst spans the age limit of the queue: what is checked is order and completeness.
-    Clicker clicker { state };
+    Clicker clicker { state, {}, {} };
     bool merged = true;
     for (int round = 0; round < kRounds && merged; ++round)
     {
@@ -250,7 +250,7 @@ TEST (QUOXKeyboardKeysStress, ClicksIncomingNotesAndTheEditorsLookRunBesideThePr
         }
     });
 
-    Clicker clicker { p.keyboardState };
+    Clicker clicker { p.keyboardState, {}, {} };
     bool ran = true;
     for (int round = 0; round < kRounds && ran; ++round)
     {

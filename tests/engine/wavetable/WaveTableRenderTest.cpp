@@ -384,3 +384,32 @@ TEST_F (WaveTableRender, TheLastCopyIsKnownAgainOnlyWhereItSuitsThePitch)
     EXPECT_FALSE (table->rendersLastCopyAgain (0, 1, 0, 0.004f));
     EXPECT_FALSE (table->rendersLastCopyAgain (0, -1, 0, 0.004f));
 }
+
+// A morph whose fade crosses into the next pair of positions, up or down, mixes the start's pair
+// and the end's pair (one position in both) as their own renders would, each read from its own
+// render.
+TEST_F (WaveTableRender, AMorphCrossingIntoTheNextPairMixesBothPairs)
+{
+    const float amplitudes[] = { 0.1f, 0.3f, 0.6f, 1.0f };
+    auto table = makeTable (settings.get(), { sineCycle (amplitudes[0]), sineCycle (amplitudes[1]), sineCycle (amplitudes[2]),
+                                              sineCycle (amplitudes[3]) });
+    auto mixAt = [&] (float morph) {
+        const float p = morph * 3.0f;
+        const int i = std::min (2, (int) p);
+        return amplitudes[i] + (p - (float) i) * (amplitudes[i + 1] - amplitudes[i]);
+    };
+    struct Case { float from, to; };
+    // Up from pair 0-1 into 1-2, down from 2-3 into 1-2, up from pair 1-2 into 2-3 and back.
+    for (const Case c : { Case { 0.2f, 0.45f }, Case { 0.8f, 0.55f }, Case { 0.5f, 0.7f }, Case { 0.7f, 0.5f } })
+    {
+        holdPhases ({ 0.25f }, 64);
+        render (*table, 1, 64, c.from, true, true);
+        const auto fade = render (*table, 1, 64, c.to, false, true, 0, 0.0f, 64, 64);
+        for (int i = 0; i < 64; ++i)
+        {
+            const float w = (float) i / 64.0f;
+            ASSERT_NEAR (fade.getSample (0, i), kCentre * (mixAt (c.from) + w * (mixAt (c.to) - mixAt (c.from))), 1e-4f)
+                << c.from << " to " << c.to << ", sample " << i;
+        }
+    }
+}
