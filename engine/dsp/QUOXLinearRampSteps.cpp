@@ -24,6 +24,11 @@ namespace
 // largest |d| keeps to finite sums, far above any difference of a ramp's values.
 constexpr float kSmallestFusedDifference = 0x1p-80f, kLargestFusedDifference = 0x1p100f;
 
+struct Divided
+{
+    float length;
+    float operator() (float d) const noexcept { return d / length; }
+};
 
 #if QUOX_LINEAR_RAMP_FMA
 struct FusedInverse
@@ -87,12 +92,14 @@ float QUOXLinearRampSteps::fusedQuotient (float d, int length) noexcept
 void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
                                                 float* values) noexcept
 {
+    // A run of a few samples (small host blocks, short sub-blocks) divides: the fused form's
+    // set-up would cost more than its steps save.
 #if QUOX_LINEAR_RAMP_FMA
-    if (r.length > 2 && r.length <= kLongestFusedLength && fusedQuotientRuns())
+    if (n >= kShortestFusedRun && r.length > 2 && r.length <= kLongestFusedLength && fusedQuotientRuns())
     {
         fusedSteps (nextForm, r, targets, scale, n, values);
         return;
     }
 #endif
-    steps (nextForm, r, targets, scale, n, values, QUOXLinearRampSteps::detail::Divided { (float) r.length });
+    steps (nextForm, r, targets, scale, n, values, Divided { (float) r.length });
 }

@@ -14,12 +14,6 @@ namespace QUOXLinearRampSteps
 {
 namespace detail
 {
-struct Divided
-{
-    float length;
-    float operator() (float d) const noexcept { return d / length; }
-};
-
 // A division by a power of two is the multiplication by its inverse, bit for bit.
 struct Scaled
 {
@@ -87,18 +81,12 @@ template <typename Quotient>
 // The steps of a length that is no power of two, out of line (fused or divided).
 void dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
 
-// The runs of a few samples (small host blocks, short sub-blocks) stay inline: their chain is
-// short, and the call out and the fused form's set-up would cost more than its steps save. So do
-// a power of two's steps: they are the short ramps' chains (the phase offset's).
-constexpr int kShortestOutOfLineRun = 32;
-
+// A power of two's steps stay inline: they are the short ramps' chains (the phase offset's).
 inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
 {
     const int length = r.length;
     if (length > 0 && (length & (length - 1)) == 0)
         steps (nextForm, r, targets, scale, n, values, Scaled { 1.0f / (float) length });
-    else if (n < kShortestOutOfLineRun)
-        steps (nextForm, r, targets, scale, n, values, Divided { (float) length });
     else
         dividedSteps (nextForm, r, targets, scale, n, values);
 }
@@ -119,6 +107,8 @@ inline void currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, 
 
 // The longest ramp whose steps take the fused form; longer ones divide.
 constexpr int kLongestFusedLength = 65536;
+// The shortest run whose steps take the fused form; shorter ones divide.
+constexpr int kShortestFusedRun = 32;
 
 // Whether the steps of a ramp of any other length than a power of two, up to
 // kLongestFusedLength, take the fused form: where AVX2 runs and the processor has FMA (so
