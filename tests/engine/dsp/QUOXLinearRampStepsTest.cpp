@@ -1,10 +1,10 @@
 #include "engine/dsp/QUOXLinearRampSteps.h"
+#include "DspTestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -13,16 +13,12 @@ namespace
 {
 uint32_t bitsOf (float x)
 {
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof (b));
-    return b;
+    return dsptest::bitCast<uint32_t> (x);
 }
 
 float fromBits (uint32_t b)
 {
-    float x;
-    std::memcpy (&x, &b, sizeof (x));
-    return x;
+    return dsptest::bitCast<float> (b);
 }
 
 // Odd lengths, even ones that are no powers of two, the morph's lengths at 44.1 to 192 kHz, the
