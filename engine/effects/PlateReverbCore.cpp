@@ -423,6 +423,15 @@ void PlateReverbCore::processBlock (const float* xL, const float* xR, float* wet
         }
         return;
     }
+    // A run of a few samples (a host block of one, a reverb split at a control step) costs less
+    // sample by sample: a chunk's set-up (line reads, tap gathers, the filters' states) is worth
+    // it only from a handful of samples on. Both give the same samples.
+    if (numSamples < kShortestChunk)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processSample (xL[i], xR[i], wetL[i], wetR[i]);
+        return;
+    }
     for (int i = 0; i < numSamples;)
         i += processChunk (xL + i, xR + i, wetL + i, wetR + i, numSamples - i);
 }

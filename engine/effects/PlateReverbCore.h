@@ -131,5 +131,7 @@ private:
     // Up to kChunk samples of processBlock; returns how many it took (at least one).
     int processChunk (const float* xL, const float* xR, float* wetL, float* wetR, int count) noexcept;
     static constexpr int kChunk = 128;
+    // Shorter runs go sample by sample.
+    static constexpr int kShortestChunk = 4;
     bool prepared = false;
 };
