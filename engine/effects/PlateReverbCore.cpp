@@ -423,9 +423,9 @@ void PlateReverbCore::processBlock (const float* xL, const float* xR, float* wet
         }
         return;
     }
-    // A run of a few samples (a host block of one, a reverb split at a control step) costs less
-    // sample by sample: a chunk's set-up (line reads, tap gathers, the filters' states) is worth
-    // it only from a handful of samples on. Both give the same samples.
+    // A short run (a small host block) costs less sample by sample: a chunk's set-up (line
+    // reads, tap gathers, the filters' states) is worth it only from about sixteen samples on.
+    // Both give the same samples.
     if (numSamples < kShortestChunk)
     {
         for (int i = 0; i < numSamples; ++i)
