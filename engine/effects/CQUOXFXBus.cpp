@@ -379,6 +379,15 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     bool anyEffectOn = false;
     for (const auto& slot : fxSlots)
         anyEffectOn = anyEffectOn || ! isFullyOff (*slot.effect);
+    if (! anyEffectOn && monoFrequency <= 0.0f && busBuffer->hasBeenCleared())
+    {
+        // An idle bus (nothing routed to it, every effect off, no low band): it stays silent, and
+        // clear, so the next block's resize and the master mix pass it by. Taking its pieces' write
+        // pointers would have marked it as holding sound at every block.
+        monoSplitActive = false;
+        forgetDecimatorsFrom (0);
+        return;
+    }
     // The effects and the low band write through views of the bus buffer, which its clear flag
     // does not see; a tail that an effect adds to a silent bus must still reach the master.
     if (anyEffectOn || monoFrequency > 0.0f)
@@ -519,9 +528,14 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         open = false;
     }
 
+    forgetDecimatorsFrom (closedRuns);
+}
+
+void CQUOXFXBus::forgetDecimatorsFrom (int firstUnused) noexcept
+{
     // A unit no run used this block forgets what it heard, so a run that opens on it later does
     // not play the end of an older one.
-    for (int unit = closedRuns; unit < (int) decimators.size(); ++unit)
+    for (int unit = std::max (firstUnused, 0); unit < (int) decimators.size(); ++unit)
     {
         if (decimatorForgotten[(size_t) unit])
             continue;

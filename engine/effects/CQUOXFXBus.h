@@ -164,6 +164,8 @@ private:
     void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency) noexcept;
     void splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept;
     void runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n) noexcept;
+    // Clears the decimator units from firstUnused on that are not clear yet.
+    void forgetDecimatorsFrom (int firstUnused) noexcept;
     // Replaces NaN and infinite samples an effect produced by silence and restarts that effect's
     // fade-in, so a fault inside one effect never reaches the next one or the output.
     static void catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept;

@@ -423,6 +423,15 @@ void PlateReverbCore::processBlock (const float* xL, const float* xR, float* wet
         }
         return;
     }
+    // A short run (a small host block) costs less sample by sample: a chunk's set-up (line
+    // reads, tap gathers, the filters' states) is worth it only from about sixteen samples on.
+    // Both give the same samples.
+    if (numSamples < kShortestChunk)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processSample (xL[i], xR[i], wetL[i], wetR[i]);
+        return;
+    }
     for (int i = 0; i < numSamples;)
         i += processChunk (xL + i, xR + i, wetL + i, wetR + i, numSamples - i);
 }

@@ -131,5 +131,8 @@ private:
     // Up to kChunk samples of processBlock; returns how many it took (at least one).
     int processChunk (const float* xL, const float* xR, float* wetL, float* wetR, int count) noexcept;
     static constexpr int kChunk = 128;
+    // Shorter runs go sample by sample: a chunk's set-up costs about as much as a dozen samples
+    // stepped one at a time (see the plate benchmark).
+    static constexpr int kShortestChunk = 16;
     bool prepared = false;
 };

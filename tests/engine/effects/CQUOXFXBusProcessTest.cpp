@@ -557,34 +557,82 @@ TEST (CQUOXFXBusProcess, ARunThatReopensPlaysNothingOfWhatItHeardBeforeItClosed)
 {
     // A tone through the oversampled runs, then those effects off while the tone stops, then on
     // again over silence: the decimators must not bring back the tone they held when the runs
-    // closed.
-    SpiedBus s (128);
-    auto setOversampledOn = [&s] (bool on) {
-        for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
-            if (s.bus().fxSlots[(size_t) n].oversample)
-                s.spies[(size_t) n].setOn (on);
-    };
-    auto feed = [&s] (float level, int block) {
-        for (int i = 0; i < 128; ++i)
-        {
-            const float v = level * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (block * 128 + i) / 48000.0);
-            s.buffers.osc[0].setSample (0, i, v);
-            s.buffers.osc[0].setSample (1, i, v);
-        }
-    };
-    for (int block = 0; block < 20; ++block)
+    // closed. Also with every effect off and the source gone quiet (marked clear) in between: the
+    // bus is idle for that block and runs nothing at all.
+    for (const bool everyEffectOff : { false, true })
     {
-        feed (0.5f, block);
-        s.runBlock();
+        SpiedBus s (128);
+        auto setOversampledOn = [&s, everyEffectOff] (bool on) {
+            for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
+                if (everyEffectOff || s.bus().fxSlots[(size_t) n].oversample)
+                    s.spies[(size_t) n].setOn (on);
+        };
+        auto feed = [&s] (float level, int block) {
+            for (int i = 0; i < 128; ++i)
+            {
+                const float v = level * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (block * 128 + i) / 48000.0);
+                s.buffers.osc[0].setSample (0, i, v);
+                s.buffers.osc[0].setSample (1, i, v);
+            }
+        };
+        for (int block = 0; block < 20; ++block)
+        {
+            feed (0.5f, block);
+            s.runBlock();
     }
     setOversampledOn (false);
     feed (0.0f, 0);
+    if (everyEffectOff)
+        s.buffers.osc[0].clear();
     s.runBlock();
+    if (everyEffectOff)
+        EXPECT_TRUE (s.buffers.fxBus[0].hasBeenCleared()) << "an idle bus stays clear";
     setOversampledOn (true);
+    feed (0.0f, 0);
     s.runBlock();
     double peakOut = 0.0;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 128; ++i)
             peakOut = std::max (peakOut, (double) std::abs (s.buffers.fxBus[0].getSample (ch, i)));
-    EXPECT_LT (peakOut, 1.0e-6);
+    EXPECT_LT (peakOut, 1.0e-6) << (everyEffectOff ? "every effect off in between" : "the oversampled effects off in between");
+    }
+}
+
+TEST (CQUOXFXBusProcess, ABusWithEveryEffectOffPassesWhatReachesItAndStaysClearWhenNothingDoes)
+{
+    // Every effect off and no low band: a source routed to the bus still reaches its buffer (its
+    // non-finite samples replaced by silence), and with nothing routed the buffer keeps its clear
+    // flag, so the engine neither clears it again nor adds it to the master.
+    struct Case
+    {
+        const char* name;
+        bool sourceSounds;
+        bool nonFinite;
+    };
+    for (const Case c : { Case { "silent source", false, false }, Case { "sounding source", true, false },
+                          Case { "source with a NaN", true, true } })
+    {
+        SpiedBus s (64);
+        for (auto& spy : s.spies)
+            spy.setOn (false);
+        if (c.sourceSounds)
+        {
+            fill (s.buffers.osc[0], 0.25f);
+            if (c.nonFinite)
+                s.buffers.osc[0].setSample (1, 10, std::numeric_limits<float>::quiet_NaN());
+        }
+        else
+            s.buffers.osc[0].clear();
+        for (int block = 0; block < 3; ++block)
+            s.runBlock();
+        const auto& out = s.buffers.fxBus[0];
+        EXPECT_EQ (out.hasBeenCleared(), ! c.sourceSounds) << c.name;
+        EXPECT_TRUE (s.log.empty()) << c.name << ": an effect that is off never runs";
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+            {
+                const float expected = ! c.sourceSounds || (c.nonFinite && ch == 1 && i == 10) ? 0.0f : 0.25f;
+                ASSERT_EQ (out.getSample (ch, i), expected) << c.name << ", channel " << ch << ", sample " << i;
+            }
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 // The plate's state-variable low-pass takes its four passes in one folded step. It must follow the
 // passes as written (low += f band; high = x - low - d band; band += f high, four times) within
@@ -62,33 +63,38 @@ PlateReverbCore preparedPlate (float rate, float damping, float predelay_ms, flo
 // sample-by-sample path does, bit for bit: at rates whose lines are far shorter or longer than a
 // chunk, with a predelay of a few samples, with settings changed between blocks (new filter
 // corners take effect at a control step inside a block), and when a state that has gone wild
-// clears the network in the middle of a chunk.
+// clears the network in the middle of a chunk. Short blocks (a host block of one) take the
+// sample-by-sample steps, mixed with chunked blocks in one run.
 TEST (PlateReverbCore, BlocksGiveTheSamplesOfTheSampleBySamplePath)
 {
     struct Case
     {
         float rate, predelay_ms;
-        int blockSize;
+        std::vector<int> blockSizes; // cycled through, block after block
         bool poison;
+        int numBlocks = 40;
     };
-    for (const Case c : { Case { 48000.0f, 30.0f, 512, false }, Case { 8000.0f, 0.0f, 100, false },
-                          Case { 44100.0f, 0.1f, 37, true }, Case { 192000.0f, 900.0f, 64, true },
-                          Case { 2000.0f, 2.0f, 17, false } })
+    const Case cases[] = { { 48000.0f, 30.0f, { 512 }, false },      { 8000.0f, 0.0f, { 100 }, false },
+                           { 44100.0f, 0.1f, { 37 }, true },         { 192000.0f, 900.0f, { 64 }, true },
+                           { 2000.0f, 2.0f, { 17 }, false },         { 48000.0f, 30.0f, { 1 }, true, 400 },
+                           { 44100.0f, 0.1f, { 1, 2, 3, 4, 5, 64, 3, 15, 16, 17 }, true, 200 }, { 8000.0f, 0.0f, { 2, 3 }, false, 300 } };
+    for (const Case& c : cases)
     {
         auto bySample = preparedPlate (c.rate, 30.0f, c.predelay_ms, 3000.0f, 70.0f);
         auto byBlock = preparedPlate (c.rate, 30.0f, c.predelay_ms, 3000.0f, 70.0f);
         std::mt19937 noise (11);
         std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
         size_t differing = 0, cleared = 0;
-        for (int block = 0; block < 40; ++block)
+        for (int block = 0; block < c.numBlocks; ++block)
         {
+            const int blockSize = c.blockSizes[(size_t) block % c.blockSizes.size()];
             if (block == 13)
                 for (auto* plate : { &bySample, &byBlock })
                     plate->setControls (80.0f, c.predelay_ms, 5000.0f, 100.0f);
             if (c.poison && block % 7 == 3)
                 for (auto* plate : { &bySample, &byBlock })
                     plate->tankDelay[1].buffer[(size_t) (plate->tankDelay[1].position + 5 + block) % plate->tankDelay[1].buffer.size()] = 50.0f;
-            std::vector<float> inL ((size_t) c.blockSize), inR (inL.size()), expectedL (inL.size()), expectedR (inL.size());
+            std::vector<float> inL ((size_t) blockSize), inR (inL.size()), expectedL (inL.size()), expectedR (inL.size());
             for (size_t i = 0; i < inL.size(); ++i)
             {
                 inL[i] = sample (noise);
@@ -96,13 +102,13 @@ TEST (PlateReverbCore, BlocksGiveTheSamplesOfTheSampleBySamplePath)
             }
             for (size_t i = 0; i < inL.size(); ++i)
                 bySample.processSample (inL[i], inR[i], expectedL[i], expectedR[i]);
-            byBlock.processBlock (inL.data(), inR.data(), inL.data(), inR.data(), c.blockSize);
+            byBlock.processBlock (inL.data(), inR.data(), inL.data(), inR.data(), blockSize);
             for (size_t i = 0; i < inL.size(); ++i)
                 differing += (inL[i] != expectedL[i] ? 1u : 0u) + (inR[i] != expectedR[i] ? 1u : 0u);
             cleared += std::all_of (bySample.tankDelay[1].buffer.begin(), bySample.tankDelay[1].buffer.end(),
                                     [] (float v) { return v == 0.0f; }) ? 1u : 0u;
         }
-        EXPECT_EQ (differing, 0u) << "rate " << c.rate << ", block " << c.blockSize;
+        EXPECT_EQ (differing, 0u) << "rate " << c.rate << ", first block " << c.blockSizes.front();
         EXPECT_EQ (byBlock.smoothedSize, bySample.smoothedSize);
         EXPECT_EQ (byBlock.controlCounter, bySample.controlCounter);
         EXPECT_EQ (byBlock.predelayIndex, bySample.predelayIndex);

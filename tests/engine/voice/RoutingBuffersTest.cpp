@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -126,5 +128,60 @@ TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
         rb->resize (512);
         for (int ch = 0; ch < b.getNumChannels(); ++ch)
             EXPECT_EQ (b.getSample (ch, 511), 0.0f) << c.name << ", channel " << ch;
+    }
+}
+
+// A scaled add follows the clear-flag rule (copy into a clear buffer, add into one holding sound,
+// nothing from a clear source or at gain 0) and gives every sample the bits of the vector
+// operations, for runs of a few samples as for long ones, from an offset and over fewer channels.
+TEST (RoutingBuffers, ScaledAddGivesTheVectorOperationsSamplesAtEveryLength)
+{
+    struct Case
+    {
+        int n;
+        float gain;
+        bool destinationClear, sourceClear;
+        int sourceChannels;
+    };
+    std::vector<Case> cases;
+    for (int n : { 1, 2, 3, 5, 8, 9, 17, 64 })
+        for (float gain : { 1.0f, 0.37f, -2.5f, 0.0f })
+            for (bool destinationClear : { false, true })
+                cases.push_back ({ n, gain, destinationClear, n == 3 && gain == 1.0f, n == 5 ? 1 : 2 });
+    for (const auto& c : cases)
+    {
+        constexpr int offset = 3;
+        const int length = c.n + 2 * offset;
+        juce::AudioBuffer<float> dst (2, length), src (c.sourceChannels, length), expected (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                dst.setSample (ch, i, 0.1f * (float) (i + 1) - 0.7f * (float) ch);
+                if (ch < c.sourceChannels)
+                    src.setSample (ch, i, std::sin (0.9f * (float) i + (float) ch) * 1.3f);
+            }
+        if (c.destinationClear)
+            dst.clear();
+        if (c.sourceClear)
+            src.clear();
+        expected.makeCopyOf (dst);
+        const bool expectWritten = ! c.sourceClear && c.gain != 0.0f;
+        if (expectWritten)
+            for (int ch = 0; ch < c.sourceChannels; ++ch)
+            {
+                float* e = expected.getWritePointer (ch, offset);
+                const float* s = src.getReadPointer (ch, offset);
+                if (c.destinationClear)
+                    juce::FloatVectorOperations::copyWithMultiply (e, s, c.gain, c.n);
+                else
+                    juce::FloatVectorOperations::addWithMultiply (e, s, c.gain, c.n);
+            }
+        RoutingBuffers::addScaled (dst, offset, src, offset, c.n, c.gain);
+        EXPECT_EQ (dst.hasBeenCleared(), c.destinationClear && ! expectWritten) << "n " << c.n << ", gain " << c.gain;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (dst.getSample (ch, i), expected.getSample (ch, i))
+                    << "n " << c.n << ", gain " << c.gain << (c.destinationClear ? ", into a clear buffer" : "")
+                    << ", channel " << ch << ", sample " << i;
     }
 }
