@@ -294,6 +294,31 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
         return true;
     }
+    // A few reads of each slot go in one call for all the slots: the calls per slot would cost
+    // more than the reads. Below a vector's worth of samples a held pitch's phases are worked out
+    // where they are read (a call per slot to write them would cost more); longer runs write them
+    // first, in a pass of their own that keeps the reads' loop short.
+    if (! wrapped)
+    {
+        K::SlotPhases slotPhases;
+        const auto& run = oscillator.heldPhases;
+        if (numSamples < K::kPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+            && numOscillators <= run.numSlots
+            && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
+        {
+            slotPhases.start = run.start;
+            slotPhases.increment = run.increment;
+            slotPhases.first = startSample - run.startSample;
+        }
+        else
+        {
+            oscillator.writeHeldPhases();
+            slotPhases.buffers = oscillator.phaseBufferData;
+            slotPhases.offset = startSample;
+        }
+        K::addSlots (cycle, slotPhases, numOscillators, centreFirst, invert, kCentreGain, numSamples, left, right);
+        return true;
+    }
     // A held pitch's phases are written only now that a copy that sounds reads them.
     oscillator.writeHeldPhases();
     auto phases = [&] (int k) { return oscillator.phaseBufferData[k] + startSample; };
