@@ -228,6 +228,10 @@ private:
     // Spare cache storage: entries [0, m_numSpareCacheEntries) hold whole storage; the rest keep
     // what was swapped out, so nothing is ever destroyed on the audio thread.
     std::vector<WaveTableFreq> m_spareCacheEntries;
+    // The samples every work buffer of the renderer holds, stored once prepareToPlay has sized them
+    // (a buffer that shrinks keeps its memory, so the value before holds as well): a render reads
+    // one number instead of asking twenty buffers on as many cache lines.
+    std::atomic<int> m_renderCapacity { 1 };
     int m_numSpareCacheEntries = 0;
     std::uint64_t m_cacheClock = 0;
 };

@@ -15,7 +15,6 @@ namespace
 {
 using K = QUOXWavetableKernels;
 
-constexpr int kVoiceScratch = 6;
 constexpr int kGainRamp = 7;
 constexpr int kFirstRender = 8;
 constexpr int kFirstMix = 16;
@@ -99,11 +98,7 @@ bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int tran
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
 {
-    int capacity = std::numeric_limits<int>::max();
-    for (int i = 0; i < kNumScratchBuffers; ++i)
-        if (i != kVoiceScratch)
-            capacity = std::min (capacity, scratchBuffers[i]->getNumSamples());
-    return std::max (1, capacity);
+    return m_renderCapacity.load (std::memory_order_acquire);
 }
 
 bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
