@@ -1177,28 +1177,52 @@ __attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, floa
     return base;
 }
 
+// The span bases of four held pitches from their starts after n steps.
+__attribute__ ((target ("avx2"))) inline __m256d spanBasesAfter (__m256d base, __m256d inc, int n, int span) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
+        const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
+        const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
+        base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
+    }
+    return base;
+}
+
 // heldPhaseAfter for four slots in the lanes of one vector: the same sums and the same wrap
 // (p - p is 0 only for a finite p), so each lane gets the scalar form's value. The recurrence of
 // one slot waits on each floor; four side by side hide it.
 __attribute__ ((target ("avx2"))) int heldPhasesAfterEight (const double* start, const float* increment, int numSlots, int n, int span,
                                                             double* end) noexcept
 {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
     int k = 0;
     for (; k + 4 <= numSlots; k += 4)
-    {
-        __m256d base = _mm256_loadu_pd (start + k);
-        const __m256d inc = _mm256_cvtps_pd (_mm_loadu_ps (increment + k));
-        for (int s0 = 0; s0 < n; s0 += span)
-        {
-            const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
-            const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
-            const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
-            base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
-        }
-        _mm256_storeu_pd (end + k, base);
-    }
+        _mm256_storeu_pd (end + k, spanBasesAfter (_mm256_loadu_pd (start + k), _mm256_cvtps_pd (_mm_loadu_ps (increment + k)), n, span));
     return k;
+}
+
+// The last one to three slots the same way, through a vector of four on the stack: nothing past
+// numSlots is read or written, and each lane's value is the one a whole vector gives it. (Masked
+// stores would say the same in one instruction, but a slow one on several processors.)
+__attribute__ ((target ("avx2"))) void heldPhasesAfterRest (const double* start, const float* increment, int k, int numSlots, int n,
+                                                           int span, double* end) noexcept
+{
+    const int rest = numSlots - k;
+    if (rest <= 0)
+        return;
+    alignas (32) double starts[4] {};
+    alignas (16) float increments[4] {};
+    for (int j = 0; j < rest; ++j)
+    {
+        starts[j] = start[k + j];
+        increments[j] = increment[k + j];
+    }
+    alignas (32) double ends[4];
+    _mm256_store_pd (ends, spanBasesAfter (_mm256_load_pd (starts), _mm256_cvtps_pd (_mm_load_ps (increments)), n, span));
+    for (int j = 0; j < rest; ++j)
+        end[k + j] = ends[j];
 }
 } // namespace
 #endif
@@ -1209,7 +1233,11 @@ void QUOXWavetableKernels::heldPhasesAfter (const double* start, const float* in
     int k = 0;
 #if QUOX_WAVETABLE_AVX2
     if (quoxcpu::runsAvx2())
-        k = heldPhasesAfterEight (start, increment, numSlots, n, std::max (1, span), end);
+    {
+        heldPhasesAfterRest (start, increment, heldPhasesAfterEight (start, increment, numSlots, n, std::max (1, span), end), numSlots, n,
+                             std::max (1, span), end);
+        return;
+    }
 #endif
     for (; k < numSlots; ++k)
         end[k] = heldPhaseAfter (start[k], increment[k], n, span);
