@@ -290,14 +290,14 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         return true;
     }
     // A few reads of each slot go in one call for all the slots: the calls per slot would cost
-    // more than the reads. Below a vector's worth of samples a held pitch's phases are worked out
-    // where they are read (a call per slot to write them would cost more); longer runs write them
-    // first, in a pass of their own that keeps the reads' loop short.
+    // more than the reads. A held pitch over a few samples has its phases worked out where they
+    // are read (a call per slot to write them would cost more); longer runs write them first, in
+    // a pass of their own that keeps the reads' loop short.
     if (! wrapped)
     {
         K::SlotPhases slotPhases;
         const auto& run = oscillator.heldPhases;
-        if (numSamples < K::kPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+        if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
             && numOscillators <= run.numSlots
             && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
         {

@@ -392,6 +392,15 @@ __attribute__ ((target ("avx2"))) inline __m256 phaseEight (const SlotSource& s,
     return _mm256_loadu_ps (s.buffer + i);
 }
 
+// addSlotsOneByOne compiled for AVX2, where the floor of a held phase is one instruction.
+template <bool held>
+__attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases,
+                                                             int numSlots, bool centreFirst, bool invert, float centreGain, int n,
+                                                             float* left, float* right) noexcept
+{
+    addSlotsOneByOne<held> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+}
+
 // addSlotsFour eight samples at a time. Each pass runs the loop of its form, with what it reads
 // held in locals: a store into a channel could otherwise be a store into the pass's gains.
 template <bool held>
@@ -959,8 +968,18 @@ void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phase
 {
     numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
     const bool held = phases.start != nullptr;
-    if (n < kPhasesWorkedOutBelow)
+    if (n < kSlotAfterSlotBelow)
     {
+#if QUOX_WAVETABLE_AVX2
+        if (quoxcpu::runsAvx2())
+        {
+            if (held)
+                addSlotsOneByOneAvx2<true> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+            else
+                addSlotsOneByOneAvx2<false> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+            return;
+        }
+#endif
         if (held)
             addSlotsOneByOne<true> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
         else

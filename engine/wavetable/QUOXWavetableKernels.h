@@ -54,8 +54,8 @@ public:
                                        float* left, float* right, bool wrapped = false) noexcept;
 
     // The phases of a render's unison slots: each slot's buffer read from index offset, or, with
-    // start given, a held pitch's as fillWrappedPhases writes them over one span: slot k's phase of
-    // sample i is the wrapped float (start[k]) + float (first + i) x increment[k].
+    // start given, a held pitch's in the single-sample form of fillWrappedPhases: slot k's phase of
+    // sample i is float (start[k]) + float (first + i) x increment[k], wrapped.
     struct SlotPhases
     {
         float* const* buffers = nullptr;
@@ -68,9 +68,12 @@ public:
     // both channels at centreGain where centreFirst, the other slots into left (even k) and right
     // (odd k) at full level. Each channel sums its slots in their order, so the samples are those of
     // addInterpolatedToBoth, addInterpolated and addInterpolatedTwo called slot by slot.
-    // Below this many samples addSlots reads slot after slot, one sample at a time, and a render
-    // hands it a held pitch rather than writing the phases first.
-    static constexpr int kPhasesWorkedOutBelow = 8;
+    // Below this many samples addSlots reads slot after slot, one sample at a time.
+    static constexpr int kSlotAfterSlotBelow = 8;
+    // A held pitch over fewer samples than this has every phase written in the single-sample form
+    // of fillWrappedPhases (the vector forms start at four), so a render may work them out in that
+    // form where it reads them instead of writing them first, and read the very same floats.
+    static constexpr int kHeldPhasesWorkedOutBelow = 4;
     // At most this many slots; more are not rendered.
     static constexpr int kMaxRenderSlots = 24;
     static void addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert, float centreGain,

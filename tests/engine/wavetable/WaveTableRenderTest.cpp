@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 using namespace oscillator_test;
 
@@ -412,4 +415,45 @@ TEST_F (WaveTableRender, AMorphCrossingIntoTheNextPairMixesBothPairs)
                 << c.from << " to " << c.to << ", sample " << i;
         }
     }
+}
+
+// A held pitch's phases are left unwritten until a render reads them, and a render of a few
+// samples works them out itself: every render of a held run, whole or in pieces, plays what the
+// same render plays from the phases written out, bit for bit, for slot counts of every parity,
+// run lengths through every vector form, and steps from standing to millions of cycles a sample.
+TEST_F (WaveTableRender, AHeldPitchPlaysWhatItsWrittenPhasesPlay)
+{
+    auto table = makeTable (settings.get(), { sineCycle (1.0f, 3), sineCycle (0.5f, 7) });
+    constexpr float kSteps[] = { 0.0f, 0.0093f, 0.37f, -0.02f, 1.5f, 40000.0f, 3.0e6f, 0.004f };
+    for (int unison : { 1, 2, 3, 7, 24 })
+        for (int n : { 1, 2, 3, 4, 5, 7, 8, 17, 64 })
+            for (int firstPiece : { 0, 1, 3 })
+            {
+                if (firstPiece >= n)
+                    continue;
+                juce::AudioBuffer<float> played[2];
+                for (int form = 0; form < 2; ++form)
+                {
+                    for (int k = 0; k < unison; ++k)
+                    {
+                        osc.phase[k] = 0.03 * (double) k + 0.001;
+                        // Slot 0's step picks the copy; keep it to one the ladder has.
+                        osc.phaseIncrement[k] = k == 0 ? 0.004f : kSteps[(size_t) k % std::size (kSteps)] * (1.0f + 0.01f * (float) k);
+                    }
+                    if (form == 0)
+                        osc.holdPhases (unison, 0, n);
+                    else
+                        osc.fillPhaseBuffers (unison, 0, n);
+                    auto& out = played[form];
+                    out.setSize (2, n);
+                    out.clear();
+                    for (const auto& [from, to] : { std::pair { 0, firstPiece }, std::pair { firstPiece, n } })
+                        if (to > from)
+                            ASSERT_TRUE (table->renderForVoice (osc, unison, out, from, to - from, 0.0f, 0.0f, false, 0, 0, true, true, 0, 0,
+                                                                0, nullptr, nullptr, false));
+                }
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (std::memcmp (played[0].getReadPointer (ch), played[1].getReadPointer (ch), sizeof (float) * (size_t) n), 0)
+                        << "unison " << unison << " n " << n << " first piece " << firstPiece << " channel " << ch;
+            }
 }
