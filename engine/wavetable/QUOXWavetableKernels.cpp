@@ -332,7 +332,7 @@ inline void addPassTail (const float* cycle, const SlotPass& pass, const SlotSou
 // A render of fewer samples than a vector holds, slot after slot: each channel still takes its
 // slots in their order, which is all the passes keep for single samples, without laying them out.
 template <bool held>
-void addSlotsOneByOne (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst,
+__attribute__ ((always_inline)) inline void addSlotsOneByOne (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst,
                        bool invert, float centreGain, int n, float* left, float* right) noexcept
 {
     for (int k = 0; k < numSlots; ++k)
