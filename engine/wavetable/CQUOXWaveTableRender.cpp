@@ -70,6 +70,34 @@ void addSilentSlots (int numOscillators, bool centreFirst, bool invert, float* l
     }
 }
 
+// The copy a render of the position (count copies, at least one) takes at pitch f (finite, not
+// negative): its search starts on the copy the table's last render took (hint) and walks towards
+// the pitch over copies that are not free; where it ends on none that suits, the top copy.
+inline int copyForPitch (const WaveTablePosition& position, int count, int hint, float f) noexcept
+{
+    const auto& freqs = position.waveTableFreqs;
+    auto suits = [&freqs, f] (int i) { return freqs[(size_t) i].minFrequency < f && f <= freqs[(size_t) i].maxFrequency; };
+    int t = hint;
+    if (t < 0 || t >= count)
+        t = count - 1;
+    if (! suits (t))
+    {
+        if (f > freqs[(size_t) t].maxFrequency)
+        {
+            while (t + 1 < count && freqs[(size_t) t].maxFrequency < f && freqs[(size_t) (t + 1)].isFree.load() == 0)
+                ++t;
+        }
+        else
+        {
+            while (t > 0 && ! (freqs[(size_t) (t - 1)].maxFrequency < f) && freqs[(size_t) (t - 1)].isFree.load() == 0)
+                --t;
+        }
+        if (! suits (t))
+            t = count - 1;
+    }
+    return t;
+}
+
 // Whether a render of an untransformed position at pitch f, whose last render chose copy t, would
 // choose it again and write the same samples: a copy that is built, of no transform and suits the
 // pitch is kept, and nothing is built or rebuilt for it.
@@ -94,6 +122,20 @@ bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int tran
     const auto& p = positions[(size_t) position];
     return ! p.needsRegeneration.load()
            && rendersAgainAlike (lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), p, transformType, increment);
+}
+
+bool CQUOXWaveTable::rendersOneCopy (int neighbour, int position, int transformType, float firstIncrement,
+                                     float laterIncrement) const
+{
+    if (position < 0 || position >= std::min (numPositions.load(), (int) positions.size()))
+        return false;
+    const auto& p = positions[(size_t) position];
+    const int count = std::min (p.numWaveTableFreqs, (int) p.waveTableFreqs.size());
+    if (count <= 0 || p.needsRegeneration.load())
+        return false;
+    const float f = QUOXWavetableKernels::isFinite (firstIncrement) ? std::abs (firstIncrement) : 0.0f;
+    const int t = copyForPitch (p, count, lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), f);
+    return rendersAgainAlike (t, p, transformType, firstIncrement) && rendersAgainAlike (t, p, transformType, laterIncrement);
 }
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
@@ -144,25 +186,7 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
 
     auto& freqs = position.waveTableFreqs;
-    auto suits = [&freqs, f] (int i) { return freqs[(size_t) i].minFrequency < f && f <= freqs[(size_t) i].maxFrequency; };
-    int t = lastTableIndex[neighbour].load (std::memory_order_relaxed);
-    if (t < 0 || t >= count)
-        t = count - 1;
-    if (! suits (t))
-    {
-        if (f > freqs[(size_t) t].maxFrequency)
-        {
-            while (t + 1 < count && freqs[(size_t) t].maxFrequency < f && freqs[(size_t) (t + 1)].isFree.load() == 0)
-                ++t;
-        }
-        else
-        {
-            while (t > 0 && ! (freqs[(size_t) (t - 1)].maxFrequency < f) && freqs[(size_t) (t - 1)].isFree.load() == 0)
-                --t;
-        }
-        if (! suits (t))
-            t = count - 1;
-    }
+    const int t = copyForPitch (position, count, lastTableIndex[neighbour].load (std::memory_order_relaxed), f);
     lastTableIndex[neighbour].store (t, std::memory_order_release);
 
     const int index = position.wtPos;

@@ -457,3 +457,53 @@ TEST_F (WaveTableRender, AHeldPitchPlaysWhatItsWrittenPhasesPlay)
                         << "unison " << unison << " n " << n << " first piece " << firstPiece << " channel " << ch;
             }
 }
+
+// Whether two renders one after the other, at a first and a later pitch, take one copy is known
+// before either runs, whichever pitch the table's last render (another voice's) took its copy for:
+// where it is, one render of both stretches at the first pitch plays their samples bit for bit;
+// a pair of pitches on two copies is not taken for one (and would play otherwise).
+TEST_F (WaveTableRender, OneCopyForTwoRendersIsKnownWhateverTheLastRenderTook)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    constexpr int kN = 64, kSplit = 23;
+    struct Case
+    {
+        float last, first, later;
+        bool oneCopy;
+    };
+    // Increments of about 200 Hz, 800 Hz and 6.4 kHz at 44.1 kHz: three copies of the ladder apart.
+    const Case cases[] = { { 0.0045f, 0.0045f, 0.00451f, true }, { 0.145f, 0.0045f, 0.00451f, true },
+                           { 0.018f, 0.0045f, -0.0045f, true }, { 0.0045f, 0.0045f, 0.145f, false },
+                           { 0.145f, 0.145f, 0.0045f, false } };
+    auto renderAt = [&] (float last, float first, float later, bool joined) {
+        // The table's last render, at its own pitch, leaves the copy the next one starts from.
+        holdPhases ({ 0.1f }, kN, last);
+        render (*table, 1, kN, 0.0f, true, true);
+        for (int j = 0; j < kN; ++j)
+        {
+            osc.phaseBufferData[0][j] = std::fmod (0.37f + 0.0131f * (float) j, 1.0f);
+            osc.incrementBufferData[0][j] = j < kSplit ? first : later;
+        }
+        juce::AudioBuffer<float> out (2, kN);
+        out.clear();
+        for (const auto& [from, to] : joined ? std::vector<std::pair<int, int>> { { 0, kN } }
+                                             : std::vector<std::pair<int, int>> { { 0, kSplit }, { kSplit, kN } })
+            EXPECT_TRUE (table->renderForVoice (osc, 1, out, from, to - from, 0.0f, 0.0f, false, 0, 0, false, true, 0, 0, 0, nullptr,
+                                                nullptr, false));
+        return out;
+    };
+    for (const auto& c : cases)
+    {
+        holdPhases ({ 0.1f }, kN, c.last);
+        render (*table, 1, kN, 0.0f, true, true);
+        EXPECT_EQ (table->rendersOneCopy (0, 0, 0, c.first, c.later), c.oneCopy) << c.last << " " << c.first << " " << c.later;
+        EXPECT_FALSE (table->rendersOneCopy (0, 0, 1, c.first, c.later)) << "a transform may build";
+        EXPECT_FALSE (table->rendersOneCopy (0, 1, 0, c.first, c.later)) << "no such position";
+        const auto pieces = renderAt (c.last, c.first, c.later, false);
+        const auto joined = renderAt (c.last, c.first, c.later, true);
+        bool same = true;
+        for (int ch = 0; ch < 2; ++ch)
+            same = same && std::memcmp (pieces.getReadPointer (ch), joined.getReadPointer (ch), sizeof (float) * (size_t) kN) == 0;
+        EXPECT_EQ (same, c.oneCopy) << c.last << " " << c.first << " " << c.later;
+    }
+}
