@@ -534,7 +534,6 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     // Transform FM-from-Next reshapes no cycle; its value is the modulation depth.
     auto renderedValue = [&] { return type == CQUOXWaveTransforms::kFmFromNext || type < 1 ? 0.0f : bankWTFXValue[b]; };
     bool changed = false;
-    bool renderedHere = false;
 
     // Renders [from, to) of this sub-block, cross-faded into the pending table during a soft change.
     auto renderPiece = [&] (int from, int to, bool updateState, bool crossfade) {
@@ -545,7 +544,6 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         const int fadeLength = juce::jmax (1, bankCycleLength[b] - 4);
         const int sinceBefore = bankSamplesSinceCycle[b];
         const int count = sinceBefore + len;
-        renderedHere = true;
         table->renderForVoice (osc, n, target, at + from, len, bankWTPosition[b], renderedValue(), invert, frequencyMode, v,
                                bankRestart[b], updateState, type, bankCycleLength[b] > 0 ? fadeLength : 0, count, nullptr,
                                &changed, follow);
@@ -579,17 +577,17 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
                && table->isVoiceStateSteady (v, bankWTPosition[b], renderedValue(), type, updateState, follow);
     };
     // On a table of one position every morph plays that position: a cycle whose morph alone moves
-    // plays as the stretch before it. Once a render of this sub-block has chosen a copy that the
-    // renders of the cycle's pieces would choose again, the cycle only moves the voice's state on,
-    // and its samples join the stretch rendered later in one piece.
+    // plays as the stretch before it. Where the renders of the stretch and of the cycle would take
+    // one copy (the one a render of the stretch takes, suiting the pitch at the cycle's start too),
+    // the cycle only moves the voice's state on, and its samples join the stretch rendered later
+    // in one piece.
     auto morphAloneMoves = [&] {
         auto* table = bankWaveTable[b].get();
         const float* increments = osc.incrementBufferData[0] + at;
-        return table != nullptr && renderedHere && type == 0 && ! bankRestart[b] && ! bankFadeCrossing[b]
+        return table != nullptr && type == 0 && ! bankRestart[b] && ! bankFadeCrossing[b]
                && table->numPositions.load() == 1 && table->transformTypeStart[v] == 0 && table->transformTypeEnd[v] == 0
                && table->transformValueStart[v] == 0.0f && table->transformValueEnd[v] == 0.0f
-               && table->rendersLastCopyAgain (0, 0, 0, increments[pendingFrom])
-               && table->rendersLastCopyAgain (0, 0, 0, increments[cycleFrom]);
+               && table->rendersOneCopy (0, 0, 0, increments[pendingFrom], increments[cycleFrom]);
     };
     auto closePiece = [&] (int to, bool updateState) {
         if (isSteady (updateState))

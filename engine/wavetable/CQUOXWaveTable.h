@@ -159,6 +159,12 @@ public:
     // that suits the pitch, the position needing no regeneration. Renders of such a copy may be
     // joined without changing a sample.
     bool rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const;
+    // True when the position's next render for morph neighbour 0 or 1 at firstIncrement would take
+    // an untransformed, built copy (whichever voice's render the table took its last copy for) that
+    // suits laterIncrement as well, the position needing no regeneration: then a render at
+    // firstIncrement and one at laterIncrement after it take that copy, as a single render at
+    // firstIncrement does, and build or transform nothing.
+    bool rendersOneCopy (int neighbour, int position, int transformType, float firstIncrement, float laterIncrement) const;
     // Samples the work buffers hold (the longest piece one render step handles).
     int getRenderCapacity() const noexcept;
 
@@ -228,6 +234,10 @@ private:
     // Spare cache storage: entries [0, m_numSpareCacheEntries) hold whole storage; the rest keep
     // what was swapped out, so nothing is ever destroyed on the audio thread.
     std::vector<WaveTableFreq> m_spareCacheEntries;
+    // The samples every work buffer of the renderer holds, stored once prepareToPlay has sized them
+    // (a buffer that shrinks keeps its memory, so the value before holds as well): a render reads
+    // one number instead of asking twenty buffers on as many cache lines.
+    std::atomic<int> m_renderCapacity { 1 };
     int m_numSpareCacheEntries = 0;
     std::uint64_t m_cacheClock = 0;
 };

@@ -15,7 +15,6 @@ namespace
 {
 using K = QUOXWavetableKernels;
 
-constexpr int kVoiceScratch = 6;
 constexpr int kGainRamp = 7;
 constexpr int kFirstRender = 8;
 constexpr int kFirstMix = 16;
@@ -71,6 +70,34 @@ void addSilentSlots (int numOscillators, bool centreFirst, bool invert, float* l
     }
 }
 
+// The copy a render of the position (count copies, at least one) takes at pitch f (finite, not
+// negative): its search starts on the copy the table's last render took (hint) and walks towards
+// the pitch over copies that are not free; where it ends on none that suits, the top copy.
+inline int copyForPitch (const WaveTablePosition& position, int count, int hint, float f) noexcept
+{
+    const auto& freqs = position.waveTableFreqs;
+    auto suits = [&freqs, f] (int i) { return freqs[(size_t) i].minFrequency < f && f <= freqs[(size_t) i].maxFrequency; };
+    int t = hint;
+    if (t < 0 || t >= count)
+        t = count - 1;
+    if (! suits (t))
+    {
+        if (f > freqs[(size_t) t].maxFrequency)
+        {
+            while (t + 1 < count && freqs[(size_t) t].maxFrequency < f && freqs[(size_t) (t + 1)].isFree.load() == 0)
+                ++t;
+        }
+        else
+        {
+            while (t > 0 && ! (freqs[(size_t) (t - 1)].maxFrequency < f) && freqs[(size_t) (t - 1)].isFree.load() == 0)
+                --t;
+        }
+        if (! suits (t))
+            t = count - 1;
+    }
+    return t;
+}
+
 // Whether a render of an untransformed position at pitch f, whose last render chose copy t, would
 // choose it again and write the same samples: a copy that is built, of no transform and suits the
 // pitch is kept, and nothing is built or rebuilt for it.
@@ -97,13 +124,23 @@ bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int tran
            && rendersAgainAlike (lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), p, transformType, increment);
 }
 
+bool CQUOXWaveTable::rendersOneCopy (int neighbour, int position, int transformType, float firstIncrement,
+                                     float laterIncrement) const
+{
+    if (position < 0 || position >= std::min (numPositions.load(), (int) positions.size()))
+        return false;
+    const auto& p = positions[(size_t) position];
+    const int count = std::min (p.numWaveTableFreqs, (int) p.waveTableFreqs.size());
+    if (count <= 0 || p.needsRegeneration.load())
+        return false;
+    const float f = QUOXWavetableKernels::isFinite (firstIncrement) ? std::abs (firstIncrement) : 0.0f;
+    const int t = copyForPitch (p, count, lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), f);
+    return rendersAgainAlike (t, p, transformType, firstIncrement) && rendersAgainAlike (t, p, transformType, laterIncrement);
+}
+
 int CQUOXWaveTable::getRenderCapacity() const noexcept
 {
-    int capacity = std::numeric_limits<int>::max();
-    for (int i = 0; i < kNumScratchBuffers; ++i)
-        if (i != kVoiceScratch)
-            capacity = std::min (capacity, scratchBuffers[i]->getNumSamples());
-    return std::max (1, capacity);
+    return m_renderCapacity.load (std::memory_order_acquire);
 }
 
 bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
@@ -149,25 +186,7 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
 
     auto& freqs = position.waveTableFreqs;
-    auto suits = [&freqs, f] (int i) { return freqs[(size_t) i].minFrequency < f && f <= freqs[(size_t) i].maxFrequency; };
-    int t = lastTableIndex[neighbour].load (std::memory_order_relaxed);
-    if (t < 0 || t >= count)
-        t = count - 1;
-    if (! suits (t))
-    {
-        if (f > freqs[(size_t) t].maxFrequency)
-        {
-            while (t + 1 < count && freqs[(size_t) t].maxFrequency < f && freqs[(size_t) (t + 1)].isFree.load() == 0)
-                ++t;
-        }
-        else
-        {
-            while (t > 0 && ! (freqs[(size_t) (t - 1)].maxFrequency < f) && freqs[(size_t) (t - 1)].isFree.load() == 0)
-                --t;
-        }
-        if (! suits (t))
-            t = count - 1;
-    }
+    const int t = copyForPitch (position, count, lastTableIndex[neighbour].load (std::memory_order_relaxed), f);
     lastTableIndex[neighbour].store (t, std::memory_order_release);
 
     const int index = position.wtPos;
@@ -292,6 +311,31 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     if (wrapped && wrappedCycle.silent)
     {
         addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
+        return true;
+    }
+    // A few reads of each slot go in one call for all the slots: the calls per slot would cost
+    // more than the reads. A held pitch over a few samples has its phases worked out where they
+    // are read (a call per slot to write them would cost more); longer runs write them first, in
+    // a pass of their own that keeps the reads' loop short.
+    if (! wrapped)
+    {
+        K::SlotPhases slotPhases;
+        const auto& run = oscillator.heldPhases;
+        if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+            && numOscillators <= run.numSlots
+            && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
+        {
+            slotPhases.start = run.start;
+            slotPhases.increment = run.increment;
+            slotPhases.first = startSample - run.startSample;
+        }
+        else
+        {
+            oscillator.writeHeldPhases();
+            slotPhases.buffers = oscillator.phaseBufferData;
+            slotPhases.offset = startSample;
+        }
+        K::addSlots (cycle, slotPhases, numOscillators, centreFirst, invert, kCentreGain, numSamples, left, right);
         return true;
     }
     // A held pitch's phases are written only now that a copy that sounds reads them.

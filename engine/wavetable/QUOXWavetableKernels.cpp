@@ -24,11 +24,11 @@ constexpr float kMagic = 12582912.0f;
 // gives both neighbours of a read in one 64-bit load; lanes 0 and 2, 1 and 3 are paired so that
 // interleaving the pairs gives the left and the right neighbours in lane order.
 template <bool wrapped>
-inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
+inline QUOXSimd readFourAt (const float* cycle, QUOXSimd phase) noexcept
 {
     const QUOXSimd zero (0.0f), one (1.0f), magic (kMagic), scale ((float) QUOXWavetableKernels::kCycleLength);
     // max (p, 0) with p first turns a NaN into 0; min keeps the scaled phase at 2048 at most.
-    const QUOXSimd p = QUOXSimd::min (QUOXSimd::max (QUOXSimd::loadUnaligned (phase), zero), one);
+    const QUOXSimd p = QUOXSimd::min (QUOXSimd::max (phase, zero), one);
     const QUOXSimd g = p * scale;
     // floor without a conversion instruction: round to an integer through the magic number, and
     // step back where rounding went up.
@@ -52,6 +52,12 @@ inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
     const QUOXSimd a (cycle[i0], cycle[i1], cycle[i2], cycle[i3]);
     const QUOXSimd b (cycle[(i0 + 1) & kMask], cycle[(i1 + 1) & kMask], cycle[(i2 + 1) & kMask], cycle[(i3 + 1) & kMask]);
     return a + fraction * (b - a);
+}
+
+template <bool wrapped>
+inline QUOXSimd readFour (const float* cycle, const float* phase) noexcept
+{
+    return readFourAt<wrapped> (cycle, QUOXSimd::loadUnaligned (phase));
 }
 
 inline float readOne (const float* cycle, float phase) noexcept
@@ -109,9 +115,9 @@ __attribute__ ((target ("avx2"))) inline __m128 loadTwoPairs (const float* cycle
 }
 
 template <bool wrapped>
-__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, __m256 first, const float* phase) noexcept
+__attribute__ ((target ("avx2"))) inline __m256 readEightAt (const float* cycle, __m256 first, __m256 phase) noexcept
 {
-    const __m256 p = _mm256_min_ps (_mm256_max_ps (_mm256_loadu_ps (phase), _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
+    const __m256 p = _mm256_min_ps (_mm256_max_ps (phase, _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
     const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
     const __m256i whole = _mm256_cvttps_epi32 (g);
     const __m256 fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
@@ -133,6 +139,12 @@ __attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, _
         b = _mm256_blendv_ps (b, first, atEnd);
     }
     return _mm256_add_ps (a, _mm256_mul_ps (fraction, _mm256_sub_ps (b, a)));
+}
+
+template <bool wrapped>
+__attribute__ ((target ("avx2"))) inline __m256 readEight (const float* cycle, __m256 first, const float* phase) noexcept
+{
+    return readEightAt<wrapped> (cycle, first, _mm256_loadu_ps (phase));
 }
 
 // One loop for each cycle and destination form, so neither is tested per group.
@@ -238,7 +250,198 @@ void addInterpolatedFour (const float* cycle, const float* phase, int n, float g
             right[i] += y;
     }
 }
+
+// One pass of a render's slots over a channel, in the order the renderer adds them: slot a alone
+// (into out, and into both as well for the centred slot), or slots a and b of one channel, added
+// as (out + a) + b.
+struct SlotPass
+{
+    int a, b;
+    float gainA, gainB;
+    float* out;
+    float* both;
+};
+
+// The passes of a render: the centred slot first, then each channel's slots in their order, two
+// at a time. Only slot 0 inverts. Returns how many.
+int placeSlots (int numSlots, bool centreFirst, bool invert, float centreGain, float* left, float* right, SlotPass* passes) noexcept
+{
+    const auto signOf = [invert] (int k) { return k == 0 && invert ? -1.0f : 1.0f; };
+    int count = 0;
+    const int firstPlaced = centreFirst ? 1 : 0;
+    if (centreFirst)
+        passes[count++] = { 0, -1, signOf (0) * centreGain, 0.0f, left, right };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* channel = ch == 0 ? left : right;
+        for (int k = firstPlaced + ((firstPlaced % 2) != ch ? 1 : 0); k < numSlots; k += 4)
+            passes[count++] = k + 2 < numSlots ? SlotPass { k, k + 2, signOf (k), 1.0f, channel, nullptr }
+                                               : SlotPass { k, -1, signOf (k), 0.0f, channel, nullptr };
+    }
+    return count;
+}
+
+// Where one slot's phases come from: its buffer, or its held pitch (first counted in the run).
+struct SlotSource
+{
+    const float* buffer;
+    float base, increment;
+    int first;
+};
+
+template <bool held>
+inline SlotSource slotSource (const QUOXWavetableKernels::SlotPhases& phases, int k) noexcept
+{
+    if constexpr (held)
+        return { nullptr, (float) phases.start[k], phases.increment[k], phases.first };
+    return { phases.buffers[k] + phases.offset, 0.0f, 0.0f, 0 };
+}
+
+// Phase i of a slot, as the scalar form of fillWrappedPhases writes a held pitch's.
+template <bool held>
+inline float phaseOne (const SlotSource& s, int i) noexcept
+{
+    if constexpr (held)
+        return wrapOne (s.base + (float) (s.first + i) * s.increment);
+    return s.buffer[i];
+}
+
+template <bool held>
+inline QUOXSimd phaseFour (const SlotSource& s, int i) noexcept
+{
+    if constexpr (held)
+        return wrapFour (QUOXSimd (s.base) + (QUOXSimd (0.0f, 1.0f, 2.0f, 3.0f) + QUOXSimd ((float) (s.first + i))) * QUOXSimd (s.increment));
+    return QUOXSimd::loadUnaligned (s.buffer + i);
+}
+
+// Samples [from, n) of a pass one at a time.
+template <bool held>
+inline void addPassTail (const float* cycle, const SlotPass& pass, const SlotSource& a, const SlotSource& b, int from, int n) noexcept
+{
+    for (int i = from; i < n; ++i)
+    {
+        const float y = pass.gainA * readOne (cycle, phaseOne<held> (a, i));
+        pass.out[i] += y;
+        if (pass.both != nullptr)
+            pass.both[i] += y;
+        if (pass.b >= 0)
+            pass.out[i] += pass.gainB * readOne (cycle, phaseOne<held> (b, i));
+    }
+}
+
+// A render of fewer samples than a vector holds, slot after slot: each channel still takes its
+// slots in their order, which is all the passes keep for single samples, without laying them out.
+template <bool held>
+__attribute__ ((always_inline)) inline void addSlotsOneByOne (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst,
+                       bool invert, float centreGain, int n, float* left, float* right) noexcept
+{
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const bool centred = k == 0 && centreFirst;
+        const float sign = k == 0 && invert ? -1.0f : 1.0f;
+        const float gain = centred ? sign * centreGain : sign;
+        float* out = centred || (k % 2) == 0 ? left : right;
+        const SlotSource source = slotSource<held> (phases, k);
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain * readOne (cycle, phaseOne<held> (source, i));
+            out[i] += y;
+            if (centred)
+                right[i] += y;
+        }
+    }
+}
+
+template <bool held>
+void addSlotsFour (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, const SlotPass* passes, int numPasses,
+                   int n) noexcept
+{
+    for (int q = 0; q < numPasses; ++q)
+    {
+        const SlotPass& pass = passes[q];
+        const SlotSource a = slotSource<held> (phases, pass.a);
+        const SlotSource b = slotSource<held> (phases, pass.b >= 0 ? pass.b : pass.a);
+        const QUOXSimd ga (pass.gainA), gb (pass.gainB);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const QUOXSimd y = ga * readFourAt<false> (cycle, phaseFour<held> (a, i));
+            QUOXSimd sum = QUOXSimd::loadUnaligned (pass.out + i) + y;
+            if (pass.both != nullptr)
+                (QUOXSimd::loadUnaligned (pass.both + i) + y).storeUnaligned (pass.both + i);
+            if (pass.b >= 0)
+                sum = sum + gb * readFourAt<false> (cycle, phaseFour<held> (b, i));
+            sum.storeUnaligned (pass.out + i);
+        }
+        addPassTail<held> (cycle, pass, a, b, i, n);
+    }
+}
 } // namespace
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+template <bool held>
+__attribute__ ((target ("avx2"))) inline __m256 phaseEight (const SlotSource& s, int i) noexcept
+{
+    if constexpr (held)
+    {
+        const __m256 index = _mm256_add_ps (_mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f), _mm256_set1_ps ((float) (s.first + i)));
+        return wrapEight (_mm256_add_ps (_mm256_set1_ps (s.base), _mm256_mul_ps (index, _mm256_set1_ps (s.increment))));
+    }
+    return _mm256_loadu_ps (s.buffer + i);
+}
+
+// addSlotsOneByOne compiled for AVX2, where the floor of a held phase is one instruction.
+template <bool held>
+__attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases,
+                                                             int numSlots, bool centreFirst, bool invert, float centreGain, int n,
+                                                             float* left, float* right) noexcept
+{
+    addSlotsOneByOne<held> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+}
+
+// addSlotsFour eight samples at a time. Each pass runs the loop of its form, with what it reads
+// held in locals: a store into a channel could otherwise be a store into the pass's gains.
+template <bool held>
+__attribute__ ((target ("avx2"))) void addSlotsEight (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases,
+                                                      const SlotPass* passes, int numPasses, int n) noexcept
+{
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    for (int q = 0; q < numPasses; ++q)
+    {
+        const SlotPass pass = passes[q];
+        const SlotSource a = slotSource<held> (phases, pass.a);
+        const SlotSource b = slotSource<held> (phases, pass.b >= 0 ? pass.b : pass.a);
+        const __m256 ga = _mm256_set1_ps (pass.gainA), gb = _mm256_set1_ps (pass.gainB);
+        float* const out = pass.out;
+        float* const both = pass.both;
+        const int groups = n & ~7;
+        if (both != nullptr)
+            for (int i = 0; i < groups; i += 8)
+            {
+                const __m256 y = _mm256_mul_ps (ga, readEightAt<false> (cycle, first, phaseEight<held> (a, i)));
+                _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (out + i), y));
+                _mm256_storeu_ps (both + i, _mm256_add_ps (_mm256_loadu_ps (both + i), y));
+            }
+        else if (pass.b >= 0)
+            for (int i = 0; i < groups; i += 8)
+            {
+                const __m256 ya = _mm256_mul_ps (ga, readEightAt<false> (cycle, first, phaseEight<held> (a, i)));
+                const __m256 yb = _mm256_mul_ps (gb, readEightAt<false> (cycle, first, phaseEight<held> (b, i)));
+                _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_add_ps (_mm256_loadu_ps (out + i), ya), yb));
+            }
+        else
+            for (int i = 0; i < groups; i += 8)
+            {
+                const __m256 y = _mm256_mul_ps (ga, readEightAt<false> (cycle, first, phaseEight<held> (a, i)));
+                _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (out + i), y));
+            }
+        addPassTail<held> (cycle, pass, a, b, groups, n);
+    }
+}
+} // namespace
+#endif
 
 namespace
 {
@@ -760,6 +963,47 @@ void QUOXWavetableKernels::addInterpolatedTwo (const float* cycle, const float* 
     addInterpolatedFour (cycle, phaseB + i, n - i, gainB, out + i, nullptr, wrapped);
 }
 
+void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
+                                     float centreGain, int n, float* left, float* right) noexcept
+{
+    numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
+    const bool held = phases.start != nullptr;
+    if (n < kSlotAfterSlotBelow)
+    {
+#if QUOX_WAVETABLE_AVX2
+        if (quoxcpu::runsAvx2())
+        {
+            if (held)
+                addSlotsOneByOneAvx2<true> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+            else
+                addSlotsOneByOneAvx2<false> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+            return;
+        }
+#endif
+        if (held)
+            addSlotsOneByOne<true> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+        else
+            addSlotsOneByOne<false> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+        return;
+    }
+    SlotPass passes[2 * kMaxRenderSlots];
+    const int numPasses = placeSlots (numSlots, centreFirst, invert, centreGain, left, right, passes);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        if (held)
+            addSlotsEight<true> (cycle, phases, passes, numPasses, n);
+        else
+            addSlotsEight<false> (cycle, phases, passes, numPasses, n);
+        return;
+    }
+#endif
+    if (held)
+        addSlotsFour<true> (cycle, phases, passes, numPasses, n);
+    else
+        addSlotsFour<false> (cycle, phases, passes, numPasses, n);
+}
+
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
                                                   float* left, float* right, bool wrapped) noexcept
 {
@@ -952,28 +1196,52 @@ __attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, floa
     return base;
 }
 
+// The span bases of four held pitches from their starts after n steps.
+__attribute__ ((target ("avx2"))) inline __m256d spanBasesAfter (__m256d base, __m256d inc, int n, int span) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
+        const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
+        const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
+        base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
+    }
+    return base;
+}
+
 // heldPhaseAfter for four slots in the lanes of one vector: the same sums and the same wrap
 // (p - p is 0 only for a finite p), so each lane gets the scalar form's value. The recurrence of
 // one slot waits on each floor; four side by side hide it.
 __attribute__ ((target ("avx2"))) int heldPhasesAfterEight (const double* start, const float* increment, int numSlots, int n, int span,
                                                             double* end) noexcept
 {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
     int k = 0;
     for (; k + 4 <= numSlots; k += 4)
-    {
-        __m256d base = _mm256_loadu_pd (start + k);
-        const __m256d inc = _mm256_cvtps_pd (_mm_loadu_ps (increment + k));
-        for (int s0 = 0; s0 < n; s0 += span)
-        {
-            const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
-            const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
-            const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
-            base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
-        }
-        _mm256_storeu_pd (end + k, base);
-    }
+        _mm256_storeu_pd (end + k, spanBasesAfter (_mm256_loadu_pd (start + k), _mm256_cvtps_pd (_mm_loadu_ps (increment + k)), n, span));
     return k;
+}
+
+// The last one to three slots the same way, through a vector of four on the stack: nothing past
+// numSlots is read or written, and each lane's value is the one a whole vector gives it. (Masked
+// stores would say the same in one instruction, but a slow one on several processors.)
+__attribute__ ((target ("avx2"))) void heldPhasesAfterRest (const double* start, const float* increment, int k, int numSlots, int n,
+                                                           int span, double* end) noexcept
+{
+    const int rest = numSlots - k;
+    if (rest <= 0)
+        return;
+    alignas (32) double starts[4] {};
+    alignas (16) float increments[4] {};
+    for (int j = 0; j < rest; ++j)
+    {
+        starts[j] = start[k + j];
+        increments[j] = increment[k + j];
+    }
+    alignas (32) double ends[4];
+    _mm256_store_pd (ends, spanBasesAfter (_mm256_load_pd (starts), _mm256_cvtps_pd (_mm_load_ps (increments)), n, span));
+    for (int j = 0; j < rest; ++j)
+        end[k + j] = ends[j];
 }
 } // namespace
 #endif
@@ -984,7 +1252,11 @@ void QUOXWavetableKernels::heldPhasesAfter (const double* start, const float* in
     int k = 0;
 #if QUOX_WAVETABLE_AVX2
     if (quoxcpu::runsAvx2())
-        k = heldPhasesAfterEight (start, increment, numSlots, n, std::max (1, span), end);
+    {
+        heldPhasesAfterRest (start, increment, heldPhasesAfterEight (start, increment, numSlots, n, std::max (1, span), end), numSlots, n,
+                             std::max (1, span), end);
+        return;
+    }
 #endif
     for (; k < numSlots; ++k)
         end[k] = heldPhaseAfter (start[k], increment[k], n, span);

@@ -53,6 +53,32 @@ public:
     static void addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
                                        float* left, float* right, bool wrapped = false) noexcept;
 
+    // The phases of a render's unison slots: each slot's buffer read from index offset, or, with
+    // start given, a held pitch's in the single-sample form of fillWrappedPhases: slot k's phase of
+    // sample i is float (start[k]) + float (first + i) x increment[k], wrapped.
+    struct SlotPhases
+    {
+        float* const* buffers = nullptr;
+        int offset = 0;
+        const double* start = nullptr;
+        const float* increment = nullptr;
+        int first = 0;
+    };
+    // Every unison slot of a render of a plain cycle in one call: slot 0 (negated with invert) into
+    // both channels at centreGain where centreFirst, the other slots into left (even k) and right
+    // (odd k) at full level. Each channel sums its slots in their order, so the samples are those of
+    // addInterpolatedToBoth, addInterpolated and addInterpolatedTwo called slot by slot.
+    // Below this many samples addSlots reads slot after slot, one sample at a time.
+    static constexpr int kSlotAfterSlotBelow = 8;
+    // A held pitch over fewer samples than this has every phase written in the single-sample form
+    // of fillWrappedPhases (the vector forms start at four), so a render may work them out in that
+    // form where it reads them instead of writing them first, and read the very same floats.
+    static constexpr int kHeldPhasesWorkedOutBelow = 4;
+    // At most this many slots; more are not rendered.
+    static constexpr int kMaxRenderSlots = 24;
+    static void addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert, float centreGain,
+                          int n, float* left, float* right) noexcept;
+
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
     static void wrapPhases (float* d, int n) noexcept;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -481,6 +483,28 @@ TEST (CQUOXWaveTable, PrepareToPlaySizesTheRendererBuffers)
         EXPECT_EQ (table.workArrayData[i], table.scratchBuffers[i]->getReadPointer (0));
     table.prepareToPlay (-4);
     EXPECT_EQ (table.scratchBuffers[0]->getNumSamples(), 1);
+}
+
+// The renderer's capacity is what its work buffers (all but the voice scratch) hold after every
+// preparation, growing or shrinking, and before any: a longer render runs in pieces of it, so a
+// capacity above a buffer's size would write past it.
+TEST (CQUOXWaveTable, RenderCapacityFollowsTheWorkBuffersThroughEveryPreparation)
+{
+    CQUOXWaveTable table (nullptr);
+    auto fewestSamples = [&table] {
+        int fewest = std::numeric_limits<int>::max();
+        for (int i = 0; i < 20; ++i)
+            if (i != 6)
+                fewest = std::min (fewest, table.scratchBuffers[i]->getNumSamples());
+        return fewest;
+    };
+    EXPECT_EQ (table.getRenderCapacity(), fewestSamples()) << "before any preparation";
+    for (int block : { 512, 64, 4096, 1, 100000, -4, 17 })
+    {
+        table.prepareToPlay (block);
+        EXPECT_EQ (table.getRenderCapacity(), fewestSamples()) << "prepared for " << block;
+        EXPECT_EQ (table.getRenderCapacity(), std::clamp (block, 1, 32768)) << "prepared for " << block;
+    }
 }
 
 // A move is a copy and a delete; in a full table the copy is refused and nothing is deleted.

@@ -187,6 +187,93 @@ constexpr HeldPitch kHeldPitches[] = { { 0.0, 0.0f }, { 0.25, 1e-4f }, { 0.9, 0.
                                        { 0.5, -0.02f }, { 0.1, 1.5f }, { 0.75, -3.0f }, { 0.3, 40000.0f } };
 } // namespace
 
+namespace
+{
+// What a render's slots add, slot by slot through the single-slot kernels in slot order: the
+// centred slot into both channels, the others into the channel of their parity.
+void addSlotsOneByOne (const float* cycle, const std::vector<std::vector<float>>& phases, int first, int numSlots, bool centreFirst,
+                       bool invert, float centreGain, int n, Render& r)
+{
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const float sign = k == 0 && invert ? -1.0f : 1.0f;
+        const float* p = phases[(size_t) k].data() + first;
+        if (k == 0 && centreFirst)
+            K::addInterpolatedToBoth (cycle, p, n, sign * centreGain, r.left.data(), r.right.data());
+        else
+            K::addInterpolated (cycle, p, n, sign, (k % 2) == 0 ? r.left.data() : r.right.data());
+    }
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
+}
+} // namespace
+
+// All the slots of a render in one call add what the slots add one by one, bit for bit (a -0 that
+// should be +0 counts), for slot counts of every parity, each placement and sign, lengths through
+// every vector form, and phases from buffers (edge values among them) or from held pitches read
+// from inside their run.
+TEST (WavetableKernels, SlotsInOneCallAddWhatTheSlotsAddOneByOne)
+{
+    const auto cycle = noiseCycle();
+    const auto edges = edgePhases();
+    constexpr int kMaxSlots = 24;
+    constexpr float kGain = 0.707f;
+    for (const bool held : { false, true })
+        for (int numSlots : { 1, 2, 3, 7, 8, kMaxSlots })
+            for (int n : { 1, 3, 4, 7, 8, 9, 17, 33, 64 })
+                for (int first : { 0, 5 })
+                {
+                    if (held && first + n > 64)
+                        continue;
+                    // Slot k's phases: the edge values turned by k, or its held pitch over the run.
+                    std::vector<std::vector<float>> phases ((size_t) kMaxSlots);
+                    double starts[kMaxSlots];
+                    float increments[kMaxSlots];
+                    for (int k = 0; k < kMaxSlots; ++k)
+                    {
+                        auto& p = phases[(size_t) k];
+                        p.resize ((size_t) (first + n));
+                        const auto& pitch = kHeldPitches[(size_t) k % std::size (kHeldPitches)];
+                        starts[k] = pitch.start + 0.01 * (double) k;
+                        increments[k] = pitch.increment * (1.0f + 0.001f * (float) k);
+                        if (held)
+                            K::fillWrappedPhases (p.data(), (float) starts[k], increments[k], first + n);
+                        else
+                            for (int i = 0; i < first + n; ++i)
+                                p[(size_t) i] = edges[(size_t) ((i + 13 * k) % (int) edges.size())];
+                    }
+                    std::vector<float*> buffers;
+                    for (auto& p : phases)
+                        buffers.push_back (p.data());
+                    K::SlotPhases slotPhases;
+                    if (held)
+                    {
+                        slotPhases.start = starts;
+                        slotPhases.increment = increments;
+                        slotPhases.first = first;
+                    }
+                    else
+                    {
+                        slotPhases.buffers = buffers.data();
+                        slotPhases.offset = first;
+                    }
+                    for (const bool centreFirst : { false, true })
+                        for (const bool invert : { false, true })
+                        {
+                            Render got { std::vector<float> ((size_t) n, 0.125f), std::vector<float> ((size_t) n, -0.0f) };
+                            Render expected = got;
+                            K::addSlots (cycle.data(), slotPhases, numSlots, centreFirst, invert, kGain, n, got.left.data(), got.right.data());
+                            addSlotsOneByOne (cycle.data(), phases, first, numSlots, centreFirst, invert, kGain, n, expected);
+                            ASSERT_TRUE (sameBits (got.left, expected.left) && sameBits (got.right, expected.right))
+                                << (held ? "held" : "buffers") << " slots " << numSlots << " n " << n << " first " << first
+                                << " centred " << centreFirst << " invert " << invert;
+                        }
+                }
+}
+
 TEST (WavetableKernels, HeldPitchPhasesMatchTheSampleBySampleSumInEveryForm)
 {
     for (const auto& pitch : kHeldPitches)

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 using namespace oscillator_test;
 
@@ -411,5 +414,96 @@ TEST_F (WaveTableRender, AMorphCrossingIntoTheNextPairMixesBothPairs)
             ASSERT_NEAR (fade.getSample (0, i), kCentre * (mixAt (c.from) + w * (mixAt (c.to) - mixAt (c.from))), 1e-4f)
                 << c.from << " to " << c.to << ", sample " << i;
         }
+    }
+}
+
+// A held pitch's phases are left unwritten until a render reads them, and a render of a few
+// samples works them out itself: every render of a held run, whole or in pieces, plays what the
+// same render plays from the phases written out, bit for bit, for slot counts of every parity,
+// run lengths through every vector form, and steps from standing to millions of cycles a sample.
+TEST_F (WaveTableRender, AHeldPitchPlaysWhatItsWrittenPhasesPlay)
+{
+    auto table = makeTable (settings.get(), { sineCycle (1.0f, 3), sineCycle (0.5f, 7) });
+    constexpr float kSteps[] = { 0.0f, 0.0093f, 0.37f, -0.02f, 1.5f, 40000.0f, 3.0e6f, 0.004f };
+    for (int unison : { 1, 2, 3, 7, 24 })
+        for (int n : { 1, 2, 3, 4, 5, 7, 8, 17, 64 })
+            for (int firstPiece : { 0, 1, 3 })
+            {
+                if (firstPiece >= n)
+                    continue;
+                juce::AudioBuffer<float> played[2];
+                for (int form = 0; form < 2; ++form)
+                {
+                    for (int k = 0; k < unison; ++k)
+                    {
+                        osc.phase[k] = 0.03 * (double) k + 0.001;
+                        // Slot 0's step picks the copy; keep it to one the ladder has.
+                        osc.phaseIncrement[k] = k == 0 ? 0.004f : kSteps[(size_t) k % std::size (kSteps)] * (1.0f + 0.01f * (float) k);
+                    }
+                    if (form == 0)
+                        osc.holdPhases (unison, 0, n);
+                    else
+                        osc.fillPhaseBuffers (unison, 0, n);
+                    auto& out = played[form];
+                    out.setSize (2, n);
+                    out.clear();
+                    for (const auto& [from, to] : { std::pair { 0, firstPiece }, std::pair { firstPiece, n } })
+                        if (to > from)
+                            ASSERT_TRUE (table->renderForVoice (osc, unison, out, from, to - from, 0.0f, 0.0f, false, 0, 0, true, true, 0, 0,
+                                                                0, nullptr, nullptr, false));
+                }
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (std::memcmp (played[0].getReadPointer (ch), played[1].getReadPointer (ch), sizeof (float) * (size_t) n), 0)
+                        << "unison " << unison << " n " << n << " first piece " << firstPiece << " channel " << ch;
+            }
+}
+
+// Whether two renders one after the other, at a first and a later pitch, take one copy is known
+// before either runs, whichever pitch the table's last render (another voice's) took its copy for:
+// where it is, one render of both stretches at the first pitch plays their samples bit for bit;
+// a pair of pitches on two copies is not taken for one (and would play otherwise).
+TEST_F (WaveTableRender, OneCopyForTwoRendersIsKnownWhateverTheLastRenderTook)
+{
+    auto table = makeTable (settings.get(), { sawCycle() });
+    constexpr int kN = 64, kSplit = 23;
+    struct Case
+    {
+        float last, first, later;
+        bool oneCopy;
+    };
+    // Increments of about 200 Hz, 800 Hz and 6.4 kHz at 44.1 kHz: three copies of the ladder apart.
+    const Case cases[] = { { 0.0045f, 0.0045f, 0.00451f, true }, { 0.145f, 0.0045f, 0.00451f, true },
+                           { 0.018f, 0.0045f, -0.0045f, true }, { 0.0045f, 0.0045f, 0.145f, false },
+                           { 0.145f, 0.145f, 0.0045f, false } };
+    auto renderAt = [&] (float last, float first, float later, bool joined) {
+        // The table's last render, at its own pitch, leaves the copy the next one starts from.
+        holdPhases ({ 0.1f }, kN, last);
+        render (*table, 1, kN, 0.0f, true, true);
+        for (int j = 0; j < kN; ++j)
+        {
+            osc.phaseBufferData[0][j] = std::fmod (0.37f + 0.0131f * (float) j, 1.0f);
+            osc.incrementBufferData[0][j] = j < kSplit ? first : later;
+        }
+        juce::AudioBuffer<float> out (2, kN);
+        out.clear();
+        for (const auto& [from, to] : joined ? std::vector<std::pair<int, int>> { { 0, kN } }
+                                             : std::vector<std::pair<int, int>> { { 0, kSplit }, { kSplit, kN } })
+            EXPECT_TRUE (table->renderForVoice (osc, 1, out, from, to - from, 0.0f, 0.0f, false, 0, 0, false, true, 0, 0, 0, nullptr,
+                                                nullptr, false));
+        return out;
+    };
+    for (const auto& c : cases)
+    {
+        holdPhases ({ 0.1f }, kN, c.last);
+        render (*table, 1, kN, 0.0f, true, true);
+        EXPECT_EQ (table->rendersOneCopy (0, 0, 0, c.first, c.later), c.oneCopy) << c.last << " " << c.first << " " << c.later;
+        EXPECT_FALSE (table->rendersOneCopy (0, 0, 1, c.first, c.later)) << "a transform may build";
+        EXPECT_FALSE (table->rendersOneCopy (0, 1, 0, c.first, c.later)) << "no such position";
+        const auto pieces = renderAt (c.last, c.first, c.later, false);
+        const auto joined = renderAt (c.last, c.first, c.later, true);
+        bool same = true;
+        for (int ch = 0; ch < 2; ++ch)
+            same = same && std::memcmp (pieces.getReadPointer (ch), joined.getReadPointer (ch), sizeof (float) * (size_t) kN) == 0;
+        EXPECT_EQ (same, c.oneCopy) << c.last << " " << c.first << " " << c.later;
     }
 }
