@@ -47,6 +47,9 @@ const ReferenceCase referenceCases[] = {
     { Scenario::perVoiceLFOOnLFORate, "PerVoiceLFOOnLFORate" },
     // The routings whose ramps voices share and whose one-slot detune takes the per-sample run.
     { Scenario::initOneNote, "RoutingDetuneUnison1", 0, "DetuneUnison1" },
+    // A modulated detune that spreads slots sets their pitch anew at every slow-rate update.
+    { Scenario::initOneNote, "RoutingDetuneUnison2", 0, "DetuneUnison2" },
+    { Scenario::initOneNote, "RoutingDetuneUnison7", 0, "DetuneUnison7" },
     { Scenario::initOneNote, "RoutingPhaseUnison1", 0, "PhaseUnison1" },
     { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
     { Scenario::initOneNote, "RoutingPosition64Positions", 0, "Position64Positions" },
