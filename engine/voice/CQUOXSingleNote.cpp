@@ -148,6 +148,30 @@ void applyPanGainRamps (float* left, float* right, int n, float leftA, float lef
     }
 }
 
+// 1.0594630943592953 raised to `whole` by repeated squaring.
+double squaringPower (int whole)
+{
+    double power = 1.0, base = 1.0594630943592953;
+    for (int e = whole; e > 0; e >>= 1, base *= base)
+        if (e & 1)
+            power *= base;
+    return power;
+}
+
+// The powers a detune of the parameter's range reaches, worked out once: a modulated detune asks
+// for them at every pitch update of every slot.
+struct DetunePowers
+{
+    static constexpr int kCount = 128;
+    double values[kCount];
+    DetunePowers()
+    {
+        for (int w = 0; w < kCount; ++w)
+            values[w] = squaringPower (w);
+    }
+};
+const DetunePowers detunePowers;
+
 // 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
 double detuneFactor (double c)
 {
@@ -155,10 +179,7 @@ double detuneFactor (double c)
     if (s < 0.0)
         return std::exp2 (c * 0.057875052);
     const int whole = (int) s;
-    double power = 1.0, base = 1.0594630943592953;
-    for (int e = whole; e > 0; e >>= 1, base *= base)
-        if (e & 1)
-            power *= base;
+    const double power = whole >= 0 && whole < DetunePowers::kCount ? detunePowers.values[whole] : squaringPower (whole);
     const uint64_t high = (uint64_t) (uint32_t) (int64_t) ((s - (double) whole) * 123152.0 + 1072632447.0);
     const uint64_t bits = high << 32;
     double fraction;
@@ -282,6 +303,15 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
 {
     auto& osc = oscillators[bank];
     const int n = juce::jlimit (1, 24, asInt (params().*numOscs[bank]));
+    // The slots from n on play at 1: only those a wider spread left at other factors are written.
+    for (int i = n; i < unisonDetuneWidth[bank]; ++i)
+        osc.unisonDetune[i] = 1.0f;
+    unisonDetuneWidth[bank] = n;
+    if (n == 1)
+    {
+        unisonDetuneFactors[bank][0] = osc.unisonDetune[0] = 1.0f;
+        return;
+    }
     double sum = 0.0;
     double factors[24];
     for (int i = 0; i < n; ++i)
@@ -291,15 +321,8 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
         sum += factors[i];
     }
     const double shift = 1.0 - sum / (double) n;
-    for (int i = 0; i < 24; ++i)
-    {
-        float v = i < n ? (float) (factors[i] + shift) : 1.0f;
-        if (n == 1)
-            v = 1.0f;
-        if (i < n)
-            unisonDetuneFactors[bank][i] = v;
-        osc.unisonDetune[i] = v;
-    }
+    for (int i = 0; i < n; ++i)
+        unisonDetuneFactors[bank][i] = osc.unisonDetune[i] = (float) (factors[i] + shift);
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)

@@ -125,6 +125,9 @@ public:
     bool firstBlock = true;
     float unisonSpreadTable[4][25] {};
     float unisonDetuneFactors[4][24] {};
+    // The slots of each bank's oscillator that the last spread may have left at a factor other than
+    // 1: every slot from here on stands at 1.
+    int unisonDetuneWidth[4] { 24, 24, 24, 24 };
     uint32_t randomState = 0x2545f491u;
 
     QUOXLinearRamp voiceGainRamp, bankGainRamp[4], noiseGainRamp, samplerGainRamp;
