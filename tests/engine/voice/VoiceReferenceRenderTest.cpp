@@ -45,6 +45,9 @@ const ReferenceCase referenceCases[] = {
     { Scenario::glideVibrato, "GlideVibrato", 2000 },
     { Scenario::envelopeCents, "EnvelopeCents" },
     { Scenario::perVoiceLFOOnLFORate, "PerVoiceLFOOnLFORate" },
+    // A spreading detune moved by a voice's own sources: an envelope that comes to hold, an LFO per voice.
+    { Scenario::envelopeDetune, "EnvelopeDetune", 100 },
+    { Scenario::perVoiceDetune, "PerVoiceDetune", 300 },
     // The routings whose ramps voices share and whose one-slot detune takes the per-sample run.
     { Scenario::initOneNote, "RoutingDetuneUnison1", 0, "DetuneUnison1" },
     // A modulated detune that spreads slots sets their pitch anew at every slow-rate update.
