@@ -10,6 +10,7 @@
 #include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXSimd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -312,17 +313,23 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
         unisonDetuneFactors[bank][0] = osc.unisonDetune[0] = 1.0f;
         return;
     }
+    unisonSpreadFactors (bank, n, detune, unisonDetuneFactors[bank]);
+    std::copy (unisonDetuneFactors[bank], unisonDetuneFactors[bank] + n, osc.unisonDetune);
+}
+
+void CQUOXSingleNote::unisonSpreadFactors (int bank, int n, float detune, float* factors) const noexcept
+{
     double sum = 0.0;
-    double factors[24];
+    double raw[24];
     for (int i = 0; i < n; ++i)
     {
         const double c = (double) (unisonSpreadTable[bank][i + 1] - unisonSpreadTable[bank][i]) * (double) detune;
-        factors[i] = detuneFactor (c);
-        sum += factors[i];
+        raw[i] = detuneFactor (c);
+        sum += raw[i];
     }
     const double shift = 1.0 - sum / (double) n;
     for (int i = 0; i < n; ++i)
-        unisonDetuneFactors[bank][i] = osc.unisonDetune[i] = (float) (factors[i] + shift);
+        factors[i] = (float) (raw[i] + shift);
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)

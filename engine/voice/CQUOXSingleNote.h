@@ -164,6 +164,8 @@ private:
     CQUOXParamState& params() const;
     float modulated (std::atomic<float>* value, int destination, int sample);
     void unisonDetuneSpread (int bank, float detune);
+    // The spread's factors of slots 0 to n - 1 (n from 2 to 24) at a detune, into factors.
+    void unisonSpreadFactors (int bank, int n, float detune, float* factors) const noexcept;
     // The bank's detune is modulated and spreads more than one slot.
     bool detuneMoves (int bank) const;
     void captureTail();
@@ -194,6 +196,7 @@ private:
     float modulationRunScratch[kRenderChunk] {};
     // A bank's modulated wavetable position over one sub-block, when the matrix gives it as a run.
     float positionRunScratch[kRenderChunk] {};
+    float detuneRunScratch[kRenderChunk] {};
     float phaseRunScratch[kRenderChunk] {};
     float voiceGainRunScratch[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.
@@ -217,6 +220,13 @@ private:
     // sample) in one pass, the increments written from sample 1 on; false, with nothing changed,
     // when the pitch cannot be taken ahead (then updateBankPitch runs per sample).
     bool followPitchEverySample (int bank, int startSample, int numSamples, int bufferStart, BankPitchUpdate& pitch);
+    // The updates from sample `update` on (every K samples, up to numSamples - 2) of a bank whose
+    // detune alone moves, in one pass: each slot's increments held from `from` up to each update
+    // are written, and the bank is left as those updates leave it. Returns the first update it
+    // did not take (update itself when the bank's pitch moves otherwise) with `from` after the
+    // last one taken.
+    int followDetuneUpdates (int bank, int startSample, int numSamples, int bufferStart, int update, int K, int& from,
+                             BankPitchUpdate& pitch);
     // Renders the bank's sub-block; with `pitch` given (a moving pitch) the increments follow it
     // every 10 N - 9 samples.
     void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);

@@ -15,6 +15,7 @@
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -203,6 +204,66 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     osc.followPitchRun (centsValues, fm, count, increments + 1, ratios, fmForm);
     pitch.cursor = numSamples;
     return true;
+}
+
+int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples, int bufferStart, int update, int K,
+                                          int& from, BankPitchUpdate& pitch)
+{
+    auto& P = params();
+    auto& osc = oscillators[b];
+    const int n = bankOscCount[b];
+    if (update + 1 >= numSamples || pitch.pitchModulated || ! detuneMoves (b) || juce::jlimit (1, 24, asInt (P.*numOscs[b])) != n)
+        return update;
+    // Cents that hold: their ramp stands at the unmodulated value, so each update would set the
+    // same target and take the same step. A glide may stand at its target as well; the oscillator
+    // says whether its increments move with the slots' factors alone.
+    auto& cr = centsRamp[b];
+    if (settings->m_bDestinationModulated[(size_t) centsDestination[b]].load() || cr.stepsLeft > 0
+        || ! (cr.target == (P.*oscCents[b])->load (std::memory_order_relaxed)) || ! (osc.cents == cr.target)
+        || (pitch.gliding && osc.glide.stepsLeft > 0))
+        return update;
+    QUOXPitchIncrementKernels::Run run;
+    if (! osc.slotDetuneRun (run))
+        return update;
+
+    // Several updates read the matrix: the sub-block's values in one run (the values the single
+    // reads give), else one read per update.
+    constexpr int kUpdatesForRun = 6;
+    const int updates = (numSamples - 2 - update) / K + 1;
+    const float* detunes = updates >= kUpdatesForRun && numSamples <= kRenderChunk
+                               ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
+                                                                numSamples, detuneRunScratch, nullptr)
+                               : nullptr;
+    float factors[CQUOXOscillator::kNumSlots], held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
+    std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
+    run.bases = factors;
+    float detune = 0.0f;
+    bool spread = false;
+    int s = update;
+    for (; s + 1 < numSamples; s += K)
+    {
+        const float d = detunes != nullptr ? detunes[s] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + s);
+        // A detune that did not move (an envelope holding, a stepped source) spreads as before.
+        if (! spread || ! (d == detune))
+        {
+            unisonSpreadFactors (b, n, d, factors);
+            QUOXPitchIncrementKernels::increments (run, n, next);
+        }
+        detune = d;
+        spread = true;
+        for (int k = 0; k < n; ++k)
+        {
+            std::fill (osc.incrementBufferData[k] + bufferStart + from, osc.incrementBufferData[k] + bufferStart + s + 1, held[k]);
+            held[k] = next[k];
+        }
+        from = s + 1;
+    }
+    // The spread and the oscillator as the last update leaves them.
+    unisonDetuneSpread (b, detune);
+    osc.frequencyModulation = 0.0f;
+    osc.updatePhaseIncrements (n, true);
+    pitch.cursor = from + 1;
+    return s;
 }
 
 //==============================================================================
@@ -401,7 +462,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         if (pitch != nullptr && K == 1 && modulator == nullptr && followPitchEverySample (b, startSample, numSamples, at, *pitch))
             from = numSamples;
         else if (pitch != nullptr)
-            for (int s = juce::jmax (0, K - bankModCounter[b] - 1); s + 1 < numSamples; s += K)
+            for (int s = followDetuneUpdates (b, startSample, numSamples, at, juce::jmax (0, K - bankModCounter[b] - 1), K, from, *pitch);
+                 s + 1 < numSamples; s += K)
             {
                 holdIncrements (from, s + 1);
                 updateBankPitch (b, startSample, s + 1, s, *pitch);
