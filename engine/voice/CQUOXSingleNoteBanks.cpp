@@ -27,6 +27,23 @@ int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_orde
 
 // Hz of frequency modulation per unit of depth and of the modulating bank's sample.
 constexpr float kFmHzPerDepth = 441.0f;
+
+// d[from, to) = value. The stretches between two pitch updates are a few vectors long: whole
+// vectors, the last one ending at `to` (over samples the one before it wrote already).
+void fillHeld (float* d, int from, int to, float value) noexcept
+{
+    const QUOXSimd v (value);
+    int i = from;
+    if (to - from >= QUOXSimd::kLanes)
+    {
+        for (; i + QUOXSimd::kLanes < to; i += QUOXSimd::kLanes)
+            v.storeUnaligned (d + i);
+        v.storeUnaligned (d + to - QUOXSimd::kLanes);
+        return;
+    }
+    for (; i < to; ++i)
+        d[i] = value;
+}
 } // namespace
 
 int CQUOXSingleNote::morphRampLength (float morph) const
@@ -253,7 +270,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         spread = true;
         for (int k = 0; k < n; ++k)
         {
-            std::fill (osc.incrementBufferData[k] + bufferStart + from, osc.incrementBufferData[k] + bufferStart + s + 1, held[k]);
+            fillHeld (osc.incrementBufferData[k] + bufferStart, from, s + 1, held[k]);
             held[k] = next[k];
         }
         from = s + 1;
@@ -448,15 +465,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // counter reaches K) sets the increments from sample s + 1 on. One at the last sample is
         // left to the next sub-block's start.
         auto holdIncrements = [&] (int from, int to) {
-            // A plain loop: at one slot the pitch moves every sample, and a library call per
-            // sample would cost more than the store.
             for (int k = 0; k < n; ++k)
-            {
-                float* d = osc.incrementBufferData[k] + at;
-                const float inc = osc.phaseIncrement[k];
-                for (int i = from; i < to; ++i)
-                    d[i] = inc;
-            }
+                fillHeld (osc.incrementBufferData[k] + at, from, to, osc.phaseIncrement[k]);
         };
         int from = 0;
         if (pitch != nullptr && K == 1 && modulator == nullptr && followPitchEverySample (b, startSample, numSamples, at, *pitch))
