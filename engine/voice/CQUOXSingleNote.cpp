@@ -3,6 +3,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
@@ -149,45 +150,6 @@ void applyPanGainRamps (float* left, float* right, int n, float leftA, float lef
     }
 }
 
-// 1.0594630943592953 raised to `whole` by repeated squaring.
-double squaringPower (int whole)
-{
-    double power = 1.0, base = 1.0594630943592953;
-    for (int e = whole; e > 0; e >>= 1, base *= base)
-        if (e & 1)
-            power *= base;
-    return power;
-}
-
-// The powers a detune of the parameter's range reaches, worked out once: a modulated detune asks
-// for them at every pitch update of every slot.
-struct DetunePowers
-{
-    static constexpr int kCount = 128;
-    double values[kCount];
-    DetunePowers()
-    {
-        for (int w = 0; w < kCount; ++w)
-            values[w] = squaringPower (w);
-    }
-};
-const DetunePowers detunePowers;
-
-// 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
-double detuneFactor (double c)
-{
-    const double s = c * 0.6945;
-    if (s < 0.0)
-        return std::exp2 (c * 0.057875052);
-    const int whole = (int) s;
-    const double power = whole >= 0 && whole < DetunePowers::kCount ? detunePowers.values[whole] : squaringPower (whole);
-    const uint64_t high = (uint64_t) (uint32_t) (int64_t) ((s - (double) whole) * 123152.0 + 1072632447.0);
-    const uint64_t bits = high << 32;
-    double fraction;
-    std::memcpy (&fraction, &bits, sizeof (fraction));
-    return power * fraction;
-}
-
 } // namespace
 
 CQUOXParamState& CQUOXSingleNote::params() const
@@ -313,23 +275,8 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
         unisonDetuneFactors[bank][0] = osc.unisonDetune[0] = 1.0f;
         return;
     }
-    unisonSpreadFactors (bank, n, detune, unisonDetuneFactors[bank]);
+    QUOXUnisonSpread::factors (unisonSpreadTable[bank], n, detune, unisonDetuneFactors[bank]);
     std::copy (unisonDetuneFactors[bank], unisonDetuneFactors[bank] + n, osc.unisonDetune);
-}
-
-void CQUOXSingleNote::unisonSpreadFactors (int bank, int n, float detune, float* factors) const noexcept
-{
-    double sum = 0.0;
-    double raw[24];
-    for (int i = 0; i < n; ++i)
-    {
-        const double c = (double) (unisonSpreadTable[bank][i + 1] - unisonSpreadTable[bank][i]) * (double) detune;
-        raw[i] = detuneFactor (c);
-        sum += raw[i];
-    }
-    const double shift = 1.0 - sum / (double) n;
-    for (int i = 0; i < n; ++i)
-        factors[i] = (float) (raw[i] + shift);
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)

@@ -164,8 +164,6 @@ private:
     CQUOXParamState& params() const;
     float modulated (std::atomic<float>* value, int destination, int sample);
     void unisonDetuneSpread (int bank, float detune);
-    // The spread's factors of slots 0 to n - 1 (n from 2 to 24) at a detune, into factors.
-    void unisonSpreadFactors (int bank, int n, float detune, float* factors) const noexcept;
     // The bank's detune is modulated and spreads more than one slot.
     bool detuneMoves (int bank) const;
     void captureTail();

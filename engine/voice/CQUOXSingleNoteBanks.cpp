@@ -9,6 +9,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
@@ -253,7 +254,6 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                : nullptr;
     float factors[CQUOXOscillator::kNumSlots], held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
     std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
-    run.bases = factors;
     float detune = 0.0f;
     bool spread = false;
     int s = update;
@@ -263,8 +263,9 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         // A detune that did not move (an envelope holding, a stepped source) spreads as before.
         if (! spread || ! (d == detune))
         {
-            unisonSpreadFactors (b, n, d, factors);
-            QUOXPitchIncrementKernels::increments (run, n, next);
+            QUOXUnisonSpread::factors (unisonSpreadTable[b], n, d, factors);
+            for (int k = 0; k < n; ++k)
+                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factors[k]);
         }
         detune = d;
         spread = true;
