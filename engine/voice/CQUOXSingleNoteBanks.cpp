@@ -252,7 +252,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
                                                                 numSamples, detuneRunScratch, nullptr)
                                : nullptr;
-    float factors[CQUOXOscillator::kNumSlots], held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
+    float held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
     std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
     float detune = 0.0f;
     bool spread = false;
@@ -263,9 +263,9 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         // A detune that did not move (an envelope holding, a stepped source) spreads as before.
         if (! spread || ! (d == detune))
         {
-            QUOXUnisonSpread::factors (unisonSpreadTable[b], n, d, factors);
-            for (int k = 0; k < n; ++k)
-                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factors[k]);
+            QUOXUnisonSpread::eachFactor (unisonSpreadTable[b], n, d, [&] (int k, float factor) {
+                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
+            });
         }
         detune = d;
         spread = true;

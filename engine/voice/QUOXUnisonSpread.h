@@ -14,6 +14,15 @@ public:
     // The factors of slots 0 to n - 1 (n from 2 to 24) from the table's n + 1 entries.
     static void factors (const float* table, int n, float detune, float* out) noexcept
     {
+        eachFactor (table, n, detune, [out] (int i, float f) { out[i] = f; });
+    }
+
+    // perSlot (i, factor) for slots 0 to n - 1 in order: a caller that works on with each factor
+    // takes it as it comes. Stored one by one and read back as a vector at once, the factors would
+    // wait for their stores to land, which cost the voice's pitch updates more than the factors.
+    template <typename PerSlot>
+    static void eachFactor (const float* table, int n, float detune, PerSlot&& perSlot) noexcept
+    {
         double sum = 0.0;
         double raw[24];
         for (int i = 0; i < n; ++i)
@@ -23,7 +32,7 @@ public:
         }
         const double shift = 1.0 - sum / (double) n;
         for (int i = 0; i < n; ++i)
-            out[i] = (float) (raw[i] + shift);
+            perSlot (i, (float) (raw[i] + shift));
     }
 
     // 2^(s / 12), s = 0.6945 c.
