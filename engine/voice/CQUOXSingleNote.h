@@ -190,11 +190,12 @@ private:
     const float* pitchRunValues = nullptr;
     bool pitchRunTaken = false;
     bool pitchRunModulated = false;
+    // A bank's cents over a sub-block it follows at every sample (one slot), or its detune over
+    // one whose detune alone moves (several slots): never both in one call.
     float centsRunScratch[kRenderChunk] {};
     float modulationRunScratch[kRenderChunk] {};
     // A bank's modulated wavetable position over one sub-block, when the matrix gives it as a run.
     float positionRunScratch[kRenderChunk] {};
-    float detuneRunScratch[kRenderChunk] {};
     float phaseRunScratch[kRenderChunk] {};
     float voiceGainRunScratch[kRenderChunk] {};
     // Old tables whose hand-back to the bank waited for room in its release queue.

@@ -250,7 +250,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
     const int updates = (numSamples - 2 - update) / K + 1;
     const float* detunes = updates >= kUpdatesForRun && numSamples <= kRenderChunk
                                ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
-                                                                numSamples, detuneRunScratch, nullptr)
+                                                                numSamples, centsRunScratch, nullptr)
                                : nullptr;
     float held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
     std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
@@ -466,8 +466,15 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         // counter reaches K) sets the increments from sample s + 1 on. One at the last sample is
         // left to the next sub-block's start.
         auto holdIncrements = [&] (int from, int to) {
+            // A plain loop: at one slot the pitch moves every sample, and a library call per
+            // sample would cost more than the store.
             for (int k = 0; k < n; ++k)
-                fillHeld (osc.incrementBufferData[k] + at, from, to, osc.phaseIncrement[k]);
+            {
+                float* d = osc.incrementBufferData[k] + at;
+                const float inc = osc.phaseIncrement[k];
+                for (int i = from; i < to; ++i)
+                    d[i] = inc;
+            }
         };
         int from = 0;
         if (pitch != nullptr && K == 1 && modulator == nullptr && followPitchEverySample (b, startSample, numSamples, at, *pitch))
