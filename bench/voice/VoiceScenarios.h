@@ -26,7 +26,9 @@ enum class Scenario
     glideVibrato,         // S5's vibrato on one mono voice that glides from its first note to its second
     envelopeCents,        // the chord of S5 with MSEG 2 (curved) and the mod wheel on OSC A cents
     perVoiceLFOOnLFORate, // per-voice vibrato from LFO 2, whose rate a per-voice LFO 1 moves
-    sixteenSoundingVoices // S3 with a table that sounds in banks B to D as well (S3 leaves theirs silent)
+    sixteenSoundingVoices, // S3 with a table that sounds in banks B to D as well (S3 leaves theirs silent)
+    envelopeDetune,        // the chord of S5 with 7 unison, MSEG 2 on OSC A detune: it rises, then holds
+    perVoiceDetune         // the chord of S5 with 2 unison, a per-voice LFO 1 on OSC A detune
 };
 
 // A modulated scenario and the same patch without its modulation: their cost ratio is tracked.
@@ -169,6 +171,18 @@ inline std::vector<int> setUp (QUOXAudioProcessor& p, Scenario s)
             p.setParameterText ("m_fModMatCurve1", "40", false);
             route (p, 2, "ModWheel", "OscACents", "-20");
             p.setParameterText ("m_uModMatPolarity2", "Unipolar", false);
+            return eightNotes();
+        case Scenario::envelopeDetune:
+            p.setParameterText ("m_iNumOscs_OscA", "7", false);
+            p.setParameterText ("m_fOscDetune_OscA", "10", false);
+            route (p, 1, "MSEG2Env", "OscADetune", "50");
+            return eightNotes();
+        case Scenario::perVoiceDetune:
+            p.setParameterText ("m_iNumOscs_OscA", "2", false);
+            p.setParameterText ("m_fOscDetune_OscA", "30", false);
+            p.setParameterText ("m_bLFOPerVoice_LFO1", "On", false);
+            p.setParameterText ("m_fLFOFreq_LFO1", "4", false);
+            route (p, 1, "LFO1", "OscADetune", "40");
             return eightNotes();
         case Scenario::pad:
         case Scenario::padFourRoutings:

@@ -3,6 +3,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
@@ -10,6 +11,7 @@
 #include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXSimd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -148,24 +150,6 @@ void applyPanGainRamps (float* left, float* right, int n, float leftA, float lef
     }
 }
 
-// 2^(s / 12) for the unison detune, by an integer power and a bit-pattern exponential.
-double detuneFactor (double c)
-{
-    const double s = c * 0.6945;
-    if (s < 0.0)
-        return std::exp2 (c * 0.057875052);
-    const int whole = (int) s;
-    double power = 1.0, base = 1.0594630943592953;
-    for (int e = whole; e > 0; e >>= 1, base *= base)
-        if (e & 1)
-            power *= base;
-    const uint64_t high = (uint64_t) (uint32_t) (int64_t) ((s - (double) whole) * 123152.0 + 1072632447.0);
-    const uint64_t bits = high << 32;
-    double fraction;
-    std::memcpy (&fraction, &bits, sizeof (fraction));
-    return power * fraction;
-}
-
 } // namespace
 
 CQUOXParamState& CQUOXSingleNote::params() const
@@ -282,24 +266,17 @@ void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
 {
     auto& osc = oscillators[bank];
     const int n = juce::jlimit (1, 24, asInt (params().*numOscs[bank]));
-    double sum = 0.0;
-    double factors[24];
-    for (int i = 0; i < n; ++i)
+    // The slots from n on play at 1: only those a wider spread left at other factors are written.
+    for (int i = n; i < unisonDetuneWidth[bank]; ++i)
+        osc.unisonDetune[i] = 1.0f;
+    unisonDetuneWidth[bank] = n;
+    if (n == 1)
     {
-        const double c = (double) (unisonSpreadTable[bank][i + 1] - unisonSpreadTable[bank][i]) * (double) detune;
-        factors[i] = detuneFactor (c);
-        sum += factors[i];
+        unisonDetuneFactors[bank][0] = osc.unisonDetune[0] = 1.0f;
+        return;
     }
-    const double shift = 1.0 - sum / (double) n;
-    for (int i = 0; i < 24; ++i)
-    {
-        float v = i < n ? (float) (factors[i] + shift) : 1.0f;
-        if (n == 1)
-            v = 1.0f;
-        if (i < n)
-            unisonDetuneFactors[bank][i] = v;
-        osc.unisonDetune[i] = v;
-    }
+    QUOXUnisonSpread::factors (unisonSpreadTable[bank], n, detune, unisonDetuneFactors[bank]);
+    std::copy (unisonDetuneFactors[bank], unisonDetuneFactors[bank] + n, osc.unisonDetune);
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)

@@ -125,6 +125,9 @@ public:
     bool firstBlock = true;
     float unisonSpreadTable[4][25] {};
     float unisonDetuneFactors[4][24] {};
+    // The slots of each bank's oscillator that the last spread may have left at a factor other than
+    // 1: every slot from here on stands at 1.
+    int unisonDetuneWidth[4] { 24, 24, 24, 24 };
     uint32_t randomState = 0x2545f491u;
 
     QUOXLinearRamp voiceGainRamp, bankGainRamp[4], noiseGainRamp, samplerGainRamp;
@@ -187,6 +190,8 @@ private:
     const float* pitchRunValues = nullptr;
     bool pitchRunTaken = false;
     bool pitchRunModulated = false;
+    // A bank's cents over a sub-block it follows at every sample (one slot), or its detune over
+    // one whose detune alone moves (several slots): never both in one call.
     float centsRunScratch[kRenderChunk] {};
     float modulationRunScratch[kRenderChunk] {};
     // A bank's modulated wavetable position over one sub-block, when the matrix gives it as a run.
@@ -214,6 +219,13 @@ private:
     // sample) in one pass, the increments written from sample 1 on; false, with nothing changed,
     // when the pitch cannot be taken ahead (then updateBankPitch runs per sample).
     bool followPitchEverySample (int bank, int startSample, int numSamples, int bufferStart, BankPitchUpdate& pitch);
+    // The updates from sample `update` on (every K samples, up to numSamples - 2) of a bank whose
+    // detune alone moves, in one pass: each slot's increments held from `from` up to each update
+    // are written, and the bank is left as those updates leave it. Returns the first update it
+    // did not take (update itself when the bank's pitch moves otherwise) with `from` after the
+    // last one taken.
+    int followDetuneUpdates (int bank, int startSample, int numSamples, int bufferStart, int update, int K, int& from,
+                             BankPitchUpdate& pitch);
     // Renders the bank's sub-block; with `pitch` given (a moving pitch) the increments follow it
     // every 10 N - 9 samples.
     void renderBankOscillators (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);

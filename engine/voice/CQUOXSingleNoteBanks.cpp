@@ -9,12 +9,14 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,23 @@ int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_orde
 
 // Hz of frequency modulation per unit of depth and of the modulating bank's sample.
 constexpr float kFmHzPerDepth = 441.0f;
+
+// d[from, to) = value. The stretches between two pitch updates are a few vectors long: whole
+// vectors, the last one ending at `to` (over samples the one before it wrote already).
+void fillHeld (float* d, int from, int to, float value) noexcept
+{
+    const QUOXSimd v (value);
+    int i = from;
+    if (to - from >= QUOXSimd::kLanes)
+    {
+        for (; i + QUOXSimd::kLanes < to; i += QUOXSimd::kLanes)
+            v.storeUnaligned (d + i);
+        v.storeUnaligned (d + to - QUOXSimd::kLanes);
+        return;
+    }
+    for (; i < to; ++i)
+        d[i] = value;
+}
 } // namespace
 
 int CQUOXSingleNote::morphRampLength (float morph) const
@@ -203,6 +222,66 @@ bool CQUOXSingleNote::followPitchEverySample (int b, int startSample, int numSam
     osc.followPitchRun (centsValues, fm, count, increments + 1, ratios, fmForm);
     pitch.cursor = numSamples;
     return true;
+}
+
+int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples, int bufferStart, int update, int K,
+                                          int& from, BankPitchUpdate& pitch)
+{
+    auto& P = params();
+    auto& osc = oscillators[b];
+    const int n = bankOscCount[b];
+    if (update + 1 >= numSamples || pitch.pitchModulated || ! detuneMoves (b) || juce::jlimit (1, 24, asInt (P.*numOscs[b])) != n)
+        return update;
+    // Cents that hold: their ramp stands at the unmodulated value, so each update would set the
+    // same target and take the same step. A glide may stand at its target as well; the oscillator
+    // says whether its increments move with the slots' factors alone.
+    auto& cr = centsRamp[b];
+    if (settings->m_bDestinationModulated[(size_t) centsDestination[b]].load() || cr.stepsLeft > 0
+        || ! (cr.target == (P.*oscCents[b])->load (std::memory_order_relaxed)) || ! (osc.cents == cr.target)
+        || (pitch.gliding && osc.glide.stepsLeft > 0))
+        return update;
+    QUOXPitchIncrementKernels::Run run;
+    if (! osc.slotDetuneRun (run))
+        return update;
+
+    // Several updates read the matrix: the sub-block's values in one run (the values the single
+    // reads give), else one read per update.
+    constexpr int kUpdatesForRun = 6;
+    const int updates = (numSamples - 2 - update) / K + 1;
+    const float* detunes = updates >= kUpdatesForRun && numSamples <= kRenderChunk
+                               ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
+                                                                numSamples, centsRunScratch, nullptr)
+                               : nullptr;
+    float held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
+    std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
+    float detune = 0.0f;
+    bool spread = false;
+    int s = update;
+    for (; s + 1 < numSamples; s += K)
+    {
+        const float d = detunes != nullptr ? detunes[s] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + s);
+        // A detune that did not move (an envelope holding, a stepped source) spreads as before.
+        if (! spread || ! (d == detune))
+        {
+            QUOXUnisonSpread::eachFactor (unisonSpreadTable[b], n, d, [&] (int k, float factor) {
+                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
+            });
+        }
+        detune = d;
+        spread = true;
+        for (int k = 0; k < n; ++k)
+        {
+            fillHeld (osc.incrementBufferData[k] + bufferStart, from, s + 1, held[k]);
+            held[k] = next[k];
+        }
+        from = s + 1;
+    }
+    // The spread and the oscillator as the last update leaves them.
+    unisonDetuneSpread (b, detune);
+    osc.frequencyModulation = 0.0f;
+    osc.updatePhaseIncrements (n, true);
+    pitch.cursor = from + 1;
+    return s;
 }
 
 //==============================================================================
@@ -401,7 +480,8 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
         if (pitch != nullptr && K == 1 && modulator == nullptr && followPitchEverySample (b, startSample, numSamples, at, *pitch))
             from = numSamples;
         else if (pitch != nullptr)
-            for (int s = juce::jmax (0, K - bankModCounter[b] - 1); s + 1 < numSamples; s += K)
+            for (int s = followDetuneUpdates (b, startSample, numSamples, at, juce::jmax (0, K - bankModCounter[b] - 1), K, from, *pitch);
+                 s + 1 < numSamples; s += K)
             {
                 holdIncrements (from, s + 1);
                 updateBankPitch (b, startSample, s + 1, s, *pitch);

@@ -365,6 +365,33 @@ bool CQUOXOscillator::canFollowPitchRun() noexcept
     return ! t.drift && t.wavetable;
 }
 
+bool CQUOXOscillator::slotDetuneRun (QUOXPitchIncrementKernels::Run& run) noexcept
+{
+    const PitchTerms t = pitchTerms();
+    if (t.drift || ! t.wavetable || frequencyModulation != 0.0f)
+        return false;
+    // A glide at its target gives slot 0 the target and the others the current value: the same.
+    float f = noteFrequency;
+    if (t.gliding)
+    {
+        if (glide.stepsLeft > 0 || ! (glide.current == glide.target))
+            return false;
+        f = glide.target;
+    }
+    // f x ratio x detune x ... as updateSlotIncrement multiplies, the detune of each slot as the
+    // run's base: (detune x (f x ratio)) x 1 is the same product.
+    run = {};
+    run.base = QUOXPitchIncrementKernels::Base::valuesTimesRatio;
+    run.ratio = f * t.ratio;
+    run.detune = 1.0f;
+    run.bend = pitchBend;
+    run.globalBend = globalPitchBend;
+    run.offset = frequencyOffsetHz;
+    run.inverseRate = m_inverseSampleRate;
+    run.modulation = QUOXPitchIncrementKernels::Modulation::none;
+    return true;
+}
+
 void CQUOXOscillator::tuningRatios (const float* centsRun, int count, float* ratios) const noexcept
 {
     QUOXPitchIncrementKernels::tuningRatios (centsRun, count, kCentsToOctaves, (float) octave, settings->m_fPow2Int,

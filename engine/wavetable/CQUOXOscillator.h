@@ -88,6 +88,12 @@ public:
     // values, as an update with those cents multiplies the frequency by it.
     void tuningRatios (const float* centsRun, int count, float* ratios) const noexcept;
     bool canFollowPitchRun() noexcept;
+    // The run that gives the increments updatePhaseIncrements (numSlots, true) would set if the
+    // slots' detune factors were run.bases[0 .. numSlots) and the rest of the pitch stayed as it
+    // stands: QUOXPitchIncrementKernels::increments (run, numSlots, ...) works them out, one slot
+    // per update. False while that call would change more than the increments: a drift steps, a
+    // glide moves, or a frequency modulation stands (which the run's slots do not carry).
+    bool slotDetuneRun (QUOXPitchIncrementKernels::Run& run) noexcept;
     void resetPhase (int slot);
     void resetPhaseForNote (int slot, bool isLFO);
     // One LFO (or noise) sample; advances phase[0].

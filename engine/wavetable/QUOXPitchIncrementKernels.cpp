@@ -190,11 +190,16 @@ template <Base B, Modulation M>
 void incrementsOf (const Run& r, int n, float* out) noexcept
 {
     int u = 0;
+    // Fewer than a vector (the slots of a small unison, say): the passes' set-up would cost more
+    // than the samples.
+    if (n >= QUOXSimd::kLanes)
+    {
 #if QUOX_PITCH_AVX2
-    if (quoxcpu::runsAvx2())
-        u = incrementsEight<B, M> (r, n, out);
+        if (quoxcpu::runsAvx2())
+            u = incrementsEight<B, M> (r, n, out);
 #endif
-    u = incrementsFour<B, M> (r, u, n, out);
+        u = incrementsFour<B, M> (r, u, n, out);
+    }
     for (; u < n; ++u)
     {
         const float inc = frequencyOne<B, M> (r, u) * r.inverseRate;

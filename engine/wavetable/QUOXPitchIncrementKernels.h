@@ -51,6 +51,15 @@ public:
     // finite. increments may be run.bases: each base is read before its increment is written.
     // Returns the frequency of update n - 1 (read before anything is written); n must be above 0.
     static float increments (const Run& run, int n, float* increments) noexcept;
+    // The increment that increments gives an update whose base is bases[u] * ratio (Base::
+    // valuesTimesRatio) without modulation, for bases[u] = base: one slot of a unison whose detune
+    // factors are the bases, worked out where the factor is, without a pass over memory.
+    static float incrementOfBase (const Run& run, float base) noexcept
+    {
+        const float m = 1.0f + 0.0f;
+        const float inc = (base * run.ratio * run.detune * run.bend * run.globalBend * m + 0.0f + run.offset) * run.inverseRate;
+        return inc - inc == 0.0f ? inc : 0.0f;
+    }
 
     // The tuning ratio of `octaves` from the power-of-two tables (whole octaves -11..10 in pow2Int,
     // thousandths of an octave in pow2Frac), the whole octave found as floor finds it.

@@ -45,8 +45,14 @@ const ReferenceCase referenceCases[] = {
     { Scenario::glideVibrato, "GlideVibrato", 2000 },
     { Scenario::envelopeCents, "EnvelopeCents" },
     { Scenario::perVoiceLFOOnLFORate, "PerVoiceLFOOnLFORate" },
+    // A spreading detune moved by a voice's own sources: an envelope that comes to hold, an LFO per voice.
+    { Scenario::envelopeDetune, "EnvelopeDetune", 100 },
+    { Scenario::perVoiceDetune, "PerVoiceDetune", 300 },
     // The routings whose ramps voices share and whose one-slot detune takes the per-sample run.
     { Scenario::initOneNote, "RoutingDetuneUnison1", 0, "DetuneUnison1" },
+    // A modulated detune that spreads slots sets their pitch anew at every slow-rate update.
+    { Scenario::initOneNote, "RoutingDetuneUnison2", 0, "DetuneUnison2" },
+    { Scenario::initOneNote, "RoutingDetuneUnison7", 0, "DetuneUnison7" },
     { Scenario::initOneNote, "RoutingPhaseUnison1", 0, "PhaseUnison1" },
     { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
     { Scenario::initOneNote, "RoutingPosition64Positions", 0, "Position64Positions" },

@@ -638,6 +638,67 @@ TEST_F (Oscillator, PitchRunsGiveWhatSingleUpdatesGive)
     }
 }
 
+// A run of slot detunes gives each slot the increment an update with those detunes sets, bit for
+// bit, for every count of slots the run's vector lanes split differently; where that update would
+// move more than the increments (a drift, a stepping glide, a frequency modulation), there is none.
+TEST_F (Oscillator, SlotDetuneRunsGiveWhatUpdatesGive)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasRun;
+        void (*apply) (CQUOXOscillator&, CQUOXParamState&);
+    };
+    const Case cases[] = {
+        { "plain", true, [] (CQUOXOscillator&, CQUOXParamState&) {} },
+        { "bends, offset and tuning", true,
+          [] (CQUOXOscillator& o, CQUOXParamState&) {
+              o.pitchBend = 1.07f;
+              o.globalPitchBend = 0.93f;
+              o.frequencyOffsetHz = -2.5f;
+              o.cents = 31.0f;
+              o.octave = -1;
+          } },
+        { "a glide at its target", true, [] (CQUOXOscillator&, CQUOXParamState& p) { p.m_fPortamento->store (50.0f); } },
+        { "an increment that is not finite", true, [] (CQUOXOscillator& o, CQUOXParamState&) { o.pitchBend = 3.0e38f; } },
+        { "a stepping glide", false,
+          [] (CQUOXOscillator& o, CQUOXParamState& p) {
+              p.m_fPortamento->store (50.0f);
+              o.glide.reset (100);
+              o.glide.setTargetValue (o.noteFrequency * 2.0f);
+          } },
+        { "frequency modulation", false, [] (CQUOXOscillator& o, CQUOXParamState&) { o.frequencyModulation = 0.01f; } },
+        { "drift", false, [] (CQUOXOscillator&, CQUOXParamState& p) { p.m_bExciterOnOff_OscA->store (1.0f); } },
+    };
+    for (const auto& c : cases)
+        for (int slots : { 1, 2, 5, 7, 9, 24 })
+        {
+            params->m_fPortamento->store (0.0f);
+            params->m_bExciterOnOff_OscA->store (0.0f);
+            CQUOXOscillator ran, updated;
+            for (auto* o : { &ran, &updated })
+            {
+                o->bank = processor->engine.poly.oscillatorBanks[0].get();
+                o->init (settings);
+                o->updateParameters (kRate, CQUOXOscillator::kWaveWavetable, slots, 440.0f, 0, 0.0f);
+                o->setMIDINote (62);
+                c.apply (*o, *params);
+            }
+            float detunes[CQUOXOscillator::kNumSlots], increments[CQUOXOscillator::kNumSlots];
+            for (int k = 0; k < slots; ++k)
+                updated.unisonDetune[k] = detunes[k] = 1.0f + 0.0137f * (float) (k - slots / 2);
+            QUOXPitchIncrementKernels::Run run;
+            ASSERT_EQ (ran.slotDetuneRun (run), c.hasRun) << c.name;
+            if (! c.hasRun)
+                continue;
+            run.bases = detunes;
+            QUOXPitchIncrementKernels::increments (run, slots, increments);
+            updated.updatePhaseIncrements (slots, true);
+            for (int k = 0; k < slots; ++k)
+                EXPECT_EQ (increments[k], updated.phaseIncrement[k]) << c.name << ", " << slots << " slots, slot " << k;
+        }
+}
+
 // Several LFOs run side by side give what each gives on its own, bit for bit, and leave the same
 // state: steps below a cycle and above it, a retrigger in the run, a ramp, the drawn waves.
 TEST_F (Oscillator, LFORunsSideBySideGiveWhatEachRunGives)

@@ -130,6 +130,10 @@ static void expectIncrementsAreTheSingleUpdates()
                             << ": " << got[(size_t) u] << " instead of " << expected;
                     }
                     ASSERT_EQ (got[(size_t) n], -7.0f) << "wrote past the run: " << c.name << " n " << n;
+                    if (c.base == K::Base::valuesTimesRatio && form == Modulation::none)
+                        for (int u = 0; u < n; ++u)
+                            ASSERT_EQ (bitsOf (K::incrementOfBase (r, r.bases[u])), bitsOf (got[(size_t) u]))
+                                << "one base at a time: " << c.name << ", n " << n << ", sample " << u;
                 }
 }
 
