@@ -183,6 +183,8 @@ void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, in
 
     firstLoad = true;
     const float reference = settings != nullptr ? settings->m_fReferenceFrequency : 440.0f;
+    // Here, off the audio thread, so the makers (and reset) find the tables instead of computing.
+    FilterCoefficientMaker::buildSharedTables (1, rate, reference);
     for (auto& maker : coefficientMaker)
         maker.prepareTables (1, rate, reference);
     boundGroup = nullptr;

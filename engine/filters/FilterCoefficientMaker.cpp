@@ -33,29 +33,61 @@ double belowNyquist (double cutoff, double rate) noexcept
 
 FilterCoefficientMaker::FilterCoefficientMaker() noexcept = default;
 
+namespace
+{
+struct TableKey
+{
+    float rate;
+    double osRate;
+};
+
+TableKey tableKey (int oversamplingFactor, double sampleRate) noexcept
+{
+    const float r = (float) sampleRate;
+    return { r, (double) ((float) oversamplingFactor * r) };
+}
+} // namespace
+
+void FilterCoefficientMaker::buildSharedTables (int oversamplingFactor, double newSampleRate, float referenceFrequency)
+{
+    const TableKey key = tableKey (oversamplingFactor, newSampleRate);
+    (void) FilterPitchTables::get ((double) referenceFrequency, 1.0 / key.osRate);
+}
+
 void FilterCoefficientMaker::prepareTables (int oversamplingFactor, double newSampleRate, float referenceFrequency) noexcept
 {
-    const float r = (float) newSampleRate;
+    const TableKey key = tableKey (oversamplingFactor, newSampleRate);
+    const float r = key.rate;
     const bool stale = floatsDiffer (r, sampleRate) || floatsDiffer (referenceFrequency, (float) tuning);
 
     lastSettingsValid = false; // the rates or the tables may change below
     sampleRate = r;
-    osRate = (double) ((float) oversamplingFactor * r);
+    osRate = key.osRate;
     invOsRate = 1.0 / osRate;
     invRate = (double) (1.0f / r);
     tuning = (double) referenceFrequency;
 
     if (stale)
     {
-        for (int i = 0; i < kTableSize; ++i)
-        {
-            pitchTable[i] = std::exp2 ((float) i * 0.083333336f - 21.333334f);
-            const double angle = 2.0 * kPi * std::min ((double) pitchTable[i] * tuning * invOsRate, 0.5);
-            sinTable[i] = (float) std::sin (angle);
-            cosTable[i] = (float) std::cos (angle);
-        }
+        pitchTable = FilterPitchTables::pitch();
+        tableTuning = tuning;
+        tableInvOsRate = invOsRate;
+        angleTables = FilterPitchTables::find (tuning, invOsRate);
     }
     clearCoefficients();
+}
+
+void FilterCoefficientMaker::angleEntry (int i, float& sine, float& cosine) const noexcept
+{
+    if (angleTables != nullptr)
+    {
+        sine = angleTables->sine[i];
+        cosine = angleTables->cosine[i];
+    }
+    else if (pitchTable != nullptr)
+        FilterPitchTables::angleAt (i, tableTuning, tableInvOsRate, sine, cosine);
+    else
+        sine = cosine = 0.0f;
 }
 
 void FilterCoefficientMaker::clearCoefficients() noexcept
@@ -71,6 +103,8 @@ float FilterCoefficientMaker::interpolatedPitch (float x) const noexcept
     // NaN and far-off cutoffs land on the table's ends instead of reading outside it.
     x = clampSane (x, 0.0f, 511.0f);
     const int j = std::min ((int) x, kTableSize - 2);
+    if (pitchTable == nullptr)
+        return 0.0f;
     return pitchTable[j] + (pitchTable[j + 1] - pitchTable[j]) * (x - (float) j);
 }
 
@@ -225,8 +259,11 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
             const float x = clampSane (cutoff, -55.0f, 75.0f) + 256.0f;
             const int j = std::clamp ((int) x, 0, kTableSize - 2);
             const double t = (double) (x - std::trunc (x));
-            const double sw = sinTable[j] + (sinTable[j + 1] - sinTable[j]) * t;
-            const double cw = cosTable[j] + (cosTable[j + 1] - cosTable[j]) * t;
+            float s0, c0, s1, c1;
+            angleEntry (j, s0, c0);
+            angleEntry (j + 1, s1, c1);
+            const double sw = s0 + (s1 - s0) * t;
+            const double cw = c0 + (c1 - c0) * t;
             const double r = (double) resonance;
             const double alpha = (2.5 - 2.49 * std::clamp (1.0 - (1.0 - r) * (1.0 - r), 0.0, 1.0)) * sw;
             const double n = 1.0 / (1.0 + alpha);

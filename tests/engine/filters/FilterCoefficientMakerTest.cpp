@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -29,21 +31,106 @@ TEST (FilterCoefficientMaker, ConstructedMakerHoldsThePlaceholderRates)
 
 TEST (FilterCoefficientMaker, TablesRebuildOnlyForANewRateOrReference)
 {
+    auto angleOf = [] (const FilterCoefficientMaker& m, int i) {
+        float s = 0.0f, c = 0.0f;
+        m.angleEntry (i, s, c);
+        return std::pair<float, float> { s, c };
+    };
+    auto formula = [] (int i, double rate) {
+        float s = 0.0f, c = 0.0f;
+        FilterPitchTables::angleAt (i, 440.0, 1.0 / rate, s, c);
+        return std::pair<float, float> { s, c };
+    };
     FilterCoefficientMaker m;
     m.prepareTables (1, 48000.0, 440.0f);
-    EXPECT_FLOAT_EQ (m.pitchTable[256], 1.0f);
-    EXPECT_FLOAT_EQ (m.pitchTable[268], 2.0f);
-    // Poison one entry: a second prepare at the same rate must not rebuild (and so not repair) it,
-    // whatever the factor; a new rate must.
-    m.sinTable[300] = 123.0f;
+    EXPECT_FLOAT_EQ (m.pitchEntry (256), 1.0f);
+    EXPECT_FLOAT_EQ (m.pitchEntry (268), 2.0f);
+    EXPECT_EQ (angleOf (m, 300), formula (300, 48000.0));
+    // A second prepare at the same rate keeps the tables of the first, whatever the factor (entry
+    // 300 differs between the two oversampled rates); a new rate picks new ones.
+    ASSERT_NE (formula (300, 48000.0), formula (300, 96000.0));
     m.makeCoefficients (7, 0, 0.0f, 0.0f, 0.0f);
     m.prepareTables (2, 48000.0, 440.0f);
-    EXPECT_EQ (m.sinTable[300], 123.0f);
+    EXPECT_EQ (angleOf (m, 300), formula (300, 48000.0));
     EXPECT_TRUE (m.firstCall) << "every prepare resets the smoothing";
     EXPECT_EQ (m.current[0], 0.0f);
     EXPECT_EQ (m.osRate, 96000.0);
     m.prepareTables (1, 44100.0, 440.0f);
-    EXPECT_NE (m.sinTable[300], 123.0f);
+    EXPECT_EQ (angleOf (m, 300), formula (300, 44100.0));
+    EXPECT_NE (angleOf (m, 300), formula (300, 48000.0));
+}
+
+TEST (FilterCoefficientMaker, UnpreparedMakerReadsZeroTables)
+{
+    const FilterCoefficientMaker m;
+    float s = 1.0f, c = 1.0f;
+    m.angleEntry (300, s, c);
+    EXPECT_EQ (s, 0.0f);
+    EXPECT_EQ (c, 0.0f);
+    EXPECT_EQ (m.pitchEntry (256), 0.0f);
+}
+
+// A maker finds the set built for its rate and reference; one prepared where no set was built
+// computes its entries, and both must make the same coefficients bit for bit, for every unit type
+// that reads the tables, across the whole table (cutoffs beyond its ends included).
+TEST (FilterCoefficientMaker, SharedTablesAndComputedEntriesMakeIdenticalCoefficients)
+{
+    struct Case
+    {
+        int factor;
+        double rate;
+        float reference;
+    };
+    // Rates no other test prepares, so no set exists for them before this test builds it.
+    const Case cases[] = { { 1, 47993.0, 440.0f }, { 1, 44101.0, 432.0f }, { 2, 96007.0, 440.0f }, { 4, 22051.0, 415.3f } };
+    const int unitTypes[] = { 7, 8, 9, 10, 12, 13, 14 };
+    for (const Case& k : cases)
+    {
+        // Prepared first, while no set exists for these values: the computing maker.
+        FilterCoefficientMaker computing;
+        computing.prepareTables (k.factor, k.rate, k.reference);
+        FilterCoefficientMaker::buildSharedTables (k.factor, k.rate, k.reference);
+        FilterCoefficientMaker sharing;
+        sharing.prepareTables (k.factor, k.rate, k.reference);
+        ASSERT_EQ (computing.sharedAngleTables(), nullptr) << "a set for rate " << k.rate << " existed before it was built";
+        ASSERT_NE (sharing.sharedAngleTables(), nullptr);
+
+        for (int i = 0; i < FilterCoefficientMaker::kTableSize; ++i)
+        {
+            float s1, c1, s2, c2;
+            computing.angleEntry (i, s1, c1);
+            sharing.angleEntry (i, s2, c2);
+            ASSERT_EQ (s1, s2) << i;
+            ASSERT_EQ (c1, c2) << i;
+        }
+        for (int unitType : unitTypes)
+            for (float cutoff = -300.0f; cutoff <= 300.0f; cutoff += 7.3f)
+            {
+                computing.clearCoefficients();
+                sharing.clearCoefficients();
+                computing.makeCoefficients (unitType, 0, cutoff, 0.6f, 1.0f);
+                sharing.makeCoefficients (unitType, 0, cutoff, 0.6f, 1.0f);
+                for (int j = 0; j < FilterCoefficientMaker::kNumCoefficients; ++j)
+                    ASSERT_EQ (std::memcmp (&computing.current[j], &sharing.current[j], sizeof (float)), 0)
+                        << "unit type " << unitType << " cutoff " << cutoff << " coefficient " << j;
+            }
+    }
+}
+
+// One set per rate and reference: makers prepared alike point at the same tables, others not.
+TEST (FilterCoefficientMaker, MakersOfOneRateShareOneSet)
+{
+    FilterCoefficientMaker::buildSharedTables (1, 48000.0, 440.0f);
+    FilterCoefficientMaker::buildSharedTables (1, 96000.0, 440.0f);
+    FilterCoefficientMaker a, b, c;
+    a.prepareTables (1, 48000.0, 440.0f);
+    b.prepareTables (1, 48000.0, 440.0f);
+    c.prepareTables (1, 96000.0, 440.0f);
+    ASSERT_NE (a.sharedAngleTables(), nullptr);
+    EXPECT_EQ (a.sharedAngleTables(), b.sharedAngleTables());
+    EXPECT_NE (a.sharedAngleTables(), c.sharedAngleTables());
+    EXPECT_EQ (&FilterPitchTables::get (440.0, 1.0 / 48000.0), a.sharedAngleTables());
+    EXPECT_LT (sizeof (FilterCoefficientMaker), 512u) << "the tables stay out of the maker";
 }
 
 TEST (FilterCoefficientMaker, FirstCallIsExactAndLaterCallsGlideGeometrically)
