@@ -626,13 +626,13 @@ __attribute__ ((target ("avx2"))) inline float sumRisingEight (__m256 x, float p
 }
 
 // A span of whole groups in the common case: a start in [0, 1), every increment in (0, 0.25] and
-// the phase after the span below 2^22 (below 2 where its cycle ends are wanted). The phases then
-// rise from +0 or more, each wraps as p - floor (p), which is exact and so the value wrapPhases
-// gives, and the phase carried on is that of wrapCarriedPhase. Below 2 the phases cross 1 at most
-// once, and the span's one cycle end is the sample before its first phase at or above 1, or its
-// last sample when the phase after the span reaches 1. Returns false, having found nothing, for any
-// other span; it has written its phases by then, which the caller rewrites. On success p is the
-// wrapped phase after the span.
+// the phase after the span below 2^22. The phases then rise from +0 or more, each wraps as
+// p - floor (p), which is exact and so the value wrapPhases gives, and the phase carried on is that
+// of wrapCarriedPhase. When the phase after the span is below 2 the phases cross 1 at most once,
+// and the span's one cycle end is the sample before its first phase at or above 1, or its last
+// sample when the phase after the span reaches 1; a span of higher notes is scanned once written.
+// Returns false, having found nothing, for any other span; it has written its phases by then,
+// which the caller rewrites. On success p is the wrapped phase after the span.
 template <bool scan>
 __attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* inc, float* d, int len, float& p, int first,
                                                                  int* wraps, int& count) noexcept
@@ -658,16 +658,25 @@ __attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* 
         worst = _mm256_max_epu32 (worst, _mm256_sub_epi32 (_mm256_castps_si256 (x), below));
     }
     const bool inRange = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (worst, limit), limit)) == -1;
-    if (! inRange || ! (q < (scan ? 2.0f : 4194304.0f)))
+    if (! inRange || ! (q < 4194304.0f))
         return false;
+    const float after = q - std::floor (q);
     if constexpr (scan)
     {
-        if (atOrAboveOne > 0)
+        if (! (q < 2.0f))
+        {
+            // Several cycle ends: the phases are right, so the scan of them finds them.
+            const int found = QUOXWavetableKernels::findPhaseWraps (d, inc, len, after, wraps + count);
+            for (int k = count; k < count + found; ++k)
+                wraps[k] += first;
+            count += found;
+        }
+        else if (atOrAboveOne > 0)
             wraps[count++] = first + len - atOrAboveOne - 1;
         else if (q >= 1.0f)
             wraps[count++] = first + len - 1;
     }
-    p = q - std::floor (q);
+    p = after;
     return true;
 }
 
