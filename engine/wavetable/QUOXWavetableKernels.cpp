@@ -607,46 +607,76 @@ __attribute__ ((target ("avx2"))) inline __m256 nextPhases (__m256 w, __m256 aft
     return _mm256_blend_ps (_mm256_permutevar8x32_ps (w, _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 7)), after, 0x80);
 }
 
-// A span of whole groups in the common case: every increment in (0, 0.25] and the phase after the
-// span below 2. The phases then rise, cross 1 at most once and wrap by one subtraction (the same
-// value wrapPhases gives), and the span's one cycle end is the sample before its first phase at
-// or above 1, or its last sample when the phase after the span reaches 1. Returns false, having
-// found nothing, for any other span; it has written its phases by then, which the caller rewrites.
+// Two groups of four from the phase p when every increment is positive, the same sums as sumEight
+// with fewer lanes moved: each half's (i0 + i1) + (i2 + i3) comes out of the add that gives its
+// (i0 + i1) + i2, and its i0 + i1 is (i0 + i1) + 0, which is exact for a positive sum. Lane 0 of
+// each half is the base + 0, the base itself for a base that is not -0.
+__attribute__ ((target ("avx2"))) inline float sumRisingEight (__m256 x, float p, __m256& sums) noexcept
+{
+    const __m256 s1 = shiftUpInHalves<4> (x);                                // 0, i0, i1, i2
+    const __m256 a = _mm256_add_ps (x, s1);                                  // i0, i0 + i1, i1 + i2, i2 + i3
+    const __m256 pair = _mm256_permute_ps (a, _MM_SHUFFLE (1, 1, 1, 1));     // i0 + i1 in every lane
+    const __m256 rest = _mm256_shuffle_ps (a, s1, _MM_SHUFFLE (3, 0, 0, 3)); // i2 + i3, -, 0, i2
+    const __m256 r = _mm256_add_ps (pair, rest);                             // lane 0: the group's sum
+    const __m256 q = _mm256_blend_ps (s1, r, 0xcc);                          // 0, i0, i0 + i1, (i0 + i1) + i2
+    const float middle = p + _mm256_cvtss_f32 (r);
+    const __m256 base = _mm256_insertf128_ps (_mm256_set1_ps (p), _mm_set1_ps (middle), 1);
+    sums = _mm256_add_ps (base, q);
+    return middle + _mm_cvtss_f32 (_mm256_extractf128_ps (r, 1));
+}
+
+// A span of whole groups in the common case: a start in [0, 1), every increment in (0, 0.25] and
+// the phase after the span below 2^22. The phases then rise from +0 or more, each wraps as
+// p - floor (p), which is exact and so the value wrapPhases gives, and the phase carried on is that
+// of wrapCarriedPhase. When the phase after the span is below 2 the phases cross 1 at most once,
+// and the span's one cycle end is the sample before its first phase at or above 1, or its last
+// sample when the phase after the span reaches 1; a span of higher notes is scanned once written.
+// Returns false, having found nothing, for any other span; it has written its phases by then,
+// which the caller rewrites. On success p is the wrapped phase after the span.
 template <bool scan>
 __attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* inc, float* d, int len, float& p, int first,
                                                                  int* wraps, int& count) noexcept
 {
-    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    // Not a NaN; a -0 becomes +0 below, which every sum treats alike.
+    if (! (p >= 0.0f && p < 1.0f))
+        return false;
     const __m256i below = _mm256_set1_epi32 (1);
     // The bits of a float in (0, 0.25], less one, are at most those of 0.25 less one; those of a
     // zero, a negative, an infinity or a NaN, less one, lie above as unsigned numbers.
     const __m256i limit = _mm256_set1_epi32 (0x3e7fffff);
     __m256i worst = _mm256_setzero_si256();
     int atOrAboveOne = 0;
-    float q = p;
+    float q = p + 0.0f;
     for (int j = 0; j < len; j += 8)
     {
         const __m256 x = _mm256_loadu_ps (inc + j);
         __m256 u;
-        q = sumEight (x, q, u);
-        const __m256 crossed = _mm256_cmp_ps (u, one, _CMP_GE_OQ);
-        // max with 0 as wrapPhases takes it: a -0 comes out +0.
-        _mm256_storeu_ps (d + j, _mm256_max_ps (_mm256_sub_ps (u, _mm256_and_ps (crossed, one)), zero));
+        q = sumRisingEight (x, q, u);
+        _mm256_storeu_ps (d + j, _mm256_sub_ps (u, _mm256_floor_ps (u)));
         if constexpr (scan)
-            atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (crossed));
+            atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (_mm256_cmp_ps (u, _mm256_set1_ps (1.0f), _CMP_GE_OQ)));
         worst = _mm256_max_epu32 (worst, _mm256_sub_epi32 (_mm256_castps_si256 (x), below));
     }
     const bool inRange = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (worst, limit), limit)) == -1;
-    if (! inRange || ! (q < 2.0f))
+    if (! inRange || ! (q < 4194304.0f))
         return false;
+    const float after = q - std::floor (q);
     if constexpr (scan)
     {
-        if (atOrAboveOne > 0)
+        if (! (q < 2.0f))
+        {
+            // Several cycle ends: the phases are right, so the scan of them finds them.
+            const int found = QUOXWavetableKernels::findPhaseWraps (d, inc, len, after, wraps + count);
+            for (int k = count; k < count + found; ++k)
+                wraps[k] += first;
+            count += found;
+        }
+        else if (atOrAboveOne > 0)
             wraps[count++] = first + len - atOrAboveOne - 1;
         else if (q >= 1.0f)
             wraps[count++] = first + len - 1;
     }
-    p = q;
+    p = after;
     return true;
 }
 
@@ -702,9 +732,10 @@ __attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, f
             pending.index = -1;
         }
         float q = p;
-        if ((end - s0) % 8 != 0 || ! integrateRisingSpan<scan> (inc + s0, d + s0, end - s0, q, s0, wraps, count))
-            q = integrateAnySpan<scan> (inc, d, s0, end, p, wraps, count, pending);
-        p = QUOXWavetableKernels::wrapCarriedPhase (q);
+        if ((end - s0) % 8 == 0 && integrateRisingSpan<scan> (inc + s0, d + s0, end - s0, q, s0, wraps, count))
+            p = q;
+        else
+            p = QUOXWavetableKernels::wrapCarriedPhase (integrateAnySpan<scan> (inc, d, s0, end, p, wraps, count, pending));
     }
     if constexpr (scan)
         pending.settle (p, wraps, count);

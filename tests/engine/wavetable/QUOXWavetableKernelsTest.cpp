@@ -386,8 +386,9 @@ TEST (WavetableKernels, PhaseWrapsAreTheSamplesASampleBySampleScanFinds)
 // The phases of per-sample increments, summed, wrapped and scanned in one pass, are bit for bit
 // what the sums written out group by group, wrapPhases and the sample-by-sample scan give: slow
 // and fast rises, a rise that reaches 1 exactly at a span's end, spans whose sum passes 1 or 2,
-// increments of a quarter cycle and more, zero, negative, denormal, huge, infinite and NaN, a start
-// of -0, lengths that end inside a group and spans of other lengths.
+// increments of a quarter cycle and more, high notes that pass several cycles a span, zero,
+// negative, denormal, huge, infinite and NaN, a start of -0, lengths that end inside a group and
+// spans of other lengths, with denormals kept and flushed.
 TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
 {
     struct Reference
@@ -465,40 +466,53 @@ TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
         { "one NaN", 0.5f, 0.01f, 0.0f, 9, nan },
         { "start -0", -0.0f, 0.0092f, 0.0f },
         { "start just below 1", 0.99999994f, 0.0092f, 0.0f },
+        { "high note, several cycles a span", 0.3f, 0.1f, 0.5f },
+        { "high note from just below 1", 0.99999994f, 0.06f, 0.2f },
+        { "some spans above a quarter", 0.7f, 0.2f, 0.3f },
+        { "high note, one zero", 0.5f, 0.05f, 0.1f, 70, 0.0f },
+        { "high note, one NaN", 0.5f, 0.05f, 0.1f, 130, nan },
     };
-    for (const auto& run : runs)
-        for (const int span : { 64, 16, 7 })
-            for (const int n : { 1, 5, 8, 9, 63, 64, 65, 128, 200, 512 })
-            {
-                std::vector<float> inc ((size_t) n);
-                for (int i = 0; i < n; ++i)
-                    inc[(size_t) i] = run.increment * (1.0f + run.depth * std::sin (0.05f * (float) i));
-                if (run.oddIndex >= 0 && run.oddIndex < n)
-                    inc[(size_t) run.oddIndex] = run.oddValue;
-                const auto expected = reference (inc, n, run.start, span);
-                for (const bool scan : { true, false })
+    for (const bool flushed : { false, true })
+    {
+        // The audio thread sums with denormals flushed.
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flushed)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+        for (const auto& run : runs)
+            for (const int span : { 64, 16, 7 })
+                for (const int n : { 1, 5, 8, 9, 63, 64, 65, 128, 200, 512 })
                 {
-                    std::vector<float> phases ((size_t) n, -1.0f);
-                    std::vector<int> wraps ((size_t) n, -1);
-                    int count = -1;
-                    const float after = K::integratePhaseSpans (inc.data(), phases.data(), n, run.start, span,
-                                                                scan ? wraps.data() : nullptr, count);
-                    const auto where = std::string (run.name) + ", span " + std::to_string (span) + ", n " + std::to_string (n);
-                    EXPECT_EQ (bitsOf (after), bitsOf (expected.after)) << where;
-                    int firstDifferent = -1;
-                    for (int i = 0; i < n && firstDifferent < 0; ++i)
-                        if (bitsOf (phases[(size_t) i]) != bitsOf (expected.phases[(size_t) i]))
-                            firstDifferent = i;
-                    EXPECT_EQ (firstDifferent, -1) << where;
-                    if (scan)
+                    std::vector<float> inc ((size_t) n);
+                    for (int i = 0; i < n; ++i)
+                        inc[(size_t) i] = run.increment * (1.0f + run.depth * std::sin (0.05f * (float) i));
+                    if (run.oddIndex >= 0 && run.oddIndex < n)
+                        inc[(size_t) run.oddIndex] = run.oddValue;
+                    const auto expected = reference (inc, n, run.start, span);
+                    for (const bool scan : { true, false })
                     {
-                        wraps.resize ((size_t) juce::jmax (0, count));
-                        EXPECT_EQ (wraps, expected.wraps) << where;
+                        std::vector<float> phases ((size_t) n, -1.0f);
+                        std::vector<int> wraps ((size_t) n, -1);
+                        int count = -1;
+                        const float after = K::integratePhaseSpans (inc.data(), phases.data(), n, run.start, span,
+                                                                    scan ? wraps.data() : nullptr, count);
+                        const auto where = std::string (run.name) + ", span " + std::to_string (span) + ", n "
+                                           + std::to_string (n) + (flushed ? ", denormals flushed" : "");
+                        EXPECT_EQ (bitsOf (after), bitsOf (expected.after)) << where;
+                        int firstDifferent = -1;
+                        for (int i = 0; i < n && firstDifferent < 0; ++i)
+                            if (bitsOf (phases[(size_t) i]) != bitsOf (expected.phases[(size_t) i]))
+                                firstDifferent = i;
+                        EXPECT_EQ (firstDifferent, -1) << where;
+                        if (scan)
+                        {
+                            wraps.resize ((size_t) juce::jmax (0, count));
+                            EXPECT_EQ (wraps, expected.wraps) << where;
+                        }
+                        else
+                            EXPECT_EQ (count, 0) << where;
                     }
-                    else
-                        EXPECT_EQ (count, 0) << where;
                 }
-            }
+    }
 }
 
 // Stepped phases written as progressions are the floats the one-add-after-another loop gives,
