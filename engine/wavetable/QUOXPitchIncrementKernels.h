@@ -56,6 +56,9 @@ public:
     // factors are the bases, worked out where the factor is, without a pass over memory.
     static float incrementOfBase (const Run& run, float base) noexcept
     {
+        // The run's one-sample form written out, operation for operation (the unmodulated 1 + 0, the
+        // drift's + 0 that turns a -0 into +0), so that its bits are the run's; the kernel tests hold
+        // the two equal.
         const float m = 1.0f + 0.0f;
         const float inc = (base * run.ratio * run.detune * run.bend * run.globalBend * m + 0.0f + run.offset) * run.inverseRate;
         return inc - inc == 0.0f ? inc : 0.0f;
