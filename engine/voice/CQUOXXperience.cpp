@@ -292,33 +292,44 @@ void CQUOXXperience::applyDeferredPatternRows()
     applyWhenFree (deferredStepSeqRows, m_settingsObject.m_StepSeqData_changed, 3, &CQUOXXperience::applyDeferredStepSeqRows);
 }
 
-void CQUOXXperience::computeModulatorFlags()
+uint32_t CQUOXXperience::computeModulatorFlags()
 {
     using namespace QUOXVoiceParameterTables;
     auto& s = m_settingsObject;
     auto& P = *s.m_paramState;
     auto& rb = s.m_routingBuffers;
     auto on = [] (const std::atomic<float>* p) { return p->load() == 1.0f; };
-    auto is = [] (const std::atomic<float>* p, int m) { return p->load() == (float) m; };
+    // Bit m (0..4) when the choice holds first + m exactly: each choice is read once for all five
+    // envelopes, not once for each, and names the envelope it compares equal to.
+    auto envelopeBit = [] (const std::atomic<float>* p, int first) {
+        const float x = p->load();
+        if (! (x >= (float) first && x < (float) (first + 5)) || x != (float) (int) x)
+            return 0u;
+        return 1u << ((int) x - first);
+    };
     const uint32_t sources = s.modMatrixSourcesInUse();
     auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
     for (int k = 0; k < 5; ++k)
         rb.lfoNeeded[k] = inUse (9 + k);
+    uint32_t envelopes = sources >> 4 & 0x1fu;
+    for (int b = 0; b < 4; ++b)
+        if (on (P.*oscOnOff[b]))
+            envelopes |= envelopeBit (P.*oscVCAEnv[b], 0);
+    if (on (P.m_bNoiseOnOff))
+        envelopes |= envelopeBit (P.m_uVCAEnv_Noise, 0);
+    if (on (P.m_bSamplerOnOff))
+        envelopes |= envelopeBit (P.m_uVCAEnv_Sampler, 0);
+    for (int f = 0; f < 3; ++f)
+        if (on (P.*filterOnOff[f]))
+            envelopes |= envelopeBit (P.*filterEnv[f], 0);
+    for (int k = 0; k < 5; ++k)
+        if (rb.lfoNeeded[k])
+            envelopes |= envelopeBit (P.*lfoMSEG[k], 1);
     for (int m = 0; m < 5; ++m)
-    {
-        bool needed = inUse (4 + m);
-        for (int b = 0; b < 4; ++b)
-            needed = needed || (on (P.*oscOnOff[b]) && is (P.*oscVCAEnv[b], m));
-        needed = needed || (on (P.m_bNoiseOnOff) && is (P.m_uVCAEnv_Noise, m));
-        needed = needed || (on (P.m_bSamplerOnOff) && is (P.m_uVCAEnv_Sampler, m));
-        for (int f = 0; f < 3; ++f)
-            needed = needed || (on (P.*filterOnOff[f]) && is (P.*filterEnv[f], m));
-        for (int k = 0; k < 5; ++k)
-            needed = needed || (is (P.*lfoMSEG[k], m + 1) && rb.lfoNeeded[k]);
-        rb.msegNeeded[m] = needed;
-    }
+        rb.msegNeeded[m] = (envelopes >> m & 1u) != 0;
     for (int n = 0; n < 3; ++n)
         rb.stepSeqNeeded[n] = inUse (14 + n);
+    return sources;
 }
 
 void CQUOXXperience::advanceMasterGain (int n)
@@ -372,7 +383,7 @@ void CQUOXXperience::advanceMasterGain (int n)
     }
 }
 
-void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n)
+void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n, bool envelopeInUse)
 {
     auto& s = m_settingsObject;
     auto& rb = s.m_routingBuffers;
@@ -383,7 +394,7 @@ void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n)
         juce::FloatVectorOperations::copy (in, io.getReadPointer (0), n);
     else
         juce::FloatVectorOperations::clear (in, n);
-    if (! s.modMatrixSourceInUse (23))
+    if (! envelopeInUse)
         return;
     float level = s.inputEnvelopeLevel;
     float* env = rb.inputEnvelopeBuffer.getWritePointer (0);
@@ -586,9 +597,10 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     // Within the prepared size (see processAudioBuffer) this only clears; only an engine that was
     // never prepared grows the set here.
     s.m_routingBuffers.resize (n, true);
-    computeModulatorFlags();
+    // The matrix sources are scanned once for the flags and the input envelope.
+    const uint32_t matrixSources = computeModulatorFlags();
     advanceMasterGain (n);
-    readAudioInput (io, n);
+    readAudioInput (io, n, (matrixSources >> 23 & 1u) != 0);
     silence();
 
     poly.processAudioBuffer (s.m_routingBuffers, midi);

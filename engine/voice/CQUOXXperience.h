@@ -119,9 +119,11 @@ private:
     // A piece's MIDI, reserved up front; a piece never holds more than its block did.
     juce::MidiBuffer pieceMidi;
     static constexpr int kPieceMidiBytes = 32768;
-    void computeModulatorFlags();
+    // Sets which modulators the block must run; gives the matrix sources in use (bit k for source k).
+    uint32_t computeModulatorFlags();
     void advanceMasterGain (int n);
-    void readAudioInput (const juce::AudioBuffer<float>& io, int n);
+    // The input wave, and its envelope when the matrix uses that.
+    void readAudioInput (const juce::AudioBuffer<float>& io, int n, bool envelopeInUse);
     void mixMaster (int n);
     static void applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1);
 

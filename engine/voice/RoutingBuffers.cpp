@@ -68,14 +68,17 @@ void RoutingBuffers::fillNoteLanes (int v, float note, float velocity, int start
 {
     if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
         return;
+    // A held stretch never reaches past the lanes (it is made from clipped fills and forgotten when
+    // the set grows), so a fill it covers is passed by before the lanes themselves are looked at:
+    // a held note then touches none of the two buffers, each of them a cache line of its own.
+    auto& held = noteLaneFills[(size_t) v];
+    const bool same = held.note == note && held.velocity == velocity && held.to > held.from;
+    if (same && start >= held.from && n <= held.to - start)
+        return;
     auto& noteLane = perVoiceNoteBuffers[(size_t) v];
     auto& velocityLane = perVoiceVelocityBuffers[(size_t) v];
     n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
     if (n <= 0)
-        return;
-    auto& held = noteLaneFills[(size_t) v];
-    const bool same = held.note == note && held.velocity == velocity && held.to > held.from;
-    if (same && start >= held.from && start + n <= held.to)
         return;
     juce::FloatVectorOperations::fill (noteLane.getWritePointer (0, start), note, n);
     juce::FloatVectorOperations::fill (velocityLane.getWritePointer (0, start), velocity, n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
     rb->fillNoteLanes (5, 1, 1, 1000, 500);
     EXPECT_TRUE (holds (*rb, 5, 1, 1, 1000, 1024));
     EXPECT_TRUE (holds (*rb, 5, 72, 64, 0, 1000));
+    // Fills that reach past the lanes, from inside and beyond a held stretch, with the held values
+    // and others: each writes what fits, and the longest length does not wrap the comparison.
+    struct Past
+    {
+        float note;
+        int start, n;
+    };
+    for (const Past& f : { Past { 1, 1000, std::numeric_limits<int>::max() }, Past { 1, 0, std::numeric_limits<int>::max() },
+                           Past { 9, 512, std::numeric_limits<int>::max() }, Past { 9, 1024, 16 }, Past { 9, 100, 2000 } })
+    {
+        rb->fillNoteLanes (5, f.note, 1, f.start, f.n);
+        EXPECT_TRUE (holds (*rb, 5, f.note, 1, juce::jmin (1024, f.start), 1024)) << "a fill from " << f.start;
+    }
+    EXPECT_TRUE (holds (*rb, 5, 1, 1, 0, 100));
 }
 
 // The per-block resize clears every audio buffer of the set that a block wrote, in each group and
