@@ -182,4 +182,21 @@ void BM_SlotPhaseIntegration (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_SlotPhaseIntegration)->Args ({ 2, 0 })->Args ({ 2, 1 })->Args ({ 7, 0 })->Args ({ 7, 1 });
+
+// The weights of a morph cross-fade over one cycle of a note, from 0 up (what a moving position
+// asks for at every cycle): ns per weight.
+void BM_CrossfadeWeights (benchmark::State& state)
+{
+    const int length = (int) state.range (0);
+    std::vector<float> g ((size_t) length);
+    const float step = 1.0f / (float) length;
+    for (auto _ : state)
+    {
+        QUOXWavetableKernels::crossfadeWeights (g.data(), length, 0.0f, step);
+        benchmark::DoNotOptimize (g.data());
+    }
+    state.counters["ns_per_sample"]
+        = benchmark::Counter ((double) state.iterations() * length, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_CrossfadeWeights)->Arg (57)->Arg (160)->Arg (580);
 } // namespace
