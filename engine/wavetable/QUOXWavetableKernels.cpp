@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -1002,18 +1003,32 @@ void QUOXWavetableKernels::integrateSlotPhaseSpans (const float* const* inc, flo
     if (quoxcpu::runsAvx2() && n > 0)
     {
         span = std::max (1, span);
-        // Two slots a pass: slot 0 with its cycle ends and slot 1, then the rest in pairs.
-        for (; k + 2 <= numSlots; k += 2)
-        {
-            const float* slotInc[2] = { inc[k] + offset, inc[k + 1] + offset };
-            float* slotD[2] = { d[k] + offset, d[k + 1] + offset };
+        // Two slots a pass, three where three are left (an odd unison leaves none alone): slot 0
+        // with its cycle ends and the next, then the rest.
+        auto pass = [&] (auto slots) {
+            constexpr int count = decltype (slots)::value;
+            const float* slotInc[(size_t) count];
+            float* slotD[(size_t) count];
+            for (int i = 0; i < count; ++i)
+            {
+                slotInc[i] = inc[k + i] + offset;
+                slotD[i] = d[k + i] + offset;
+            }
             if (k == 0 && wraps != nullptr)
-                integrateSpansEight<true, 2> (slotInc, slotD, n, phases + k, span, wraps, numWraps);
+                integrateSpansEight<true, count> (slotInc, slotD, n, phases + k, span, wraps, numWraps);
             else
             {
                 int none = 0;
-                integrateSpansEight<false, 2> (slotInc, slotD, n, phases + k, span, nullptr, none);
+                integrateSpansEight<false, count> (slotInc, slotD, n, phases + k, span, nullptr, none);
             }
+            k += count;
+        };
+        while (numSlots - k >= 2)
+        {
+            if (numSlots - k == 3)
+                pass (std::integral_constant<int, 3>());
+            else
+                pass (std::integral_constant<int, 2>());
         }
     }
 #endif
