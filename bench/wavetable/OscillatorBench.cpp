@@ -143,4 +143,60 @@ void BM_PhaseIntegration (benchmark::State& state)
         = benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_PhaseIntegration)->Arg (0)->Arg (1);
+
+// The phases of a unison's slots under a moving increment, slot 0 with its cycle ends: slot by
+// slot (0) or through the multi-slot pass (1). ns per slot sample.
+void BM_SlotPhaseIntegration (benchmark::State& state)
+{
+    const int slots = (int) state.range (0);
+    const bool together = state.range (1) != 0;
+    std::vector<std::vector<float>> inc ((size_t) slots, std::vector<float> ((size_t) kBlock)), phases = inc;
+    std::vector<const float*> incs;
+    std::vector<float*> ds;
+    for (int k = 0; k < slots; ++k)
+    {
+        for (int i = 0; i < kBlock; ++i)
+            inc[(size_t) k][(size_t) i] = 0.0092f * (1.0f + 0.01f * (float) k) * (1.0f + 0.03f * std::sin (0.0123f * (float) i));
+        incs.push_back (inc[(size_t) k].data());
+        ds.push_back (phases[(size_t) k].data());
+    }
+    int wraps[kBlock];
+    std::vector<float> p ((size_t) slots, 0.25f);
+    for (auto _ : state)
+    {
+        int count = 0;
+        if (together)
+            QUOXWavetableKernels::integrateSlotPhaseSpans (incs.data(), ds.data(), 0, slots, kBlock, p.data(), 64, wraps, count);
+        else
+            for (int k = 0; k < slots; ++k)
+            {
+                int found = 0;
+                p[(size_t) k] = QUOXWavetableKernels::integratePhaseSpans (incs[(size_t) k], ds[(size_t) k], kBlock, p[(size_t) k], 64,
+                                                                           k == 0 ? wraps : nullptr, found);
+                count += found;
+            }
+        benchmark::DoNotOptimize (ds.data());
+        benchmark::DoNotOptimize (count);
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * kBlock * slots,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_SlotPhaseIntegration)->Args ({ 2, 0 })->Args ({ 2, 1 })->Args ({ 7, 0 })->Args ({ 7, 1 });
+
+// The weights of a morph cross-fade over one cycle of a note, from 0 up (what a moving position
+// asks for at every cycle): ns per weight.
+void BM_CrossfadeWeights (benchmark::State& state)
+{
+    const int length = (int) state.range (0);
+    std::vector<float> g ((size_t) length);
+    const float step = 1.0f / (float) length;
+    for (auto _ : state)
+    {
+        QUOXWavetableKernels::crossfadeWeights (g.data(), length, 0.0f, step);
+        benchmark::DoNotOptimize (g.data());
+    }
+    state.counters["ns_per_sample"]
+        = benchmark::Counter ((double) state.iterations() * length, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_CrossfadeWeights)->Arg (57)->Arg (160)->Arg (580);
 } // namespace

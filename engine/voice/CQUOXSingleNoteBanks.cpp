@@ -506,7 +506,7 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             juce::FloatVectorOperations::add (osc.incrementBufferData[k] + at, fmInc, numSamples);
     }
     // Slot 0's cycle ends come with its phases: one pass instead of a second over the buffers.
-    const int wrapsFound = perSampleIncrements ? osc.integratePhaseBuffers (n, at, numSamples, boundaryScratch) : -1;
+    const int wrapsFound = perSampleIncrements ? osc.integrateSlotPhaseBuffers (n, at, numSamples, boundaryScratch) : -1;
     // Phase offset: constant unless it is modulated or still ramping. A held pitch without one
     // leaves its phases unwritten until a render that sounds reads them: a silent table reads none.
     const int phaseOffsetDestination = phaseDestination[b];

@@ -122,6 +122,9 @@ public:
     // there slot 0's cycle ends as QUOXWavetableKernels::findPhaseWraps finds them and returns their
     // count; -1 when it did not (no wraps asked for, or a range cut to the buffer).
     int integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps = nullptr);
+    // The same phases, wraps and result with the slots summed two at a time, whose independent
+    // carry chains then overlap (OscillatorSlotIntegration.cpp).
+    int integrateSlotPhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps = nullptr);
     // fillPhaseBuffers with the phases left unwritten until a render needs them: leaves phase[] and
     // slot 0's increments as that call does and describes the sub-block's phases in heldPhases
     // until the next fill; writeHeldPhases then writes what fillPhaseBuffers would have written.

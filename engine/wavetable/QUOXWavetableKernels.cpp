@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -631,33 +632,44 @@ __attribute__ ((target ("avx2"))) inline float sumRisingEight (__m256 x, float p
 // of wrapCarriedPhase. When the phase after the span is below 2 the phases cross 1 at most once,
 // and the span's one cycle end is the sample before its first phase at or above 1, or its last
 // sample when the phase after the span reaches 1; a span of higher notes is scanned once written.
-// Returns false, having found nothing, for any other span; it has written its phases by then,
-// which the caller rewrites. On success p is the wrapped phase after the span.
-template <bool scan>
-__attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* inc, float* d, int len, float& p, int first,
-                                                                 int* wraps, int& count) noexcept
+// One slot's sums through such a span: the phase so far, the largest increment bits less one and
+// how many phases reached 1.
+struct RisingSpan
 {
-    // Not a NaN; a -0 becomes +0 below, which every sum treats alike.
-    if (! (p >= 0.0f && p < 1.0f))
-        return false;
-    const __m256i below = _mm256_set1_epi32 (1);
+    float q;
+    __m256i worst;
+    int atOrAboveOne;
+};
+
+// Not a NaN; a -0 becomes +0 in the sums, which every sum treats alike.
+inline bool startsRising (float p) noexcept
+{
+    return p >= 0.0f && p < 1.0f;
+}
+
+template <bool scan>
+__attribute__ ((target ("avx2"))) inline void sumRisingGroup (const float* inc, float* d, int j, RisingSpan& s) noexcept
+{
+    const __m256 x = _mm256_loadu_ps (inc + j);
+    __m256 u;
+    s.q = sumRisingEight (x, s.q, u);
+    _mm256_storeu_ps (d + j, _mm256_sub_ps (u, _mm256_floor_ps (u)));
+    if constexpr (scan)
+        s.atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (_mm256_cmp_ps (u, _mm256_set1_ps (1.0f), _CMP_GE_OQ)));
+    s.worst = _mm256_max_epu32 (s.worst, _mm256_sub_epi32 (_mm256_castps_si256 (x), _mm256_set1_epi32 (1)));
+}
+
+// False, having found nothing, when the span was not the common case; it has written its phases
+// by then, which the caller rewrites. Otherwise p becomes the wrapped phase after the span.
+template <bool scan>
+__attribute__ ((target ("avx2"))) inline bool finishRisingSpan (const RisingSpan& s, const float* inc, const float* d, int len, float& p,
+                                                              int first, int* wraps, int& count) noexcept
+{
     // The bits of a float in (0, 0.25], less one, are at most those of 0.25 less one; those of a
     // zero, a negative, an infinity or a NaN, less one, lie above as unsigned numbers.
     const __m256i limit = _mm256_set1_epi32 (0x3e7fffff);
-    __m256i worst = _mm256_setzero_si256();
-    int atOrAboveOne = 0;
-    float q = p + 0.0f;
-    for (int j = 0; j < len; j += 8)
-    {
-        const __m256 x = _mm256_loadu_ps (inc + j);
-        __m256 u;
-        q = sumRisingEight (x, q, u);
-        _mm256_storeu_ps (d + j, _mm256_sub_ps (u, _mm256_floor_ps (u)));
-        if constexpr (scan)
-            atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (_mm256_cmp_ps (u, _mm256_set1_ps (1.0f), _CMP_GE_OQ)));
-        worst = _mm256_max_epu32 (worst, _mm256_sub_epi32 (_mm256_castps_si256 (x), below));
-    }
-    const bool inRange = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (worst, limit), limit)) == -1;
+    const bool inRange = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (s.worst, limit), limit)) == -1;
+    const float q = s.q;
     if (! inRange || ! (q < 4194304.0f))
         return false;
     const float after = q - std::floor (q);
@@ -671,13 +683,35 @@ __attribute__ ((target ("avx2"))) inline bool integrateRisingSpan (const float* 
                 wraps[k] += first;
             count += found;
         }
-        else if (atOrAboveOne > 0)
-            wraps[count++] = first + len - atOrAboveOne - 1;
+        else if (s.atOrAboveOne > 0)
+            wraps[count++] = first + len - s.atOrAboveOne - 1;
         else if (q >= 1.0f)
             wraps[count++] = first + len - 1;
     }
     p = after;
     return true;
+}
+
+// The rising span of `slots` slots in one pass, slot 0's cycle ends scanned where asked: their
+// carry chains are independent, so the adds of one overlap those of the other while each slot's
+// floats are summed in its own order. done[k] says whether slot k's span was the common case
+// (p[k] is then the phase after it).
+template <bool scan, int slots>
+__attribute__ ((target ("avx2"))) inline void integrateRisingSpans (const float* const* inc, float* const* d, int len, float* p, bool* done,
+                                                                  int first, int* wraps, int& count) noexcept
+{
+    RisingSpan s[(size_t) slots];
+    for (int k = 0; k < slots; ++k)
+        s[k] = { p[k] + 0.0f, _mm256_setzero_si256(), 0 };
+    for (int j = 0; j < len; j += 8)
+    {
+        sumRisingGroup<scan> (inc[0], d[0], j, s[0]);
+        for (int k = 1; k < slots; ++k)
+            sumRisingGroup<false> (inc[k], d[k], j, s[k]);
+    }
+    done[0] = finishRisingSpan<scan> (s[0], inc[0], d[0], len, p[0], first, wraps, count);
+    for (int k = 1; k < slots; ++k)
+        done[k] = finishRisingSpan<false> (s[k], inc[k], d[k], len, p[k], first, nullptr, count);
 }
 
 // Any span: groups of eight, each group's cycle ends found once the group after it gives its last
@@ -717,9 +751,13 @@ __attribute__ ((target ("avx2"))) float integrateAnySpan (const float* inc, floa
     return integrateSpanPart<scan> (inc, d, j, end, p, wraps, count, pending);
 }
 
-template <bool scan>
-__attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, float* d, int n, float p, int span, int* wraps,
-                                                           int& count) noexcept
+// The spans of `slots` slots side by side (slot 0's cycle ends scanned where asked), each slot's
+// phases those of the one-slot integration: the rising spans of all slots in one pass where every
+// start allows it, any other span slot by slot. inc, d and p hold each slot's increments, phases
+// and start (then the phase after the n samples).
+template <bool scan, int slots>
+__attribute__ ((target ("avx2"))) void integrateSpansEight (const float* const* inc, float* const* d, int n, float* p, int span, int* wraps,
+                                                          int& count) noexcept
 {
     PendingWrap pending;
     for (int s0 = 0; s0 < n; s0 += span)
@@ -728,18 +766,52 @@ __attribute__ ((target ("avx2"))) float integrateSpansEight (const float* inc, f
         // A span's first phase is the carried one (its wrap changes no value in [0, 1)).
         if (scan && pending.index >= 0)
         {
-            pending.settle (p, wraps, count);
+            pending.settle (p[0], wraps, count);
             pending.index = -1;
         }
-        float q = p;
-        if ((end - s0) % 8 == 0 && integrateRisingSpan<scan> (inc + s0, d + s0, end - s0, q, s0, wraps, count))
-            p = q;
+        bool done[(size_t) slots] {}, rising[(size_t) slots];
+        bool allRising = true;
+        for (int k = 0; k < slots; ++k)
+            allRising = (rising[k] = (end - s0) % 8 == 0 && startsRising (p[k])) && allRising;
+        const float* spanInc[(size_t) slots];
+        float* spanD[(size_t) slots];
+        float q[(size_t) slots];
+        for (int k = 0; k < slots; ++k)
+        {
+            spanInc[k] = inc[k] + s0;
+            spanD[k] = d[k] + s0;
+            q[k] = p[k];
+        }
+        if (allRising)
+            integrateRisingSpans<scan, slots> (spanInc, spanD, end - s0, q, done, s0, wraps, count);
         else
-            p = QUOXWavetableKernels::wrapCarriedPhase (integrateAnySpan<scan> (inc, d, s0, end, p, wraps, count, pending));
+        {
+            // A start outside [0, 1) is rare: each slot on its own, as the one-slot pass takes it.
+            if (rising[0])
+                integrateRisingSpans<scan, 1> (spanInc, spanD, end - s0, q, done, s0, wraps, count);
+            for (int k = 1; k < slots; ++k)
+                if (rising[k])
+                    integrateRisingSpans<false, 1> (spanInc + k, spanD + k, end - s0, q + k, done + k, s0, nullptr, count);
+        }
+        for (int k = 0; k < slots; ++k)
+            if (done[k])
+                p[k] = q[k];
+        for (int k = 0; k < slots; ++k)
+        {
+            if (done[k])
+                continue;
+            if (k == 0)
+                p[0] = QUOXWavetableKernels::wrapCarriedPhase (integrateAnySpan<scan> (inc[0], d[0], s0, end, p[0], wraps, count, pending));
+            else
+            {
+                PendingWrap unused;
+                int none = 0;
+                p[k] = QUOXWavetableKernels::wrapCarriedPhase (integrateAnySpan<false> (inc[k], d[k], s0, end, p[k], nullptr, none, unused));
+            }
+        }
     }
     if constexpr (scan)
-        pending.settle (p, wraps, count);
-    return p;
+        pending.settle (p[0], wraps, count);
 }
 #endif
 } // namespace
@@ -906,8 +978,13 @@ float QUOXWavetableKernels::integratePhaseSpans (const float* inc, float* d, int
     span = std::max (1, span);
 #if QUOX_WAVETABLE_AVX2
     if (quoxcpu::runsAvx2())
-        return wraps != nullptr ? integrateSpansEight<true> (inc, d, n, p, span, wraps, numWraps)
-                                : integrateSpansEight<false> (inc, d, n, p, span, nullptr, numWraps);
+    {
+        if (wraps != nullptr)
+            integrateSpansEight<true, 1> (&inc, &d, n, &p, span, wraps, numWraps);
+        else
+            integrateSpansEight<false, 1> (&inc, &d, n, &p, span, nullptr, numWraps);
+        return p;
+    }
 #endif
     PendingWrap unused;
     for (int s0 = 0; s0 < n; s0 += span)
@@ -915,6 +992,53 @@ float QUOXWavetableKernels::integratePhaseSpans (const float* inc, float* d, int
     if (wraps != nullptr)
         numWraps = findPhaseWraps (d, inc, n, p, wraps);
     return p;
+}
+
+void QUOXWavetableKernels::integrateSlotPhaseSpans (const float* const* inc, float* const* d, int offset, int numSlots, int n,
+                                                    float* phases, int span, int* wraps, int& numWraps) noexcept
+{
+    numWraps = 0;
+    int k = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2() && n > 0)
+    {
+        span = std::max (1, span);
+        // Two slots a pass, three where three are left (an odd unison leaves none alone): slot 0
+        // with its cycle ends and the next, then the rest.
+        auto pass = [&] (auto slots) {
+            constexpr int count = decltype (slots)::value;
+            const float* slotInc[(size_t) count];
+            float* slotD[(size_t) count];
+            for (int i = 0; i < count; ++i)
+            {
+                slotInc[i] = inc[k + i] + offset;
+                slotD[i] = d[k + i] + offset;
+            }
+            if (k == 0 && wraps != nullptr)
+                integrateSpansEight<true, count> (slotInc, slotD, n, phases + k, span, wraps, numWraps);
+            else
+            {
+                int none = 0;
+                integrateSpansEight<false, count> (slotInc, slotD, n, phases + k, span, nullptr, none);
+            }
+            k += count;
+        };
+        while (numSlots - k >= 2)
+        {
+            if (numSlots - k == 3)
+                pass (std::integral_constant<int, 3>());
+            else
+                pass (std::integral_constant<int, 2>());
+        }
+    }
+#endif
+    for (; k < numSlots; ++k)
+    {
+        int count = 0;
+        phases[k] = integratePhaseSpans (inc[k] + offset, d[k] + offset, n, phases[k], span, k == 0 ? wraps : nullptr, count);
+        if (k == 0)
+            numWraps = count;
+    }
 }
 
 int QUOXWavetableKernels::findPhaseWraps (const float* ph, const float* inc, int n, float after, int* wraps) noexcept

@@ -123,6 +123,13 @@ public:
     // pass where the processor has AVX2; the same phases and wraps either way.
     static float integratePhaseSpans (const float* increment, float* d, int n, float start, int span, int* wraps,
                                       int& numWraps) noexcept;
+    // integratePhaseSpans for each of numSlots slots, from index offset of increment[k] and d[k]:
+    // phases[k] holds slot k's start and becomes the phase after the n samples; slot 0's cycle ends
+    // go to wraps (where given), their count to numWraps. Where the processor has AVX2 two slots
+    // are summed in one pass, each in its own order: their carry chains overlap, and the phases are
+    // those of the slot-by-slot calls.
+    static void integrateSlotPhaseSpans (const float* const* increment, float* const* d, int offset, int numSlots, int n,
+                                         float* phases, int span, int* wraps, int& numWraps) noexcept;
     // The phases of a steady step below a cycle: out[j] = p, then p += increment, less 1 once it
     // reaches 1, for j = 0 .. n - 1; returns the phase after the n steps. The same floats as that
     // loop, bit for bit, under any denormal mode: while the phase stays inside one power of two,

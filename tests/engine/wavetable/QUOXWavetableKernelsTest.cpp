@@ -383,6 +383,49 @@ TEST (WavetableKernels, PhaseWrapsAreTheSamplesASampleBySampleScanFinds)
         }
 }
 
+namespace
+{
+// Runs of per-sample increments for the integration tests: a start, a mean increment, a vibrato
+// depth and one odd increment where given.
+struct IntegrationRun
+{
+    const char* name;
+    float start, increment, depth;
+    int oddIndex = -1;
+    float oddValue = 0.0f;
+};
+
+std::vector<IntegrationRun> integrationRuns()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    return {
+        { "vibrato", 0.25f, 0.0092f, 0.03f },
+        { "slow", 0.9f, 0.0007f, 0.5f },
+        { "reaches 1 at the span's end", 0.5f, 0.0078125f, 0.0f },
+        { "span passes 1", 0.1f, 0.02f, 0.1f },
+        { "span passes 2", 0.1f, 0.04f, 0.1f },
+        { "a quarter cycle", 0.0f, 0.25f, 0.0f },
+        { "over a quarter", 0.3f, 0.26f, 0.0f },
+        { "half and more", 0.2f, 0.6f, 0.2f },
+        { "zero", 0.5f, 0.0f, 0.0f },
+        { "negative", 0.5f, -0.013f, 0.2f },
+        { "one zero", 0.5f, 0.01f, 0.0f, 37, 0.0f },
+        { "one negative", 0.5f, 0.01f, 0.0f, 70, -0.3f },
+        { "denormal", 0.999f, 1.0e-40f, 0.0f },
+        { "one huge", 0.5f, 0.01f, 0.0f, 20, 1.0e6f },
+        { "one infinite", 0.5f, 0.01f, 0.0f, 100, inf },
+        { "one NaN", 0.5f, 0.01f, 0.0f, 9, nan },
+        { "start -0", -0.0f, 0.0092f, 0.0f },
+        { "start just below 1", 0.99999994f, 0.0092f, 0.0f },
+        { "high note, several cycles a span", 0.3f, 0.1f, 0.5f },
+        { "high note from just below 1", 0.99999994f, 0.06f, 0.2f },
+        { "some spans above a quarter", 0.7f, 0.2f, 0.3f },
+        { "high note, one zero", 0.5f, 0.05f, 0.1f, 70, 0.0f },
+        { "high note, one NaN", 0.5f, 0.05f, 0.1f, 130, nan },
+    };
+}
+} // namespace
+
 // The phases of per-sample increments, summed, wrapped and scanned in one pass, are bit for bit
 // what the sums written out group by group, wrapPhases and the sample-by-sample scan give: slow
 // and fast rises, a rise that reaches 1 exactly at a span's end, spans whose sum passes 1 or 2,
@@ -439,39 +482,7 @@ TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
         std::memcpy (&b, &x, sizeof (b));
         return b;
     };
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Run
-    {
-        const char* name;
-        float start, increment, depth;
-        int oddIndex = -1;
-        float oddValue = 0.0f;
-    };
-    const Run runs[] = {
-        { "vibrato", 0.25f, 0.0092f, 0.03f },
-        { "slow", 0.9f, 0.0007f, 0.5f },
-        { "reaches 1 at the span's end", 0.5f, 0.0078125f, 0.0f },
-        { "span passes 1", 0.1f, 0.02f, 0.1f },
-        { "span passes 2", 0.1f, 0.04f, 0.1f },
-        { "a quarter cycle", 0.0f, 0.25f, 0.0f },
-        { "over a quarter", 0.3f, 0.26f, 0.0f },
-        { "half and more", 0.2f, 0.6f, 0.2f },
-        { "zero", 0.5f, 0.0f, 0.0f },
-        { "negative", 0.5f, -0.013f, 0.2f },
-        { "one zero", 0.5f, 0.01f, 0.0f, 37, 0.0f },
-        { "one negative", 0.5f, 0.01f, 0.0f, 70, -0.3f },
-        { "denormal", 0.999f, 1.0e-40f, 0.0f },
-        { "one huge", 0.5f, 0.01f, 0.0f, 20, 1.0e6f },
-        { "one infinite", 0.5f, 0.01f, 0.0f, 100, inf },
-        { "one NaN", 0.5f, 0.01f, 0.0f, 9, nan },
-        { "start -0", -0.0f, 0.0092f, 0.0f },
-        { "start just below 1", 0.99999994f, 0.0092f, 0.0f },
-        { "high note, several cycles a span", 0.3f, 0.1f, 0.5f },
-        { "high note from just below 1", 0.99999994f, 0.06f, 0.2f },
-        { "some spans above a quarter", 0.7f, 0.2f, 0.3f },
-        { "high note, one zero", 0.5f, 0.05f, 0.1f, 70, 0.0f },
-        { "high note, one NaN", 0.5f, 0.05f, 0.1f, 130, nan },
-    };
+    const auto runs = integrationRuns();
     for (const bool flushed : { false, true })
     {
         // The audio thread sums with denormals flushed.
@@ -512,6 +523,84 @@ TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
                             EXPECT_EQ (count, 0) << where;
                     }
                 }
+    }
+}
+
+// The multi-slot integration gives every slot the phases, phase after and (slot 0) cycle ends of
+// its own one-slot integration, bit for bit: unisons of 1 to 7 slots whose slots meet different runs
+// of the table side by side (one rising span beside one that is not: a zero, a NaN, a high note, a
+// negative increment), lengths inside a group and across spans, buffers read from an offset, with
+// and without the scan, denormals kept and flushed.
+TEST (WavetableKernels, SlotsIntegratedTogetherGetTheirOwnPhases)
+{
+    auto bitsOf = [] (float x) {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    const auto runs = integrationRuns();
+    const int numRuns = (int) runs.size();
+    constexpr int kOffset = 3;
+    for (const bool flushed : { false, true })
+    {
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flushed)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+        for (const int slots : { 1, 2, 3, 7 })
+            for (int first = 0; first < numRuns; ++first)
+                for (const int span : { 64, 7 })
+                    for (const int n : { 0, 5, 8, 64, 200, 512 })
+                    {
+                        std::vector<std::vector<float>> inc ((size_t) slots, std::vector<float> ((size_t) (n + kOffset), 0.5f));
+                        std::vector<std::vector<float>> together ((size_t) slots, std::vector<float> ((size_t) (n + kOffset), -1.0f));
+                        auto alone = together;
+                        std::vector<const float*> incs;
+                        std::vector<float*> ds;
+                        std::vector<float> starts;
+                        for (int k = 0; k < slots; ++k)
+                        {
+                            // Neighbouring slots take runs far apart in the table.
+                            const auto& run = runs[(size_t) ((first + 7 * k) % numRuns)];
+                            for (int i = 0; i < n; ++i)
+                                inc[(size_t) k][(size_t) (kOffset + i)] = run.increment * (1.0f + run.depth * std::sin (0.05f * (float) (i + k)));
+                            if (run.oddIndex >= 0 && run.oddIndex < n)
+                                inc[(size_t) k][(size_t) (kOffset + run.oddIndex)] = run.oddValue;
+                            incs.push_back (inc[(size_t) k].data());
+                            ds.push_back (together[(size_t) k].data());
+                            starts.push_back (run.start);
+                        }
+                        for (const bool scan : { true, false })
+                        {
+                            std::vector<int> wraps ((size_t) n + 1, -1), expectedWraps ((size_t) n + 1, -1);
+                            int count = -1, expectedCount = -1;
+                            std::vector<float> phases = starts, expected = starts;
+                            K::integrateSlotPhaseSpans (incs.data(), ds.data(), kOffset, slots, n, phases.data(), span,
+                                                        scan ? wraps.data() : nullptr, count);
+                            for (int k = 0; k < slots; ++k)
+                            {
+                                int found = 0;
+                                expected[(size_t) k] = K::integratePhaseSpans (incs[(size_t) k] + kOffset, alone[(size_t) k].data() + kOffset, n,
+                                                                               starts[(size_t) k], span,
+                                                                               scan && k == 0 ? expectedWraps.data() : nullptr, found);
+                                if (k == 0)
+                                    expectedCount = found;
+                            }
+                            const auto where = std::string (runs[(size_t) first].name) + ", " + std::to_string (slots) + " slots, span "
+                                               + std::to_string (span) + ", n " + std::to_string (n) + (scan ? ", scanned" : "")
+                                               + (flushed ? ", denormals flushed" : "");
+                            for (int k = 0; k < slots; ++k)
+                            {
+                                EXPECT_EQ (bitsOf (phases[(size_t) k]), bitsOf (expected[(size_t) k])) << where << ", slot " << k;
+                                int firstDifferent = -1;
+                                for (int i = 0; i < n + kOffset && firstDifferent < 0; ++i)
+                                    if (bitsOf (together[(size_t) k][(size_t) i]) != bitsOf (alone[(size_t) k][(size_t) i]))
+                                        firstDifferent = i;
+                                EXPECT_EQ (firstDifferent, -1) << where << ", slot " << k;
+                            }
+                            EXPECT_EQ (count, expectedCount) << where;
+                            EXPECT_EQ (wraps, expectedWraps) << where;
+                        }
+                    }
     }
 }
 
