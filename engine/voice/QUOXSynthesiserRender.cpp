@@ -397,10 +397,16 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             add ((*list.sources[i])[(size_t) vn]);
     };
 
+    // A voice's MSEG flag row holds only zeros unless it was taken for writing in this block (the
+    // block's resize cleared it): the dense written marks tell, and the eighty rows, each on a cache
+    // line of its own, are read only where one of them was written.
+    auto activeRow = [&] (int m, int vn) -> const uint8_t* {
+        return buffers.msegActiveWritten[m][vn & 15] ? buffers.msegActive (m, vn) : nullptr;
+    };
     auto skipped = [&] (CQUOXSingleNote* v) {
         const int last = startSample + numSamples - 1;
         for (int m = 0; m < 5; ++m)
-            if (buffers.msegActive (m, v->voiceNumber)[startSample] != 0 || buffers.msegActive (m, v->voiceNumber)[last] != 0)
+            if (const uint8_t* flags = activeRow (m, v->voiceNumber); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;
         return v->filterSilent[s];
     };
@@ -471,7 +477,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
                 entry.buffer[1] = in.getWritePointer (1);
             }
             for (int m = 0; m < 5; ++m)
-                entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
+                entry.activity[m] = activeRow (m, v->voiceNumber);
             entry.silent = v->filterSilent[s];
         }
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
