@@ -74,6 +74,9 @@ private:
     CDecimator sumDecimator[kNumSlots];
     // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
     FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
+    // Each slot's decimator chains as the last call left them: the same voices mostly come back in
+    // the same lanes, and then their states are not moved out and in again.
+    FilterLaneDecimator::Resident laneDecimator[kNumSlots];
 
     // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
