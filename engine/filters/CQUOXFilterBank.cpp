@@ -73,6 +73,14 @@ void CQUOXFilterBank::init()
     initialised = true;
 }
 
+void CQUOXFilterBank::forgetKeptState() noexcept
+{
+    for (auto& kept : laneDecimator)
+        FilterLaneDecimator::flush (kept);
+    for (auto& known : voicesKnownSilent)
+        known = false;
+}
+
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
                                         const FilterTypeSetup& setup) noexcept
 {

@@ -48,8 +48,17 @@ public:
                        CQUOXSettings* settings, int slot, const BlockView& output, int startSample, int numSamples,
                        bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
 
+    // Audio thread (or with it stopped): hands back everything kept from one call to the next (the
+    // decimator chains go back to their voices, the slots' silence is no longer taken as known),
+    // so that the next call starts as if nothing had been kept. The output stays the same.
+    void forgetKeptState() noexcept;
+
     bool initialised = false;
     int lastFilterType[kNumSlots] { -1, -1, -1 };
+    // Set by the engine where it has set every voice's silent flag of the slot (the slot was
+    // switched off), until it renders the slot again: only that rendering clears such a flag, and a
+    // voice's preparation only sets them.
+    bool voicesKnownSilent[kNumSlots] {};
 
 private:
     struct SlotValues;
