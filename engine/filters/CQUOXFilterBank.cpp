@@ -67,7 +67,18 @@ void CQUOXFilterBank::init()
     for (auto& slotDecimators : voiceDecimator)
         for (auto& d : slotDecimators)
             d = FilterLaneDecimator::VoiceState {};
+    // The kept chains are dropped, not written back: the records were just cleared.
+    for (auto& kept : laneDecimator)
+        kept.numGroups = 0;
     initialised = true;
+}
+
+void CQUOXFilterBank::forgetKeptState() noexcept
+{
+    for (auto& kept : laneDecimator)
+        FilterLaneDecimator::flush (kept);
+    for (auto& known : voicesKnownSilent)
+        known = false;
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
@@ -537,7 +548,7 @@ void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, i
             dstL[lane] = vr.buffer[0] + callStart + blockOffset;
             dstR[lane] = vr.buffer[1] + callStart + blockOffset;
         }
-        FilterLaneDecimator::process (states, outL, outR, osLength, dstL, dstR, numGroups);
+        FilterLaneDecimator::process (laneDecimator[slot], states, outL, outR, osLength, dstL, dstR, numGroups);
         return;
     }
     // Factor 4 keeps every fourth sample, times 4 for the zero stuffing, unfiltered.

@@ -48,8 +48,17 @@ public:
                        CQUOXSettings* settings, int slot, const BlockView& output, int startSample, int numSamples,
                        bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
 
+    // Audio thread (or with it stopped): hands back everything kept from one call to the next (the
+    // decimator chains go back to their voices, the slots' silence is no longer taken as known),
+    // so that the next call starts as if nothing had been kept. The output stays the same.
+    void forgetKeptState() noexcept;
+
     bool initialised = false;
     int lastFilterType[kNumSlots] { -1, -1, -1 };
+    // Set by the engine where it has set every voice's silent flag of the slot (the slot was
+    // switched off), until it renders the slot again: only that rendering clears such a flag, and a
+    // voice's preparation only sets them.
+    bool voicesKnownSilent[kNumSlots] {};
 
 private:
     struct SlotValues;
@@ -74,6 +83,9 @@ private:
     CDecimator sumDecimator[kNumSlots];
     // Each voice's 2x-to-base-rate decimator state, per slot; run four voices at a time.
     FilterLaneDecimator::VoiceState voiceDecimator[kNumSlots][kNumVoices];
+    // Each slot's decimator chains as the last call left them: the same voices mostly come back in
+    // the same lanes, and then their states are not moved out and in again.
+    FilterLaneDecimator::Resident laneDecimator[kNumSlots];
 
     // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.

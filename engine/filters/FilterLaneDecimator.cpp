@@ -3,6 +3,7 @@
 #include "engine/dsp/CDecimator.h"
 #include "engine/dsp/QUOXCpuFeatures.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -41,12 +42,8 @@ const Coefficients& coefficients() noexcept
     return c;
 }
 
-// Every chain's previous input and output per stage, chain q = pair x 4 + [channel][branch].
-struct ChainState
-{
-    alignas (32) float x1[kStages][kMaxChains][kRow];
-    alignas (32) float y1[kStages][kMaxChains][kRow];
-};
+using ChainState = FilterLaneDecimator::ChainState;
+static_assert (sizeof (ChainState::x1) == sizeof (float) * kStages * kMaxChains * kRow);
 
 // The four floats of group g's lanes in a row, and its pair's first chain.
 inline int halfOffset (int g) noexcept { return (g & 1) * 4; }
@@ -302,19 +299,36 @@ bool FilterLaneDecimator::widePathAvailable() noexcept
 }
 
 template <int NG>
-void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                                         float* const* outL, float* const* outR, bool wide) noexcept
+void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* states, const QUOXSimd* inL,
+                                         const QUOXSimd* inR, int count, float* const* outL, float* const* outR,
+                                         bool wide) noexcept
 {
     constexpr int NP = (NG + 1) / 2;
     constexpr bool oddLast = (NG & 1) != 0;
     const Coefficients& c = coefficients();
     // An odd last group shares its pair with a silent one, so that every row the eight-lane path
-    // reads is defined; the four-lane path leaves that half out.
+    // reads is defined; the four-lane path leaves that half out. Kept chains of a silent half stay
+    // zero: zeros in, zeros out.
     const int numGroups = wide ? 2 * NP : NG;
     VoiceState* const none[4] {};
-    ChainState chains;
-    for (int g = 0; g < numGroups; ++g)
-        moveStates<true> (g < NG ? states + 4 * g : none, chains, g);
+    ChainState localChains;
+    ChainState& chains = resident != nullptr ? resident->chains : localChains;
+    bool loaded = false;
+    if (resident != nullptr)
+    {
+        loaded = resident->numGroups == NG && resident->wide == wide
+                 && std::equal (states, states + 4 * NG, resident->lanes);
+        if (! loaded)
+        {
+            flush (*resident);
+            std::copy (states, states + 4 * NG, resident->lanes);
+            resident->numGroups = NG;
+            resident->wide = wide;
+        }
+    }
+    if (! loaded)
+        for (int g = 0; g < numGroups; ++g)
+            moveStates<true> (g < NG ? states + 4 * g : none, chains, g);
     auto rowFloats = [wide] (int q) { return ! wide && oddLast && q >= (NP - 1) * kChainsPerPair ? 4 : kRow; };
 
     const int numOutputs = count / 2;
@@ -446,19 +460,39 @@ void FilterLaneDecimator::processGroups (VoiceState* const* states, const QUOXSi
         }
     }
 
-    for (int g = 0; g < NG; ++g)
-        moveStates<false> (states + 4 * g, chains, g);
+    if (resident == nullptr)
+        for (int g = 0; g < NG; ++g)
+            moveStates<false> (states + 4 * g, chains, g);
+}
+
+void FilterLaneDecimator::flush (Resident& resident) noexcept
+{
+    for (int g = 0; g < resident.numGroups; ++g)
+        moveStates<false> (resident.lanes + 4 * g, resident.chains, g);
+    resident.numGroups = 0;
 }
 
 void FilterLaneDecimator::process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
                                    float* const* outL, float* const* outR, int numGroups, bool allowWide) noexcept
 {
-    const bool wide = allowWide && widePathAvailable();
+    run (nullptr, states, inL, inR, count, outL, outR, numGroups, allowWide && widePathAvailable());
+}
+
+void FilterLaneDecimator::process (Resident& resident, VoiceState* const* states, const QUOXSimd* inL,
+                                   const QUOXSimd* inR, int count, float* const* outL, float* const* outR,
+                                   int numGroups, bool allowWide) noexcept
+{
+    run (&resident, states, inL, inR, count, outL, outR, numGroups, allowWide && widePathAvailable());
+}
+
+void FilterLaneDecimator::run (Resident* resident, VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR,
+                               int count, float* const* outL, float* const* outR, int numGroups, bool wide) noexcept
+{
     switch (numGroups)
     {
-        case 4: processGroups<4> (states, inL, inR, count, outL, outR, wide); break;
-        case 3: processGroups<3> (states, inL, inR, count, outL, outR, wide); break;
-        case 2: processGroups<2> (states, inL, inR, count, outL, outR, wide); break;
-        default: processGroups<1> (states, inL, inR, count, outL, outR, wide); break;
+        case 4: processGroups<4> (resident, states, inL, inR, count, outL, outR, wide); break;
+        case 3: processGroups<3> (resident, states, inL, inR, count, outL, outR, wide); break;
+        case 2: processGroups<2> (resident, states, inL, inR, count, outL, outR, wide); break;
+        default: processGroups<1> (resident, states, inL, inR, count, outL, outR, wide); break;
     }
 }

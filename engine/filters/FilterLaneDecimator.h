@@ -25,6 +25,27 @@ public:
         float y1[2][2][kNumStages] {};
     };
 
+    // Every chain's previous input and output per stage, chain q = pair x 4 + [channel][branch],
+    // eight floats a row: the four lanes of a pair's first group, then its second's.
+    struct ChainState
+    {
+        alignas (32) float x1[kNumStages][kMaxGroups / 2 * 4][8];
+        alignas (32) float y1[kNumStages][kMaxGroups / 2 * 4][8];
+    };
+
+    // The chains of the last call, kept in the layout the stages run on, for a caller that runs the
+    // same voices in the same lanes call after call (a small host block renders a few samples per
+    // call): moving every voice's state in and out at each call cost more than the stages. Their
+    // voices' records are left behind meanwhile; the chains go back to them when another set of
+    // voices (or lane count, or path) comes, or at flush.
+    struct Resident
+    {
+        ChainState chains;
+        VoiceState* lanes[4 * kMaxGroups] {};
+        int numGroups = 0; // 0: no chains are kept
+        bool wide = false;
+    };
+
     // Reads count (even) 2x samples of every lane from inL and inR and writes count / 2 base-rate
     // samples to outL[lane] and outR[lane]; a lane with a null state is skipped. Group g (of 1 to
     // kMaxGroups) is lanes 4 g to 4 g + 3 and reads its samples at inL + g count and inR + g count.
@@ -32,12 +53,21 @@ public:
     // the block, as CDecimator clears itself. allowWide false keeps the four-lane path.
     static void process (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
                          float* const* outL, float* const* outR, int numGroups = 1, bool allowWide = true) noexcept;
+    // The same, keeping the chains in `resident` from one call to the next: bit for bit what the
+    // call above gives, but a voice's record is current only after flush (or a call with other lanes).
+    static void process (Resident& resident, VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR,
+                         int count, float* const* outL, float* const* outR, int numGroups = 1,
+                         bool allowWide = true) noexcept;
+    // Writes the kept chains back to their voices' records and keeps none.
+    static void flush (Resident& resident) noexcept;
 
     // True where the eight-lane path is taken.
     static bool widePathAvailable() noexcept;
 
 private:
+    static void run (Resident* resident, VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
+                     float* const* outL, float* const* outR, int numGroups, bool wide) noexcept;
     template <int NG>
-    static void processGroups (VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR, int count,
-                               float* const* outL, float* const* outR, bool wide) noexcept;
+    static void processGroups (Resident* resident, VoiceState* const* states, const QUOXSimd* inL, const QUOXSimd* inR,
+                               int count, float* const* outL, float* const* outR, bool wide) noexcept;
 };

@@ -343,20 +343,54 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
 void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int startSample, int numSamples)
 {
     auto& P = *settings->m_paramState;
-    bool hadOutput[16] {};
-
-    auto finish = [&] {
-        for (auto& voicePtr : voices)
-        {
-            auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-            v->filterSilent[s] = ! hadOutput[v->voiceNumber & 15];
-        }
+    auto noteAt = [this] (size_t i) { return static_cast<CQUOXSingleNote*> (voices[i].get()); };
+    // A silent flag is stored only where it changes: the voices lie whole pages apart, so one field
+    // of all of them falls into one cache set, and a store to each voice at every call missed on
+    // every one of them.
+    auto setSilent = [s] (CQUOXSingleNote* v, bool silent) {
+        if (v->filterSilent[s] != silent)
+            v->filterSilent[s] = silent;
     };
+    bool* knownSilent = poly != nullptr ? &poly->filterBank.voicesKnownSilent[s] : nullptr;
     if (! isOn (P.*filterOnOff[s]) || numSamples <= 0)
     {
-        finish();
+        // A slot switched off leaves every voice silent; once they all are, nothing but this
+        // function can clear a flag again, so the idle slot no longer visits the voices at all.
+        if (knownSilent == nullptr || ! *knownSilent)
+            for (size_t i = 0; i < voices.size(); ++i)
+                setSilent (noteAt (i), true);
+        if (knownSilent != nullptr)
+            *knownSilent = true;
         return;
     }
+    if (knownSilent != nullptr)
+        *knownSilent = false; // the pass below may clear flags
+
+    // Each voice's number and silent flag of this slot, read once per call for the passes below:
+    // for the reason above, every pass that read them from the voices missed on each voice again.
+    struct ListedVoice
+    {
+        CQUOXSingleNote* note;
+        int number;
+        bool silent;
+    };
+    ListedVoice listed[kNumVoices];
+    const size_t numVoicesListed = voices.size();
+    for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
+        listed[i] = { noteAt (i), noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s] };
+    auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].number : noteAt (i)->voiceNumber; };
+    auto silentOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].silent : noteAt (i)->filterSilent[s]; };
+    bool hadOutput[16] {};
+    auto finish = [&] {
+        for (size_t i = 0; i < numVoicesListed; ++i)
+        {
+            const bool silent = ! hadOutput[numberOf (i) & 15];
+            if (i >= (size_t) kNumVoices)
+                setSilent (noteAt (i), silent);
+            else if (silent != listed[i].silent)
+                listed[i].note->filterSilent[s] = silent;
+        }
+    };
 
     const int target = s + 1;
     const bool feedsLater = s == 0 ? (asInt (P.*filterRouting1[0]) == 2 || asInt (P.*filterRouting1[0]) == 3
@@ -397,12 +431,18 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             add ((*list.sources[i])[(size_t) vn]);
     };
 
-    auto skipped = [&] (CQUOXSingleNote* v) {
+    // A voice's MSEG flag row holds only zeros unless it was taken for writing in this block (the
+    // block's resize cleared it): the dense written marks tell, and the eighty rows, each on a cache
+    // line of its own, are read only where one of them was written.
+    auto activeRow = [&] (int m, int vn) -> const uint8_t* {
+        return buffers.msegActiveWritten[m][vn & 15] ? buffers.msegActive (m, vn) : nullptr;
+    };
+    auto skipped = [&] (size_t i) {
         const int last = startSample + numSamples - 1;
         for (int m = 0; m < 5; ++m)
-            if (buffers.msegActive (m, v->voiceNumber)[startSample] != 0 || buffers.msegActive (m, v->voiceNumber)[last] != 0)
+            if (const uint8_t* flags = activeRow (m, numberOf (i)); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;
-        return v->filterSilent[s];
+        return silentOf (i);
     };
     auto mixIn = [&] (int vn) {
         const ModMatrixPosition at { vn, startSample };
@@ -413,13 +453,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     bool routed = false, allSilent = true;
     // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
     bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
-    size_t voiceIndex = 0;
-    for (auto& voicePtr : voices)
+    for (size_t i = 0; i < numVoicesListed; ++i)
     {
-        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-        bool& voiceSkipped = voiceIndex < (size_t) kNumVoices ? skippedVoice[voiceIndex++] : skippedBeyond;
-        const int vn = v->voiceNumber;
-        allSilent = allSilent && v->filterSilent[s];
+        bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
+        const int vn = numberOf (i);
+        allSilent = allSilent && silentOf (i);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
         if (! in.hasBeenCleared())
         {
@@ -428,7 +466,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             if (startSample == 0 && in.getNumSamples() == numSamples)
                 in.clear();
         }
-        voiceSkipped = skipped (v);
+        voiceSkipped = skipped (i);
         if (voiceSkipped)
             continue;
         const float mix = mixIn (vn);
@@ -456,23 +494,21 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         // marked the voice's cleared buffer as holding sound, so it was cleared again, here and by
         // the next block's resize, at every call.
         const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
-        for (auto& voicePtr : voices)
+        for (size_t i = 0; i < numVoicesListed && count < 16; ++i)
         {
-            auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-            if (count >= 16)
-                break;
-            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) v->voiceNumber];
+            const int vn = numberOf (i);
+            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
             const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
             auto& entry = bankVoices[count++];
-            entry.vcf = &v->filterStates[s];
+            entry.vcf = &noteAt (i)->filterStates[s];
             if (! leftAlone)
             {
                 entry.buffer[0] = in.getWritePointer (0);
                 entry.buffer[1] = in.getWritePointer (1);
             }
             for (int m = 0; m < 5; ++m)
-                entry.activity[m] = buffers.msegActive (m, v->voiceNumber);
-            entry.silent = v->filterSilent[s];
+                entry.activity[m] = activeRow (m, vn);
+            entry.silent = silentOf (i);
         }
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
@@ -481,12 +517,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     const SourceList drySources = listSources (false);
-    voiceIndex = 0;
-    for (auto& voicePtr : voices)
+    for (size_t i = 0; i < numVoicesListed; ++i)
     {
-        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
-        const int vn = v->voiceNumber;
-        if (voiceIndex >= (size_t) kNumVoices ? skipped (v) : skippedVoice[voiceIndex++])
+        const int vn = numberOf (i);
+        if (i >= (size_t) kNumVoices ? skipped (i) : skippedVoice[i])
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];

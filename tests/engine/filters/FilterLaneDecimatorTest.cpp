@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Four voices decimated together, in blocks whose state is carried by the voices, give bit for bit
@@ -123,5 +124,100 @@ TEST (FilterLaneDecimatorTest, BothPathsMatchForEveryGroupCount)
             }
             n0 += length;
         }
+    }
+}
+
+// Chains kept from call to call give bit for bit what moving every voice's state in and out at each
+// call gives, whatever changes between two calls: the same voices again (kept), a voice leaving,
+// coming back into another lane, two voices trading lanes, the lane count growing and shrinking,
+// the path switching, a voice whose output turns infinite. After a flush the records hold what the
+// moved states hold.
+TEST (FilterLaneDecimatorTest, KeptChainsMatchStatesMovedAtEveryCall)
+{
+    constexpr int kVoices = 4 * FilterLaneDecimator::kMaxGroups;
+    struct Call
+    {
+        int groups;
+        bool wide;
+        int length;          // 2x samples, even
+        int voice[kVoices];  // the voice in each lane, -1: none
+        bool flushAfter;
+    };
+    const Call calls[] = {
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, 7 }, false },
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, 7 }, false },
+        { 2, true, 34, { 0, 1, 2, 3, 4, 5, 6, 7 }, false },
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, -1 }, false },   // voice 7 leaves
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, -1 }, false },
+        { 2, true, 4, { 0, 1, 2, 3, 7, 5, 6, -1 }, false },   // 7 comes back where 4 was, 4 pauses
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, 7 }, false },
+        { 2, true, 2, { 1, 0, 2, 3, 4, 5, 6, 7 }, false },    // 0 and 1 trade lanes
+        { 3, true, 6, { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11 }, false },
+        { 3, true, 2, { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11 }, false },
+        { 3, false, 2, { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11 }, false },
+        { 3, false, 8, { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11 }, true },
+        { 4, true, 2, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, false },
+        { 4, true, 64, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, false },
+        { 1, true, 2, { 15, 14, 13, 12 }, false },
+        { 1, true, 2, { 15, 14, 13, 12 }, false },
+        { 1, false, 2, { 15, 14, 13, 12 }, false },
+        { 2, true, 2, { 0, 1, 2, 3, 4, 5, 6, 7 }, true },
+    };
+    FilterLaneDecimator::Resident resident;
+    FilterLaneDecimator::VoiceState kept[kVoices], moved[kVoices];
+    int time[kVoices] {};
+    int callIndex = 0;
+    for (const Call& call : calls)
+    {
+        if (call.wide && ! FilterLaneDecimator::widePathAvailable())
+            continue;
+        const int lanes = 4 * call.groups;
+        std::vector<QUOXSimd> inL ((size_t) (call.groups * call.length)), inR ((size_t) (call.groups * call.length));
+        FilterLaneDecimator::VoiceState* keptStates[kVoices] {};
+        FilterLaneDecimator::VoiceState* movedStates[kVoices] {};
+        float keptOut[2][kVoices][32], movedOut[2][kVoices][32];
+        float* keptDst[2][kVoices];
+        float* movedDst[2][kVoices];
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const int v = call.voice[lane];
+            for (int i = 0; i < call.length; ++i)
+            {
+                const int n = v < 0 ? i : time[v] + i;
+                float l = v < 0 ? 0.3f : 0.7f * std::sin (0.03f * (float) (n * (v + 2))) + (n == 3 ? 1.0f : 0.0f);
+                if (v == 9 && n == 5)
+                    l = INFINITY;
+                inL[(size_t) ((lane >> 2) * call.length + i)].laneRef (lane & 3) = l;
+                inR[(size_t) ((lane >> 2) * call.length + i)].laneRef (lane & 3) = 0.5f * std::cos (0.09f * (float) (n + v));
+            }
+            if (v >= 0)
+            {
+                time[v] += call.length;
+                keptStates[lane] = &kept[v];
+                movedStates[lane] = &moved[v];
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                keptDst[ch][lane] = keptOut[ch][lane];
+                movedDst[ch][lane] = movedOut[ch][lane];
+            }
+        }
+        FilterLaneDecimator::process (resident, keptStates, inL.data(), inR.data(), call.length, keptDst[0], keptDst[1],
+                                      call.groups, call.wide);
+        FilterLaneDecimator::process (movedStates, inL.data(), inR.data(), call.length, movedDst[0], movedDst[1],
+                                      call.groups, call.wide);
+        for (int lane = 0; lane < lanes; ++lane)
+            if (call.voice[lane] >= 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int m = 0; m < call.length / 2; ++m)
+                        ASSERT_EQ (keptOut[ch][lane][m], movedOut[ch][lane][m])
+                            << "call " << callIndex << " lane " << lane << " channel " << ch << " output " << m;
+        if (call.flushAfter)
+        {
+            FilterLaneDecimator::flush (resident);
+            for (int v = 0; v < kVoices; ++v)
+                ASSERT_EQ (0, std::memcmp (&kept[v], &moved[v], sizeof (kept[v]))) << "call " << callIndex << " voice " << v;
+        }
+        ++callIndex;
     }
 }

@@ -1,0 +1,150 @@
+// What the filter slots keep from one call to the next (each voice's decimator chains in their
+// lanes, the knowledge that a slot switched off left every voice silent) must play exactly as
+// slots that keep nothing. A second processor forgets all of it before every call; both get the
+// same notes and the same changes between the same two calls, and must give the same samples bit
+// for bit. A change the kept state missed would let the two part.
+#include "bench/voice/VoiceScenarios.h"
+#include "tests/engine/voice/VoiceRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+using Processor = QUOXAudioProcessor;
+
+struct Change
+{
+    int at; // applied before the call that starts at or after this sample
+    std::function<void (Processor&)> apply;
+};
+
+struct KeptStateCase
+{
+    const char* name;
+    int block;
+    std::vector<Change> changes;
+};
+
+void PrintTo (const KeptStateCase& c, std::ostream* os) { *os << c.name << " in blocks of " << c.block; }
+
+// The editor or host sets a parameter (notifying the host), or a test writes its value directly.
+std::function<void (Processor&)> edit (const char* id, const char* text)
+{
+    return [id, text] (Processor& p) { p.setParameterText (id, text, false); };
+}
+
+std::function<void (Processor&)> store (const char* id, float value)
+{
+    return [id, value] (Processor& p) { p.parameterState.getRawParameterValue (id)->store (value); };
+}
+
+std::function<void (Processor&)> notes (std::vector<int> keys, bool on)
+{
+    return [keys, on] (Processor& p) {
+        juce::AudioBuffer<float> buffer (2, 1);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (int key : keys)
+            midi.addEvent (on ? juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, key), 0);
+        p.processBlock (buffer, midi);
+    };
+}
+
+std::function<void (Processor&)> restoreTypicalPatchWithCutoff (const char* cutoff)
+{
+    return [cutoff] (Processor& p) {
+        auto source = VoiceRenderHarness::makeProcessor (48000.0, 512);
+        VoiceScenarios::setUp (*source, VoiceScenarios::Scenario::typicalPatch);
+        source->setParameterText ("m_fFilterCutoff_Filter1", cutoff, false);
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    };
+}
+
+const KeptStateCase keptStateCases[] = {
+    // Voices end (a short release) while slot 2 is on, off and on again: an ended voice left
+    // ringing when the slot went off must not ring on when it comes back.
+    { "SlotTwoSwitchedOnAndOffAsVoicesEnd", 1,
+      { { 0, edit ("m_fReleaseTime_MSEG1", "2") }, { 200, edit ("m_uOscRouting2_OscA", "Filter2") },
+        { 200, edit ("m_uFilterRouting_Filter2", "FXBus1") }, { 300, edit ("m_bOnOff_Filter2", "On") },
+        { 700, notes ({ 48, 55, 64 }, false) }, { 900, edit ("m_bOnOff_Filter2", "Off") },
+        { 1400, store ("m_bOnOff_Filter2", 1.0f) }, { 1800, notes ({ 52, 59 }, false) },
+        { 1810, store ("m_bOnOff_Filter2", 0.0f) }, { 2500, edit ("m_bOnOff_Filter2", "On") },
+        { 2600, notes ({ 50, 53 }, true) }, { 3200, edit ("m_bOnOff_Filter2", "Off") }, { 3500, edit ("m_bOnOff_Filter2", "On") } } },
+    // A voice that ends leaves its lane, and the voices after it move up by one lane.
+    { "EndedVoicesLeaveTheirLanes", 1,
+      { { 0, edit ("m_fReleaseTime_MSEG1", "2") }, { 0, edit ("m_fReleaseTime_MSEG2", "2") }, { 300, notes ({ 52 }, false) }, { 1500, notes ({ 48, 67 }, false) },
+        { 2500, notes ({ 52, 48 }, true) } } },
+    { "SlotOneSwitchedOffAndOn", 17,
+      { { 400, edit ("m_bOnOff_Filter1", "Off") }, { 1000, edit ("m_bOnOff_Filter1", "On") },
+        { 1600, store ("m_bOnOff_Filter1", 0.0f) }, { 1700, store ("m_bOnOff_Filter1", 1.0f) } } },
+    { "TypeLeavesTheDecimatedFamilyAndComesBack", 1,
+      { { 300, edit ("m_uFilterType_Filter1", "BQF HPF 6") }, { 700, edit ("m_uFilterType_Filter1", "DQF LPF 12") },
+        { 1200, edit ("m_uFilterType_Filter1", "DQF LPF 24") }, { 1800, edit ("m_uFilterType_Filter1", "DQF COMB") } } },
+    { "RoutingMovesTheOscillatorAwayAndBack", 1,
+      { { 300, edit ("m_uOscRouting1_OscA", "FXBus1") }, { 800, edit ("m_uOscRouting1_OscA", "Filter1") } } },
+    { "VoicesEndStartAndAreStolen", 1,
+      { { 250, notes ({ 48, 55, 64 }, false) }, { 900, notes ({ 50, 53, 57 }, true) },
+        { 1300, notes ({ 36, 38, 40, 41, 43, 45, 47, 49, 51, 54, 56 }, true) }, { 1900, notes ({ 52, 59, 60 }, false) } } },
+    { "FewerVoicesThanLanes", 17,
+      { { 100, edit ("m_uPolyMode", "Poly4") }, { 600, notes ({ 61, 62 }, true) }, { 1200, edit ("m_uPolyMode", "Poly16") },
+        { 1500, notes ({ 63, 65, 66 }, true) } } },
+    { "RateAndBlockSizeChange", 1,
+      { { 700, [] (Processor& p) { p.prepareToPlay (96000.0, 256); } }, { 1500, [] (Processor& p) { p.prepareToPlay (44100.0, 64); } } } },
+    { "StateRestored", 1, { { 600, restoreTypicalPatchWithCutoff ("800") }, { 1400, restoreTypicalPatchWithCutoff ("5000") } } },
+};
+
+constexpr int kLength = 4000;
+
+std::vector<float> renderKeepingOrForgetting (const KeptStateCase& c, bool forget)
+{
+    auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+    const auto keys = VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+    notes (keys, true) (*p);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, c.block);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+    for (int start = 0; start < kLength; start += c.block)
+    {
+        while (next < c.changes.size() && c.changes[next].at <= start)
+            c.changes[next++].apply (*p);
+        if (forget)
+            p->engine.poly.filterBank.forgetKeptState();
+        buffer.clear();
+        midi.clear();
+        p->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.block; ++i)
+                out.push_back (buffer.getSample (ch, i));
+    }
+    return out;
+}
+
+class FilterSlotKeptState : public ::testing::TestWithParam<KeptStateCase>
+{
+};
+} // namespace
+
+TEST_P (FilterSlotKeptState, PlaysAsSlotsThatKeepNothing)
+{
+    const auto& c = GetParam();
+    const auto kept = renderKeepingOrForgetting (c, false);
+    const auto forgotten = renderKeepingOrForgetting (c, true);
+    ASSERT_EQ (kept.size(), forgotten.size());
+    double level = 0.0;
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        level = std::max (level, (double) std::abs (forgotten[i]));
+        ASSERT_EQ (kept[i], forgotten[i]) << c.name << ": block " << i / (size_t) (2 * c.block) << ", sample " << i % (size_t) c.block;
+    }
+    ASSERT_GT (level, 1.0e-3) << "the render must sound, or it would compare nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, FilterSlotKeptState, ::testing::ValuesIn (keptStateCases),
+                          [] (const ::testing::TestParamInfo<KeptStateCase>& param) { return std::string (param.param.name); });
