@@ -87,6 +87,9 @@ public:
 
     CQUOXSettings* settings = nullptr;
     CQUOXPoly* poly = nullptr;
+    // Set by an ended voice that holds nothing and runs no envelope, cleared when a note starts:
+    // the render returns at once. Beside the pointers every call reads, not on a line of its own.
+    bool resting = false;
     CQUOXOscillator oscillators[4];
     CQUOXOscillator noiseOscillator;
     CQUOXOscillator voiceLFOs[5];
@@ -170,6 +173,7 @@ private:
     void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
     void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);
     void endVoice();
+    bool holdsNoteOrTable() const;
     // Hands a table reference to its bank for release off the audio thread when it is the last one.
     void dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
 
