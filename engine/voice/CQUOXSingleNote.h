@@ -18,6 +18,7 @@ class CQUOXSettings;
 class CQUOXParamState;
 class QUOXSamplerSound;
 class CQUOXWaveTable;
+class CQUOXOscillatorBank;
 
 // One sampler playback of a voice: a one-shot pass, a loop, or one grain.
 struct SamplerPlaybackEntry
@@ -90,6 +91,8 @@ public:
     // Set by an ended voice that holds nothing and runs no envelope, cleared when a note starts:
     // the render returns at once. Beside the pointers every call reads, not on a line of its own.
     bool resting = false;
+    // Some entry of parkedTables holds a table.
+    bool tablesParked = false;
     CQUOXOscillator oscillators[4];
     CQUOXOscillator noiseOscillator;
     CQUOXOscillator voiceLFOs[5];
@@ -238,6 +241,8 @@ private:
     void followBankTable (int bank, bool rendering);
     bool switchToPendingTable (int bank);
     bool retireTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
+    // Hands the bank's parked tables to it, as far as its queue has room.
+    void retireParkedTables (int bank, CQUOXOscillatorBank* bankToUse);
     void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
 
