@@ -202,6 +202,7 @@ void CQUOXSingleNote::dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& tabl
 
 void CQUOXSingleNote::prepare()
 {
+    resting = false;
     voiceGainBuffer.setSize (1, kRenderChunk);
     tailScratch.setSize (2, kRenderChunk);
     bankScratch.setSize (2, kRenderChunk);
@@ -404,6 +405,7 @@ void CQUOXSingleNote::captureTail()
 
 void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitchWheel, bool legato, float velocity)
 {
+    resting = false;
     auto& P = params();
     bool legatoStart = legato;
     if (legato && settings->m_iPolyVoices.load() == 1 && vca.anyNeededFastReleasing() && ! vca.released)
@@ -600,11 +602,7 @@ void CQUOXSingleNote::endVoice()
 {
     // An ended voice passes here at every sub-block; once it holds no note, table or fade there
     // is nothing to release.
-    bool holdsSomething = currentNote != -1;
-    for (int b = 0; b < 4 && ! holdsSomething; ++b)
-        holdsSomething = bankFadeActive[b] || bankPendingWaveTable[b] != nullptr || bankWaveTable[b] != nullptr
-                         || tailWaveTable[b] != nullptr;
-    if (holdsSomething)
+    if (holdsNoteOrTable())
     {
         clearCurrentNote();
         releaseVoiceResources();
@@ -618,10 +616,28 @@ void CQUOXSingleNote::endVoice()
         vca.init (settings, voiceNumber);
         vca.released = true;
     }
+    // With no envelope running, no envelope flag can be raised for this voice and every later
+    // call would come here to find nothing to do, until a note starts.
+    bool anyEnvelope = false;
+    for (const auto& e : vca.envelopes)
+        anyEnvelope = anyEnvelope || e.active;
+    resting = ! anyEnvelope && ! tail.active && ! holdsNoteOrTable();
+}
+
+bool CQUOXSingleNote::holdsNoteOrTable() const
+{
+    bool holds = currentNote != -1;
+    for (int b = 0; b < 4 && ! holds; ++b)
+        holds = bankFadeActive[b] || bankPendingWaveTable[b] != nullptr || bankWaveTable[b] != nullptr || tailWaveTable[b] != nullptr;
+    return holds;
 }
 
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
 {
+    // A free voice that ended and released everything: the calls below would find it silent and
+    // change nothing. Half the voices of a small host block pass here at every call.
+    if (resting && currentNote == -1)
+        return;
     // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
     // rendered in pieces, so no write ever passes the end of a scratch buffer.
     const int capacity = juce::jmin (voiceGainBuffer.getNumSamples(), (int) kRenderChunk);

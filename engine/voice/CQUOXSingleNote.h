@@ -18,6 +18,7 @@ class CQUOXSettings;
 class CQUOXParamState;
 class QUOXSamplerSound;
 class CQUOXWaveTable;
+class CQUOXOscillatorBank;
 
 // One sampler playback of a voice: a one-shot pass, a loop, or one grain.
 struct SamplerPlaybackEntry
@@ -87,6 +88,11 @@ public:
 
     CQUOXSettings* settings = nullptr;
     CQUOXPoly* poly = nullptr;
+    // Set by an ended voice that holds nothing and runs no envelope, cleared when a note starts:
+    // the render returns at once. Beside the pointers every call reads, not on a line of its own.
+    bool resting = false;
+    // Some entry of parkedTables holds a table.
+    bool tablesParked = false;
     CQUOXOscillator oscillators[4];
     CQUOXOscillator noiseOscillator;
     CQUOXOscillator voiceLFOs[5];
@@ -170,6 +176,7 @@ private:
     void renderTail (RoutingBuffers& buffers, int startSample, int numSamples);
     void renderSampler (RoutingBuffers& buffers, int startSample, int numSamples);
     void endVoice();
+    bool holdsNoteOrTable() const;
     // Hands a table reference to its bank for release off the audio thread when it is the last one.
     void dropTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
 
@@ -234,6 +241,8 @@ private:
     void followBankTable (int bank, bool rendering);
     bool switchToPendingTable (int bank);
     bool retireTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
+    // Hands the bank's parked tables to it, as far as its queue has room.
+    void retireParkedTables (int bank, CQUOXOscillatorBank* bankToUse);
     void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
 

@@ -290,9 +290,7 @@ bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table
     if (table == nullptr)
         return true;
     auto* bank = poly->oscillatorBanks[(size_t) b].get();
-    for (auto& parked : parkedTables[b])
-        if (parked != nullptr && bank != nullptr)
-            bank->retireWaveTable (parked);
+    retireParkedTables (b, bank);
     // Every reference goes to the bank's queue while it has room, not only what looks like the last
     // one: another thread may drop its own reference between a count check and our reset, which
     // would leave the free to this thread.
@@ -307,9 +305,26 @@ bool CQUOXSingleNote::retireTable (int b, std::shared_ptr<CQUOXWaveTable>& table
         if (parked == nullptr)
         {
             parked = std::move (table);
+            tablesParked = true;
             return true;
         }
     return false;
+}
+
+void CQUOXSingleNote::retireParkedTables (int b, CQUOXOscillatorBank* bank)
+{
+    // Tables park only while a bank's queue is full: mostly there are none, and the flag saves
+    // reading the parking places of every bank of every voice at every call.
+    if (! tablesParked || bank == nullptr)
+        return;
+    for (auto& parked : parkedTables[b])
+        if (parked != nullptr)
+            bank->retireWaveTable (parked);
+    bool any = false;
+    for (const auto& places : parkedTables)
+        for (const auto& parked : places)
+            any = any || parked != nullptr;
+    tablesParked = any;
 }
 
 void CQUOXSingleNote::clearBankFade (int b)
@@ -348,9 +363,7 @@ void CQUOXSingleNote::followBankTable (int b, bool rendering)
     auto* bank = poly->oscillatorBanks[(size_t) b].get();
     if (bank == nullptr)
         return;
-    for (auto& parked : parkedTables[b])
-        if (parked != nullptr)
-            bank->retireWaveTable (parked);
+    retireParkedTables (b, bank);
     if (bankFadeActive[b])
     {
         // A table replaced again while the voice was still fading to it: fade to the newest one.

@@ -418,3 +418,30 @@ TEST (CQUOXSingleNoteBankRender, SoloSelectionPlaysOnlyTheSelectedPositions)
         }
     }
 }
+
+TEST (CQUOXSingleNoteBankRender, TableParkedWhileTheBankQueueWasFullReachesItOnceThereIsRoom)
+{
+    // A voice holding the last reference of a table when the bank's release queue is full parks
+    // it rather than free it on the audio thread; a later render hands it over, and only the
+    // message thread's release frees it.
+    auto p = sineVoiceProcessor (64);
+    auto& a = bank (*p, 0);
+    auto* voice = p->engine.poly.singleNotes[0];
+    auto filler = harmonicTable (*p, { 2 });
+    for (int i = 0; i < CQUOXOscillatorBank::kReleaseQueueSize; ++i)
+    {
+        auto copy = filler;
+        a.retireWaveTable (copy);
+    }
+    auto held = harmonicTable (*p, { 5 });
+    const std::weak_ptr<CQUOXWaveTable> watched = held;
+    voice->bankWaveTable[0] = std::move (held);
+    voice->releaseVoiceResources();
+    a.releaseRetiredTables();
+    ASSERT_FALSE (watched.expired()) << "the full queue had no room: the voice keeps the table";
+
+    render (*p, { on (0, 60) }, 256, 64);
+    EXPECT_FALSE (watched.expired()) << "the audio thread freed the table";
+    a.releaseRetiredTables();
+    EXPECT_TRUE (watched.expired()) << "the parked table never reached the bank";
+}
