@@ -51,7 +51,15 @@ public:
     void beginVoiceEvaluations (int startSample, int numSamples);
     void endVoiceEvaluations();
     float voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
-                                 bool* modulated);
+                                 bool* modulated)
+    {
+        // Most destinations a voice asks for are aimed at by no slot: those are the parameter's own
+        // value, which needs no call into the matrix (a voice asks for several at every sub-block).
+        if ((unsigned) destination < (unsigned) kVoiceDestinations && (m_voiceDestinationsWithoutSlots >> destination & 1u) != 0
+            && ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+            return parameterValue->load (std::memory_order_relaxed);
+        return voiceDestinationValueFromMatrix (parameterValue, destination, position, modulated);
+    }
     // The destination's values at numSamples samples from position.sampleNo on for the voice, the
     // same as voiceDestinationValue gives one by one (the knobs see the run's last source values):
     // `scratch` (numSamples floats) holds them unless the values every voice shares are stored
@@ -192,6 +200,12 @@ private:
     bool sourceSameForEveryVoice (int source) const;
 
     std::unique_ptr<VoiceEvaluationCache> m_sharedVoiceEvaluations;
+    float voiceDestinationValueFromMatrix (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
+                                           bool* modulated);
+    // Bit d: within the current sub-block's voice evaluations, no slot was aimed at voice destination
+    // d when it began (0 outside them).
+    static constexpr int kVoiceDestinations = 40;
+    uint64_t m_voiceDestinationsWithoutSlots = 0;
 
     // The voice and sample of the rendering step, packed into one word so it stays lock-free.
     std::atomic<int64_t> m_modMatrixPosition { 0 };

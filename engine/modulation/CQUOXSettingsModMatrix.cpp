@@ -484,8 +484,11 @@ bool CQUOXSettings::sourceSameForEveryVoice (int source) const
 
 void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
 {
+    static_assert (VoiceEvaluationCache::kDestinations == kVoiceDestinations && kVoiceDestinations <= 64,
+                   "one bit per voice destination");
     auto& cache = *m_sharedVoiceEvaluations;
     cache.active = m_paramState != nullptr && m_modMatrixSlots[0].source != nullptr;
+    m_voiceDestinationsWithoutSlots = 0;
     if (! cache.active)
         return;
     ++cache.generation;
@@ -509,16 +512,19 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
         }
         cache.shared[d] = shared && slots != 0;
         cache.slots[d] = slots;
+        if (slots == 0)
+            m_voiceDestinationsWithoutSlots |= uint64_t { 1 } << d;
     }
 }
 
 void CQUOXSettings::endVoiceEvaluations()
 {
     m_sharedVoiceEvaluations->active = false;
+    m_voiceDestinationsWithoutSlots = 0;
 }
 
-float CQUOXSettings::voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
-                                            bool* modulated)
+float CQUOXSettings::voiceDestinationValueFromMatrix (std::atomic<float>* parameterValue, int destination,
+                                                      const ModMatrixPosition& position, bool* modulated)
 {
     auto& cache = *m_sharedVoiceEvaluations;
     if (! cache.active || destination < 0 || destination >= VoiceEvaluationCache::kDestinations)

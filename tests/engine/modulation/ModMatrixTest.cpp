@@ -321,6 +321,41 @@ TEST_F (ModMatrix, RunsGiveTheSingleEvaluationsBitForBit)
     }
 }
 
+// Within a sub-block of voice evaluations, a destination no slot aims at gives the parameter's own
+// value, bit for bit and unmodulated, while one that a slot aims at still follows the matrix, and
+// a slot aimed after the sub-block began moves nothing until the next one, as for the voices that
+// evaluated it before the change.
+TEST_F (ModMatrix, VoiceValuesFollowOnlyTheSlotsAimedWhenTheSubBlockBegan)
+{
+    fillRunSignals (settings->m_routingBuffers);
+    auto* gain = processor->m_paramState->m_fOscGain_OscA;
+    gain->store (137.3f);
+    auto voiceValues = [&] (bool expectModulated) {
+        for (int i = 0; i < kRunLength; ++i)
+        {
+            const ModMatrixPosition at { 2, kRunStart + i };
+            bool modulated = false;
+            const float v = settings->voiceDestinationValue (gain, kOscAGain, at, &modulated);
+            const float single = settings->getParameterValueWithMatrixModulation (gain, kOscAGain, &at, nullptr);
+            const float expected = expectModulated ? single : gain->load();
+            ASSERT_EQ (std::memcmp (&v, &expected, sizeof (float)), 0) << "sample " << i << ": " << v << " vs " << expected;
+            ASSERT_EQ (modulated, expectModulated) << "sample " << i;
+        }
+    };
+
+    settings->modMatrixClearAll();
+    settings->updateModMatrixFlags();
+    settings->beginVoiceEvaluations (kRunStart, kRunLength);
+    voiceValues (false);
+    setSlot (1, "LFO1", "OscAGain", 60.0f, "Bipolar"); // aimed in the middle of the sub-block
+    voiceValues (false);
+    settings->endVoiceEvaluations();
+
+    settings->beginVoiceEvaluations (kRunStart, kRunLength);
+    voiceValues (true);
+    settings->endVoiceEvaluations();
+}
+
 // A run reads the sources that need no conversion straight from the routing buffers; shaping
 // them, or a further slot's values, never writes there.
 TEST_F (ModMatrix, RunsLeaveTheSourceSignalsAsTheyWere)
