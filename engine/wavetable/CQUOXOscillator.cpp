@@ -953,14 +953,23 @@ void CQUOXOscillator::writeHeldPhases() noexcept
     run.written = true;
 }
 
-int CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps)
+bool CQUOXOscillator::beginPhaseIntegration (int& numSlots, int& startSample, int& numSamples, int*& wraps)
 {
     heldPhases.active = false;
     const int requestedStart = startSample, requestedLength = numSamples;
     if (! clampSlotRange (numSlots, startSample, numSamples))
-        return -1;
+        return false;
     // Cycle ends of a range cut to the buffer would not be those of the range asked for.
-    int* slotZeroWraps = startSample == requestedStart && numSamples == requestedLength ? wraps : nullptr;
+    if (startSample != requestedStart || numSamples != requestedLength)
+        wraps = nullptr;
+    return true;
+}
+
+int CQUOXOscillator::integratePhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps)
+{
+    if (! beginPhaseIntegration (numSlots, startSample, numSamples, wraps))
+        return -1;
+    int* const slotZeroWraps = wraps;
 
     // The sum restarts from the wrapped phase at every span, which keeps the float sums short.
     int found = -1;

@@ -225,6 +225,9 @@ private:
     void refreshSlotPointers();
     // Cuts a slot-buffer range to the slots and samples that exist; false when nothing is left.
     bool clampSlotRange (int& numSlots, int& startSample, int& numSamples) const noexcept;
+    // The common start of both phase integrations: ends the held phases and clamps the range
+    // (false when nothing is left); wraps becomes null when the range was cut to the buffer.
+    bool beginPhaseIntegration (int& numSlots, int& startSample, int& numSamples, int*& wraps);
     std::atomic<float>* bankSwitch (int which) const noexcept;
 
     // Tuning ratios worked out at a time on the stack by a run that was not given them.

@@ -5,12 +5,9 @@
 
 int CQUOXOscillator::integrateSlotPhaseBuffers (int numSlots, int startSample, int numSamples, int* wraps)
 {
-    heldPhases.active = false;
-    const int requestedStart = startSample, requestedLength = numSamples;
-    if (! clampSlotRange (numSlots, startSample, numSamples))
+    if (! beginPhaseIntegration (numSlots, startSample, numSamples, wraps))
         return -1;
-    // Cycle ends of a range cut to the buffer would not be those of the range asked for.
-    int* slotZeroWraps = startSample == requestedStart && numSamples == requestedLength ? wraps : nullptr;
+    int* const slotZeroWraps = wraps;
 
     // The sums restart from the wrapped phase at every span, which keeps the float sums short.
     float phases[kNumSlots];
