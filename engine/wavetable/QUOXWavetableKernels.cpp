@@ -393,13 +393,78 @@ __attribute__ ((target ("avx2"))) inline __m256 phaseEight (const SlotSource& s,
     return _mm256_loadu_ps (s.buffer + i);
 }
 
-// addSlotsOneByOne compiled for AVX2, where the floor of a held phase is one instruction.
+// Phase i of eight slots from slot k0 on, as phaseOne gives each: a held pitch's worked out in the
+// lanes (the same conversions, product, sum and floor as the scalar form), a buffer's gathered.
+// Lanes from `count` on read nothing and hold phase 0.
+template <bool held>
+__attribute__ ((target ("avx2"))) inline __m256 slotPhasesEight (const QUOXWavetableKernels::SlotPhases& phases, int k0, int count,
+                                                                  int i) noexcept
+{
+    if constexpr (held)
+    {
+        const __m256i lane = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), lane);
+        const __m256i insideLow = _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (inside));
+        const __m256i insideHigh = _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (inside, 1));
+        const __m128 startLow = _mm256_cvtpd_ps (_mm256_maskload_pd (phases.start + k0, insideLow));
+        const __m128 startHigh = _mm256_cvtpd_ps (_mm256_maskload_pd (phases.start + k0 + 4, insideHigh));
+        const __m256 base = _mm256_insertf128_ps (_mm256_castps128_ps256 (startLow), startHigh, 1);
+        const __m256 increment = _mm256_maskload_ps (phases.increment + k0, inside);
+        const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) (phases.first + i)), increment));
+        // wrapOne: x - floor (x), kept below 1; what is not at least 0 (a NaN) becomes 0.
+        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
+        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
+        return _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
+    }
+    alignas (32) float gathered[8] {};
+    for (int j = 0; j < count; ++j)
+        gathered[j] = phases.buffers[k0 + j][phases.offset + i];
+    return _mm256_load_ps (gathered);
+}
+
+// addSlotsOneByOne for the AVX2 processors: each sample's reads of eight slots side by side in the
+// lanes, each lane the very read and gain of its slot, then added into the channels one slot
+// after another in slot order, so every channel sample takes the sums the slot-by-slot loop gives.
 template <bool held>
 __attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases,
                                                              int numSlots, bool centreFirst, bool invert, float centreGain, int n,
                                                              float* left, float* right) noexcept
 {
-    addSlotsOneByOne<held> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+    if (numSlots <= 0)
+        return;
+    const float sign = invert ? -1.0f : 1.0f;
+    // Only slot 0 inverts, and only a centred slot 0 takes the centre gain; a gain of 1 keeps a read.
+    const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    alignas (32) float y[QUOXWavetableKernels::kMaxRenderSlots];
+    for (int i = 0; i < n; ++i)
+    {
+        for (int k0 = 0; k0 < numSlots; k0 += 8)
+        {
+            const int count = std::min (8, numSlots - k0);
+            __m256 read = readEightAt<false> (cycle, first, slotPhasesEight<held> (phases, k0, count, i));
+            if (k0 == 0)
+                read = _mm256_mul_ps (firstGains, read);
+            _mm256_store_ps (y + k0, read);
+        }
+        float l = left[i], r = right[i];
+        int k = 0;
+        if (centreFirst)
+        {
+            l += y[0];
+            r += y[0];
+            k = 1;
+        }
+        for (; k < numSlots; ++k)
+        {
+            if ((k % 2) == 0)
+                l += y[k];
+            else
+                r += y[k];
+        }
+        left[i] = l;
+        right[i] = r;
+    }
 }
 
 // addSlotsFour eight samples at a time. Each pass runs the loop of its form, with what it reads
