@@ -924,12 +924,8 @@ void CQUOXOscillator::holdPhases (int numSlots, int startSample, int numSamples)
     heldPhases.numSamples = numSamples;
     heldPhases.numSlots = numSlots;
     heldPhases.span = kPhaseSpan;
-    for (int k = 0; k < numSlots; ++k)
-    {
-        heldPhases.start[k] = wrapPhaseExact (phase[k]);
-        heldPhases.increment[k] = phaseIncrement[k];
-    }
-    QUOXWavetableKernels::heldPhasesAfter (heldPhases.start, heldPhases.increment, numSlots, numSamples, kPhaseSpan, phase);
+    QUOXWavetableKernels::holdSlotPhases (phase, phaseIncrement, numSlots, numSamples, kPhaseSpan, heldPhases.start,
+                                          heldPhases.increment);
     std::fill (incrementBufferData[0] + startSample, incrementBufferData[0] + startSample + numSamples, phaseIncrement[0]);
     heldPhases.active = true;
 }

@@ -1416,17 +1416,20 @@ __attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, floa
     return base;
 }
 
+// wrapPhaseExact of four phases: the same difference and the same tests (p - p is 0 only for a
+// finite p), so each lane gets the scalar form's value.
+__attribute__ ((target ("avx2"))) inline __m256d wrapExactFour (__m256d p) noexcept
+{
+    const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
+    return _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, _mm256_set1_pd (1.0), _CMP_LT_OQ)), wrapped);
+}
+
 // The span bases of four held pitches from their starts after n steps.
 __attribute__ ((target ("avx2"))) inline __m256d spanBasesAfter (__m256d base, __m256d inc, int n, int span) noexcept
 {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
     for (int s0 = 0; s0 < n; s0 += span)
-    {
-        const __m256d p = _mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc));
-        const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (p, p), zero, _CMP_EQ_OQ);
-        const __m256d wrapped = _mm256_sub_pd (p, _mm256_floor_pd (p));
-        base = _mm256_and_pd (_mm256_and_pd (finite, _mm256_cmp_pd (wrapped, one, _CMP_LT_OQ)), wrapped);
-    }
+        base = wrapExactFour (_mm256_add_pd (base, _mm256_mul_pd (_mm256_set1_pd ((double) std::min (span, n - s0)), inc)));
     return base;
 }
 
@@ -1463,6 +1466,52 @@ __attribute__ ((target ("avx2"))) void heldPhasesAfterRest (const double* start,
     for (int j = 0; j < rest; ++j)
         end[k + j] = ends[j];
 }
+
+// holdSlotPhases for four slots from the vectors of their phases and increments.
+__attribute__ ((target ("avx2"))) inline __m256d holdFour (__m256d phase, __m128 increment, int n, int span, double* start,
+                                                           float* heldIncrement) noexcept
+{
+    const __m256d wrapped = wrapExactFour (phase);
+    _mm256_storeu_pd (start, wrapped);
+    _mm_storeu_ps (heldIncrement, increment);
+    return spanBasesAfter (wrapped, _mm256_cvtps_pd (increment), n, span);
+}
+
+__attribute__ ((target ("avx2"))) void holdSlotPhasesEight (double* phase, const float* increment, int numSlots, int n, int span,
+                                                           double* start, float* heldIncrement) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= numSlots; k += 4)
+        _mm256_storeu_pd (phase + k, holdFour (_mm256_loadu_pd (phase + k), _mm_loadu_ps (increment + k), n, span, start + k,
+                                               heldIncrement + k));
+    // The last one to three slots: masked loads read nothing past numSlots, and the lanes are
+    // stored one by one (masked stores are slow on several processors, and loops of copies
+    // through the stack would become library calls).
+    const int rest = numSlots - k;
+    if (rest <= 0)
+        return;
+    const __m128i inside = _mm_cmpgt_epi32 (_mm_set1_epi32 (rest), _mm_setr_epi32 (0, 1, 2, 3));
+    alignas (32) double starts[4];
+    alignas (16) float increments[4];
+    const __m256d end = holdFour (_mm256_maskload_pd (phase + k, _mm256_cvtepi32_epi64 (inside)), _mm_maskload_ps (increment + k, inside),
+                                  n, span, starts, increments);
+    const __m128d endLow = _mm256_castpd256_pd128 (end);
+    _mm_store_sd (phase + k, endLow);
+    start[k] = starts[0];
+    heldIncrement[k] = increment[k];
+    if (rest > 1)
+    {
+        _mm_storeh_pd (phase + k + 1, endLow);
+        start[k + 1] = starts[1];
+        heldIncrement[k + 1] = increment[k + 1];
+    }
+    if (rest > 2)
+    {
+        _mm_store_sd (phase + k + 2, _mm256_extractf128_pd (end, 1));
+        start[k + 2] = starts[2];
+        heldIncrement[k + 2] = increment[k + 2];
+    }
+}
 } // namespace
 #endif
 
@@ -1480,6 +1529,27 @@ void QUOXWavetableKernels::heldPhasesAfter (const double* start, const float* in
 #endif
     for (; k < numSlots; ++k)
         end[k] = heldPhaseAfter (start[k], increment[k], n, span);
+}
+
+void QUOXWavetableKernels::holdSlotPhases (double* phase, const float* increment, int numSlots, int n, int span, double* start,
+                                           float* heldIncrement) noexcept
+{
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        holdSlotPhasesEight (phase, increment, numSlots, n, std::max (1, span), start, heldIncrement);
+        return;
+    }
+#endif
+    for (int k = 0; k < numSlots; ++k)
+    {
+        // A carried phase is wrapped already (p + 0 is what the wrap gives it), and the floor is a
+        // library call without the rounding instruction.
+        const double p = phase[k];
+        start[k] = p >= 0.0 && p < 1.0 ? p + 0.0 : wrapPhaseExact (p);
+        heldIncrement[k] = increment[k];
+        phase[k] = heldPhaseAfter (start[k], increment[k], n, span);
+    }
 }
 
 double QUOXWavetableKernels::heldPhaseAfter (double start, float increment, int n, int span) noexcept

@@ -37,6 +37,12 @@ public:
     // The span bases of held pitches: end[k] = heldPhaseAfter (start[k], increment[k], n, span)
     // for k = 0 .. numSlots - 1, four slots at a time where the processor has AVX2.
     static void heldPhasesAfter (const double* start, const float* increment, int numSlots, int n, int span, double* end) noexcept;
+    // What holding numSlots slots' phases over n samples keeps, in one pass: start[k] =
+    // wrapPhaseExact (phase[k]), heldIncrement[k] = increment[k], and phase[k] becomes
+    // heldPhaseAfter (start[k], increment[k], n, span); four slots at a time where the processor
+    // has AVX2, the same values either way.
+    static void holdSlotPhases (double* phase, const float* increment, int numSlots, int n, int span, double* start,
+                                float* heldIncrement) noexcept;
     // d[i] += zero for a zero of the given sign: what adding a silent read with a gain of that
     // sign does (it changes only a zero of the other sign, and a denormal where they are flushed).
     static void addSignedZero (float* d, int n, bool negative) noexcept;

@@ -819,6 +819,42 @@ TEST (WavetableKernels, HeldPhaseAfterAStretchIsTheFillsEndPhase)
     }
 }
 
+// Holding the slots' phases keeps each slot's wrapped start and increment and leaves its phase
+// where the held pitch ends, for carried phases in range, on the edges, outside the cycle and not
+// finite, and for slot counts that fill the four-slot vectors or leave some over; the slots past
+// the count keep what they hold.
+TEST (WavetableKernels, HoldingSlotPhasesKeepsTheWrappedStartsAndEndsWhereTheHeldPitchEnds)
+{
+    constexpr int kSpan = 64;
+    constexpr int kSlots = 9;
+    const double carried[kSlots] = { 0.25, -0.0, 0.9999999999, 1.0, 3.75, -0.5, 1e12 + 0.5,
+                                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    for (int n : { 1, 5, 64, 65, 515 })
+        for (int slots : { 1, 3, 4, 7, kSlots })
+        {
+            double phase[kSlots], start[kSlots], expectedPhase[kSlots], expectedStart[kSlots];
+            float increment[kSlots], held[kSlots], expectedHeld[kSlots];
+            for (int k = 0; k < kSlots; ++k)
+            {
+                phase[k] = carried[k];
+                increment[k] = kHeldPitches[(size_t) k % std::size (kHeldPitches)].increment;
+                start[k] = expectedStart[k] = -2.0;
+                held[k] = expectedHeld[k] = -2.0f;
+                expectedPhase[k] = phase[k];
+                if (k < slots)
+                {
+                    expectedStart[k] = K::wrapPhaseExact (carried[k]);
+                    expectedHeld[k] = increment[k];
+                    expectedPhase[k] = K::heldPhaseAfter (expectedStart[k], increment[k], n, kSpan);
+                }
+            }
+            K::holdSlotPhases (phase, increment, slots, n, kSpan, start, held);
+            EXPECT_EQ (std::memcmp (start, expectedStart, sizeof (start)), 0) << "slots " << slots << " n " << n;
+            EXPECT_EQ (std::memcmp (held, expectedHeld, sizeof (held)), 0) << "slots " << slots << " n " << n;
+            EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << "slots " << slots << " n " << n;
+        }
+}
+
 // A cycle is silent only when every sample is a zero: one denormal, one tiny value or one NaN
 // anywhere, the last sample included, makes it sound.
 TEST (WavetableKernels, SilentCycleIsOneOfZerosOnly)
