@@ -117,6 +117,15 @@ public:
     int bankWTFXType[4] { -1, -1, -1, -1 };
     CopyableAtomic<float> bankPhaseOffset[4] {};
     QUOXLinearRamp wtPosRamp[4], phaseRamp[4], wtfxRamp[4];
+    // The morph ramp length a bank's sub-blocks last worked out, with the morph and rate it came
+    // from: a held morph gives the same length again without the floor of a double.
+    struct MorphLengthMemo
+    {
+        float morph = std::numeric_limits<float>::quiet_NaN();
+        int sampleRate = 0;
+        int length = 0;
+    };
+    MorphLengthMemo morphLengthMemo[4];
     CQUOXVca vca;
     CQUOXVcf filterStates[3];
     bool filterSilent[3] { true, true, true };

@@ -65,7 +65,16 @@ void CQUOXSingleNote::updateBankPhaseAndMorph (int b, int sample)
     const float phase = modulated (P.*oscPhase[b], phaseDestination[b], sample);
     // Only a length that really changes stops the ramp: a ramp stopped at every block would make
     // the glide's shape depend on where the host's blocks begin.
-    const int length = juce::jmax (0, morphRampLength (modulated (P.*oscMorph[b], morphDestination[b], sample)));
+    const float morph = modulated (P.*oscMorph[b], morphDestination[b], sample);
+    auto& memo = morphLengthMemo[b];
+    const int rate = settings->m_iSampleRate;
+    if (! (morph == memo.morph) || rate != memo.sampleRate)
+    {
+        memo.morph = morph;
+        memo.sampleRate = rate;
+        memo.length = juce::jmax (0, morphRampLength (morph));
+    }
+    const int length = memo.length;
     if (length != wtPosRamp[b].length)
         setMorphRampLength (b, length);
     if (firstBlock)
@@ -545,9 +554,12 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
             const double perCycle = 1.0 / inc;
             for (int k = 1; k <= numSamples + 1; ++k)
             {
-                const int i = (int) std::ceil (((double) k - start) * perCycle) - 1;
-                if (i >= numSamples)
+                // ceil (x) - 1 reaches numSamples exactly where x passes it: the end is found
+                // without the ceil (a library call here), and a far end is never made an int.
+                const double x = ((double) k - start) * perCycle;
+                if (x > (double) numSamples)
                     break;
+                const int i = (int) std::ceil (x) - 1;
                 if (i >= 0 && (numBoundaries == 0 || i > boundaryScratch[numBoundaries - 1]))
                     boundaryScratch[numBoundaries++] = i;
             }
