@@ -451,8 +451,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
 
     int gathered = 0;
     bool routed = false, allSilent = true;
-    // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
+    // Whether each voice is skipped, and its mix-in, kept for the dry pass below: nothing in
+    // between changes them.
     bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
+    float mixOfVoice[kNumVoices]; // read only where written
     for (size_t i = 0; i < numVoicesListed; ++i)
     {
         bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
@@ -470,8 +472,26 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (voiceSkipped)
             continue;
         const float mix = mixIn (vn);
+        if (i < (size_t) kNumVoices)
+            mixOfVoice[i] = mix;
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
+            // A source at full level into a cleared buffer is a plain copy, as addScaled makes it;
+            // made here, a call of a few samples no longer pays for the calls around it.
+            if (mix == 1.0f && in.hasBeenCleared() && ! src.hasBeenCleared())
+            {
+                const int channels = juce::jmin (in.getNumChannels(), src.getNumChannels());
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const float* from = src.getReadPointer (ch, startSample);
+                    float* to = in.getWritePointer (ch, startSample);
+                    if (numSamples == 1)
+                        *to = *from; // a library copy of one sample costs more than the sample
+                    else
+                        std::copy_n (from, numSamples, to);
+                }
+                return;
+            }
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
         ++gathered;
@@ -522,7 +542,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const int vn = numberOf (i);
         if (i >= (size_t) kNumVoices ? skipped (i) : skippedVoice[i])
             continue;
-        const float mix = mixIn (vn);
+        const float mix = i < (size_t) kNumVoices ? mixOfVoice[i] : mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
         if (! in.hasBeenCleared())
         {
