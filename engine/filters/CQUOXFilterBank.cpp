@@ -25,13 +25,14 @@ struct CQUOXFilterBank::SlotValues
     float laneGain = 1.0f, linearDrive = 1.0f, feedback = 0.0f;
 };
 
-// One voice rendered in the current sub-block.
+// One voice rendered in the current sub-block. Every field is set where an entry is taken, so the
+// call's table of sixteen is not cleared first.
 struct CQUOXFilterBank::VoiceRender
 {
-    int voiceIndex = -1; // -1: the display filter
-    CQUOXVcf* vcf = nullptr;
-    float* buffer[2] {};
-    bool* bufferIsClear = nullptr;
+    int voiceIndex; // -1: the display filter
+    CQUOXVcf* vcf;
+    float* buffer[2];
+    bool* bufferIsClear; // may be null
 };
 
 namespace
@@ -370,6 +371,7 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 {
                     vr.buffer[0] = output.channels[0] + output.startSample - startSample;
                     vr.buffer[1] = output.channels[output.numChannels > 1 ? 1 : 0] + output.startSample - startSample;
+                    vr.bufferIsClear = nullptr;
                 }
                 else
                 {

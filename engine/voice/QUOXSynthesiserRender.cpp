@@ -439,8 +439,9 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     };
     auto skipped = [&] (size_t i) {
         const int last = startSample + numSamples - 1;
+        const int vn = numberOf (i);
         for (int m = 0; m < 5; ++m)
-            if (const uint8_t* flags = activeRow (m, numberOf (i)); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
+            if (const uint8_t* flags = activeRow (m, vn); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;
         return silentOf (i);
     };
@@ -521,14 +522,14 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
             auto& entry = bankVoices[count++];
             entry.vcf = &noteAt (i)->filterStates[s];
-            if (! leftAlone)
-            {
-                entry.buffer[0] = in.getWritePointer (0);
-                entry.buffer[1] = in.getWritePointer (1);
-            }
+            entry.silent = silentOf (i);
+            // The bank reads nothing else of a voice without buffers.
+            if (leftAlone)
+                continue;
+            entry.buffer[0] = in.getWritePointer (0);
+            entry.buffer[1] = in.getWritePointer (1);
             for (int m = 0; m < 5; ++m)
                 entry.activity[m] = activeRow (m, vn);
-            entry.silent = silentOf (i);
         }
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
@@ -549,7 +550,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             float peak = 0.0f;
             for (int ch = 0; ch < 2; ++ch)
             {
-                const auto range = juce::FloatVectorOperations::findMinAndMax (in.getReadPointer (ch, startSample), numSamples);
+                // Below two vectors the library's search is this same scalar one, called inline.
+                const float* samples = in.getReadPointer (ch, startSample);
+                const auto range = numSamples < 8 ? juce::Range<float>::findMinAndMax (samples, numSamples)
+                                                  : juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
                 peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
             }
             hadOutput[vn & 15] = peak > 1.0e-5f;
