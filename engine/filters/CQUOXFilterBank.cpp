@@ -424,13 +424,15 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     std::fill (sumR, sumR + osLength, 0.0f);
     FilterVoiceGroup* groups = groupBuffer[slot].get();
     const int absoluteStart = blockOffset; // relative to the call's start sample, added below
+    const int numGroups = (numRendered + 3) >> 2;
+    // Each group's filters, lane by lane: loaded into the group, saved back from it below.
+    CQUOXVcf* groupVcfs[kGroupsPerSlot][4];
 
     if (chainRoutine != nullptr && numRendered > 0)
     {
-        const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
         {
-            CQUOXVcf* vcfs[4];
+            CQUOXVcf** vcfs = groupVcfs[g];
             groupFilters (render, numRendered, g, vcfs);
             for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
                 if (render[n].bufferIsClear != nullptr)
@@ -481,12 +483,8 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     }
 
     if (chainRoutine != nullptr)
-        for (int g = 0; g < (numRendered + 3) >> 2; ++g)
-        {
-            CQUOXVcf* vcfs[4];
-            groupFilters (render, numRendered, g, vcfs);
-            CQUOXVcf::saveGroupState (vcfs, setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
-        }
+        for (int g = 0; g < numGroups; ++g)
+            CQUOXVcf::saveGroupState (groupVcfs[g], setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
 }
 
 void CQUOXFilterBank::groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept
@@ -540,9 +538,15 @@ void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, i
     const int lanesUsed = std::min (4 * numGroups, numRendered);
     if (factor == 2)
     {
-        FilterLaneDecimator::VoiceState* states[kNumVoices] {};
-        float* dstL[kNumVoices] {};
-        float* dstR[kNumVoices] {};
+        // The decimator reads the lanes of the groups in use: those left over are empty.
+        FilterLaneDecimator::VoiceState* states[kNumVoices];
+        float* dstL[kNumVoices];
+        float* dstR[kNumVoices];
+        for (int lane = lanesUsed; lane < 4 * numGroups; ++lane)
+        {
+            states[lane] = nullptr;
+            dstL[lane] = dstR[lane] = nullptr;
+        }
         for (int lane = 0; lane < lanesUsed; ++lane)
         {
             VoiceRender& vr = render[lane];
