@@ -445,17 +445,22 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
                 return false;
         return silentOf (i);
     };
+    // An unmodulated mix-in is the parameter's own value for every voice: read once. A modulated
+    // one is evaluated per voice in each pass, as often as ever: a drift source steps its random
+    // walk at every evaluation.
+    const bool mixModulated = settings->m_bDestinationModulated[(size_t) filterMixinDestination[s]].load (std::memory_order_relaxed);
+    const float unmodulatedMix = (P.*filterDryWet[s])->load (std::memory_order_relaxed) * 0.01f;
     auto mixIn = [&] (int vn) {
+        if (! mixModulated)
+            return unmodulatedMix;
         const ModMatrixPosition at { vn, startSample };
         return settings->getParameterValueWithMatrixModulation (P.*filterDryWet[s], filterMixinDestination[s], &at, nullptr) * 0.01f;
     };
 
     int gathered = 0;
     bool routed = false, allSilent = true;
-    // Whether each voice is skipped, and its mix-in, kept for the dry pass below: nothing in
-    // between changes them.
+    // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
     bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
-    float mixOfVoice[kNumVoices]; // read only where written
     for (size_t i = 0; i < numVoicesListed; ++i)
     {
         bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
@@ -473,8 +478,6 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (voiceSkipped)
             continue;
         const float mix = mixIn (vn);
-        if (i < (size_t) kNumVoices)
-            mixOfVoice[i] = mix;
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
             // A source at full level into a cleared buffer is a plain copy, as addScaled makes it;
@@ -543,7 +546,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const int vn = numberOf (i);
         if (i >= (size_t) kNumVoices ? skipped (i) : skippedVoice[i])
             continue;
-        const float mix = i < (size_t) kNumVoices ? mixOfVoice[i] : mixIn (vn);
+        const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
         if (! in.hasBeenCleared())
         {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -84,3 +86,25 @@ TEST_P (FilterSlotGather, PlaysInSmallHostBlocksAsInLargeOnes)
 
 INSTANTIATE_TEST_SUITE_P (Routings, FilterSlotGather, ::testing::ValuesIn (gatherCases),
                           [] (const ::testing::TestParamInfo<GatherCase>& param) { return std::string (param.param.name); });
+
+// A mix-in that the matrix modulates is evaluated for every voice in both passes, as ever: a drift
+// source steps its random walk at each evaluation, so one evaluation fewer would play other drift
+// values from then on. Held against a stored render (in tests/data/voice-reference, made anew only
+// with QUOX_WRITE_VOICE_REFERENCE=1 and only when a change of sound is intended).
+TEST (FilterSlotGather, DriftOnTheMixInPlaysTheStoredRender)
+{
+    const GatherCase drift { "FilterMixInDrift",
+                             { { "m_uModMatSrce1", "RandomDriftFast" }, { "m_uModMatDest1", "Filter1Mixin" }, { "m_fModMatVal1", "-60" } } };
+    const auto tail = render (drift, 17);
+    const auto file = juce::File (QUOX_TEST_DATA_DIR).getChildFile ("voice-reference").getChildFile ("FilterMixInDriftBlocks17.f32");
+    const char* write = std::getenv ("QUOX_WRITE_VOICE_REFERENCE");
+    if (write != nullptr && std::string (write) == "1")
+        ASSERT_TRUE (file.replaceWithData (tail.data(), tail.size() * sizeof (float))) << file.getFullPathName();
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data) && data.getSize() == tail.size() * sizeof (float)) << "no stored render " << file.getFullPathName();
+    std::vector<float> reference (tail.size());
+    std::memcpy (reference.data(), data.getData(), data.getSize());
+    // The drift must move the sound, or the render would not tell how often it was evaluated.
+    EXPECT_GT (quoxDifferenceDb (reference, render (gatherCases[0], 17)), -60.0);
+    EXPECT_LE (quoxDifferenceDb (tail, reference), -100.0);
+}
