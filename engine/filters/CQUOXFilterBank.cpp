@@ -25,13 +25,14 @@ struct CQUOXFilterBank::SlotValues
     float laneGain = 1.0f, linearDrive = 1.0f, feedback = 0.0f;
 };
 
-// One voice rendered in the current sub-block.
+// One voice rendered in the current sub-block. Every field is set where an entry is taken, so the
+// call's table of sixteen is not cleared first.
 struct CQUOXFilterBank::VoiceRender
 {
-    int voiceIndex = -1; // -1: the display filter
-    CQUOXVcf* vcf = nullptr;
-    float* buffer[2] {};
-    bool* bufferIsClear = nullptr;
+    int voiceIndex; // -1: the display filter
+    CQUOXVcf* vcf;
+    float* buffer[2];
+    bool* bufferIsClear; // may be null
 };
 
 namespace
@@ -370,6 +371,7 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 {
                     vr.buffer[0] = output.channels[0] + output.startSample - startSample;
                     vr.buffer[1] = output.channels[output.numChannels > 1 ? 1 : 0] + output.startSample - startSample;
+                    vr.bufferIsClear = nullptr;
                 }
                 else
                 {
@@ -422,13 +424,15 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     std::fill (sumR, sumR + osLength, 0.0f);
     FilterVoiceGroup* groups = groupBuffer[slot].get();
     const int absoluteStart = blockOffset; // relative to the call's start sample, added below
+    const int numGroups = (numRendered + 3) >> 2;
+    // Each group's filters, lane by lane: loaded into the group, saved back from it below.
+    CQUOXVcf* groupVcfs[kGroupsPerSlot][4];
 
     if (chainRoutine != nullptr && numRendered > 0)
     {
-        const int numGroups = (numRendered + 3) >> 2;
         for (int g = 0; g < numGroups; ++g)
         {
-            CQUOXVcf* vcfs[4];
+            CQUOXVcf** vcfs = groupVcfs[g];
             groupFilters (render, numRendered, g, vcfs);
             for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
                 if (render[n].bufferIsClear != nullptr)
@@ -479,12 +483,8 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     }
 
     if (chainRoutine != nullptr)
-        for (int g = 0; g < (numRendered + 3) >> 2; ++g)
-        {
-            CQUOXVcf* vcfs[4];
-            groupFilters (render, numRendered, g, vcfs);
-            CQUOXVcf::saveGroupState (vcfs, setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
-        }
+        for (int g = 0; g < numGroups; ++g)
+            CQUOXVcf::saveGroupState (groupVcfs[g], setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
 }
 
 void CQUOXFilterBank::groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept
@@ -538,9 +538,15 @@ void CQUOXFilterBank::writeVoiceOutputs (VoiceRender* render, int numRendered, i
     const int lanesUsed = std::min (4 * numGroups, numRendered);
     if (factor == 2)
     {
-        FilterLaneDecimator::VoiceState* states[kNumVoices] {};
-        float* dstL[kNumVoices] {};
-        float* dstR[kNumVoices] {};
+        // The decimator reads the lanes of the groups in use: those left over are empty.
+        FilterLaneDecimator::VoiceState* states[kNumVoices];
+        float* dstL[kNumVoices];
+        float* dstR[kNumVoices];
+        for (int lane = lanesUsed; lane < 4 * numGroups; ++lane)
+        {
+            states[lane] = nullptr;
+            dstL[lane] = dstR[lane] = nullptr;
+        }
         for (int lane = 0; lane < lanesUsed; ++lane)
         {
             VoiceRender& vr = render[lane];

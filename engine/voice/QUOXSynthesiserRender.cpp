@@ -439,12 +439,20 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     };
     auto skipped = [&] (size_t i) {
         const int last = startSample + numSamples - 1;
+        const int vn = numberOf (i);
         for (int m = 0; m < 5; ++m)
-            if (const uint8_t* flags = activeRow (m, numberOf (i)); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
+            if (const uint8_t* flags = activeRow (m, vn); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;
         return silentOf (i);
     };
+    // An unmodulated mix-in is the parameter's own value for every voice: read once. A modulated
+    // one is evaluated per voice in each pass, as often as ever: a drift source steps its random
+    // walk at every evaluation.
+    const bool mixModulated = settings->m_bDestinationModulated[(size_t) filterMixinDestination[s]].load (std::memory_order_relaxed);
+    const float unmodulatedMix = (P.*filterDryWet[s])->load (std::memory_order_relaxed) * 0.01f;
     auto mixIn = [&] (int vn) {
+        if (! mixModulated)
+            return unmodulatedMix;
         const ModMatrixPosition at { vn, startSample };
         return settings->getParameterValueWithMatrixModulation (P.*filterDryWet[s], filterMixinDestination[s], &at, nullptr) * 0.01f;
     };
@@ -472,6 +480,22 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const float mix = mixIn (vn);
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
+            // A source at full level into a cleared buffer is a plain copy, as addScaled makes it;
+            // made here, a call of a few samples no longer pays for the calls around it.
+            if (mix == 1.0f && in.hasBeenCleared() && ! src.hasBeenCleared())
+            {
+                const int channels = juce::jmin (in.getNumChannels(), src.getNumChannels());
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const float* from = src.getReadPointer (ch, startSample);
+                    float* to = in.getWritePointer (ch, startSample);
+                    if (numSamples == 1)
+                        *to = *from; // a library copy of one sample costs more than the sample
+                    else
+                        std::copy_n (from, numSamples, to);
+                }
+                return;
+            }
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
         ++gathered;
@@ -501,14 +525,14 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
             auto& entry = bankVoices[count++];
             entry.vcf = &noteAt (i)->filterStates[s];
-            if (! leftAlone)
-            {
-                entry.buffer[0] = in.getWritePointer (0);
-                entry.buffer[1] = in.getWritePointer (1);
-            }
+            entry.silent = silentOf (i);
+            // The bank reads nothing else of a voice without buffers.
+            if (leftAlone)
+                continue;
+            entry.buffer[0] = in.getWritePointer (0);
+            entry.buffer[1] = in.getWritePointer (1);
             for (int m = 0; m < 5; ++m)
                 entry.activity[m] = activeRow (m, vn);
-            entry.silent = silentOf (i);
         }
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
@@ -529,7 +553,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             float peak = 0.0f;
             for (int ch = 0; ch < 2; ++ch)
             {
-                const auto range = juce::FloatVectorOperations::findMinAndMax (in.getReadPointer (ch, startSample), numSamples);
+                // Below two vectors the library's search is this same scalar one, called inline.
+                const float* samples = in.getReadPointer (ch, startSample);
+                const auto range = numSamples < 8 ? juce::Range<float>::findMinAndMax (samples, numSamples)
+                                                  : juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
                 peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
             }
             hadOutput[vn & 15] = peak > 1.0e-5f;
