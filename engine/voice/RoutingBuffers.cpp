@@ -4,6 +4,30 @@ namespace
 {
 constexpr int kInitialSamples = 16;
 
+// Runs of fewer samples than this are done here, one sample at a time: at host blocks of a few
+// samples the framework's vector calls (and the library's memset and memcpy behind them) cost far
+// more than the samples. Each sample gets the same single product and sum the vector code gives it.
+constexpr int kShortRun = 8;
+
+// The stores are written out: the compiler makes a loop of them into a call to memset, the very
+// cost this avoids.
+template <typename T>
+void clearShort (T* d, int n) noexcept
+{
+    static_assert (kShortRun == 8);
+    switch (n)
+    {
+        case 7: d[6] = T {}; [[fallthrough]];
+        case 6: d[5] = T {}; [[fallthrough]];
+        case 5: d[4] = T {}; [[fallthrough]];
+        case 4: d[3] = T {}; [[fallthrough]];
+        case 3: d[2] = T {}; [[fallthrough]];
+        case 2: d[1] = T {}; [[fallthrough]];
+        case 1: d[0] = T {}; break;
+        default: break;
+    }
+}
+
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
 {
     b.setSize (channels, samples, false, true, false);
@@ -64,17 +88,10 @@ RoutingBuffers::RoutingBuffers()
     });
 }
 
-void RoutingBuffers::fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
+void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept
 {
-    if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
-        return;
-    // A held stretch never reaches past the lanes (it is made from clipped fills and forgotten when
-    // the set grows), so a fill it covers is passed by before the lanes themselves are looked at:
-    // a held note then touches none of the two buffers, each of them a cache line of its own.
     auto& held = noteLaneFills[(size_t) v];
     const bool same = held.note == note && held.velocity == velocity && held.to > held.from;
-    if (same && start >= held.from && n <= held.to - start)
-        return;
     auto& noteLane = perVoiceNoteBuffers[(size_t) v];
     auto& velocityLane = perVoiceVelocityBuffers[(size_t) v];
     n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
@@ -103,7 +120,12 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
         return;
     }
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+    {
+        if (n < kShortRun)
+            clearShort (buffer.getWritePointer (ch), n);
+        else
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+    }
 }
 
 void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
@@ -118,7 +140,16 @@ void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, con
         // getWritePointer clears the flag, so the copy decision is taken once for all channels.
         float* d = dst.getWritePointer (ch, dstStart);
         const float* s = src.getReadPointer (ch, srcStart);
-        if (copy)
+        if (n < kShortRun)
+        {
+            if (copy)
+                for (int i = 0; i < n; ++i)
+                    d[i] = gain == 1.0f ? s[i] : s[i] * gain;
+            else
+                for (int i = 0; i < n; ++i)
+                    d[i] = gain == 1.0f ? d[i] + s[i] : d[i] + s[i] * gain;
+        }
+        else if (copy)
         {
             if (gain == 1.0f)
                 juce::FloatVectorOperations::copy (d, s, n);
@@ -141,12 +172,17 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     // spaces the rows further apart.
     const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
     for (int m = 0; m < 5; ++m)
-        for (int v = 0; v < kNumVoices; ++v)
-            if (msegActiveWritten[m][v])
-            {
-                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), written, (uint8_t) 0);
-                msegActiveWritten[m][v] = false;
-            }
+        for (uint32_t rows = msegRowsWritten[m]; rows != 0; rows &= rows - 1)
+        {
+            const int v = __builtin_ctz (rows);
+            uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
+            if (written < (size_t) kShortRun)
+                clearShort (row, (int) written);
+            else
+                std::fill_n (row, written, (uint8_t) 0);
+            msegActiveWritten[m][v] = false;
+        }
+    std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
     msegFlagsExtent = samples;
 
     const bool grow = samples > maxSamples;
@@ -168,5 +204,17 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     }
     else
         for (auto* b : clearedEachBlock)
-            clearBuffer (*b, samples);
+        {
+            if (b->hasBeenCleared())
+                continue;
+            // Here in the walk rather than through clearBuffer: at blocks of a few samples the call
+            // cost more than the clear. A clear of the whole buffer marks it clear.
+            if (samples >= b->getNumSamples())
+                b->clear();
+            else if (samples < kShortRun)
+                for (int ch = 0; ch < b->getNumChannels(); ++ch)
+                    clearShort (b->getWritePointer (ch), samples);
+            else
+                clearBuffer (*b, samples);
+        }
 }

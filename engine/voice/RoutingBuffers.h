@@ -35,6 +35,7 @@ struct RoutingBuffers
     uint8_t* msegActiveForWriting (int m, int v) noexcept
     {
         msegActiveWritten[m][v] = true;
+        msegRowsWritten[m] |= (uint16_t) (1u << v);
         return msegActiveFlags.data() + msegRowOffset (m, v);
     }
     size_t msegRowOffset (int m, int v) const noexcept { return ((size_t) m * kNumVoices + (size_t) v) * msegRowStride; }
@@ -42,7 +43,20 @@ struct RoutingBuffers
     // Fills voice v's note and velocity lanes over [start, start + n) with the values. Only this
     // writes them, so a stretch already filled with the same values since the set was last sized
     // still holds them and is not written again: a held note costs no fill per block.
-    void fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
+    //
+    // A held stretch never reaches past the lanes (it is made from clipped fills and forgotten when
+    // the set grows), so a fill it covers is passed by here, inline at the caller, before the lanes
+    // themselves are looked at: sixteen voices at every block of one sample made the call itself a
+    // good part of the fill's cost.
+    void fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
+    {
+        if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
+            return;
+        const auto& held = noteLaneFills[v];
+        if (held.note == note && held.velocity == velocity && held.to > held.from && start >= held.from && n <= held.to - start)
+            return;
+        writeNoteLanes (v, note, velocity, start, n);
+    }
 
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
@@ -70,6 +84,8 @@ struct RoutingBuffers
         return ((size_t) samples + kMsegRowPadding - 1) / kMsegRowPadding * kMsegRowPadding + kMsegRowPadding;
     }
     bool msegActiveWritten[5][kNumVoices] {};
+    // The same rows as one bit a voice for each envelope, so the resize visits only those taken.
+    uint16_t msegRowsWritten[5] {};
     // How far the rows taken for writing since the last resize may hold flags: that block's length.
     int msegFlagsExtent = 0;
     // What each voice's note lanes hold over [from, to), as fillNoteLanes left them.
@@ -101,4 +117,8 @@ struct RoutingBuffers
     // The buffers the per-block resize clears, in one flat list made with the set: at blocks of a
     // few samples the walk over the groups cost as much as the look at each buffer's clear flag.
     std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
+
+private:
+    // The fill itself, for a stretch the held one does not cover.
+    void writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
 };
