@@ -76,6 +76,20 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
     for (auto* b : { &r.inputWaveBuffer, &r.inputEnvelopeBuffer })
         visit (*b, 1, false);
 }
+// The per-voice groups the per-block resize clears.
+std::vector<RoutingBuffers::PerVoice*> perVoiceGroups (RoutingBuffers& r)
+{
+    std::vector<RoutingBuffers::PerVoice*> groups;
+    for (auto& array : r.perVoiceMSEGBuffers)
+        groups.push_back (&array);
+    for (auto& array : r.perVoiceOscBuffers)
+        groups.push_back (&array);
+    groups.push_back (&r.perVoiceNoiseBuffers);
+    groups.push_back (&r.perVoiceSamplerBuffers);
+    for (auto& array : r.perVoiceFilterBuffers)
+        groups.push_back (&array);
+    return groups;
+}
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
@@ -83,8 +97,19 @@ RoutingBuffers::RoutingBuffers()
 {
     forEachBuffer (*this, [this] (juce::AudioBuffer<float>& b, int channels, bool clear) {
         allocate (b, channels, kInitialSamples);
-        if (clear)
-            clearedEachBlock.push_back (&b);
+        if (! clear)
+            return;
+        // A buffer that starts a per-voice group stands for the whole group.
+        for (auto* group : perVoiceGroups (*this))
+            if (&b == &(*group)[0])
+            {
+                perVoiceClearedEachBlock.push_back (group);
+                return;
+            }
+        for (auto* group : perVoiceGroups (*this))
+            if (&b >= &(*group)[0] && &b <= &(*group)[kNumVoices - 1])
+                return;
+        clearedEachBlock.push_back (&b);
     });
 }
 
@@ -203,18 +228,30 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             fill = {};
     }
     else
-        for (auto* b : clearedEachBlock)
+    {
+        for (auto* group : perVoiceClearedEachBlock)
         {
-            if (b->hasBeenCleared())
-                continue;
-            // Here in the walk rather than through clearBuffer: at blocks of a few samples the call
-            // cost more than the clear. A clear of the whole buffer marks it clear.
-            if (samples >= b->getNumSamples())
-                b->clear();
-            else if (samples < kShortRun)
-                for (int ch = 0; ch < b->getNumChannels(); ++ch)
-                    clearShort (b->getWritePointer (ch), samples);
-            else
-                clearBuffer (*b, samples);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+            for (auto& b : *group)
+                if (! b.hasBeenCleared())
+                    clearWritten (b, samples);
         }
+        for (auto* b : clearedEachBlock)
+            if (! b->hasBeenCleared())
+                clearWritten (*b, samples);
+    }
+}
+
+void RoutingBuffers::clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept
+{
+    // A clear of the whole buffer marks it clear; a short stretch is cleared with plain stores.
+    if (samples >= b.getNumSamples())
+        b.clear();
+    else if (samples < kShortRun)
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            clearShort (b.getWritePointer (ch), samples);
+    else
+        clearBuffer (b, samples);
 }

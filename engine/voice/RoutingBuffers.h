@@ -114,11 +114,17 @@ struct RoutingBuffers
     juce::AudioBuffer<float> inputWaveBuffer;
     juce::AudioBuffer<float> inputEnvelopeBuffer;
 
-    // The buffers the per-block resize clears, in one flat list made with the set: at blocks of a
-    // few samples the walk over the groups cost as much as the look at each buffer's clear flag.
+    // The buffers the per-block resize clears, made with the set: the per-voice groups, whose
+    // sixteen clear flags lie a fixed stride apart and are looked at in one unrolled run, and the
+    // others in one flat list. At blocks of a few samples the look at each flag is most of the
+    // resize.
+    std::vector<PerVoice*> perVoiceClearedEachBlock;
     std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
 
 private:
     // The fill itself, for a stretch the held one does not cover.
     void writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
+    // The per-block clear of a buffer a block wrote (its clear flag is down), out of the walk so
+    // that the walk over the flags stays short.
+    [[gnu::noinline]] static void clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept;
 };
