@@ -636,3 +636,55 @@ TEST (CQUOXFXBusProcess, ABusWithEveryEffectOffPassesWhatReachesItAndStaysClearW
             }
     }
 }
+
+// The gather gives every sample the bits of the framework's addFrom at every block length, the
+// few-sample blocks of a host that splits its blocks included: the first channel of a clear bus
+// takes a copy and the second an add (a negative zero stays negative on the one and not on the
+// other), a source marked clear adds nothing, and a filter on both routings enters twice.
+TEST (CQUOXFXBusProcess, GatherGivesTheBitsOfAddFromAtEveryBlockLength)
+{
+    EffectRig rig;
+    auto& p = rig.params();
+    struct Case
+    {
+        int n;
+        bool filterClear;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true }, Case { 5, false }, Case { 7, false }, Case { 8, false },
+                          Case { 9, true }, Case { 32, false } })
+    {
+        rig.prepare (48000, c.n);
+        routeNothing (p);
+        p.m_uOscRouting1_OscA->store ((float) kFXBus1);
+        p.m_uOscRouting2_OscB->store ((float) kFXBus1);
+        p.m_uFilterRouting_Filter1->store ((float) kFXBus1);
+        p.m_uFilterRouting2_Filter1->store ((float) kFXBus1);
+
+        EngineBuffers buffers (c.n);
+        auto shape = [] (juce::AudioBuffer<float>& b, float scale) {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (ch, i, i % 3 == 0 ? -0.0f : scale * std::sin (0.7f * (float) i + (float) ch));
+        };
+        shape (buffers.osc[0], 1.0f);
+        shape (buffers.osc[1], 0.3f);
+        if (! c.filterClear)
+            shape (buffers.filter[0], -2.1f);
+
+        juce::AudioBuffer<float> expected (2, c.n);
+        expected.clear();
+        for (auto* source : { &buffers.osc[0], &buffers.osc[1], &buffers.filter[0], &buffers.filter[0] })
+            for (int ch = 0; ch < 2; ++ch)
+                expected.addFrom (ch, 0, *source, ch, 0, c.n);
+
+        buffers.runBuses (rig);
+        const auto& bus = buffers.fxBus[0];
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.n; ++i)
+            {
+                const float got = bus.getSample (ch, i), want = expected.getSample (ch, i);
+                ASSERT_TRUE (got == want && std::signbit (got) == std::signbit (want))
+                    << "block " << c.n << ", channel " << ch << ", sample " << i << ": " << got << " against " << want;
+            }
+    }
+}
