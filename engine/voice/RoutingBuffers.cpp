@@ -153,8 +153,8 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
     }
 }
 
-void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
-                                int n, float gain)
+void RoutingBuffers::addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
+                                   int n, float gain)
 {
     if (n <= 0 || gain == 0.0f || src.hasBeenCleared())
         return;

@@ -62,8 +62,29 @@ struct RoutingBuffers
     // set only when that covers the whole buffer.
     static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
     // dst[start..start+n) += g x src[srcStart..srcStart+n) with the is-clear rule (copy into clear).
+    //
+    // A one-sample mix (every mix of a host block of one sample, a few dozen a block) is done here,
+    // inline at the caller: the call and the set-up of the run cost several times the sample.
     static void addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
-                           int n, float gain);
+                           int n, float gain)
+    {
+        if (n != 1)
+        {
+            addScaledRun (dst, dstStart, src, srcStart, n, gain);
+            return;
+        }
+        if (gain == 0.0f || src.hasBeenCleared())
+            return;
+        const int channels = juce::jmin (dst.getNumChannels(), src.getNumChannels());
+        // getWritePointer clears the flag, so the copy decision is taken once for all channels.
+        const bool copy = dst.hasBeenCleared();
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* d = dst.getWritePointer (ch, dstStart);
+            const float x = gain == 1.0f ? *src.getReadPointer (ch, srcStart) : *src.getReadPointer (ch, srcStart) * gain;
+            *d = copy ? x : *d + x;
+        }
+    }
 
     int numSamples = 0;
     int maxSamples = 0;
@@ -122,6 +143,9 @@ struct RoutingBuffers
     std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
 
 private:
+    // addScaled over a run of any length.
+    static void addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
+                              int n, float gain);
     // The fill itself, for a stretch the held one does not cover.
     void writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
     // The per-block clear of a buffer a block wrote (its clear flag is down), out of the walk so

@@ -163,6 +163,13 @@ TEST (RoutingBuffers, ScaledAddGivesTheVectorOperationsSamplesAtEveryLength)
         for (float gain : { 1.0f, 0.37f, -2.5f, 0.0f })
             for (bool destinationClear : { false, true })
                 cases.push_back ({ n, gain, destinationClear, n == 3 && gain == 1.0f, n == 5 ? 1 : 2 });
+    // The one-sample mix has a path of its own: a clear source and a mono one there too.
+    for (float gain : { 1.0f, 0.37f })
+        for (bool destinationClear : { false, true })
+        {
+            cases.push_back ({ 1, gain, destinationClear, true, 2 });
+            cases.push_back ({ 1, gain, destinationClear, false, 1 });
+        }
     for (const auto& c : cases)
     {
         constexpr int offset = 3;
