@@ -505,9 +505,14 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
         auto& effect = *slot.effect;
 
+        // Nearly every block finds the rate already set as it asks; the call would only store it.
+        auto setRate = [&effect, rate] (bool oversample) {
+            if (effect.m_bOversampling != oversample || effect.m_iSampleRate != (oversample ? 4 * rate : rate))
+                effect.setOversampling (rate, oversample);
+        };
         if (! slot.oversample)
         {
-            effect.setOversampling (rate, false);
+            setRate (false);
             // A fully-off effect returns at once from its block; most of the fourteen are off, and
             // at small host blocks the calls alone were a good part of the bus's cost.
             if (isFullyOff (effect))
@@ -517,7 +522,7 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
             continue;
         }
 
-        effect.setOversampling (rate, true);
+        setRate (true);
         const bool wasOff = isFullyOff (effect);
         if (! open && ! wasOff)
         {

@@ -688,3 +688,42 @@ TEST (CQUOXFXBusProcess, GatherGivesTheBitsOfAddFromAtEveryBlockLength)
             }
     }
 }
+
+// Each block leaves every effect of the bus at the rate it runs at (four times the host rate for
+// the oversampled ones), whatever changed it since the last block: a host rate set without a
+// prepare, an effect switched to the other rate or left at a stale one from outside.
+TEST (CQUOXFXBusProcess, EveryBlockLeavesEachEffectAtTheRateItRunsAt)
+{
+    struct Case
+    {
+        const char* what;
+        void (*disturb) (CQUOXFXBus& bus, CQUOXSettings& settings);
+        int hostRate;
+    };
+    const Case cases[] = {
+        { "nothing changed", [] (CQUOXFXBus&, CQUOXSettings&) {}, 48000 },
+        { "the host rate, without a prepare", [] (CQUOXFXBus&, CQUOXSettings& s) { s.m_iSampleRate = 96000; }, 96000 },
+        { "the reverb at the oversampled rate", [] (CQUOXFXBus& b, CQUOXSettings& s) { b.reverb.setOversampling (s.m_iSampleRate, true); }, 48000 },
+        { "the distortion at the base rate", [] (CQUOXFXBus& b, CQUOXSettings& s) { b.distortion.setOversampling (s.m_iSampleRate, false); }, 48000 },
+        { "a stale rate left in the delay", [] (CQUOXFXBus& b, CQUOXSettings&) { b.stereoDelay.m_iSampleRate = 44100; }, 48000 },
+        { "a stale rate left in the bitcrush", [] (CQUOXFXBus& b, CQUOXSettings&) { b.bitcrush.m_iSampleRate = 44100 * 4; }, 48000 },
+    };
+    for (const auto& c : cases)
+    {
+        EffectRig rig;
+        rig.prepare (48000, 32);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store ((float) kFXBus1);
+        EngineBuffers buffers (32);
+        fill (buffers.osc[0], 0.25f);
+        buffers.runBuses (rig);
+        auto& settings = rig.processor->engine.m_settingsObject;
+        c.disturb (rig.bus (0), settings);
+        buffers.runBuses (rig);
+        for (const auto& slot : rig.bus (0).fxSlots)
+        {
+            EXPECT_EQ (slot.effect->m_bOversampling, slot.oversample) << c.what << ": " << slot.effect->m_effectName;
+            EXPECT_EQ (slot.effect->m_iSampleRate, slot.oversample ? 4 * c.hostRate : c.hostRate) << c.what << ": " << slot.effect->m_effectName;
+        }
+    }
+}
