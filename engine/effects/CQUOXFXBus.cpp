@@ -1,6 +1,7 @@
 #include "engine/effects/CQUOXFXBus.h"
 
 #include "engine/dsp/QUOXNonFinite.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -279,10 +280,15 @@ constexpr int kFirstBusRouting = 4;
 constexpr double kMonoSplitShelfDB = -18.0;
 constexpr float kMonoSplitCornerOffsetHz = 50.0f;
 
-bool routesTo (const std::atomic<float>* routing, int target) noexcept
+// target is the routing's choice index as the parameter holds it.
+bool routesTo (const std::atomic<float>* routing, float target) noexcept
 {
-    return routing != nullptr && routing->load (std::memory_order_relaxed) == (float) target;
+    return routing != nullptr && routing->load (std::memory_order_relaxed) == target;
 }
+
+// Runs of fewer samples than this are added here one sample at a time: at host blocks of a few
+// samples the framework's vector calls cost more than the samples.
+constexpr int kShortRun = 8;
 
 void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* source, int n) noexcept
 {
@@ -294,9 +300,35 @@ void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* s
         return;
     // AudioBuffer::addFrom copies into a buffer marked clear and adds into one that is not, and
     // skips a source marked clear: the routing buffers' convention.
+    if (length >= kShortRun)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            bus.addFrom (ch, 0, *source, std::min (ch, source->getNumChannels() - 1), 0, length);
+        return;
+    }
+    // The same, sample by sample: the flag is looked at for each channel as addFrom does, so the
+    // first channel copies into a clear bus and the second then adds.
+    if (source->hasBeenCleared())
+        return;
     for (int ch = 0; ch < channels; ++ch)
-        bus.addFrom (ch, 0, *source, std::min (ch, source->getNumChannels() - 1), 0, length);
+    {
+        const bool copy = bus.hasBeenCleared();
+        float* d = bus.getWritePointer (ch);
+        const float* x = source->getReadPointer (std::min (ch, source->getNumChannels() - 1));
+        for (int i = 0; i < length; ++i)
+            d[i] = copy ? x[i] : d[i] + x[i];
+    }
 }
+
+// The routings of the four banks and of the three filters, one pair each.
+using Routing = std::atomic<float>* CQUOXParamState::*;
+constexpr Routing kOscRouting[4][2] = { { &CQUOXParamState::m_uOscRouting1_OscA, &CQUOXParamState::m_uOscRouting2_OscA },
+                                        { &CQUOXParamState::m_uOscRouting1_OscB, &CQUOXParamState::m_uOscRouting2_OscB },
+                                        { &CQUOXParamState::m_uOscRouting1_OscC, &CQUOXParamState::m_uOscRouting2_OscC },
+                                        { &CQUOXParamState::m_uOscRouting1_OscD, &CQUOXParamState::m_uOscRouting2_OscD } };
+constexpr Routing kFilterRouting[3][2] = { { &CQUOXParamState::m_uFilterRouting_Filter1, &CQUOXParamState::m_uFilterRouting2_Filter1 },
+                                           { &CQUOXParamState::m_uFilterRouting_Filter2, &CQUOXParamState::m_uFilterRouting2_Filter2 },
+                                           { &CQUOXParamState::m_uFilterRouting_Filter3, &CQUOXParamState::m_uFilterRouting2_Filter3 } };
 } // namespace
 
 bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
@@ -307,17 +339,13 @@ bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
 void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
 {
     const auto& p = *settings->m_paramState;
-    const int k = kFirstBusRouting + busIndex;
+    const float k = (float) (kFirstBusRouting + busIndex);
     const int n = buffers.numSamples;
 
-    const std::atomic<float>* oscRouting[4][2] = { { p.m_uOscRouting1_OscA, p.m_uOscRouting2_OscA },
-                                                   { p.m_uOscRouting1_OscB, p.m_uOscRouting2_OscB },
-                                                   { p.m_uOscRouting1_OscC, p.m_uOscRouting2_OscC },
-                                                   { p.m_uOscRouting1_OscD, p.m_uOscRouting2_OscD } };
     // An oscillator, the noise or the sampler enters once even when both of its routings name the
     // bus.
     for (size_t osc = 0; osc < 4; ++osc)
-        if (routesTo (oscRouting[osc][0], k) || routesTo (oscRouting[osc][1], k))
+        if (routesTo (p.*kOscRouting[osc][0], k) || routesTo (p.*kOscRouting[osc][1], k))
             addSource (bus, buffers.oscBuffers[osc], n);
     if (routesTo (p.m_uNoiseRouting1, k) || routesTo (p.m_uNoiseRouting2, k))
         addSource (bus, buffers.noiseBuffer, n);
@@ -325,26 +353,23 @@ void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) 
         addSource (bus, buffers.samplerBuffer, n);
 
     // A filter enters once per routing that names the bus, so twice when both do.
-    const std::atomic<float>* filterRouting[3][2] = { { p.m_uFilterRouting_Filter1, p.m_uFilterRouting2_Filter1 },
-                                                      { p.m_uFilterRouting_Filter2, p.m_uFilterRouting2_Filter2 },
-                                                      { p.m_uFilterRouting_Filter3, p.m_uFilterRouting2_Filter3 } };
     for (size_t filter = 0; filter < 3; ++filter)
     {
-        if (routesTo (filterRouting[filter][0], k))
+        if (routesTo (p.*kFilterRouting[filter][0], k))
             addSource (bus, buffers.filterBuffers[filter], n);
-        if (routesTo (filterRouting[filter][1], k))
+        if (routesTo (p.*kFilterRouting[filter][1], k))
             addSource (bus, buffers.filterBuffers[filter], n);
     }
 
     // Earlier buses, already finished: the bus output routings list "---", "FXBus2", "FXBus3",
     // "Master".
-    if (busIndex == 1 && routesTo (p.m_uFxBusRouting, 1))
+    if (busIndex == 1 && routesTo (p.m_uFxBusRouting, 1.0f))
         addSource (bus, buffers.fxBusBuffers[0], n);
     if (busIndex == 2)
     {
-        if (routesTo (p.m_uFxBusRouting, 2))
+        if (routesTo (p.m_uFxBusRouting, 2.0f))
             addSource (bus, buffers.fxBusBuffers[0], n);
-        if (routesTo (p.m_uFxBusRouting_Bus2, 2))
+        if (routesTo (p.m_uFxBusRouting_Bus2, 2.0f))
             addSource (bus, buffers.fxBusBuffers[1], n);
     }
 }
@@ -369,10 +394,14 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     std::atomic<float>* const monoFrequencies[3] = { params.m_fMBMonoFrequency, params.m_fMBMonoFrequency_Bus2,
                                                      params.m_fMBMonoFrequency_Bus3 };
     auto* monoFrequencyValue = monoFrequencies[busIndex];
-    const float monoFrequency = monoFrequencyValue != nullptr
-                                    ? settings->getParameterValueWithMatrixModulation (
-                                          monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, &position, nullptr)
-                                    : 0.0f;
+    FXModulatedValue monoFrequencyAt { monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex };
+    float monoFrequency = 0.0f;
+    if (monoFrequencyValue != nullptr)
+    {
+        // The matrix is asked only when a slot aims at the frequency; otherwise it gives the raw value.
+        monoFrequencyAt.beginBlock (settings);
+        monoFrequency = monoFrequencyAt.at (settings, position);
+    }
 
     gather (buffers, *busBuffer);
 
@@ -476,9 +505,14 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
         auto& effect = *slot.effect;
 
+        // Nearly every block finds the rate already set as it asks; the call would only store it.
+        auto setRate = [&effect, rate] (bool oversample) {
+            if (effect.m_bOversampling != oversample || effect.m_iSampleRate != (oversample ? 4 * rate : rate))
+                effect.setOversampling (rate, oversample);
+        };
         if (! slot.oversample)
         {
-            effect.setOversampling (rate, false);
+            setRate (false);
             // A fully-off effect returns at once from its block; most of the fourteen are off, and
             // at small host blocks the calls alone were a good part of the bus's cost.
             if (isFullyOff (effect))
@@ -488,7 +522,7 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
             continue;
         }
 
-        effect.setOversampling (rate, true);
+        setRate (true);
         const bool wasOff = isFullyOff (effect);
         if (! open && ! wasOff)
         {

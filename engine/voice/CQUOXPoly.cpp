@@ -350,8 +350,12 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
     }
 
     {
+        // The matrix is asked only when a slot aims at the speed; otherwise it gives the raw value.
+        constexpr int kArpSpeedDestination = 105;
         const ModMatrixPosition at { juce::jmax (0, synthesiser.oldestVoiceNumber), 0 };
-        const float speed = settings->getParameterValueWithMatrixModulation (P.m_fARPSpeed, 105, &at, nullptr);
+        const float speed = settings->m_bDestinationModulated[(size_t) kArpSpeedDestination].load (std::memory_order_relaxed)
+                                ? settings->getParameterValueWithMatrixModulation (P.m_fARPSpeed, kArpSpeedDestination, &at, nullptr)
+                                : P.m_fARPSpeed->load (std::memory_order_relaxed);
         if (speed != arpSpeedRamp.target)
         {
             if (arpSpeedRamp.length < 1)
@@ -363,8 +367,14 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
 
     // Only the block's samples: the rest of a buffer prepared for longer blocks is cleared before
     // any later block reads it, and scaling it too made a short block cost as much as a full one.
+    // A one-sample block scales its sample here: the framework's call per channel cost more.
     auto scale = [n = buffers.numSamples] (juce::AudioBuffer<float>& b) {
-        if (b.getNumChannels() > 0 && ! b.hasBeenCleared())
+        if (b.getNumChannels() <= 0 || b.hasBeenCleared())
+            return;
+        if (n == 1 && b.getNumSamples() >= 1)
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                *b.getWritePointer (ch) *= 0.27f;
+        else
             b.applyGain (0, juce::jmin (n, b.getNumSamples()), 0.27f);
     };
     for (auto& b : buffers.oscBuffers)

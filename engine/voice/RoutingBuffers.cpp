@@ -4,6 +4,30 @@ namespace
 {
 constexpr int kInitialSamples = 16;
 
+// Runs of fewer samples than this are done here, one sample at a time: at host blocks of a few
+// samples the framework's vector calls (and the library's memset and memcpy behind them) cost far
+// more than the samples. Each sample gets the same single product and sum the vector code gives it.
+constexpr int kShortRun = 8;
+
+// The stores are written out: the compiler makes a loop of them into a call to memset, the very
+// cost this avoids.
+template <typename T>
+void clearShort (T* d, int n) noexcept
+{
+    static_assert (kShortRun == 8);
+    switch (n)
+    {
+        case 7: d[6] = T {}; [[fallthrough]];
+        case 6: d[5] = T {}; [[fallthrough]];
+        case 5: d[4] = T {}; [[fallthrough]];
+        case 4: d[3] = T {}; [[fallthrough]];
+        case 3: d[2] = T {}; [[fallthrough]];
+        case 2: d[1] = T {}; [[fallthrough]];
+        case 1: d[0] = T {}; break;
+        default: break;
+    }
+}
+
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
 {
     b.setSize (channels, samples, false, true, false);
@@ -52,6 +76,20 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
     for (auto* b : { &r.inputWaveBuffer, &r.inputEnvelopeBuffer })
         visit (*b, 1, false);
 }
+// The per-voice groups the per-block resize clears.
+std::vector<RoutingBuffers::PerVoice*> perVoiceGroups (RoutingBuffers& r)
+{
+    std::vector<RoutingBuffers::PerVoice*> groups;
+    for (auto& array : r.perVoiceMSEGBuffers)
+        groups.push_back (&array);
+    for (auto& array : r.perVoiceOscBuffers)
+        groups.push_back (&array);
+    groups.push_back (&r.perVoiceNoiseBuffers);
+    groups.push_back (&r.perVoiceSamplerBuffers);
+    for (auto& array : r.perVoiceFilterBuffers)
+        groups.push_back (&array);
+    return groups;
+}
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
@@ -59,22 +97,26 @@ RoutingBuffers::RoutingBuffers()
 {
     forEachBuffer (*this, [this] (juce::AudioBuffer<float>& b, int channels, bool clear) {
         allocate (b, channels, kInitialSamples);
-        if (clear)
-            clearedEachBlock.push_back (&b);
+        if (! clear)
+            return;
+        // A buffer that starts a per-voice group stands for the whole group.
+        for (auto* group : perVoiceGroups (*this))
+            if (&b == &(*group)[0])
+            {
+                perVoiceClearedEachBlock.push_back (group);
+                return;
+            }
+        for (auto* group : perVoiceGroups (*this))
+            if (&b >= &(*group)[0] && &b <= &(*group)[kNumVoices - 1])
+                return;
+        clearedEachBlock.push_back (&b);
     });
 }
 
-void RoutingBuffers::fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
+void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept
 {
-    if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
-        return;
-    // A held stretch never reaches past the lanes (it is made from clipped fills and forgotten when
-    // the set grows), so a fill it covers is passed by before the lanes themselves are looked at:
-    // a held note then touches none of the two buffers, each of them a cache line of its own.
     auto& held = noteLaneFills[(size_t) v];
     const bool same = held.note == note && held.velocity == velocity && held.to > held.from;
-    if (same && start >= held.from && n <= held.to - start)
-        return;
     auto& noteLane = perVoiceNoteBuffers[(size_t) v];
     auto& velocityLane = perVoiceVelocityBuffers[(size_t) v];
     n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
@@ -103,11 +145,16 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
         return;
     }
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+    {
+        if (n < kShortRun)
+            clearShort (buffer.getWritePointer (ch), n);
+        else
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+    }
 }
 
-void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
-                                int n, float gain)
+void RoutingBuffers::addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
+                                   int n, float gain)
 {
     if (n <= 0 || gain == 0.0f || src.hasBeenCleared())
         return;
@@ -118,7 +165,16 @@ void RoutingBuffers::addScaled (juce::AudioBuffer<float>& dst, int dstStart, con
         // getWritePointer clears the flag, so the copy decision is taken once for all channels.
         float* d = dst.getWritePointer (ch, dstStart);
         const float* s = src.getReadPointer (ch, srcStart);
-        if (copy)
+        if (n < kShortRun)
+        {
+            if (copy)
+                for (int i = 0; i < n; ++i)
+                    d[i] = gain == 1.0f ? s[i] : s[i] * gain;
+            else
+                for (int i = 0; i < n; ++i)
+                    d[i] = gain == 1.0f ? d[i] + s[i] : d[i] + s[i] * gain;
+        }
+        else if (copy)
         {
             if (gain == 1.0f)
                 juce::FloatVectorOperations::copy (d, s, n);
@@ -141,12 +197,17 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     // spaces the rows further apart.
     const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
     for (int m = 0; m < 5; ++m)
-        for (int v = 0; v < kNumVoices; ++v)
-            if (msegActiveWritten[m][v])
-            {
-                std::fill_n (msegActiveFlags.data() + msegRowOffset (m, v), written, (uint8_t) 0);
-                msegActiveWritten[m][v] = false;
-            }
+        for (uint32_t rows = msegRowsWritten[m]; rows != 0; rows &= rows - 1)
+        {
+            const int v = __builtin_ctz (rows);
+            uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
+            if (written < (size_t) kShortRun)
+                clearShort (row, (int) written);
+            else
+                std::fill_n (row, written, (uint8_t) 0);
+            msegActiveWritten[m][v] = false;
+        }
+    std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
     msegFlagsExtent = samples;
 
     const bool grow = samples > maxSamples;
@@ -167,6 +228,30 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             fill = {};
     }
     else
+    {
+        for (auto* group : perVoiceClearedEachBlock)
+        {
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+            for (auto& b : *group)
+                if (! b.hasBeenCleared())
+                    clearWritten (b, samples);
+        }
         for (auto* b : clearedEachBlock)
-            clearBuffer (*b, samples);
+            if (! b->hasBeenCleared())
+                clearWritten (*b, samples);
+    }
+}
+
+void RoutingBuffers::clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept
+{
+    // A clear of the whole buffer marks it clear; a short stretch is cleared with plain stores.
+    if (samples >= b.getNumSamples())
+        b.clear();
+    else if (samples < kShortRun)
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            clearShort (b.getWritePointer (ch), samples);
+    else
+        clearBuffer (b, samples);
 }

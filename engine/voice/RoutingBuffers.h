@@ -35,6 +35,7 @@ struct RoutingBuffers
     uint8_t* msegActiveForWriting (int m, int v) noexcept
     {
         msegActiveWritten[m][v] = true;
+        msegRowsWritten[m] |= (uint16_t) (1u << v);
         return msegActiveFlags.data() + msegRowOffset (m, v);
     }
     size_t msegRowOffset (int m, int v) const noexcept { return ((size_t) m * kNumVoices + (size_t) v) * msegRowStride; }
@@ -42,14 +43,48 @@ struct RoutingBuffers
     // Fills voice v's note and velocity lanes over [start, start + n) with the values. Only this
     // writes them, so a stretch already filled with the same values since the set was last sized
     // still holds them and is not written again: a held note costs no fill per block.
-    void fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
+    //
+    // A held stretch never reaches past the lanes (it is made from clipped fills and forgotten when
+    // the set grows), so a fill it covers is passed by here, inline at the caller, before the lanes
+    // themselves are looked at: sixteen voices at every block of one sample made the call itself a
+    // good part of the fill's cost.
+    void fillNoteLanes (int v, float note, float velocity, int start, int n) noexcept
+    {
+        if (v < 0 || v >= kNumVoices || n <= 0 || start < 0)
+            return;
+        const auto& held = noteLaneFills[v];
+        if (held.note == note && held.velocity == velocity && held.to > held.from && start >= held.from && n <= held.to - start)
+            return;
+        writeNoteLanes (v, note, velocity, start, n);
+    }
 
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
     static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
     // dst[start..start+n) += g x src[srcStart..srcStart+n) with the is-clear rule (copy into clear).
+    //
+    // A one-sample mix (every mix of a host block of one sample, a few dozen a block) is done here,
+    // inline at the caller: the call and the set-up of the run cost several times the sample.
     static void addScaled (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
-                           int n, float gain);
+                           int n, float gain)
+    {
+        if (n != 1)
+        {
+            addScaledRun (dst, dstStart, src, srcStart, n, gain);
+            return;
+        }
+        if (gain == 0.0f || src.hasBeenCleared())
+            return;
+        const int channels = juce::jmin (dst.getNumChannels(), src.getNumChannels());
+        // getWritePointer clears the flag, so the copy decision is taken once for all channels.
+        const bool copy = dst.hasBeenCleared();
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* d = dst.getWritePointer (ch, dstStart);
+            const float x = gain == 1.0f ? *src.getReadPointer (ch, srcStart) : *src.getReadPointer (ch, srcStart) * gain;
+            *d = copy ? x : *d + x;
+        }
+    }
 
     int numSamples = 0;
     int maxSamples = 0;
@@ -70,6 +105,8 @@ struct RoutingBuffers
         return ((size_t) samples + kMsegRowPadding - 1) / kMsegRowPadding * kMsegRowPadding + kMsegRowPadding;
     }
     bool msegActiveWritten[5][kNumVoices] {};
+    // The same rows as one bit a voice for each envelope, so the resize visits only those taken.
+    uint16_t msegRowsWritten[5] {};
     // How far the rows taken for writing since the last resize may hold flags: that block's length.
     int msegFlagsExtent = 0;
     // What each voice's note lanes hold over [from, to), as fillNoteLanes left them.
@@ -98,7 +135,20 @@ struct RoutingBuffers
     juce::AudioBuffer<float> inputWaveBuffer;
     juce::AudioBuffer<float> inputEnvelopeBuffer;
 
-    // The buffers the per-block resize clears, in one flat list made with the set: at blocks of a
-    // few samples the walk over the groups cost as much as the look at each buffer's clear flag.
+    // The buffers the per-block resize clears, made with the set: the per-voice groups, whose
+    // sixteen clear flags lie a fixed stride apart and are looked at in one unrolled run, and the
+    // others in one flat list. At blocks of a few samples the look at each flag is most of the
+    // resize.
+    std::vector<PerVoice*> perVoiceClearedEachBlock;
     std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
+
+private:
+    // addScaled over a run of any length.
+    static void addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
+                              int n, float gain);
+    // The fill itself, for a stretch the held one does not cover.
+    void writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
+    // The per-block clear of a buffer a block wrote (its clear flag is down), out of the walk so
+    // that the walk over the flags stays short.
+    [[gnu::noinline]] static void clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept;
 };

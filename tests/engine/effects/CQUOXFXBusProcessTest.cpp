@@ -636,3 +636,94 @@ TEST (CQUOXFXBusProcess, ABusWithEveryEffectOffPassesWhatReachesItAndStaysClearW
             }
     }
 }
+
+// The gather gives every sample the bits of the framework's addFrom at every block length, the
+// few-sample blocks of a host that splits its blocks included: the first channel of a clear bus
+// takes a copy and the second an add (a negative zero stays negative on the one and not on the
+// other), a source marked clear adds nothing, and a filter on both routings enters twice.
+TEST (CQUOXFXBusProcess, GatherGivesTheBitsOfAddFromAtEveryBlockLength)
+{
+    EffectRig rig;
+    auto& p = rig.params();
+    struct Case
+    {
+        int n;
+        bool filterClear;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true }, Case { 5, false }, Case { 7, false }, Case { 8, false },
+                          Case { 9, true }, Case { 32, false } })
+    {
+        rig.prepare (48000, c.n);
+        routeNothing (p);
+        p.m_uOscRouting1_OscA->store ((float) kFXBus1);
+        p.m_uOscRouting2_OscB->store ((float) kFXBus1);
+        p.m_uFilterRouting_Filter1->store ((float) kFXBus1);
+        p.m_uFilterRouting2_Filter1->store ((float) kFXBus1);
+
+        EngineBuffers buffers (c.n);
+        auto shape = [] (juce::AudioBuffer<float>& b, float scale) {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (ch, i, i % 3 == 0 ? -0.0f : scale * std::sin (0.7f * (float) i + (float) ch));
+        };
+        shape (buffers.osc[0], 1.0f);
+        shape (buffers.osc[1], 0.3f);
+        if (! c.filterClear)
+            shape (buffers.filter[0], -2.1f);
+
+        juce::AudioBuffer<float> expected (2, c.n);
+        expected.clear();
+        for (auto* source : { &buffers.osc[0], &buffers.osc[1], &buffers.filter[0], &buffers.filter[0] })
+            for (int ch = 0; ch < 2; ++ch)
+                expected.addFrom (ch, 0, *source, ch, 0, c.n);
+
+        buffers.runBuses (rig);
+        const auto& bus = buffers.fxBus[0];
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.n; ++i)
+            {
+                const float got = bus.getSample (ch, i), want = expected.getSample (ch, i);
+                ASSERT_TRUE (got == want && std::signbit (got) == std::signbit (want))
+                    << "block " << c.n << ", channel " << ch << ", sample " << i << ": " << got << " against " << want;
+            }
+    }
+}
+
+// Each block leaves every effect of the bus at the rate it runs at (four times the host rate for
+// the oversampled ones), whatever changed it since the last block: a host rate set without a
+// prepare, an effect switched to the other rate or left at a stale one from outside.
+TEST (CQUOXFXBusProcess, EveryBlockLeavesEachEffectAtTheRateItRunsAt)
+{
+    struct Case
+    {
+        const char* what;
+        void (*disturb) (CQUOXFXBus& bus, CQUOXSettings& settings);
+        int hostRate;
+    };
+    const Case cases[] = {
+        { "nothing changed", [] (CQUOXFXBus&, CQUOXSettings&) {}, 48000 },
+        { "the host rate, without a prepare", [] (CQUOXFXBus&, CQUOXSettings& s) { s.m_iSampleRate = 96000; }, 96000 },
+        { "the reverb at the oversampled rate", [] (CQUOXFXBus& b, CQUOXSettings& s) { b.reverb.setOversampling (s.m_iSampleRate, true); }, 48000 },
+        { "the distortion at the base rate", [] (CQUOXFXBus& b, CQUOXSettings& s) { b.distortion.setOversampling (s.m_iSampleRate, false); }, 48000 },
+        { "a stale rate left in the delay", [] (CQUOXFXBus& b, CQUOXSettings&) { b.stereoDelay.m_iSampleRate = 44100; }, 48000 },
+        { "a stale rate left in the bitcrush", [] (CQUOXFXBus& b, CQUOXSettings&) { b.bitcrush.m_iSampleRate = 44100 * 4; }, 48000 },
+    };
+    for (const auto& c : cases)
+    {
+        EffectRig rig;
+        rig.prepare (48000, 32);
+        routeNothing (rig.params());
+        rig.params().m_uOscRouting1_OscA->store ((float) kFXBus1);
+        EngineBuffers buffers (32);
+        fill (buffers.osc[0], 0.25f);
+        buffers.runBuses (rig);
+        auto& settings = rig.processor->engine.m_settingsObject;
+        c.disturb (rig.bus (0), settings);
+        buffers.runBuses (rig);
+        for (const auto& slot : rig.bus (0).fxSlots)
+        {
+            EXPECT_EQ (slot.effect->m_bOversampling, slot.oversample) << c.what << ": " << slot.effect->m_effectName;
+            EXPECT_EQ (slot.effect->m_iSampleRate, slot.oversample ? 4 * c.hostRate : c.hostRate) << c.what << ": " << slot.effect->m_effectName;
+        }
+    }
+}

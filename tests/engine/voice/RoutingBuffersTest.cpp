@@ -163,6 +163,13 @@ TEST (RoutingBuffers, ScaledAddGivesTheVectorOperationsSamplesAtEveryLength)
         for (float gain : { 1.0f, 0.37f, -2.5f, 0.0f })
             for (bool destinationClear : { false, true })
                 cases.push_back ({ n, gain, destinationClear, n == 3 && gain == 1.0f, n == 5 ? 1 : 2 });
+    // The one-sample mix has a path of its own: a clear source and a mono one there too.
+    for (float gain : { 1.0f, 0.37f })
+        for (bool destinationClear : { false, true })
+        {
+            cases.push_back ({ 1, gain, destinationClear, true, 2 });
+            cases.push_back ({ 1, gain, destinationClear, false, 1 });
+        }
     for (const auto& c : cases)
     {
         constexpr int offset = 3;
@@ -199,4 +206,46 @@ TEST (RoutingBuffers, ScaledAddGivesTheVectorOperationsSamplesAtEveryLength)
                     << "n " << c.n << ", gain " << c.gain << (c.destinationClear ? ", into a clear buffer" : "")
                     << ", channel " << ch << ", sample " << i;
     }
+}
+
+// The envelopes' running-flag rows taken for writing in a block are all zero again after the next
+// resize, whichever envelope and voice (the first, the last, several at once), for blocks shorter
+// and longer than a short clear, and again when they are taken after that.
+TEST (RoutingBuffers, ResizeClearsEveryTakenEnvelopeFlagRow)
+{
+    struct Row
+    {
+        int m, v;
+    };
+    const std::vector<std::vector<Row>> takes = { { { 0, 0 } }, { { 4, 15 } }, { { 2, 7 }, { 2, 8 }, { 3, 7 } },
+                                                  { { 0, 15 }, { 1, 0 }, { 4, 0 }, { 4, 1 } } };
+    for (int block : { 1, 5, 7, 8, 17, 512 })
+        for (const auto& rows : takes)
+        {
+            auto rb = std::make_unique<RoutingBuffers>();
+            rb->resize (512);
+            rb->resize (block);
+            for (const Row& r : rows)
+            {
+                uint8_t* flags = rb->msegActiveForWriting (r.m, r.v);
+                for (int i = 0; i < block; ++i)
+                    flags[i] = 1;
+                EXPECT_TRUE (rb->msegActiveWritten[r.m][r.v]);
+            }
+            rb->resize (block);
+            for (int m = 0; m < 5; ++m)
+                for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+                {
+                    EXPECT_FALSE (rb->msegActiveWritten[m][v]) << "envelope " << m << ", voice " << v;
+                    const uint8_t* flags = rb->msegActive (m, v);
+                    for (int i = 0; i < block; ++i)
+                        ASSERT_EQ (flags[i], 0) << "envelope " << m << ", voice " << v << ", block " << block << ", sample " << i;
+                }
+            // Taken again after the clear: the next resize clears them once more.
+            for (const Row& r : rows)
+                rb->msegActiveForWriting (r.m, r.v)[block - 1] = 1;
+            rb->resize (block);
+            for (const Row& r : rows)
+                EXPECT_EQ (rb->msegActive (r.m, r.v)[block - 1], 0) << "envelope " << r.m << ", voice " << r.v << ", block " << block;
+        }
 }
