@@ -9,6 +9,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonDetuneRuns.h"
 #include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
@@ -252,29 +253,37 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
                                                                 numSamples, centsRunScratch, nullptr)
                                : nullptr;
-    float held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
+    // The updates' detunes first, then every slot's increment at each of them in one pass (the
+    // updates do not depend on each other), then each slot's buffer held between the updates.
+    constexpr int kBatch = 64;
+    float batch[kBatch];
+    float increments[CQUOXOscillator::kNumSlots * kBatch];
+    float held[CQUOXOscillator::kNumSlots];
     std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
     float detune = 0.0f;
-    bool spread = false;
     int s = update;
-    for (; s + 1 < numSamples; s += K)
+    while (s + 1 < numSamples)
     {
-        const float d = detunes != nullptr ? detunes[s] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + s);
-        // A detune that did not move (an envelope holding, a stepped source) spreads as before.
-        if (! spread || ! (d == detune))
-        {
-            QUOXUnisonSpread::eachFactor (unisonSpreadTable[b], n, d, [&] (int k, float factor) {
-                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
-            });
-        }
-        detune = d;
-        spread = true;
+        int count = 0;
+        for (int t = s; t + 1 < numSamples && count < kBatch; t += K)
+            batch[count++] = detunes != nullptr ? detunes[t] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + t);
+        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, batch, count, run, increments, kBatch);
         for (int k = 0; k < n; ++k)
         {
-            fillHeld (osc.incrementBufferData[k] + bufferStart, from, s + 1, held[k]);
-            held[k] = next[k];
+            float* d = osc.incrementBufferData[k] + bufferStart;
+            const float* next = increments + k * kBatch;
+            float h = held[k];
+            for (int u = 0, f = from, t = s; u < count; ++u, t += K)
+            {
+                fillHeld (d, f, t + 1, h);
+                h = next[u];
+                f = t + 1;
+            }
+            held[k] = h;
         }
-        from = s + 1;
+        from = s + (count - 1) * K + 1;
+        detune = batch[count - 1];
+        s += count * K;
     }
     // The spread and the oscillator as the last update leaves them.
     unisonDetuneSpread (b, detune);
