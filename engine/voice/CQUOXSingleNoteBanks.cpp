@@ -253,8 +253,9 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
                                                                 numSamples, centsRunScratch, nullptr)
                                : nullptr;
-    // The updates' detunes first, then every slot's increment at each of them in one pass (the
-    // updates do not depend on each other), then each slot's buffer held between the updates.
+    // Every slot's increment at each update's detune in one pass (the updates do not depend on
+    // each other), then each slot's buffer held between the updates. A sub-block without a run
+    // reads its detunes one by one first.
     constexpr int kBatch = 64;
     float batch[kBatch];
     float increments[CQUOXOscillator::kNumSlots * kBatch];
@@ -264,25 +265,25 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
     int s = update;
     while (s + 1 < numSamples)
     {
-        int count = 0;
-        for (int t = s; t + 1 < numSamples && count < kBatch; t += K)
-            batch[count++] = detunes != nullptr ? detunes[t] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + t);
-        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, batch, count, run, increments, kBatch);
+        const int count = std::min (kBatch, (numSamples - 2 - s) / K + 1);
+        const float* values = detunes != nullptr ? detunes + s : batch;
+        if (detunes == nullptr)
+            for (int u = 0; u < count; ++u)
+                batch[u] = modulated (P.*oscDetune[b], detuneDestination[b], startSample + s + u * K);
+        const int step = detunes != nullptr ? K : 1;
+        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, values, step, count, run, increments, kBatch);
+        // Up to the first update the increments that held; after each update but the last its
+        // own for K samples; after the last, whatever comes next fills.
         for (int k = 0; k < n; ++k)
         {
             float* d = osc.incrementBufferData[k] + bufferStart;
             const float* next = increments + k * kBatch;
-            float h = held[k];
-            for (int u = 0, f = from, t = s; u < count; ++u, t += K)
-            {
-                fillHeld (d, f, t + 1, h);
-                h = next[u];
-                f = t + 1;
-            }
-            held[k] = h;
+            fillHeld (d, from, s + 1, held[k]);
+            QUOXUnisonDetuneRuns::holdEach (d + s + 1, K, next, count - 1);
+            held[k] = next[count - 1];
         }
         from = s + (count - 1) * K + 1;
-        detune = batch[count - 1];
+        detune = values[(count - 1) * step];
         s += count * K;
     }
     // The spread and the oscillator as the last update leaves them.

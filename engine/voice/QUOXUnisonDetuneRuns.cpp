@@ -8,7 +8,7 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
- #define QUOX_DETUNE_AVX2 1
+ #define QUOX_DETUNE_WIDE 1
 #endif
 
 namespace
@@ -63,9 +63,8 @@ bool factorsOfPair (QUOXSimdPair c, QUOXSimdPair& raw) noexcept
 }
 
 // Four updates as two pairs of double lanes; false (nothing written) where a factor leaves the table.
-bool groupOfPairs (const double* steps, int n, const float* detunes, const Run& r, float* out, int stride) noexcept
+bool groupOfPairs (const double* steps, int n, QUOXSimd d, const Run& r, float* out, int stride) noexcept
 {
-    const QUOXSimd d = QUOXSimd::loadUnaligned (detunes);
     const QUOXSimdPair dLow = QUOXSimdPair::fromLowLanes (d), dHigh = QUOXSimdPair::fromHighLanes (d);
     QUOXSimdPair rawLow[kMaxSlots], rawHigh[kMaxSlots];
     QUOXSimdPair sumLow (0.0), sumHigh (0.0);
@@ -85,13 +84,13 @@ bool groupOfPairs (const double* steps, int n, const float* detunes, const Run& 
     return true;
 }
 
-#if QUOX_DETUNE_AVX2
+#if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
 // groupOfPairs in four double lanes.
-QUOX_AVX2 bool groupOfFour (const double* steps, int n, const float* detunes, const Run& r, float* out, int stride) noexcept
+QUOX_AVX2 bool groupOfFour (const double* steps, int n, QUOXSimd detunes, const Run& r, float* out, int stride) noexcept
 {
-    const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (detunes));
+    const __m256d d = _mm256_cvtps_pd (detunes.raw());
     const __m256d perStep = _mm256_set1_pd (kSemitonesPerStep), zero = _mm256_setzero_pd(),
                   limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
                   base = _mm256_set1_pd (kFractionBase);
@@ -116,10 +115,32 @@ QUOX_AVX2 bool groupOfFour (const double* steps, int n, const float* detunes, co
         incrementsOfFactors (QUOXSimd (_mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift))), r).storeUnaligned (out + i * stride);
     return true;
 }
+
+// holdEach in eight lanes, for K of 8 or more: whole vectors, the last one ending at the stretch's
+// end (over samples the one before it wrote already).
+__attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const float* values, int count) noexcept
+{
+    for (int u = 0; u < count; ++u, d += K)
+    {
+        const __m256 v = _mm256_set1_ps (values[u]);
+        for (int j = 0; j + 8 < K; j += 8)
+            _mm256_storeu_ps (d + j, v);
+        _mm256_storeu_ps (d + K - 8, v);
+    }
+}
 #endif
+
+bool group (const double* steps, int n, QUOXSimd detunes, const Run& run, float* out, int stride) noexcept
+{
+#if QUOX_DETUNE_WIDE
+    if (quoxcpu::runsAvx2())
+        return groupOfFour (steps, n, detunes, run, out, stride);
+#endif
+    return groupOfPairs (steps, n, detunes, run, out, stride);
+}
 } // namespace
 
-void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* detunes, int count, const Run& run,
+void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* detunes, int detuneStride, int count, const Run& run,
                                        float* increments, int stride) noexcept
 {
     n = std::clamp (n, 2, kMaxSlots);
@@ -127,19 +148,47 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
     double steps[kMaxSlots];
     for (int i = 0; i < n; ++i)
         steps[i] = (double) (table[i + 1] - table[i]);
+    auto detuneAt = [&] (int u) { return detunes[u * detuneStride]; };
     int u = 0;
     for (; u + kGroup <= count; u += kGroup)
     {
-#if QUOX_DETUNE_AVX2
-        const bool done = quoxcpu::runsAvx2() ? groupOfFour (steps, n, detunes + u, run, increments + u, stride)
-                                              : groupOfPairs (steps, n, detunes + u, run, increments + u, stride);
-#else
-        const bool done = groupOfPairs (steps, n, detunes + u, run, increments + u, stride);
-#endif
-        if (! done)
+        const QUOXSimd d (detuneAt (u), detuneAt (u + 1), detuneAt (u + 2), detuneAt (u + 3));
+        if (! group (steps, n, d, run, increments + u, stride))
             for (int k = u; k < u + kGroup; ++k)
-                oneUpdate (table, n, detunes[k], run, increments + k, stride);
+                oneUpdate (table, n, detuneAt (k), run, increments + k, stride);
+    }
+    // The last few as a group whose spare lanes repeat the last detune: cheaper than one at a time.
+    const int left = count - u;
+    if (left <= 0)
+        return;
+    float lanes[kGroup];
+    for (int j = 0; j < kGroup; ++j)
+        lanes[j] = detuneAt (u + std::min (j, left - 1));
+    float rows[kMaxSlots * kGroup];
+    if (group (steps, n, QUOXSimd::loadUnaligned (lanes), run, rows, kGroup))
+    {
+        for (int k = 0; k < n; ++k)
+            std::copy (rows + k * kGroup, rows + k * kGroup + left, increments + k * stride + u);
+        return;
     }
     for (; u < count; ++u)
-        oneUpdate (table, n, detunes[u], run, increments + u, stride);
+        oneUpdate (table, n, detuneAt (u), run, increments + u, stride);
+}
+
+void QUOXUnisonDetuneRuns::holdEach (float* d, int K, const float* values, int count) noexcept
+{
+#if QUOX_DETUNE_WIDE
+    if (K >= 8 && quoxcpu::runsAvx())
+    {
+        holdEachEight (d, K, values, count);
+        return;
+    }
+#endif
+    for (int u = 0; u < count; ++u, d += K)
+    {
+        const QUOXSimd v (values[u]);
+        for (int j = 0; j + QUOXSimd::kLanes < K; j += QUOXSimd::kLanes)
+            v.storeUnaligned (d + j);
+        v.storeUnaligned (d + K - QUOXSimd::kLanes);
+    }
 }

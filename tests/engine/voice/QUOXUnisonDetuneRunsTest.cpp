@@ -66,10 +66,11 @@ const RunCase runCases[] = {
 };
 } // namespace
 
-// Every unison width, run length (every remainder of a group) and detune set through every run:
-// the increments bit for bit those of each update alone, and nothing written past the run's
-// length or between the slots' rows; in the default float mode and with denormals flushed, as
-// the audio thread runs.
+// Every unison width, run length (every remainder of a group) and detune set through every run,
+// the detunes side by side or one every K samples of a matrix run (NaN between them): the
+// increments bit for bit those of each update alone, and nothing written past the run's length
+// or between the slots' rows; in the default float mode and with denormals flushed, as the audio
+// thread runs.
 static void expectRunsAreTheSingleUpdates()
 {
     for (int n : { 2, 3, 4, 7, 8, 13, 24 })
@@ -79,30 +80,35 @@ static void expectRunsAreTheSingleUpdates()
             for (int set = 0; set < 8; ++set)
             {
                 const auto detunes = detuneRun (set, count);
-                for (const auto& c : runCases)
-                {
-                    Run run;
-                    run.base = QUOXPitchIncrementKernels::Base::valuesTimesRatio;
-                    run.ratio = c.ratio;
-                    run.detune = c.detune;
-                    run.bend = c.bend;
-                    run.globalBend = c.globalBend;
-                    run.offset = c.offset;
-                    run.inverseRate = c.inverseRate;
-                    const int stride = count + 3;
-                    std::vector<float> got ((size_t) (n * stride), -7.0f);
-                    QUOXUnisonDetuneRuns::increments (table.data(), n, detunes.data(), count, run, got.data(), stride);
-                    for (int u = 0; u < count; ++u)
-                        QUOXUnisonSpread::eachFactor (table.data(), n, detunes[(size_t) u], [&] (int k, float factor) {
-                            const float expected = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
-                            ASSERT_EQ (bitsOf (got[(size_t) (k * stride + u)]), bitsOf (expected))
-                                << c.name << ", n " << n << ", count " << count << ", set " << set << ", update " << u << ", slot " << k
-                                << ": " << got[(size_t) (k * stride + u)] << " instead of " << expected;
-                        });
-                    for (int k = 0; k < n; ++k)
-                        for (int u = count; u < stride; ++u)
-                            ASSERT_EQ (got[(size_t) (k * stride + u)], -7.0f) << "wrote past the run: n " << n << ", count " << count;
-                }
+                for (int detuneStride : { 1, 11, 61 })
+                    for (const auto& c : runCases)
+                    {
+                        std::vector<float> spaced ((size_t) (count * detuneStride), std::numeric_limits<float>::quiet_NaN());
+                        for (int u = 0; u < count; ++u)
+                            spaced[(size_t) (u * detuneStride)] = detunes[(size_t) u];
+                        Run run;
+                        run.base = QUOXPitchIncrementKernels::Base::valuesTimesRatio;
+                        run.ratio = c.ratio;
+                        run.detune = c.detune;
+                        run.bend = c.bend;
+                        run.globalBend = c.globalBend;
+                        run.offset = c.offset;
+                        run.inverseRate = c.inverseRate;
+                        const int stride = count + 3;
+                        std::vector<float> got ((size_t) (n * stride), -7.0f);
+                        QUOXUnisonDetuneRuns::increments (table.data(), n, spaced.data(), detuneStride, count, run, got.data(), stride);
+                        for (int u = 0; u < count; ++u)
+                            QUOXUnisonSpread::eachFactor (table.data(), n, detunes[(size_t) u], [&] (int k, float factor) {
+                                const float expected = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
+                                ASSERT_EQ (bitsOf (got[(size_t) (k * stride + u)]), bitsOf (expected))
+                                    << c.name << ", n " << n << ", count " << count << ", set " << set << ", detune stride " << detuneStride
+                                    << ", update " << u << ", slot " << k
+                                    << ": " << got[(size_t) (k * stride + u)] << " instead of " << expected;
+                            });
+                        for (int k = 0; k < n; ++k)
+                            for (int u = count; u < stride; ++u)
+                                ASSERT_EQ (got[(size_t) (k * stride + u)], -7.0f) << "wrote past the run: n " << n << ", count " << count;
+                    }
             }
     }
 }
@@ -112,4 +118,26 @@ TEST (UnisonDetuneRuns, IncrementsAreThoseOfEachUpdateAlone)
     expectRunsAreTheSingleUpdates();
     const juce::ScopedNoDenormals flushed;
     expectRunsAreTheSingleUpdates();
+}
+
+// Each value held for exactly its K samples, for spacings around the vector widths and the
+// unison widths' spacings (K = 10 N - 9), and nothing written before or after the stretches.
+TEST (UnisonDetuneRuns, HoldEachFillsEveryStretchAndNothingElse)
+{
+    for (int K : { 4, 5, 7, 8, 9, 11, 16, 21, 61, 231 })
+        for (int count : { 0, 1, 2, 3, 9 })
+        {
+            std::vector<float> values ((size_t) count + 1);
+            for (int u = 0; u <= count; ++u)
+                values[(size_t) u] = 0.001f * (float) (u + 1);
+            constexpr int kGuard = 9;
+            std::vector<float> d ((size_t) (count * K + 2 * kGuard), -7.0f);
+            QUOXUnisonDetuneRuns::holdEach (d.data() + kGuard, K, values.data(), count);
+            for (int i = 0; i < (int) d.size(); ++i)
+            {
+                const int at = i - kGuard;
+                const float expected = at >= 0 && at < count * K ? values[(size_t) (at / K)] : -7.0f;
+                ASSERT_EQ (d[(size_t) i], expected) << "K " << K << ", count " << count << ", sample " << at;
+            }
+        }
 }
