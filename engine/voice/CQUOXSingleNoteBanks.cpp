@@ -259,7 +259,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
     constexpr int kBatch = 64;
     float batch[kBatch];
     float increments[CQUOXOscillator::kNumSlots * kBatch];
-    float held[CQUOXOscillator::kNumSlots];
+    float held[CQUOXOscillator::kNumSlots], lastFactors[CQUOXOscillator::kNumSlots];
     std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
     float detune = 0.0f;
     int s = update;
@@ -271,7 +271,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
             for (int u = 0; u < count; ++u)
                 batch[u] = modulated (P.*oscDetune[b], detuneDestination[b], startSample + s + u * K);
         const int step = detunes != nullptr ? K : 1;
-        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, values, step, count, run, increments, kBatch);
+        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, values, step, count, run, increments, kBatch, lastFactors);
         // Up to the first update the increments that held; after each update but the last its
         // own for K samples; after the last, whatever comes next fills.
         for (int k = 0; k < n; ++k)
@@ -286,8 +286,18 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         detune = values[(count - 1) * step];
         s += count * K;
     }
-    // The spread and the oscillator as the last update leaves them.
-    unisonDetuneSpread (b, detune);
+    // The spread and the oscillator as the last update leaves them: what unisonDetuneSpread gives,
+    // from the factors at hand while the unison count is still the run's.
+    if (juce::jlimit (1, 24, asInt (P.*numOscs[b])) == n)
+    {
+        for (int i = n; i < unisonDetuneWidth[b]; ++i)
+            osc.unisonDetune[i] = 1.0f;
+        unisonDetuneWidth[b] = n;
+        std::copy (lastFactors, lastFactors + n, unisonDetuneFactors[b]);
+        std::copy (lastFactors, lastFactors + n, osc.unisonDetune);
+    }
+    else
+        unisonDetuneSpread (b, detune);
     osc.frequencyModulation = 0.0f;
     osc.updatePhaseIncrements (n, true);
     pitch.cursor = from + 1;

@@ -5,6 +5,9 @@
 #include "engine/voice/QUOXUnisonSpread.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -21,6 +24,13 @@ constexpr int kGroup = 4;
 // The constants of QUOXUnisonSpread::factor: the semitones of a spread step, and the float whose
 // upper 32 bits the fraction of a semitone sets.
 constexpr double kSemitonesPerStep = 0.6945, kFractionScale = 123152.0, kFractionBase = 1072632447.0;
+
+uint32_t bitsOf (float x) noexcept
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof (b));
+    return b;
+}
 
 // One update as the voice works it out alone: the reference every group below matches.
 void oneUpdate (const float* table, int n, float detune, const Run& run, float* out, int stride) noexcept
@@ -87,33 +97,81 @@ bool groupOfPairs (const double* steps, int n, QUOXSimd d, const Run& r, float* 
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
-// groupOfPairs in four double lanes.
-QUOX_AVX2 bool groupOfFour (const double* steps, int n, QUOXSimd detunes, const Run& r, float* out, int stride) noexcept
+// The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
+// last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
+// 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
+// roundings keep the order): one test a vector. A vector that fails it is worked out one update at a time. With the run's other
+// factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
+// out (Plain).
+template <bool Plain>
+QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride,
+                             int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
 {
-    const __m256d d = _mm256_cvtps_pd (detunes.raw());
+    const Run r = run; // a copy: the stores cannot be taken to change its fields
     const __m256d perStep = _mm256_set1_pd (kSemitonesPerStep), zero = _mm256_setzero_pd(),
                   limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
-                  base = _mm256_set1_pd (kFractionBase);
+                  base = _mm256_set1_pd (kFractionBase), one = _mm256_set1_pd (1.0), slots = _mm256_set1_pd ((double) n),
+                  largestStep = _mm256_set1_pd (largest);
+    const __m128 ratio = _mm_set1_ps (r.ratio), detuneFactor = _mm_set1_ps (r.detune), bend = _mm_set1_ps (r.bend),
+                 globalBend = _mm_set1_ps (r.globalBend), offset = _mm_set1_ps (r.offset), perSample = _mm_set1_ps (r.inverseRate),
+                 zeroF = _mm_setzero_ps();
     const double* powers = QUOXUnisonSpread::powerTable();
-    __m256d raw[kMaxSlots];
-    __m256d sum = zero;
-    for (int i = 0; i < n; ++i)
+    const int last = count - 1;
+    for (int u = 0; u < count; u += kGroup)
     {
-        const __m256d s = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (steps[i]), d), perStep);
-        const __m256d inside = _mm256_and_pd (_mm256_cmp_pd (s, zero, _CMP_GE_OQ), _mm256_cmp_pd (s, limit, _CMP_LT_OQ));
-        if (_mm256_movemask_pd (inside) != 0xF)
-            return false;
-        const __m128i whole = _mm256_cvttpd_epi32 (s);
-        const __m256d power = _mm256_i32gather_pd (powers, whole, 8);
-        const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_cvtepi32_pd (whole)), scale), base);
-        const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (t)), 32));
-        raw[i] = _mm256_mul_pd (power, fraction);
-        sum = _mm256_add_pd (sum, raw[i]);
+        const __m256d d = _mm256_cvtps_pd (_mm_setr_ps (detunes[u * detuneStride], detunes[std::min (u + 1, last) * detuneStride],
+                                                        detunes[std::min (u + 2, last) * detuneStride],
+                                                        detunes[std::min (u + 3, last) * detuneStride]));
+        const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
+        if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
+        {
+            for (int k = u; k < std::min (count, u + kGroup); ++k)
+                oneUpdate (table, n, detunes[k * detuneStride], run, out + k, stride);
+            if (u + kGroup >= count)
+                QUOXUnisonSpread::factors (table, n, detunes[last * detuneStride], lastFactors);
+            continue;
+        }
+        __m256d raw[kMaxSlots];
+        __m256d sum = zero;
+        for (int i = 0; i < n; ++i)
+        {
+            const __m256d s = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (steps[i]), d), perStep);
+            const __m128i whole = _mm256_cvttpd_epi32 (s);
+            // A detune that moves slowly mostly keeps its whole semitones over four updates: one
+            // entry read for all instead of a gather.
+            const int first = _mm_cvtsi128_si32 (whole);
+            const bool oneEntry = _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_set1_epi32 (first))) == 0xFFFF;
+            const __m256d power = oneEntry ? _mm256_set1_pd (powers[first]) : _mm256_i32gather_pd (powers, whole, 8);
+            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_cvtepi32_pd (whole)), scale), base);
+            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (t)), 32));
+            raw[i] = _mm256_mul_pd (power, fraction);
+            sum = _mm256_add_pd (sum, raw[i]);
+        }
+        const __m256d shift = _mm256_sub_pd (one, _mm256_div_pd (sum, slots));
+        const bool final = u + kGroup >= count;
+        const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - u), _mm_setr_epi32 (0, 1, 2, 3));
+        for (int i = 0; i < n; ++i)
+        {
+            // incrementsOfFactors, the product in its order.
+            const __m128 factor = _mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift));
+            __m128 hz = _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
+            if constexpr (! Plain)
+                hz = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (factor, ratio), detuneFactor), bend), globalBend),
+                                             zeroF),
+                                 offset);
+            const __m128 inc = _mm_mul_ps (hz, perSample);
+            const __m128 finite = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
+            if (! final)
+                _mm_storeu_ps (out + i * stride + u, finite);
+            else
+            {
+                _mm_maskstore_ps (out + i * stride + u, lanes, finite);
+                alignas (16) float f[kGroup];
+                _mm_store_ps (f, factor);
+                lastFactors[i] = f[last - u];
+            }
+        }
     }
-    const __m256d shift = _mm256_sub_pd (_mm256_set1_pd (1.0), _mm256_div_pd (sum, _mm256_set1_pd ((double) n)));
-    for (int i = 0; i < n; ++i)
-        incrementsOfFactors (QUOXSimd (_mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift))), r).storeUnaligned (out + i * stride);
-    return true;
 }
 
 // holdEach in eight lanes, for K of 8 or more: whole vectors, the last one ending at the stretch's
@@ -130,30 +188,46 @@ __attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const floa
 }
 #endif
 
-bool group (const double* steps, int n, QUOXSimd detunes, const Run& run, float* out, int stride) noexcept
-{
-#if QUOX_DETUNE_WIDE
-    if (quoxcpu::runsAvx2())
-        return groupOfFour (steps, n, detunes, run, out, stride);
-#endif
-    return groupOfPairs (steps, n, detunes, run, out, stride);
-}
 } // namespace
 
 void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* detunes, int detuneStride, int count, const Run& run,
-                                       float* increments, int stride) noexcept
+                                       float* increments, int stride, float* lastFactors) noexcept
 {
+    if (count <= 0)
+        return;
     n = std::clamp (n, 2, kMaxSlots);
     // The spread steps as the one-update form widens them.
     double steps[kMaxSlots];
     for (int i = 0; i < n; ++i)
         steps[i] = (double) (table[i + 1] - table[i]);
+#if QUOX_DETUNE_WIDE
+    // The spread table rises: every step is above 0. One that did not would take the pairs,
+    // which test every step.
+    bool rising = true;
+    double largestStep = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        rising = rising && steps[i] > 0.0 && steps[i] < std::numeric_limits<double>::infinity();
+        largestStep = std::max (largestStep, steps[i]);
+    }
+    if (quoxcpu::runsAvx2() && rising)
+    {
+        const bool plain = bitsOf (run.detune) == bitsOf (1.0f) && bitsOf (run.bend) == bitsOf (1.0f)
+                           && bitsOf (run.globalBend) == bitsOf (1.0f) && bitsOf (run.offset) == 0;
+        if (plain)
+            groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else
+            groupsOfFour<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        return;
+    }
+#endif
     auto detuneAt = [&] (int u) { return detunes[u * detuneStride]; };
+    QUOXUnisonSpread::factors (table, n, detuneAt (count - 1), lastFactors);
     int u = 0;
     for (; u + kGroup <= count; u += kGroup)
     {
         const QUOXSimd d (detuneAt (u), detuneAt (u + 1), detuneAt (u + 2), detuneAt (u + 3));
-        if (! group (steps, n, d, run, increments + u, stride))
+        if (! groupOfPairs (steps, n, d, run, increments + u, stride))
             for (int k = u; k < u + kGroup; ++k)
                 oneUpdate (table, n, detuneAt (k), run, increments + k, stride);
     }
@@ -161,18 +235,17 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
     const int left = count - u;
     if (left <= 0)
         return;
-    float lanes[kGroup];
-    for (int j = 0; j < kGroup; ++j)
-        lanes[j] = detuneAt (u + std::min (j, left - 1));
     float rows[kMaxSlots * kGroup];
-    if (group (steps, n, QUOXSimd::loadUnaligned (lanes), run, rows, kGroup))
+    const QUOXSimd d (detuneAt (u), detuneAt (u + std::min (1, left - 1)), detuneAt (u + std::min (2, left - 1)), detuneAt (count - 1));
+    if (groupOfPairs (steps, n, d, run, rows, kGroup))
     {
         for (int k = 0; k < n; ++k)
-            std::copy (rows + k * kGroup, rows + k * kGroup + left, increments + k * stride + u);
-        return;
+            for (int j = 0; j < left; ++j)
+                increments[k * stride + u + j] = rows[k * kGroup + j];
     }
-    for (; u < count; ++u)
-        oneUpdate (table, n, detuneAt (u), run, increments + u, stride);
+    else
+        for (; u < count; ++u)
+            oneUpdate (table, n, detuneAt (u), run, increments + u, stride);
 }
 
 void QUOXUnisonDetuneRuns::holdEach (float* d, int K, const float* values, int count) noexcept

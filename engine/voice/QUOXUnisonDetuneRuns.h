@@ -15,10 +15,11 @@ class QUOXUnisonDetuneRuns
 public:
     // increments[k * stride + u] = the increment of slot k (0 to n - 1, n from 2 to 24) at the
     // detune detunes[u * detuneStride] (a matrix run read at every update), u from 0 to count - 1;
-    // stride is at least count. `table` holds the spread table's n + 1 entries; the run is the one
-    // CQUOXOscillator::slotDetuneRun gives.
+    // stride is at least count; lastFactors[k] = the factor of slot k at the last detune (what
+    // QUOXUnisonSpread::factors gives), for the spread the run leaves. `table` holds the spread
+    // table's n + 1 entries; the run is the one CQUOXOscillator::slotDetuneRun gives.
     static void increments (const float* table, int n, const float* detunes, int detuneStride, int count,
-                            const QUOXPitchIncrementKernels::Run& run, float* increments, int stride) noexcept;
+                            const QUOXPitchIncrementKernels::Run& run, float* increments, int stride, float* lastFactors) noexcept;
 
     // d[u * K + j] = values[u] for j from 0 to K - 1 (K at least 4) and u from 0 to count - 1: a
     // slot's increments held from one update to the next, each for the K samples between them.

@@ -68,9 +68,9 @@ const RunCase runCases[] = {
 
 // Every unison width, run length (every remainder of a group) and detune set through every run,
 // the detunes side by side or one every K samples of a matrix run (NaN between them): the
-// increments bit for bit those of each update alone, and nothing written past the run's length
-// or between the slots' rows; in the default float mode and with denormals flushed, as the audio
-// thread runs.
+// increments bit for bit those of each update alone, the last update's factors those of the
+// spread alone, and nothing written past the run's length or between the slots' rows; in the
+// default float mode and with denormals flushed, as the audio thread runs.
 static void expectRunsAreTheSingleUpdates()
 {
     for (int n : { 2, 3, 4, 7, 8, 13, 24 })
@@ -96,7 +96,13 @@ static void expectRunsAreTheSingleUpdates()
                         run.inverseRate = c.inverseRate;
                         const int stride = count + 3;
                         std::vector<float> got ((size_t) (n * stride), -7.0f);
-                        QUOXUnisonDetuneRuns::increments (table.data(), n, spaced.data(), detuneStride, count, run, got.data(), stride);
+                        std::vector<float> lastFactors ((size_t) n, -7.0f), expectedFactors ((size_t) n);
+                        QUOXUnisonDetuneRuns::increments (table.data(), n, spaced.data(), detuneStride, count, run, got.data(), stride,
+                                                          lastFactors.data());
+                        QUOXUnisonSpread::factors (table.data(), n, detunes.back(), expectedFactors.data());
+                        for (int k = 0; k < n; ++k)
+                            ASSERT_EQ (bitsOf (lastFactors[(size_t) k]), bitsOf (expectedFactors[(size_t) k]))
+                                << "last factors: " << c.name << ", n " << n << ", count " << count << ", set " << set << ", slot " << k;
                         for (int u = 0; u < count; ++u)
                             QUOXUnisonSpread::eachFactor (table.data(), n, detunes[(size_t) u], [&] (int k, float factor) {
                                 const float expected = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
