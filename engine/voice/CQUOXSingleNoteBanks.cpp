@@ -259,8 +259,10 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
     constexpr int kBatch = 64;
     float batch[kBatch];
     float increments[CQUOXOscillator::kNumSlots * kBatch];
+    // What each slot held before a batch's first update: the oscillator's, then the last update's.
+    // (Copied as they are needed: a copy of a few floats ahead became a slow block move.)
     float held[CQUOXOscillator::kNumSlots], lastFactors[CQUOXOscillator::kNumSlots];
-    std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
+    bool firstBatch = true;
     float detune = 0.0f;
     int s = update;
     while (s + 1 < numSamples)
@@ -278,10 +280,11 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         {
             float* d = osc.incrementBufferData[k] + bufferStart;
             const float* next = increments + k * kBatch;
-            fillHeld (d, from, s + 1, held[k]);
+            fillHeld (d, from, s + 1, firstBatch ? osc.phaseIncrement[k] : held[k]);
             QUOXUnisonDetuneRuns::holdEach (d + s + 1, K, next, count - 1);
             held[k] = next[count - 1];
         }
+        firstBatch = false;
         from = s + (count - 1) * K + 1;
         detune = values[(count - 1) * step];
         s += count * K;
@@ -293,8 +296,8 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
         for (int i = n; i < unisonDetuneWidth[b]; ++i)
             osc.unisonDetune[i] = 1.0f;
         unisonDetuneWidth[b] = n;
-        std::copy (lastFactors, lastFactors + n, unisonDetuneFactors[b]);
-        std::copy (lastFactors, lastFactors + n, osc.unisonDetune);
+        for (int k = 0; k < n; ++k)
+            unisonDetuneFactors[b][k] = osc.unisonDetune[k] = lastFactors[k];
     }
     else
         unisonDetuneSpread (b, detune);

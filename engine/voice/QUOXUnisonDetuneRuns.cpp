@@ -94,8 +94,28 @@ bool groupOfPairs (const double* steps, int n, QUOXSimd d, const Run& r, float* 
     return true;
 }
 
+// Updates from to to one at a time, and the last factors where the last update is among them:
+// the groups' way out, kept apart so that it does not weigh on their code.
+__attribute__ ((noinline)) void oneByOne (const float* table, int n, const float* detunes, int detuneStride, int from, int to, int count,
+                                          const Run& run, float* out, int stride, float* lastFactors) noexcept
+{
+    for (int u = from; u < to; ++u)
+        oneUpdate (table, n, detunes[u * detuneStride], run, out + u, stride);
+    if (to >= count)
+        QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
+}
+
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
+
+// The detunes of a last vector with fewer than four updates from u on, its spare lanes the last.
+__attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneStride, int u, int count) noexcept
+{
+    alignas (16) float lanes[kGroup];
+    for (int k = 0; k < kGroup; ++k)
+        lanes[k] = detunes[std::min (u + k, count - 1) * detuneStride];
+    return _mm_load_ps (lanes);
+}
 
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
 // last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
@@ -112,6 +132,10 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
                   limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
                   base = _mm256_set1_pd (kFractionBase), one = _mm256_set1_pd (1.0), slots = _mm256_set1_pd ((double) n),
                   largestStep = _mm256_set1_pd (largest);
+    // The mean's division by a power of two is a multiplication by its reciprocal: both round the
+    // same exact quotient, and the multiplication does not hold up the group's last steps.
+    const bool powerOfTwo = (n & (n - 1)) == 0;
+    const __m256d perSlot = _mm256_set1_pd (1.0 / (double) n);
     const __m128 ratio = _mm_set1_ps (r.ratio), detuneFactor = _mm_set1_ps (r.detune), bend = _mm_set1_ps (r.bend),
                  globalBend = _mm_set1_ps (r.globalBend), offset = _mm_set1_ps (r.offset), perSample = _mm_set1_ps (r.inverseRate),
                  zeroF = _mm_setzero_ps();
@@ -119,16 +143,14 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
     const int last = count - 1;
     for (int u = 0; u < count; u += kGroup)
     {
-        const __m256d d = _mm256_cvtps_pd (_mm_setr_ps (detunes[u * detuneStride], detunes[std::min (u + 1, last) * detuneStride],
-                                                        detunes[std::min (u + 2, last) * detuneStride],
-                                                        detunes[std::min (u + 3, last) * detuneStride]));
+        const float* p = detunes + u * detuneStride;
+        const __m128 four = u + kGroup <= count ? _mm_setr_ps (p[0], p[detuneStride], p[2 * detuneStride], p[3 * detuneStride])
+                                                : lastVector (detunes, detuneStride, u, count);
+        const __m256d d = _mm256_cvtps_pd (four);
         const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
         if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
         {
-            for (int k = u; k < std::min (count, u + kGroup); ++k)
-                oneUpdate (table, n, detunes[k * detuneStride], run, out + k, stride);
-            if (u + kGroup >= count)
-                QUOXUnisonSpread::factors (table, n, detunes[last * detuneStride], lastFactors);
+            oneByOne (table, n, detunes, detuneStride, u, std::min (count, u + kGroup), count, run, out, stride, lastFactors);
             continue;
         }
         __m256d raw[kMaxSlots];
@@ -147,7 +169,7 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
             raw[i] = _mm256_mul_pd (power, fraction);
             sum = _mm256_add_pd (sum, raw[i]);
         }
-        const __m256d shift = _mm256_sub_pd (one, _mm256_div_pd (sum, slots));
+        const __m256d shift = _mm256_sub_pd (one, powerOfTwo ? _mm256_mul_pd (sum, perSlot) : _mm256_div_pd (sum, slots));
         const bool final = u + kGroup >= count;
         const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - u), _mm_setr_epi32 (0, 1, 2, 3));
         for (int i = 0; i < n; ++i)
@@ -178,6 +200,17 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
 // end (over samples the one before it wrote already).
 __attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const float* values, int count) noexcept
 {
+    if (K <= 16)
+    {
+        // Two vectors a stretch (unison 2's eleven samples): no loop within it.
+        for (int u = 0; u < count; ++u, d += K)
+        {
+            const __m256 v = _mm256_set1_ps (values[u]);
+            _mm256_storeu_ps (d, v);
+            _mm256_storeu_ps (d + K - 8, v);
+        }
+        return;
+    }
     for (int u = 0; u < count; ++u, d += K)
     {
         const __m256 v = _mm256_set1_ps (values[u]);
