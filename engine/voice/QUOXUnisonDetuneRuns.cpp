@@ -43,55 +43,115 @@ void oneUpdate (const float* table, int n, float detune, const Run& run, float* 
 // incrementOfBase for four factors: the product in its order, + 0 (a -0 becomes +0), + offset,
 // times the rate's reciprocal, 0 where that is not finite. The base's x (1 + 0) of the one-update
 // form is left out: a multiplication by 1 changes no bits, and a NaN it would keep ends as 0.
+// With the run's other factors at 1 and no offset (Plain), their products and the offset's + 0
+// change no bits either and are left out as well.
+template <bool Plain>
 QUOXSimd incrementsOfFactors (QUOXSimd factor, const Run& r) noexcept
 {
     const QUOXSimd zero (0.0f);
-    const QUOXSimd hz = factor * QUOXSimd (r.ratio) * QUOXSimd (r.detune) * QUOXSimd (r.bend) * QUOXSimd (r.globalBend) + zero
-                        + QUOXSimd (r.offset);
+    QUOXSimd hz;
+    if constexpr (Plain)
+        hz = factor * QUOXSimd (r.ratio) + zero;
+    else
+        hz = factor * QUOXSimd (r.ratio) * QUOXSimd (r.detune) * QUOXSimd (r.bend) * QUOXSimd (r.globalBend) + zero + QUOXSimd (r.offset);
     const QUOXSimd inc = hz * QUOXSimd (r.inverseRate);
     return QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero);
 }
 
-// The factor of two spread steps c (QUOXUnisonSpread::factor lane by lane) where both lie in the
-// semitone table; false where one does not (it takes the one-update form then).
-bool factorsOfPair (QUOXSimdPair c, QUOXSimdPair& raw) noexcept
+// QUOXUnisonSpread::factor lane by lane for two spread steps of the semitone table (s from 0 up
+// to 128): whole semitones from 0 to 127 and a fraction's float of at most 1072755599 convert
+// through 32 bits as the one-update form's int and int64 conversions do.
+QUOXSimdPair factorsOfPair (QUOXSimdPair c) noexcept
 {
     const QUOXSimdPair s = c * QUOXSimdPair (kSemitonesPerStep);
-    if (! (QUOXSimdPair::greaterOrEqual (s, QUOXSimdPair (0.0))
-           & QUOXSimdPair::lessThan (s, QUOXSimdPair ((double) QUOXUnisonSpread::kPowerCount)))
-              .allLanes())
-        return false;
-    // Whole semitones from 0 to 127 and a fraction's float of at most 1072755599: both convert
-    // through 32 bits as the one-update form's int and int64 conversions do.
     const __m128i whole = _mm_cvttpd_epi32 (s.raw());
     const double* powers = QUOXUnisonSpread::powerTable();
     const QUOXSimdPair power (powers[_mm_cvtsi128_si32 (whole)], powers[_mm_cvtsi128_si32 (_mm_srli_si128 (whole, 4))]);
     const QUOXSimdPair t = (s - QUOXSimdPair (_mm_cvtepi32_pd (whole))) * QUOXSimdPair (kFractionScale) + QUOXSimdPair (kFractionBase);
     const QUOXSimdPair fraction (_mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), _mm_cvttpd_epi32 (t.raw()))));
-    raw = power * fraction;
-    return true;
+    return power * fraction;
 }
 
-// Four updates as two pairs of double lanes; false (nothing written) where a factor leaves the table.
-bool groupOfPairs (const double* steps, int n, QUOXSimd d, const Run& r, float* out, int stride) noexcept
+// True where the four detunes d are 0 or more and the largest spread step stays in the semitone
+// table at each: the spread steps are above 0 (the table rises), so every slot's step is in it
+// then (the roundings keep the order).
+bool inTable (QUOXSimdPair dLow, QUOXSimdPair dHigh, double largest) noexcept
+{
+    const QUOXSimdPair zero (0.0), limit ((double) QUOXUnisonSpread::kPowerCount), step (largest), perStep (kSemitonesPerStep);
+    auto inside = [&] (QUOXSimdPair d) {
+        return (QUOXSimdPair::greaterOrEqual (d, zero) & QUOXSimdPair::lessThan (step * d * perStep, limit)).allLanes();
+    };
+    return inside (dLow) && inside (dHigh);
+}
+
+// Four updates as two pairs of double lanes; false (nothing written) where a detune fails the
+// range test. The mean's division by a power of two is a multiplication by its reciprocal: both
+// round the same exact quotient.
+template <bool Plain>
+bool groupOfPairs (const double* steps, double largest, int n, QUOXSimd d, const Run& r, float* out, int stride,
+                   float* factors = nullptr) noexcept
 {
     const QUOXSimdPair dLow = QUOXSimdPair::fromLowLanes (d), dHigh = QUOXSimdPair::fromHighLanes (d);
+    if (! inTable (dLow, dHigh, largest))
+        return false;
     QUOXSimdPair rawLow[kMaxSlots], rawHigh[kMaxSlots];
     QUOXSimdPair sumLow (0.0), sumHigh (0.0);
     for (int i = 0; i < n; ++i)
     {
         const QUOXSimdPair step (steps[i]);
-        if (! factorsOfPair (step * dLow, rawLow[i]) || ! factorsOfPair (step * dHigh, rawHigh[i]))
-            return false;
+        rawLow[i] = factorsOfPair (step * dLow);
+        rawHigh[i] = factorsOfPair (step * dHigh);
         sumLow = sumLow + rawLow[i];
         sumHigh = sumHigh + rawHigh[i];
     }
-    const __m128d one = _mm_set1_pd (1.0), count = _mm_set1_pd ((double) n);
-    const QUOXSimdPair shiftLow (_mm_sub_pd (one, _mm_div_pd (sumLow.raw(), count)));
-    const QUOXSimdPair shiftHigh (_mm_sub_pd (one, _mm_div_pd (sumHigh.raw(), count)));
+    const bool powerOfTwo = (n & (n - 1)) == 0;
+    const __m128d one = _mm_set1_pd (1.0), count = _mm_set1_pd ((double) n), perSlot = _mm_set1_pd (1.0 / (double) n);
+    auto mean = [&] (QUOXSimdPair sum) { return powerOfTwo ? _mm_mul_pd (sum.raw(), perSlot) : _mm_div_pd (sum.raw(), count); };
+    const QUOXSimdPair shiftLow (_mm_sub_pd (one, mean (sumLow))), shiftHigh (_mm_sub_pd (one, mean (sumHigh)));
     for (int i = 0; i < n; ++i)
-        incrementsOfFactors (QUOXSimd::fromPairs (rawLow[i] + shiftLow, rawHigh[i] + shiftHigh), r).storeUnaligned (out + i * stride);
+    {
+        const QUOXSimd factor = QUOXSimd::fromPairs (rawLow[i] + shiftLow, rawHigh[i] + shiftHigh);
+        incrementsOfFactors<Plain> (factor, r).storeUnaligned (out + i * stride);
+        if (factors != nullptr)
+            factor.storeUnaligned (factors + i * kGroup);
+    }
     return true;
+}
+
+// The pairs over a run: whole groups, then the last few as a group whose spare lanes repeat the
+// last detune (cheaper than one at a time), stored through a copy; a group that fails the range
+// test one update at a time.
+template <bool Plain>
+void groupsOfPairs (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride, int count,
+                    const Run& run, float* out, int stride, float* lastFactors) noexcept
+{
+    auto detuneAt = [&] (int u) { return detunes[u * detuneStride]; };
+    const int lastGroup = (count - 1) / kGroup * kGroup;
+    int u = 0;
+    for (; u < lastGroup; u += kGroup)
+    {
+        const QUOXSimd d (detuneAt (u), detuneAt (u + 1), detuneAt (u + 2), detuneAt (u + 3));
+        if (! groupOfPairs<Plain> (steps, largest, n, d, run, out + u, stride))
+            for (int k = u; k < u + kGroup; ++k)
+                oneUpdate (table, n, detuneAt (k), run, out + k, stride);
+    }
+    const int left = count - u;
+    float rows[kMaxSlots * kGroup], factors[kMaxSlots * kGroup];
+    const QUOXSimd d (detuneAt (u), detuneAt (u + std::min (1, left - 1)), detuneAt (u + std::min (2, left - 1)),
+                      detuneAt (u + std::min (3, left - 1)));
+    if (groupOfPairs<Plain> (steps, largest, n, d, run, rows, kGroup, factors))
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            for (int j = 0; j < left; ++j)
+                out[k * stride + u + j] = rows[k * kGroup + j];
+            lastFactors[k] = factors[k * kGroup + left - 1];
+        }
+        return;
+    }
+    for (; u < count; ++u)
+        oneUpdate (table, n, detuneAt (u), run, out + u, stride);
+    QUOXUnisonSpread::factors (table, n, detuneAt (count - 1), lastFactors);
 }
 
 // Updates from to to one at a time, and the last factors where the last update is among them:
@@ -233,9 +293,8 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
     double steps[kMaxSlots];
     for (int i = 0; i < n; ++i)
         steps[i] = (double) (table[i + 1] - table[i]);
-#if QUOX_DETUNE_WIDE
-    // The spread table rises: every step is above 0. One that did not would take the pairs,
-    // which test every step.
+    // The spread table rises: every step is above 0, which the groups' range test relies on. One
+    // that did not would be worked out one update at a time.
     bool rising = true;
     double largestStep = 0.0;
     for (int i = 0; i < n; ++i)
@@ -243,10 +302,18 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
         rising = rising && steps[i] > 0.0 && steps[i] < std::numeric_limits<double>::infinity();
         largestStep = std::max (largestStep, steps[i]);
     }
-    if (quoxcpu::runsAvx2() && rising)
+    if (! rising)
     {
-        const bool plain = bitsOf (run.detune) == bitsOf (1.0f) && bitsOf (run.bend) == bitsOf (1.0f)
-                           && bitsOf (run.globalBend) == bitsOf (1.0f) && bitsOf (run.offset) == 0;
+        for (int u = 0; u < count; ++u)
+            oneUpdate (table, n, detunes[u * detuneStride], run, increments + u, stride);
+        QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
+        return;
+    }
+    const bool plain = bitsOf (run.detune) == bitsOf (1.0f) && bitsOf (run.bend) == bitsOf (1.0f)
+                       && bitsOf (run.globalBend) == bitsOf (1.0f) && bitsOf (run.offset) == 0;
+#if QUOX_DETUNE_WIDE
+    if (quoxcpu::runsAvx2())
+    {
         if (plain)
             groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
         else
@@ -254,31 +321,10 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
         return;
     }
 #endif
-    auto detuneAt = [&] (int u) { return detunes[u * detuneStride]; };
-    QUOXUnisonSpread::factors (table, n, detuneAt (count - 1), lastFactors);
-    int u = 0;
-    for (; u + kGroup <= count; u += kGroup)
-    {
-        const QUOXSimd d (detuneAt (u), detuneAt (u + 1), detuneAt (u + 2), detuneAt (u + 3));
-        if (! groupOfPairs (steps, n, d, run, increments + u, stride))
-            for (int k = u; k < u + kGroup; ++k)
-                oneUpdate (table, n, detuneAt (k), run, increments + k, stride);
-    }
-    // The last few as a group whose spare lanes repeat the last detune: cheaper than one at a time.
-    const int left = count - u;
-    if (left <= 0)
-        return;
-    float rows[kMaxSlots * kGroup];
-    const QUOXSimd d (detuneAt (u), detuneAt (u + std::min (1, left - 1)), detuneAt (u + std::min (2, left - 1)), detuneAt (count - 1));
-    if (groupOfPairs (steps, n, d, run, rows, kGroup))
-    {
-        for (int k = 0; k < n; ++k)
-            for (int j = 0; j < left; ++j)
-                increments[k * stride + u + j] = rows[k * kGroup + j];
-    }
+    if (plain)
+        groupsOfPairs<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
     else
-        for (; u < count; ++u)
-            oneUpdate (table, n, detuneAt (u), run, increments + u, stride);
+        groupsOfPairs<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
 }
 
 void QUOXUnisonDetuneRuns::holdEach (float* d, int K, const float* values, int count) noexcept
