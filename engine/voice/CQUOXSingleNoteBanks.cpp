@@ -9,6 +9,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXPoly.h"
+#include "engine/voice/QUOXUnisonDetuneRuns.h"
 #include "engine/voice/QUOXUnisonSpread.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
@@ -261,32 +262,54 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                ? settings->voiceDestinationRun (P.*oscDetune[b], detuneDestination[b], { voiceNumber, startSample },
                                                                 numSamples, centsRunScratch, nullptr)
                                : nullptr;
-    float held[CQUOXOscillator::kNumSlots], next[CQUOXOscillator::kNumSlots];
-    std::copy (osc.phaseIncrement, osc.phaseIncrement + n, held);
+    // Every slot's increment at each update's detune in one pass (the updates do not depend on
+    // each other), then each slot's buffer held between the updates. A sub-block without a run
+    // reads its detunes one by one first.
+    constexpr int kBatch = 64;
+    float batch[kBatch];
+    float increments[CQUOXOscillator::kNumSlots * kBatch];
+    // What each slot held before a batch's first update: the oscillator's, then the last update's.
+    // (Copied as they are needed: a copy of a few floats ahead became a slow block move.)
+    float held[CQUOXOscillator::kNumSlots], lastFactors[CQUOXOscillator::kNumSlots];
+    bool firstBatch = true;
     float detune = 0.0f;
-    bool spread = false;
     int s = update;
-    for (; s + 1 < numSamples; s += K)
+    while (s + 1 < numSamples)
     {
-        const float d = detunes != nullptr ? detunes[s] : modulated (P.*oscDetune[b], detuneDestination[b], startSample + s);
-        // A detune that did not move (an envelope holding, a stepped source) spreads as before.
-        if (! spread || ! (d == detune))
-        {
-            QUOXUnisonSpread::eachFactor (unisonSpreadTable[b], n, d, [&] (int k, float factor) {
-                next[k] = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
-            });
-        }
-        detune = d;
-        spread = true;
+        const int count = std::min (kBatch, (numSamples - 2 - s) / K + 1);
+        const float* values = detunes != nullptr ? detunes + s : batch;
+        if (detunes == nullptr)
+            for (int u = 0; u < count; ++u)
+                batch[u] = modulated (P.*oscDetune[b], detuneDestination[b], startSample + s + u * K);
+        const int step = detunes != nullptr ? K : 1;
+        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, values, step, count, run, increments, kBatch, lastFactors);
+        // Up to the first update the increments that held; after each update but the last its
+        // own for K samples; after the last, whatever comes next fills.
         for (int k = 0; k < n; ++k)
         {
-            fillHeld (osc.incrementBufferData[k] + bufferStart, from, s + 1, held[k]);
-            held[k] = next[k];
+            float* d = osc.incrementBufferData[k] + bufferStart;
+            const float* next = increments + k * kBatch;
+            fillHeld (d, from, s + 1, firstBatch ? osc.phaseIncrement[k] : held[k]);
+            QUOXUnisonDetuneRuns::holdEach (d + s + 1, K, next, count - 1);
+            held[k] = next[count - 1];
         }
-        from = s + 1;
+        firstBatch = false;
+        from = s + (count - 1) * K + 1;
+        detune = values[(count - 1) * step];
+        s += count * K;
     }
-    // The spread and the oscillator as the last update leaves them.
-    unisonDetuneSpread (b, detune);
+    // The spread and the oscillator as the last update leaves them: what unisonDetuneSpread gives,
+    // from the factors at hand while the unison count is still the run's.
+    if (juce::jlimit (1, 24, asInt (P.*numOscs[b])) == n)
+    {
+        for (int i = n; i < unisonDetuneWidth[b]; ++i)
+            osc.unisonDetune[i] = 1.0f;
+        unisonDetuneWidth[b] = n;
+        for (int k = 0; k < n; ++k)
+            unisonDetuneFactors[b][k] = osc.unisonDetune[k] = lastFactors[k];
+    }
+    else
+        unisonDetuneSpread (b, detune);
     osc.frequencyModulation = 0.0f;
     osc.updatePhaseIncrements (n, true);
     pitch.cursor = from + 1;

@@ -60,12 +60,17 @@ public:
         return power;
     }
 
+    // The semitone's powers 0 to kPowerCount - 1 that factor takes for a detune of the parameter's
+    // range: the run kernels read the same entries.
+    static constexpr int kPowerCount = 128;
+    static const double* powerTable() noexcept { return powers.values; }
+
 private:
     // The powers a detune of the parameter's range reaches, worked out once (the squaring loop's
     // own products): a modulated detune asks for them at every pitch update of every slot.
     struct Powers
     {
-        static constexpr int kCount = 128;
+        static constexpr int kCount = kPowerCount;
         double values[kCount];
         Powers() noexcept
         {

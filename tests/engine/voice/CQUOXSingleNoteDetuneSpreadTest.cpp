@@ -2,6 +2,7 @@
 // and the detune, normalised to a mean of 1, and the slots past the unison count left at 1.
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "engine/voice/UnisonSpreadTestTable.h"
 #include "engine/voice/VoiceRenderHarness.h"
 #include "processor/QUOXAudioProcessor.h"
 
@@ -33,26 +34,9 @@ double referenceFactor (double c)
     return power * fraction;
 }
 
-// The spread table of n slots: square roots of the integers from 2 up that are not squares,
-// divided by the last of the n + 1.
-std::vector<float> spreadTable (int n)
-{
-    std::vector<float> table;
-    for (int k = 2; (int) table.size() <= n; ++k)
-    {
-        const int root = (int) std::lround (std::sqrt ((double) k));
-        if (root * root != k)
-            table.push_back (std::sqrt ((float) k));
-    }
-    const float last = table.back();
-    for (auto& t : table)
-        t /= last;
-    return table;
-}
-
 std::vector<float> referenceFactors (int n, float detune)
 {
-    const auto table = spreadTable (n);
+    const auto table = unisonSpreadTestTable (n);
     std::vector<double> raw;
     double sum = 0.0;
     for (int i = 0; i < n; ++i)

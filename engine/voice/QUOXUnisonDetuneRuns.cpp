@@ -1,0 +1,346 @@
+#include "engine/voice/QUOXUnisonDetuneRuns.h"
+
+#include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXSimd.h"
+#include "engine/voice/QUOXUnisonSpread.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define QUOX_DETUNE_WIDE 1
+#endif
+
+namespace
+{
+using Run = QUOXPitchIncrementKernels::Run;
+
+constexpr int kMaxSlots = 24;
+constexpr int kGroup = 4;
+
+// The constants of QUOXUnisonSpread::factor: the semitones of a spread step, and the float whose
+// upper 32 bits the fraction of a semitone sets.
+constexpr double kSemitonesPerStep = 0.6945, kFractionScale = 123152.0, kFractionBase = 1072632447.0;
+
+uint32_t bitsOf (float x) noexcept
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof (b));
+    return b;
+}
+
+// One update as the voice works it out alone: the reference every group below matches.
+void oneUpdate (const float* table, int n, float detune, const Run& run, float* out, int stride) noexcept
+{
+    QUOXUnisonSpread::eachFactor (table, n, detune, [&] (int k, float factor) {
+        out[k * stride] = QUOXPitchIncrementKernels::incrementOfBase (run, factor);
+    });
+}
+
+// incrementOfBase for four factors: the product in its order, + 0 (a -0 becomes +0), + offset,
+// times the rate's reciprocal, 0 where that is not finite. The base's x (1 + 0) of the one-update
+// form is left out: a multiplication by 1 changes no bits, and a NaN it would keep ends as 0.
+// With the run's other factors at 1 and no offset (Plain), their products and the offset's + 0
+// change no bits either and are left out as well.
+template <bool Plain>
+QUOXSimd incrementsOfFactors (QUOXSimd factor, const Run& r) noexcept
+{
+    const QUOXSimd zero (0.0f);
+    QUOXSimd hz;
+    if constexpr (Plain)
+        hz = factor * QUOXSimd (r.ratio) + zero;
+    else
+        hz = factor * QUOXSimd (r.ratio) * QUOXSimd (r.detune) * QUOXSimd (r.bend) * QUOXSimd (r.globalBend) + zero + QUOXSimd (r.offset);
+    const QUOXSimd inc = hz * QUOXSimd (r.inverseRate);
+    return QUOXSimd::select (QUOXSimd::equal (inc - inc, zero), inc, zero);
+}
+
+// QUOXUnisonSpread::factor lane by lane for two spread steps of the semitone table (s from 0 up
+// to 128): whole semitones from 0 to 127 and a fraction's float of at most 1072755599 convert
+// through 32 bits as the one-update form's int and int64 conversions do.
+QUOXSimdPair factorsOfPair (QUOXSimdPair c) noexcept
+{
+    const QUOXSimdPair s = c * QUOXSimdPair (kSemitonesPerStep);
+    const __m128i whole = _mm_cvttpd_epi32 (s.raw());
+    const double* powers = QUOXUnisonSpread::powerTable();
+    const QUOXSimdPair power (powers[_mm_cvtsi128_si32 (whole)], powers[_mm_cvtsi128_si32 (_mm_srli_si128 (whole, 4))]);
+    const QUOXSimdPair t = (s - QUOXSimdPair (_mm_cvtepi32_pd (whole))) * QUOXSimdPair (kFractionScale) + QUOXSimdPair (kFractionBase);
+    const QUOXSimdPair fraction (_mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), _mm_cvttpd_epi32 (t.raw()))));
+    return power * fraction;
+}
+
+// True where the four detunes d are 0 or more and the largest spread step stays in the semitone
+// table at each: the spread steps are above 0 (the table rises), so every slot's step is in it
+// then (the roundings keep the order).
+bool inTable (QUOXSimdPair dLow, QUOXSimdPair dHigh, double largest) noexcept
+{
+    const QUOXSimdPair zero (0.0), limit ((double) QUOXUnisonSpread::kPowerCount), step (largest), perStep (kSemitonesPerStep);
+    auto inside = [&] (QUOXSimdPair d) {
+        return (QUOXSimdPair::greaterOrEqual (d, zero) & QUOXSimdPair::lessThan (step * d * perStep, limit)).allLanes();
+    };
+    return inside (dLow) && inside (dHigh);
+}
+
+// Four updates as two pairs of double lanes; false (nothing written) where a detune fails the
+// range test. The mean's division by a power of two is a multiplication by its reciprocal: both
+// round the same exact quotient.
+template <bool Plain>
+bool groupOfPairs (const double* steps, double largest, int n, QUOXSimd d, const Run& r, float* out, int stride,
+                   float* factors = nullptr) noexcept
+{
+    const QUOXSimdPair dLow = QUOXSimdPair::fromLowLanes (d), dHigh = QUOXSimdPair::fromHighLanes (d);
+    if (! inTable (dLow, dHigh, largest))
+        return false;
+    QUOXSimdPair rawLow[kMaxSlots], rawHigh[kMaxSlots];
+    QUOXSimdPair sumLow (0.0), sumHigh (0.0);
+    for (int i = 0; i < n; ++i)
+    {
+        const QUOXSimdPair step (steps[i]);
+        rawLow[i] = factorsOfPair (step * dLow);
+        rawHigh[i] = factorsOfPair (step * dHigh);
+        sumLow = sumLow + rawLow[i];
+        sumHigh = sumHigh + rawHigh[i];
+    }
+    const bool powerOfTwo = (n & (n - 1)) == 0;
+    const __m128d one = _mm_set1_pd (1.0), count = _mm_set1_pd ((double) n), perSlot = _mm_set1_pd (1.0 / (double) n);
+    auto mean = [&] (QUOXSimdPair sum) { return powerOfTwo ? _mm_mul_pd (sum.raw(), perSlot) : _mm_div_pd (sum.raw(), count); };
+    const QUOXSimdPair shiftLow (_mm_sub_pd (one, mean (sumLow))), shiftHigh (_mm_sub_pd (one, mean (sumHigh)));
+    for (int i = 0; i < n; ++i)
+    {
+        const QUOXSimd factor = QUOXSimd::fromPairs (rawLow[i] + shiftLow, rawHigh[i] + shiftHigh);
+        incrementsOfFactors<Plain> (factor, r).storeUnaligned (out + i * stride);
+        if (factors != nullptr)
+            factor.storeUnaligned (factors + i * kGroup);
+    }
+    return true;
+}
+
+// The pairs over a run: whole groups, then the last few as a group whose spare lanes repeat the
+// last detune (cheaper than one at a time), stored through a copy; a group that fails the range
+// test one update at a time.
+template <bool Plain>
+void groupsOfPairs (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride, int count,
+                    const Run& run, float* out, int stride, float* lastFactors) noexcept
+{
+    auto detuneAt = [&] (int u) { return detunes[u * detuneStride]; };
+    const int lastGroup = (count - 1) / kGroup * kGroup;
+    int u = 0;
+    for (; u < lastGroup; u += kGroup)
+    {
+        const QUOXSimd d (detuneAt (u), detuneAt (u + 1), detuneAt (u + 2), detuneAt (u + 3));
+        if (! groupOfPairs<Plain> (steps, largest, n, d, run, out + u, stride))
+            for (int k = u; k < u + kGroup; ++k)
+                oneUpdate (table, n, detuneAt (k), run, out + k, stride);
+    }
+    const int left = count - u;
+    float rows[kMaxSlots * kGroup], factors[kMaxSlots * kGroup];
+    const QUOXSimd d (detuneAt (u), detuneAt (u + std::min (1, left - 1)), detuneAt (u + std::min (2, left - 1)),
+                      detuneAt (u + std::min (3, left - 1)));
+    if (groupOfPairs<Plain> (steps, largest, n, d, run, rows, kGroup, factors))
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            for (int j = 0; j < left; ++j)
+                out[k * stride + u + j] = rows[k * kGroup + j];
+            lastFactors[k] = factors[k * kGroup + left - 1];
+        }
+        return;
+    }
+    for (; u < count; ++u)
+        oneUpdate (table, n, detuneAt (u), run, out + u, stride);
+    QUOXUnisonSpread::factors (table, n, detuneAt (count - 1), lastFactors);
+}
+
+// Updates from to to one at a time, and the last factors where the last update is among them:
+// the groups' way out, kept apart so that it does not weigh on their code.
+__attribute__ ((noinline)) void oneByOne (const float* table, int n, const float* detunes, int detuneStride, int from, int to, int count,
+                                          const Run& run, float* out, int stride, float* lastFactors) noexcept
+{
+    for (int u = from; u < to; ++u)
+        oneUpdate (table, n, detunes[u * detuneStride], run, out + u, stride);
+    if (to >= count)
+        QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
+}
+
+#if QUOX_DETUNE_WIDE
+ #define QUOX_AVX2 __attribute__ ((target ("avx2")))
+
+// The detunes of a last vector with fewer than four updates from u on, its spare lanes the last.
+__attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneStride, int u, int count) noexcept
+{
+    alignas (16) float lanes[kGroup];
+    for (int k = 0; k < kGroup; ++k)
+        lanes[k] = detunes[std::min (u + k, count - 1) * detuneStride];
+    return _mm_load_ps (lanes);
+}
+
+// The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
+// last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
+// 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
+// roundings keep the order): one test a vector. A vector that fails it is worked out one update at a time. With the run's other
+// factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
+// out (Plain).
+template <bool Plain>
+QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride,
+                             int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
+{
+    const Run r = run; // a copy: the stores cannot be taken to change its fields
+    const __m256d perStep = _mm256_set1_pd (kSemitonesPerStep), zero = _mm256_setzero_pd(),
+                  limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
+                  base = _mm256_set1_pd (kFractionBase), one = _mm256_set1_pd (1.0), slots = _mm256_set1_pd ((double) n),
+                  largestStep = _mm256_set1_pd (largest);
+    // The mean's division by a power of two is a multiplication by its reciprocal: both round the
+    // same exact quotient, and the multiplication does not hold up the group's last steps.
+    const bool powerOfTwo = (n & (n - 1)) == 0;
+    const __m256d perSlot = _mm256_set1_pd (1.0 / (double) n);
+    const __m128 ratio = _mm_set1_ps (r.ratio), detuneFactor = _mm_set1_ps (r.detune), bend = _mm_set1_ps (r.bend),
+                 globalBend = _mm_set1_ps (r.globalBend), offset = _mm_set1_ps (r.offset), perSample = _mm_set1_ps (r.inverseRate),
+                 zeroF = _mm_setzero_ps();
+    const double* powers = QUOXUnisonSpread::powerTable();
+    const int last = count - 1;
+    for (int u = 0; u < count; u += kGroup)
+    {
+        const float* p = detunes + u * detuneStride;
+        const __m128 four = u + kGroup <= count ? _mm_setr_ps (p[0], p[detuneStride], p[2 * detuneStride], p[3 * detuneStride])
+                                                : lastVector (detunes, detuneStride, u, count);
+        const __m256d d = _mm256_cvtps_pd (four);
+        const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
+        if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
+        {
+            oneByOne (table, n, detunes, detuneStride, u, std::min (count, u + kGroup), count, run, out, stride, lastFactors);
+            continue;
+        }
+        __m256d raw[kMaxSlots];
+        __m256d sum = zero;
+        for (int i = 0; i < n; ++i)
+        {
+            const __m256d s = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (steps[i]), d), perStep);
+            const __m128i whole = _mm256_cvttpd_epi32 (s);
+            // A detune that moves slowly mostly keeps its whole semitones over four updates: one
+            // entry read for all instead of a gather.
+            const int first = _mm_cvtsi128_si32 (whole);
+            const bool oneEntry = _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_set1_epi32 (first))) == 0xFFFF;
+            const __m256d power = oneEntry ? _mm256_set1_pd (powers[first]) : _mm256_i32gather_pd (powers, whole, 8);
+            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_cvtepi32_pd (whole)), scale), base);
+            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (t)), 32));
+            raw[i] = _mm256_mul_pd (power, fraction);
+            sum = _mm256_add_pd (sum, raw[i]);
+        }
+        const __m256d shift = _mm256_sub_pd (one, powerOfTwo ? _mm256_mul_pd (sum, perSlot) : _mm256_div_pd (sum, slots));
+        const bool final = u + kGroup >= count;
+        const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - u), _mm_setr_epi32 (0, 1, 2, 3));
+        for (int i = 0; i < n; ++i)
+        {
+            // incrementsOfFactors, the product in its order.
+            const __m128 factor = _mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift));
+            __m128 hz = _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
+            if constexpr (! Plain)
+                hz = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (factor, ratio), detuneFactor), bend), globalBend),
+                                             zeroF),
+                                 offset);
+            const __m128 inc = _mm_mul_ps (hz, perSample);
+            const __m128 finite = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
+            if (! final)
+                _mm_storeu_ps (out + i * stride + u, finite);
+            else
+            {
+                _mm_maskstore_ps (out + i * stride + u, lanes, finite);
+                alignas (16) float f[kGroup];
+                _mm_store_ps (f, factor);
+                lastFactors[i] = f[last - u];
+            }
+        }
+    }
+}
+
+// holdEach in eight lanes, for K of 8 or more: whole vectors, the last one ending at the stretch's
+// end (over samples the one before it wrote already).
+__attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const float* values, int count) noexcept
+{
+    if (K <= 16)
+    {
+        // Two vectors a stretch (unison 2's eleven samples): no loop within it.
+        for (int u = 0; u < count; ++u, d += K)
+        {
+            const __m256 v = _mm256_set1_ps (values[u]);
+            _mm256_storeu_ps (d, v);
+            _mm256_storeu_ps (d + K - 8, v);
+        }
+        return;
+    }
+    for (int u = 0; u < count; ++u, d += K)
+    {
+        const __m256 v = _mm256_set1_ps (values[u]);
+        for (int j = 0; j + 8 < K; j += 8)
+            _mm256_storeu_ps (d + j, v);
+        _mm256_storeu_ps (d + K - 8, v);
+    }
+}
+#endif
+
+} // namespace
+
+void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* detunes, int detuneStride, int count, const Run& run,
+                                       float* increments, int stride, float* lastFactors) noexcept
+{
+    if (count <= 0)
+        return;
+    n = std::clamp (n, 2, kMaxSlots);
+    // The spread steps as the one-update form widens them.
+    double steps[kMaxSlots];
+    for (int i = 0; i < n; ++i)
+        steps[i] = (double) (table[i + 1] - table[i]);
+    // The spread table rises: every step is above 0, which the groups' range test relies on. One
+    // that did not would be worked out one update at a time.
+    bool rising = true;
+    double largestStep = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        rising = rising && steps[i] > 0.0 && steps[i] < std::numeric_limits<double>::infinity();
+        largestStep = std::max (largestStep, steps[i]);
+    }
+    if (! rising)
+    {
+        for (int u = 0; u < count; ++u)
+            oneUpdate (table, n, detunes[u * detuneStride], run, increments + u, stride);
+        QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
+        return;
+    }
+    const bool plain = bitsOf (run.detune) == bitsOf (1.0f) && bitsOf (run.bend) == bitsOf (1.0f)
+                       && bitsOf (run.globalBend) == bitsOf (1.0f) && bitsOf (run.offset) == 0;
+#if QUOX_DETUNE_WIDE
+    if (quoxcpu::runsAvx2())
+    {
+        if (plain)
+            groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else
+            groupsOfFour<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        return;
+    }
+#endif
+    if (plain)
+        groupsOfPairs<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+    else
+        groupsOfPairs<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+}
+
+void QUOXUnisonDetuneRuns::holdEach (float* d, int K, const float* values, int count) noexcept
+{
+#if QUOX_DETUNE_WIDE
+    if (K >= 8 && quoxcpu::runsAvx())
+    {
+        holdEachEight (d, K, values, count);
+        return;
+    }
+#endif
+    for (int u = 0; u < count; ++u, d += K)
+    {
+        const QUOXSimd v (values[u]);
+        for (int j = 0; j + QUOXSimd::kLanes < K; j += QUOXSimd::kLanes)
+            v.storeUnaligned (d + j);
+        v.storeUnaligned (d + K - QUOXSimd::kLanes);
+    }
+}
