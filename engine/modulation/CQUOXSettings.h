@@ -42,7 +42,15 @@ public:
     // The same for every source at once, one pass over the slots: bit k is modMatrixSourceInUse (k).
     uint32_t modMatrixSourcesInUse() const;
     float getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
-                                                 const ModMatrixPosition* position, bool* modulated);
+                                                 const ModMatrixPosition* position, bool* modulated)
+    {
+        // A destination that no slot modulates is the parameter's own value: the filters, effects
+        // and voices ask for a hundred of those at every call, most of them unmodulated.
+        if ((unsigned) destination >= (unsigned) kNumDestinations
+            || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+            return parameterValue->load (std::memory_order_relaxed);
+        return evaluate (parameterValue, destination, position, modulated, 0);
+    }
     // The voices' evaluations of destinations 0..39 (pitch, voice gain, the banks) during one
     // sub-block of voice renders, audio thread only. A destination whose every routing reads a
     // source that is the same for all voices (a global LFO, a step sequencer, the mod wheel, ...),
@@ -83,7 +91,12 @@ public:
     // The drift sources' generator; tests seed it to get repeatable drift.
     void seedRandom (uint32_t seed) { m_randomState = seed != 0 ? seed : 0x9e3779b9u; }
 
-    void storeModMatrixPosition (const ModMatrixPosition& position);
+    // Every voice stores its position at every sub-block: inline, it is one store.
+    void storeModMatrixPosition (const ModMatrixPosition& position)
+    {
+        const auto packed = (int64_t) ((uint64_t) (uint32_t) position.voiceNo << 32 | (uint64_t) (uint32_t) position.sampleNo);
+        m_modMatrixPosition.store (packed, std::memory_order_relaxed);
+    }
     ModMatrixPosition loadModMatrixPosition() const;
 
     QUOXAudioProcessor* m_processor = nullptr;

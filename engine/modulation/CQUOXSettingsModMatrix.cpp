@@ -180,12 +180,6 @@ uint32_t CQUOXSettings::modMatrixSourcesInUse() const
     return used;
 }
 
-float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
-                                                            const ModMatrixPosition* position, bool* modulated)
-{
-    return evaluate (parameterValue, destination, position, modulated, 0);
-}
-
 float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
                                bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots)
 {
@@ -494,6 +488,24 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
     ++cache.generation;
     cache.blockStart = startSample;
     cache.blockLength = startSample >= 0 && numSamples > 0 && numSamples <= VoiceEvaluationCache::kWindow ? numSamples : 0;
+    bool anyModulated = false;
+    for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
+        anyModulated = anyModulated | m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
+    if (! anyModulated)
+    {
+        // No voice destination is modulated: none has a slot or is shared, whatever the slots
+        // hold (the misses and the slots' sources are read for shared destinations only). A patch
+        // without voice routings asks this at every call, and its layout is written only once.
+        if (! cache.withoutSlots)
+        {
+            std::fill (std::begin (cache.shared), std::end (cache.shared), false);
+            std::fill (std::begin (cache.slots), std::end (cache.slots), 0u);
+            cache.withoutSlots = true;
+        }
+        m_voiceDestinationsWithoutSlots = (uint64_t { 1 } << VoiceEvaluationCache::kDestinations) - 1;
+        return;
+    }
+    cache.withoutSlots = false;
     std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
     for (int i = 0; i < kNumSlots; ++i)
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
