@@ -52,6 +52,36 @@ void applySpread (float* left, float* right, int n, float spread) noexcept
     }
 }
 
+// x[i] *= a and x[i] *= y[i], the products FloatVectorOperations::multiply gives, in the voice's own
+// passes: at the few samples of a small host block its call costs more than the products.
+void multiplyBy (float* x, float a, int n) noexcept
+{
+    const QUOXSimd av (a);
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (x + i) * av).storeUnaligned (x + i);
+    for (; i < n; ++i)
+        x[i] *= a;
+}
+
+void multiplyBy (float* x, const float* y, int n) noexcept
+{
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (y + i)).storeUnaligned (x + i);
+    for (; i < n; ++i)
+        x[i] *= y[i];
+}
+
+// x[0..n) times a constant gain: cleared at 0, untouched at 1.
+void applyConstantGain (float* x, int n, float a) noexcept
+{
+    if (a == 0.0f)
+        std::fill (x, x + n, 0.0f);
+    else if (a != 1.0f)
+        multiplyBy (x, a, n);
+}
+
 // Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant; with a voice
 // gain, by that first (x g, then the line), in the same pass: the floats of one pass after the other.
 void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = nullptr)
@@ -75,11 +105,9 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
             for (; i < n; ++i)
                 x[i] *= a + (float) i * d;
     }
-    else if (a == 0.0f)
-        juce::FloatVectorOperations::clear (x, n);
-    else if (voiceGain == nullptr && a != 1.0f)
-        juce::FloatVectorOperations::multiply (x, a, n);
-    else if (voiceGain != nullptr && a != 1.0f)
+    else if (voiceGain == nullptr || a == 0.0f)
+        applyConstantGain (x, n, a);
+    else if (a != 1.0f)
     {
         const QUOXSimd av (a);
         int i = 0;
@@ -88,8 +116,8 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
         for (; i < n; ++i)
             x[i] = (x[i] * voiceGain[i]) * a;
     }
-    else if (voiceGain != nullptr)
-        juce::FloatVectorOperations::multiply (x, voiceGain, n);
+    else
+        multiplyBy (x, voiceGain, n);
 }
 
 #if QUOX_PAN_AVX2
@@ -127,6 +155,16 @@ __attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* rig
 void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB,
                         const float* voiceGain = nullptr)
 {
+    // A pan and gain that stand still and no voice gain: two constant gains, here without a call.
+    if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
+    {
+        if (n > 0)
+        {
+            applyConstantGain (left, n, leftA);
+            applyConstantGain (right, n, rightA);
+        }
+        return;
+    }
     if (n <= 0 || leftA == leftB || rightA == rightB)
     {
         applyGainRamp (left, n, leftA, leftB, voiceGain);
@@ -634,9 +672,7 @@ bool CQUOXSingleNote::holdsNoteOrTable() const
 
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
 {
-    // A free voice that ended and released everything: the calls below would find it silent and
-    // change nothing. Half the voices of a small host block pass here at every call.
-    if (resting && currentNote == -1)
+    if (restsFree())
         return;
     // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
     // rendered in pieces, so no write ever passes the end of a scratch buffer.
@@ -669,7 +705,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     for (int b = 0; b < 4; ++b)
     {
         const int count = isOn (P.*oscOnOff[b]) ? juce::jlimit (1, 24, (int) oscillators[b].numOscillators) : 0;
-        if (isOn (P.*oscRetrig[b]) && count > bankOscCount[b] && bankOscCount[b] > 0)
+        if (count > bankOscCount[b] && bankOscCount[b] > 0 && isOn (P.*oscRetrig[b]))
             for (int i = juce::jmax (1, bankOscCount[b] - 1); i < count; ++i)
                 oscillators[b].phase[i] = oscillators[b].phase[0];
         bankOscCount[b] = count;
@@ -842,8 +878,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
         const int m = juce::jlimit (0, 4, asInt (choice));
         const float* env = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
-        juce::FloatVectorOperations::multiply (out.getWritePointer (0, startSample), env, numSamples);
-        juce::FloatVectorOperations::multiply (out.getWritePointer (1, startSample), env, numSamples);
+        multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
+        multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
     };
     for (int b = 0; b < 4; ++b)
         if (bankOscCount[b] > 0)
