@@ -27,6 +27,8 @@ namespace
 constexpr float kPiOver4 = 0.785398163f;
 
 bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
+// The lowest bank of a set of banks (bit b for bank b, not empty).
+int lowestBank (unsigned banks) noexcept { return __builtin_ctz (banks); }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
 
 // A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
@@ -155,16 +157,6 @@ __attribute__ ((target ("avx2"))) int panGainRampsEight (float* left, float* rig
 void applyPanGainRamps (float* left, float* right, int n, float leftA, float leftB, float rightA, float rightB,
                         const float* voiceGain = nullptr)
 {
-    // A pan and gain that stand still and no voice gain: two constant gains, here without a call.
-    if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
-    {
-        if (n > 0)
-        {
-            applyConstantGain (left, n, leftA);
-            applyConstantGain (right, n, rightA);
-        }
-        return;
-    }
     if (n <= 0 || leftA == leftB || rightA == rightB)
     {
         applyGainRamp (left, n, leftA, leftB, voiceGain);
@@ -702,6 +694,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     settings->storeModMatrixPosition ({ v, startSample });
 
+    // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
+    unsigned rendered = 0;
     for (int b = 0; b < 4; ++b)
     {
         const int count = isOn (P.*oscOnOff[b]) ? juce::jlimit (1, 24, (int) oscillators[b].numOscillators) : 0;
@@ -709,13 +703,16 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             for (int i = juce::jmax (1, bankOscCount[b] - 1); i < count; ++i)
                 oscillators[b].phase[i] = oscillators[b].phase[0];
         bankOscCount[b] = count;
+        rendered |= count > 0 ? 1u << b : 0u;
     }
     const bool noiseSounds = isOn (P.m_bNoiseOnOff) && noiseReceived;
     voiceOscCount = bankOscCount[0] + bankOscCount[1] + bankOscCount[2] + bankOscCount[3] + (noiseSounds ? 1 : 0);
 
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0)
-            bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+    }
 
     // Pitch: modulation, cents and bends once per sub-block; glides in steps of 10 N - 9 samples.
     bool pitchModulated = false;
@@ -763,10 +760,11 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         voiceGain = steps;
     }
 
-    // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated.
+    // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
+    // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
                       std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
-                      PanLaw& law, float* lastLeft, float* lastRight) {
+                      PanLaw& law, float* lastLeft, float* lastRight) __attribute__ ((always_inline)) {
         const float panTarget = modulated (panValue, panDest, startSample) * 0.01f;
         const float gainTarget = modulated (gainValue, gainDest, startSample) * gainScale;
         if (firstBlock)
@@ -796,7 +794,15 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         const float cos0 = law.cosine, sin0 = law.sine;
         law.take (a1);
         const float cos1 = law.cosine, sin1 = law.sine;
-        applyPanGainRamps (left, right, numSamples, cos0 * g0, cos1 * g1, sin0 * g0, sin1 * g1, voiceGain);
+        const float leftA = cos0 * g0, leftB = cos1 * g1, rightA = sin0 * g0, rightB = sin1 * g1;
+        // A pan and gain that stand still and no voice gain: two constant gains, without a call.
+        if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
+        {
+            applyConstantGain (left, numSamples, leftA);
+            applyConstantGain (right, numSamples, rightA);
+        }
+        else
+            applyPanGainRamps (left, right, numSamples, leftA, leftB, rightA, rightB, voiceGain);
         if (lastLeft != nullptr)
         {
             *lastLeft = cos1 * g1;
@@ -806,7 +812,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     for (int b = 3; b >= 0; --b)
     {
-        if (bankOscCount[b] <= 0)
+        if ((rendered >> b & 1u) == 0)
         {
             followBankTable (b, false);
             continue;
@@ -881,15 +887,25 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
         multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
     };
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0)
-            envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
+    }
     if (tail.active)
         renderTail (buffers, startSample, numSamples);
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0 || tail.count[b] > 0)
-            RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
-                                       startSample, numSamples, 1.0f);
+    // The banks summed: those rendered and those an old note's tail sounded in (the counts are
+    // never negative, so their OR tells whether any is set).
+    unsigned summed = rendered;
+    if ((tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) > 0)
+        for (int b = 0; b < 4; ++b)
+            summed |= tail.count[b] > 0 ? 1u << b : 0u;
+    for (unsigned m = summed; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
+                                   startSample, numSamples, 1.0f);
+    }
     if (noiseSounds)
     {
         auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
