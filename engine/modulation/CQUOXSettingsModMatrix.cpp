@@ -507,26 +507,35 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
     }
     cache.withoutSlots = false;
     std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
+    // The slots aimed at each voice destination, and those whose source is the same for every
+    // voice with an amount that is not modulated itself. A slot aims at one destination at most,
+    // so each slot's fields are read once instead of once for every modulated destination. The
+    // sources are read for these slots alone: the display hand-over reads those of a destination's
+    // slots only.
+    uint32_t aimed[VoiceEvaluationCache::kDestinations] {};
+    uint32_t sharable = 0;
     for (int i = 0; i < kNumSlots; ++i)
+    {
+        const int d = m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed);
+        if (d < 0 || d >= VoiceEvaluationCache::kDestinations || ! slotAimedAt (i, d))
+            continue;
+        aimed[d] |= 1u << i;
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
+        if (sourceSameForEveryVoice (cache.sources[i])
+            && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed))
+            sharable |= 1u << i;
+    }
+    uint64_t withoutSlots = 0;
     for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
     {
-        const bool modulatedHere = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
-        bool shared = modulatedHere;
-        uint32_t slots = 0;
-        for (int i = 0; i < kNumSlots && modulatedHere; ++i)
-        {
-            if (! slotAimedAt (i, d))
-                continue;
-            slots |= 1u << i;
-            shared = shared && sourceSameForEveryVoice (cache.sources[i])
-                     && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed);
-        }
-        cache.shared[d] = shared && slots != 0;
+        // Only a modulated destination has slots here.
+        const uint32_t slots = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed) ? aimed[d] : 0u;
+        cache.shared[d] = slots != 0 && (slots & ~sharable) == 0;
         cache.slots[d] = slots;
         if (slots == 0)
-            m_voiceDestinationsWithoutSlots |= uint64_t { 1 } << d;
+            withoutSlots |= uint64_t { 1 } << d;
     }
+    m_voiceDestinationsWithoutSlots = withoutSlots;
 }
 
 void CQUOXSettings::endVoiceEvaluations()
