@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -42,15 +43,7 @@ public:
     // The same for every source at once, one pass over the slots: bit k is modMatrixSourceInUse (k).
     uint32_t modMatrixSourcesInUse() const;
     float getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
-                                                 const ModMatrixPosition* position, bool* modulated)
-    {
-        // A destination that no slot modulates is the parameter's own value: the filters, effects
-        // and voices ask for a hundred of those at every call, most of them unmodulated.
-        if ((unsigned) destination >= (unsigned) kNumDestinations
-            || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
-            return parameterValue->load (std::memory_order_relaxed);
-        return evaluate (parameterValue, destination, position, modulated, 0);
-    }
+                                                 const ModMatrixPosition* position, bool* modulated);
     // The voices' evaluations of destinations 0..39 (pitch, voice gain, the banks) during one
     // sub-block of voice renders, audio thread only. A destination whose every routing reads a
     // source that is the same for all voices (a global LFO, a step sequencer, the mod wheel, ...),
@@ -82,7 +75,18 @@ public:
     // by side. False (values untouched) when they cannot be: a drift source steps its random walk at
     // every evaluation, and an amount that is modulated itself is evaluated per voice.
     bool evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo, const int* voices,
-                         int numVoices, float* values, bool* modulated);
+                         int numVoices, float* values, bool* modulated)
+    {
+        // An unmodulated destination gives every voice the parameter's own value, here without a call.
+        if (numVoices > 0 && numVoices <= kNumVoices && (unsigned) destination < (unsigned) kNumDestinations
+            && ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed) && m_paramState != nullptr
+            && m_modMatrixSlots[0].source != nullptr)
+        {
+            std::fill (values, values + numVoices, parameterValue->load (std::memory_order_relaxed));
+            return true;
+        }
+        return evaluateVoicesFromMatrix (parameterValue, destination, sampleNo, voices, numVoices, values, modulated);
+    }
     void modMatrixSwapSlots (int slotA, int slotB);
     void modMatrixClearSlot (int slot);
     void modMatrixClearAll();
@@ -211,6 +215,9 @@ private:
                   const juce::String& curve, const juce::String& polarity);
     uint32_t nextRandom();
     bool sourceSameForEveryVoice (int source) const;
+
+    bool evaluateVoicesFromMatrix (std::atomic<float>* parameterValue, int destination, int64_t sampleNo, const int* voices,
+                                   int numVoices, float* values, bool* modulated);
 
     std::unique_ptr<VoiceEvaluationCache> m_sharedVoiceEvaluations;
     float voiceDestinationValueFromMatrix (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,

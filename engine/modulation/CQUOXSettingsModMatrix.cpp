@@ -39,6 +39,11 @@ const SlotFields slotFields[CQUOXSettings::kNumSlots] = {
     { &CQUOXParamState::m_fModMatVal16, &CQUOXParamState::m_fModMatCurve16, &CQUOXParamState::m_uModMatSrce16, &CQUOXParamState::m_uModMatDest16, &CQUOXParamState::m_uModMatPolarity16 },
 };
 
+// The slots are visited through their bits, lowest first: a destination has one or two slots,
+// and a loop over all sixteen cost more than their evaluation at one-sample blocks.
+constexpr uint32_t kAllSlots = (1u << CQUOXSettings::kNumSlots) - 1;
+inline int lowestSlot (uint32_t slots) { return __builtin_ctz (slots); }
+
 constexpr float kTwoOver127 = 0.015748031f;
 constexpr float kOneOver63 = 0.015873017f;
 constexpr float kOneOver64 = 0.015625f;
@@ -180,6 +185,17 @@ uint32_t CQUOXSettings::modMatrixSourcesInUse() const
     return used;
 }
 
+float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
+                                                            const ModMatrixPosition* position, bool* modulated)
+{
+    // A destination that no slot modulates is the parameter's own value, without the evaluation's
+    // set-up: the filters, effects and modulators ask for a hundred of those at every call.
+    if ((unsigned) destination >= (unsigned) kNumDestinations
+        || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+        return parameterValue->load (std::memory_order_relaxed);
+    return evaluate (parameterValue, destination, position, modulated, 0);
+}
+
 float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition* position,
                                bool* modulated, uint32_t slotsBeingEvaluated, uint32_t candidateSlots)
 {
@@ -196,9 +212,10 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
     float d = 0.0f;
     int e = -1;
 
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t candidates = candidateSlots & kAllSlots; candidates != 0; candidates &= candidates - 1)
     {
-        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
+        const int i = lowestSlot (candidates);
+        if (! slotAimedAt (i, destination))
             continue;
         auto& slot = m_modMatrixSlots[(size_t) i];
 
@@ -270,9 +287,10 @@ bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int desti
     }
 
     uint32_t slots = 0;
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t candidates = candidateSlots & kAllSlots; candidates != 0; candidates &= candidates - 1)
     {
-        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
+        const int i = lowestSlot (candidates);
+        if (! slotAimedAt (i, destination))
             continue;
         const int src = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
         if (src == 24 || src == 25
@@ -287,10 +305,9 @@ bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int desti
     bool found = false;
     float d = 0.0f;
     int e = -1;
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t remaining = slots; remaining != 0; remaining &= remaining - 1)
     {
-        if (((slots >> i) & 1u) == 0)
-            continue;
+        const int i = lowestSlot (remaining);
         auto& slot = m_modMatrixSlots[(size_t) i];
         // An amount that is not modulated evaluates to itself; at 0 the slot reads a source of 0
         // and adds nothing.
@@ -355,8 +372,8 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
     return evaluateLanes (parameterValue, destination, numSamples, candidateSlots, run, values, modulated);
 }
 
-bool CQUOXSettings::evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
-                                    const int* voices, int numVoices, float* values, bool* modulated)
+bool CQUOXSettings::evaluateVoicesFromMatrix (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
+                                              const int* voices, int numVoices, float* values, bool* modulated)
 {
     if (numVoices <= 0 || numVoices > kNumVoices || m_paramState == nullptr || m_modMatrixSlots[0].source == nullptr)
         return false;
@@ -649,10 +666,14 @@ void CQUOXSettings::takeOverDisplayValues (int destination, int voice)
     if (from == voice || cache.displayCopied[destination][voice] == cache.generation)
         return;
     cache.displayCopied[destination][voice] = cache.generation;
-    for (int i = 0; i < kNumSlots; ++i)
-        if ((cache.slots[destination] >> i) & 1u)
-            if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
-                sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
+    // The destination's slots alone (one or two, mostly), lowest first; at one-sample blocks every
+    // voice passes here at every call.
+    for (uint32_t slots = cache.slots[destination]; slots != 0; slots &= slots - 1)
+    {
+        const int i = lowestSlot (slots);
+        if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
+            sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
+    }
 }
 
 uint32_t CQUOXSettings::nextRandom()
