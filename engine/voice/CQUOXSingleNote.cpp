@@ -878,7 +878,9 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
                0.04f, 1, panLaws[5], nullptr, nullptr);
     }
-    publishShownSamplerPositions (samplerOn);
+    // With the sampler off the marks are cleared once: storing a count of 0 again changes nothing.
+    if (samplerOn || shownSamplerCount.load() != 0)
+        publishShownSamplerPositions (samplerOn);
 
     // Amplitude envelopes, then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
