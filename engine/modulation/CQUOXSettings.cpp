@@ -64,12 +64,6 @@ void CQUOXSettings::takeOverEditedPatterns()
     CQUOXPatternHandover::takeOver (m_ARPData, m_ARPData_changed);
 }
 
-void CQUOXSettings::storeModMatrixPosition (const ModMatrixPosition& position)
-{
-    const auto packed = (int64_t) ((uint64_t) (uint32_t) position.voiceNo << 32 | (uint64_t) (uint32_t) position.sampleNo);
-    m_modMatrixPosition.store (packed, std::memory_order_relaxed);
-}
-
 ModMatrixPosition CQUOXSettings::loadModMatrixPosition() const
 {
     const auto packed = (uint64_t) m_modMatrixPosition.load (std::memory_order_relaxed);

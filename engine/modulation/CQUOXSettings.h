@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -74,7 +75,18 @@ public:
     // by side. False (values untouched) when they cannot be: a drift source steps its random walk at
     // every evaluation, and an amount that is modulated itself is evaluated per voice.
     bool evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo, const int* voices,
-                         int numVoices, float* values, bool* modulated);
+                         int numVoices, float* values, bool* modulated)
+    {
+        // An unmodulated destination gives every voice the parameter's own value, here without a call.
+        if (numVoices > 0 && numVoices <= kNumVoices && (unsigned) destination < (unsigned) kNumDestinations
+            && ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed) && m_paramState != nullptr
+            && m_modMatrixSlots[0].source != nullptr)
+        {
+            std::fill (values, values + numVoices, parameterValue->load (std::memory_order_relaxed));
+            return true;
+        }
+        return evaluateVoicesFromMatrix (parameterValue, destination, sampleNo, voices, numVoices, values, modulated);
+    }
     void modMatrixSwapSlots (int slotA, int slotB);
     void modMatrixClearSlot (int slot);
     void modMatrixClearAll();
@@ -83,7 +95,12 @@ public:
     // The drift sources' generator; tests seed it to get repeatable drift.
     void seedRandom (uint32_t seed) { m_randomState = seed != 0 ? seed : 0x9e3779b9u; }
 
-    void storeModMatrixPosition (const ModMatrixPosition& position);
+    // Every voice stores its position at every sub-block: inline, it is one store.
+    void storeModMatrixPosition (const ModMatrixPosition& position)
+    {
+        const auto packed = (int64_t) ((uint64_t) (uint32_t) position.voiceNo << 32 | (uint64_t) (uint32_t) position.sampleNo);
+        m_modMatrixPosition.store (packed, std::memory_order_relaxed);
+    }
     ModMatrixPosition loadModMatrixPosition() const;
 
     QUOXAudioProcessor* m_processor = nullptr;
@@ -198,6 +215,9 @@ private:
                   const juce::String& curve, const juce::String& polarity);
     uint32_t nextRandom();
     bool sourceSameForEveryVoice (int source) const;
+
+    bool evaluateVoicesFromMatrix (std::atomic<float>* parameterValue, int destination, int64_t sampleNo, const int* voices,
+                                   int numVoices, float* values, bool* modulated);
 
     std::unique_ptr<VoiceEvaluationCache> m_sharedVoiceEvaluations;
     float voiceDestinationValueFromMatrix (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,

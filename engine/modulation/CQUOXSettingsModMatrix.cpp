@@ -39,6 +39,11 @@ const SlotFields slotFields[CQUOXSettings::kNumSlots] = {
     { &CQUOXParamState::m_fModMatVal16, &CQUOXParamState::m_fModMatCurve16, &CQUOXParamState::m_uModMatSrce16, &CQUOXParamState::m_uModMatDest16, &CQUOXParamState::m_uModMatPolarity16 },
 };
 
+// The slots are visited through their bits, lowest first: a destination has one or two slots,
+// and a loop over all sixteen cost more than their evaluation at one-sample blocks.
+constexpr uint32_t kAllSlots = (1u << CQUOXSettings::kNumSlots) - 1;
+inline int lowestSlot (uint32_t slots) { return __builtin_ctz (slots); }
+
 constexpr float kTwoOver127 = 0.015748031f;
 constexpr float kOneOver63 = 0.015873017f;
 constexpr float kOneOver64 = 0.015625f;
@@ -183,6 +188,11 @@ uint32_t CQUOXSettings::modMatrixSourcesInUse() const
 float CQUOXSettings::getParameterValueWithMatrixModulation (std::atomic<float>* parameterValue, int destination,
                                                             const ModMatrixPosition* position, bool* modulated)
 {
+    // A destination that no slot modulates is the parameter's own value, without the evaluation's
+    // set-up: the filters, effects and modulators ask for a hundred of those at every call.
+    if ((unsigned) destination >= (unsigned) kNumDestinations
+        || ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+        return parameterValue->load (std::memory_order_relaxed);
     return evaluate (parameterValue, destination, position, modulated, 0);
 }
 
@@ -202,9 +212,10 @@ float CQUOXSettings::evaluate (std::atomic<float>* parameterValue, int destinati
     float d = 0.0f;
     int e = -1;
 
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t candidates = candidateSlots & kAllSlots; candidates != 0; candidates &= candidates - 1)
     {
-        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
+        const int i = lowestSlot (candidates);
+        if (! slotAimedAt (i, destination))
             continue;
         auto& slot = m_modMatrixSlots[(size_t) i];
 
@@ -276,9 +287,10 @@ bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int desti
     }
 
     uint32_t slots = 0;
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t candidates = candidateSlots & kAllSlots; candidates != 0; candidates &= candidates - 1)
     {
-        if (((candidateSlots >> i) & 1u) == 0 || ! slotAimedAt (i, destination))
+        const int i = lowestSlot (candidates);
+        if (! slotAimedAt (i, destination))
             continue;
         const int src = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
         if (src == 24 || src == 25
@@ -293,10 +305,9 @@ bool CQUOXSettings::evaluateLanes (std::atomic<float>* parameterValue, int desti
     bool found = false;
     float d = 0.0f;
     int e = -1;
-    for (int i = 0; i < kNumSlots; ++i)
+    for (uint32_t remaining = slots; remaining != 0; remaining &= remaining - 1)
     {
-        if (((slots >> i) & 1u) == 0)
-            continue;
+        const int i = lowestSlot (remaining);
         auto& slot = m_modMatrixSlots[(size_t) i];
         // An amount that is not modulated evaluates to itself; at 0 the slot reads a source of 0
         // and adds nothing.
@@ -361,8 +372,8 @@ bool CQUOXSettings::evaluateRun (std::atomic<float>* parameterValue, int destina
     return evaluateLanes (parameterValue, destination, numSamples, candidateSlots, run, values, modulated);
 }
 
-bool CQUOXSettings::evaluateVoices (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
-                                    const int* voices, int numVoices, float* values, bool* modulated)
+bool CQUOXSettings::evaluateVoicesFromMatrix (std::atomic<float>* parameterValue, int destination, int64_t sampleNo,
+                                              const int* voices, int numVoices, float* values, bool* modulated)
 {
     if (numVoices <= 0 || numVoices > kNumVoices || m_paramState == nullptr || m_modMatrixSlots[0].source == nullptr)
         return false;
@@ -494,27 +505,54 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
     ++cache.generation;
     cache.blockStart = startSample;
     cache.blockLength = startSample >= 0 && numSamples > 0 && numSamples <= VoiceEvaluationCache::kWindow ? numSamples : 0;
+    bool anyModulated = false;
+    for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
+        anyModulated = anyModulated | m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
+    if (! anyModulated)
+    {
+        // No voice destination is modulated: none has a slot or is shared, whatever the slots
+        // hold (the misses and the slots' sources are read for shared destinations only). A patch
+        // without voice routings asks this at every call, and its layout is written only once.
+        if (! cache.withoutSlots)
+        {
+            std::fill (std::begin (cache.shared), std::end (cache.shared), false);
+            std::fill (std::begin (cache.slots), std::end (cache.slots), 0u);
+            cache.withoutSlots = true;
+        }
+        m_voiceDestinationsWithoutSlots = (uint64_t { 1 } << VoiceEvaluationCache::kDestinations) - 1;
+        return;
+    }
+    cache.withoutSlots = false;
     std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
+    // The slots aimed at each voice destination, and those whose source is the same for every
+    // voice with an amount that is not modulated itself. A slot aims at one destination at most,
+    // so each slot's fields are read once instead of once for every modulated destination. The
+    // sources are read for these slots alone: the display hand-over reads those of a destination's
+    // slots only.
+    uint32_t aimed[VoiceEvaluationCache::kDestinations] {};
+    uint32_t sharable = 0;
     for (int i = 0; i < kNumSlots; ++i)
+    {
+        const int d = m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed);
+        if (d < 0 || d >= VoiceEvaluationCache::kDestinations || ! slotAimedAt (i, d))
+            continue;
+        aimed[d] |= 1u << i;
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
+        if (sourceSameForEveryVoice (cache.sources[i])
+            && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed))
+            sharable |= 1u << i;
+    }
+    uint64_t withoutSlots = 0;
     for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
     {
-        const bool modulatedHere = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
-        bool shared = modulatedHere;
-        uint32_t slots = 0;
-        for (int i = 0; i < kNumSlots && modulatedHere; ++i)
-        {
-            if (! slotAimedAt (i, d))
-                continue;
-            slots |= 1u << i;
-            shared = shared && sourceSameForEveryVoice (cache.sources[i])
-                     && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed);
-        }
-        cache.shared[d] = shared && slots != 0;
+        // Only a modulated destination has slots here.
+        const uint32_t slots = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed) ? aimed[d] : 0u;
+        cache.shared[d] = slots != 0 && (slots & ~sharable) == 0;
         cache.slots[d] = slots;
         if (slots == 0)
-            m_voiceDestinationsWithoutSlots |= uint64_t { 1 } << d;
+            withoutSlots |= uint64_t { 1 } << d;
     }
+    m_voiceDestinationsWithoutSlots = withoutSlots;
 }
 
 void CQUOXSettings::endVoiceEvaluations()
@@ -628,10 +666,14 @@ void CQUOXSettings::takeOverDisplayValues (int destination, int voice)
     if (from == voice || cache.displayCopied[destination][voice] == cache.generation)
         return;
     cache.displayCopied[destination][voice] = cache.generation;
-    for (int i = 0; i < kNumSlots; ++i)
-        if ((cache.slots[destination] >> i) & 1u)
-            if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
-                sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
+    // The destination's slots alone (one or two, mostly), lowest first; at one-sample blocks every
+    // voice passes here at every call.
+    for (uint32_t slots = cache.slots[destination]; slots != 0; slots &= slots - 1)
+    {
+        const int i = lowestSlot (slots);
+        if (const int src = cache.sources[i]; src >= 0 && src < kNumSources)
+            sourceDisplayValues[i][src][voice] = sourceDisplayValues[i][src][from].load();
+    }
 }
 
 uint32_t CQUOXSettings::nextRandom()

@@ -18,7 +18,9 @@ struct VoiceEvaluationCache
     uint32_t generation = 0;
     bool shared[kDestinations] {};
     uint32_t slots[kDestinations] {}; // the matrix slots aimed at each destination, one bit each
-    int sources[kSlots] {};
+    // shared and slots stand all false and 0, as they do while no voice destination is modulated.
+    bool withoutSlots = true;
+    int sources[kSlots] {}; // each slot's source, kept for the slots aimed at a voice destination
     int evaluatedBy[kDestinations] {};
     // The sub-block in which each voice last took over the evaluating voice's knob values.
     uint32_t displayCopied[kDestinations][kVoices] {};

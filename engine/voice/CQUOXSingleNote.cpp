@@ -27,6 +27,8 @@ namespace
 constexpr float kPiOver4 = 0.785398163f;
 
 bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_relaxed) == 1.0f; }
+// The lowest bank of a set of banks (bit b for bank b, not empty).
+int lowestBank (unsigned banks) noexcept { return __builtin_ctz (banks); }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
 
 // A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
@@ -52,6 +54,36 @@ void applySpread (float* left, float* right, int n, float spread) noexcept
     }
 }
 
+// x[i] *= a and x[i] *= y[i], the products FloatVectorOperations::multiply gives, in the voice's own
+// passes: at the few samples of a small host block its call costs more than the products.
+void multiplyBy (float* x, float a, int n) noexcept
+{
+    const QUOXSimd av (a);
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (x + i) * av).storeUnaligned (x + i);
+    for (; i < n; ++i)
+        x[i] *= a;
+}
+
+void multiplyBy (float* x, const float* y, int n) noexcept
+{
+    int i = 0;
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (x + i) * QUOXSimd::loadUnaligned (y + i)).storeUnaligned (x + i);
+    for (; i < n; ++i)
+        x[i] *= y[i];
+}
+
+// x[0..n) times a constant gain: cleared at 0, untouched at 1.
+void applyConstantGain (float* x, int n, float a) noexcept
+{
+    if (a == 0.0f)
+        std::fill (x, x + n, 0.0f);
+    else if (a != 1.0f)
+        multiplyBy (x, a, n);
+}
+
 // Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant; with a voice
 // gain, by that first (x g, then the line), in the same pass: the floats of one pass after the other.
 void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = nullptr)
@@ -75,11 +107,9 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
             for (; i < n; ++i)
                 x[i] *= a + (float) i * d;
     }
-    else if (a == 0.0f)
-        juce::FloatVectorOperations::clear (x, n);
-    else if (voiceGain == nullptr && a != 1.0f)
-        juce::FloatVectorOperations::multiply (x, a, n);
-    else if (voiceGain != nullptr && a != 1.0f)
+    else if (voiceGain == nullptr || a == 0.0f)
+        applyConstantGain (x, n, a);
+    else if (a != 1.0f)
     {
         const QUOXSimd av (a);
         int i = 0;
@@ -88,8 +118,8 @@ void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = 
         for (; i < n; ++i)
             x[i] = (x[i] * voiceGain[i]) * a;
     }
-    else if (voiceGain != nullptr)
-        juce::FloatVectorOperations::multiply (x, voiceGain, n);
+    else
+        multiplyBy (x, voiceGain, n);
 }
 
 #if QUOX_PAN_AVX2
@@ -634,9 +664,7 @@ bool CQUOXSingleNote::holdsNoteOrTable() const
 
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
 {
-    // A free voice that ended and released everything: the calls below would find it silent and
-    // change nothing. Half the voices of a small host block pass here at every call.
-    if (resting && currentNote == -1)
+    if (restsFree())
         return;
     // Sub-blocks longer than the voice's scratch space (a host block above the prepared size) are
     // rendered in pieces, so no write ever passes the end of a scratch buffer.
@@ -666,20 +694,25 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     settings->storeModMatrixPosition ({ v, startSample });
 
+    // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
+    unsigned rendered = 0;
     for (int b = 0; b < 4; ++b)
     {
         const int count = isOn (P.*oscOnOff[b]) ? juce::jlimit (1, 24, (int) oscillators[b].numOscillators) : 0;
-        if (isOn (P.*oscRetrig[b]) && count > bankOscCount[b] && bankOscCount[b] > 0)
+        if (count > bankOscCount[b] && bankOscCount[b] > 0 && isOn (P.*oscRetrig[b]))
             for (int i = juce::jmax (1, bankOscCount[b] - 1); i < count; ++i)
                 oscillators[b].phase[i] = oscillators[b].phase[0];
         bankOscCount[b] = count;
+        rendered |= count > 0 ? 1u << b : 0u;
     }
     const bool noiseSounds = isOn (P.m_bNoiseOnOff) && noiseReceived;
     voiceOscCount = bankOscCount[0] + bankOscCount[1] + bankOscCount[2] + bankOscCount[3] + (noiseSounds ? 1 : 0);
 
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0)
-            bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+    }
 
     // Pitch: modulation, cents and bends once per sub-block; glides in steps of 10 N - 9 samples.
     bool pitchModulated = false;
@@ -727,10 +760,11 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         voiceGain = steps;
     }
 
-    // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated.
+    // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
+    // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
                       std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
-                      PanLaw& law, float* lastLeft, float* lastRight) {
+                      PanLaw& law, float* lastLeft, float* lastRight) __attribute__ ((always_inline)) {
         const float panTarget = modulated (panValue, panDest, startSample) * 0.01f;
         const float gainTarget = modulated (gainValue, gainDest, startSample) * gainScale;
         if (firstBlock)
@@ -760,7 +794,15 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         const float cos0 = law.cosine, sin0 = law.sine;
         law.take (a1);
         const float cos1 = law.cosine, sin1 = law.sine;
-        applyPanGainRamps (left, right, numSamples, cos0 * g0, cos1 * g1, sin0 * g0, sin1 * g1, voiceGain);
+        const float leftA = cos0 * g0, leftB = cos1 * g1, rightA = sin0 * g0, rightB = sin1 * g1;
+        // A pan and gain that stand still and no voice gain: two constant gains, without a call.
+        if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
+        {
+            applyConstantGain (left, numSamples, leftA);
+            applyConstantGain (right, numSamples, rightA);
+        }
+        else
+            applyPanGainRamps (left, right, numSamples, leftA, leftB, rightA, rightB, voiceGain);
         if (lastLeft != nullptr)
         {
             *lastLeft = cos1 * g1;
@@ -770,7 +812,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     for (int b = 3; b >= 0; --b)
     {
-        if (bankOscCount[b] <= 0)
+        if ((rendered >> b & 1u) == 0)
         {
             followBankTable (b, false);
             continue;
@@ -836,24 +878,36 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
                0.04f, 1, panLaws[5], nullptr, nullptr);
     }
-    publishShownSamplerPositions (samplerOn);
+    // With the sampler off the marks are cleared once: storing a count of 0 again changes nothing.
+    if (samplerOn || shownSamplerCount.load() != 0)
+        publishShownSamplerPositions (samplerOn);
 
     // Amplitude envelopes, then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
         const int m = juce::jlimit (0, 4, asInt (choice));
         const float* env = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
-        juce::FloatVectorOperations::multiply (out.getWritePointer (0, startSample), env, numSamples);
-        juce::FloatVectorOperations::multiply (out.getWritePointer (1, startSample), env, numSamples);
+        multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
+        multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
     };
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0)
-            envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
+    }
     if (tail.active)
         renderTail (buffers, startSample, numSamples);
-    for (int b = 0; b < 4; ++b)
-        if (bankOscCount[b] > 0 || tail.count[b] > 0)
-            RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
-                                       startSample, numSamples, 1.0f);
+    // The banks summed: those rendered and those an old note's tail sounded in (the counts are
+    // never negative, so their OR tells whether any is set).
+    unsigned summed = rendered;
+    if ((tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) > 0)
+        for (int b = 0; b < 4; ++b)
+            summed |= tail.count[b] > 0 ? 1u << b : 0u;
+    for (unsigned m = summed; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
+                                   startSample, numSamples, 1.0f);
+    }
     if (noiseSounds)
     {
         auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];

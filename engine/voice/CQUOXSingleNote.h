@@ -68,7 +68,9 @@ public:
     void channelPressureChanged (int value) override;
     void renderNextBlock (RoutingBuffers& buffers, int startSample, int numSamples) override
     {
-        renderVoiceBlock (buffers, startSample, numSamples);
+        // Half the voices of a small host block rest: they return here, before the render's set-up.
+        if (! restsFree())
+            renderVoiceBlock (buffers, startSample, numSamples);
     }
     bool isPlayingButReleased() const override { return isVoiceActive() && vca.released; }
     void clearCurrentNote() override;
@@ -91,6 +93,8 @@ public:
     // Set by an ended voice that holds nothing and runs no envelope, cleared when a note starts:
     // the render returns at once. Beside the pointers every call reads, not on a line of its own.
     bool resting = false;
+    // A free voice that ended and released everything: its render would find it silent and change nothing.
+    bool restsFree() const noexcept { return resting && currentNote == -1; }
     // Some entry of parkedTables holds a table.
     bool tablesParked = false;
     CQUOXOscillator oscillators[4];

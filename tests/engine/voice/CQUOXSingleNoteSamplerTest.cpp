@@ -187,3 +187,30 @@ TEST (CQUOXSingleNoteSampler, LevelHoldsAtEveryPlaybackSpeed)
     for (int ratio = 2; ratio <= 21; ++ratio)
         EXPECT_NEAR (levelAt (ratio), reference, 0.1) << "ratio " << ratio; // dB
 }
+
+// The sample view's play marks follow the sampler switch: turned off under a playing note they are
+// gone at the next block and stay gone, turned on again they come back, at any host block size.
+TEST (CQUOXSingleNoteSampler, PlayMarksFollowTheSamplerSwitch)
+{
+    for (const int block : { 1, 64, 512 })
+    {
+        SCOPED_TRACE (block);
+        auto p = samplerProcessor (makeSample (48000, 48000.0, 60, true, 1000, 40000));
+        // OSC A keeps the voice sounding while the sampler is off.
+        p->setParameterText ("m_bOscOnOff_OscA", "On", false);
+        render (*p, { on (0, 60) }, 2048, block);
+        auto& voice = firstActive (*p);
+        ASSERT_TRUE (voice.isVoiceActive());
+        EXPECT_GT (voice.shownSamplerCount.load(), 0);
+        p->setParameterText ("m_bSamplerOnOff", "Off", false);
+        for (int k = 0; k < 3; ++k)
+        {
+            render (*p, {}, block, block);
+            ASSERT_TRUE (voice.isVoiceActive());
+            EXPECT_EQ (voice.shownSamplerCount.load(), 0) << "block " << k << " after the switch";
+        }
+        p->setParameterText ("m_bSamplerOnOff", "On", false);
+        render (*p, {}, block, block);
+        EXPECT_GT (voice.shownSamplerCount.load(), 0);
+    }
+}
