@@ -333,17 +333,61 @@ float CQUOXMSEGEnvelope::renderSample (bool ignoreSustain, bool valueMode, int s
         return 0.0f;
     }
 
+    const float out = settleLevel (l, h);
+    if (positionInSegment >= length)
+        endOfSegment (ignoreSustain);
+    return out;
+}
+
+float CQUOXMSEGEnvelope::settleLevel (double l, double h)
+{
     // Limited on both sides: when a segment's direction and its constants disagree (equal levels
     // moved apart by the release), the recursion would otherwise run away while holding.
     curveState = std::clamp (curveState, 0.0, 1.0);
     level = rising ? l + (h - l) * curveState : l + (h - l) * (1.0 - curveState);
     if (! std::isfinite (level))
         level = 0.0;
-    const float out = (float) level;
+    return (float) level;
+}
 
-    if (positionInSegment >= length)
-        endOfSegment (ignoreSustain);
-    return out;
+bool CQUOXMSEGEnvelope::playHeld (float* output, int first, int count)
+{
+    if (output == nullptr || first < 0 || count <= 0)
+        return false;
+    // What a step of renderSample would find different from a plain hold step.
+    if (! active || fastRelease || released || releasing || lastSampleWasSynced || data == nullptr || data->loopEnabled
+        || data->needsRecalc.load (std::memory_order_relaxed) != 0 || data->lastSampleRate != sampleRate())
+        return false;
+    const int n = (int) data->controlPoints.size();
+    const int k = segmentIndex;
+    // The held point must not be the last one: there the step ends the player instead.
+    if (k < 0 || k + 2 >= n)
+        return false;
+    MSEGControlPoint* points = data->controlPoints.data();
+    const auto& endPoint = points[k + 1];
+    const int32_t length = endPoint.segmentLength;
+    const double heldCurve = rising ? 1.0 : 0.0;
+    // The state the hold leaves: one sample before the segment end, on the end of the curve.
+    if (! endPoint.isSustain || length < 0 || positionInSegment != length - 1 || curveState != heldCurve)
+        return false;
+
+    // One step, as renderSample takes it: fresh segment pointers, the display entries (position
+    // clipped to the length), the curve advanced from its end, the level, and the hold again.
+    segmentStart = points + k;
+    segmentEnd = points + k + 1;
+    cachedSegment = k;
+    lastSegmentBound = n - 1;
+    data->setDisplayEntry (voiceSlot, k, length, length, true);
+    if (editedData != nullptr && editedData != data)
+        editedData->setDisplayEntry (voiceSlot, k, length, length, true);
+    if (length != 0)
+        curveState = endPoint.curveCoefficient * curveState + endPoint.curveOffset;
+    const float out = settleLevel ((double) (float) points[k].yVal, (double) (float) endPoint.yVal);
+    curveState = heldCurve;
+    // Every further step reads the same values again.
+    std::fill_n (output + first, (size_t) count, out);
+    sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
+    return true;
 }
 
 //==============================================================================

@@ -27,6 +27,13 @@ public:
 
     // Writes count levels to output[first] onwards. ignoreSustain plays through the sustain point.
     void getEnvelopeBlock (float* output, int first, int count, bool ignoreSustain);
+    // While the player holds at its sustain point in the state a hold step leaves behind, every
+    // further step of getEnvelopeBlock (without ignoreSustain) reads the same values and leaves the
+    // same state: this plays count of them at once, with the same levels, state and display
+    // entries, and returns true. Returns false without touching anything when the next step would
+    // be anything else (the hold just being reached, a note-off, a fast release, a loop, a shape
+    // or rate change waiting for its rebuild).
+    bool playHeld (float* output, int first, int count);
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
     float getEnvelopeValue (int sampleIndex);
 
@@ -59,6 +66,9 @@ private:
     void enterSegment (int k);
     void enterSegmentOrRestart (int k);
     void endOfSegment (bool ignoreSustain);
+    // Ends a step: limits curveState, sets the level between the segment's levels l and h from it
+    // and returns that level.
+    float settleLevel (double l, double h);
     void writeDisplay (int32_t length);
     int sampleRate() const;
     bool syncedModeApplies() const;
