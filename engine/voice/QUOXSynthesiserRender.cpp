@@ -200,12 +200,22 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     bool anyLFOAfterEnvelopes = false;
     for (int k = 0; k < 5; ++k)
         anyLFOAfterEnvelopes = anyLFOAfterEnvelopes || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]);
-    // Whether an envelope's times or sustain are modulated is the same for every voice.
+    bool anyLFOBeforeEnvelopes = false;
+    for (int k = 0; k < 5; ++k)
+        anyLFOBeforeEnvelopes = anyLFOBeforeEnvelopes || (buffers.lfoNeeded[k] && lfoBeforeEnvelopes[k]);
+    // The envelopes this block plays, from MSEG 5 down, and whether their times or sustain are
+    // modulated: both are the same for every voice.
+    int envelopesPlayed[5];
+    int numEnvelopesPlayed = 0;
     bool shapeModulated[5] {};
-    for (int m = 0; m < 5; ++m)
+    CQUOXMSEGEnvelope::SharedHoldStep heldSteps[5];
+    for (int m = 4; m >= 0; --m)
         if (buffers.msegNeeded[m])
+        {
+            envelopesPlayed[numEnvelopesPlayed++] = m;
             for (int dest : { 40 + 4 * m, 41 + 4 * m, 42 + 4 * m, 43 + 4 * m, 60 + 3 * m, 61 + 3 * m, 62 + 3 * m })
                 shapeModulated[m] = shapeModulated[m] || settings->m_bDestinationModulated[(size_t) dest].load();
+        }
     // Per-voice LFO runs that wait for the end of the voice loop, per LFO number.
     struct DeferredLFORun
     {
@@ -255,13 +265,12 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
         const int vn = v->voiceNumber;
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 5 && anyLFOBeforeEnvelopes; ++k)
             if (lfoBeforeEnvelopes[k] && buffers.lfoNeeded[k])
                 runVoiceLFO (v, k, false);
-        for (int m = 4; m >= 0; --m)
+        for (int e = 0; e < numEnvelopesPlayed; ++e)
         {
-            if (! buffers.msegNeeded[m])
-                continue;
+            const int m = envelopesPlayed[e];
             auto& player = v->vca.envelopes[m];
             if (! player.active)
                 continue;
@@ -270,7 +279,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             uint8_t* flags = buffers.msegActiveForWriting (m, vn);
             auto& data = settings->m_MSEGData[m];
             int pos = startSample;
-            if (! shapeModulated[m] && player.playHeld (env, pos, numSamples))
+            if (! shapeModulated[m] && player.playHeld (env, pos, numSamples, &heldSteps[m]))
             {
                 markActive (flags + pos, numSamples);
                 pos = end;

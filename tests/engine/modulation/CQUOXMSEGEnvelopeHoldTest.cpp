@@ -77,6 +77,9 @@ struct Rig
         makeShape (data, s);
         player.init (&timing, &data, &edited, 5);
         player.start();
+        // A second voice's player of the same shape, started later: it reaches the hold later and
+        // meets the first one's step through the block's shared entry.
+        other.init (&timing, &data, &edited, 6);
     }
 
     void apply (Change c)
@@ -88,12 +91,15 @@ struct Rig
                 break;
             case Change::noteOff:
                 player.noteOff (0.8f);
+                other.noteOff (0.8f);
                 break;
             case Change::fastRelease:
                 player.fastRelease = true;
+                other.fastRelease = true;
                 break;
             case Change::restart:
                 player.start();
+                other.start();
                 break;
             case Change::sustainEditedAndMarked:
                 sustainPoint().yVal = 0.25;
@@ -120,21 +126,30 @@ struct Rig
         }
     }
 
-    // One host block, played as the voice loop plays it when the shortcut is allowed.
-    std::vector<float> play (int n, bool shortcut)
+    // One host block of both players, played as the voice loop plays them when the shortcut is
+    // allowed: one shared entry for the block. The second player starts at startOtherAt.
+    std::vector<float> play (int n, bool shortcut, int blockIndex, int startOtherAt)
     {
-        std::vector<float> out ((size_t) n, -1.0f);
-        if (shortcut && player.playHeld (out.data(), 0, n))
-            ++shortcutsTaken;
-        else
-            player.getEnvelopeBlock (out.data(), 0, n, false);
+        if (blockIndex == startOtherAt)
+            other.start();
+        std::vector<float> out ((size_t) (2 * n), -1.0f);
+        CQUOXMSEGEnvelope::SharedHoldStep shared;
+        CQUOXMSEGEnvelope* players[] = { &player, &other };
+        for (int p = 0; p < 2; ++p)
+        {
+            float* o = out.data() + p * n;
+            if (shortcut && players[p]->playHeld (o, 0, n, &shared))
+                ++shortcutsTaken[p];
+            else
+                players[p]->getEnvelopeBlock (o, 0, n, false);
+        }
         return out;
     }
 
     MSEGPlayTiming timing;
     CQUOXMSEGData data, edited;
-    CQUOXMSEGEnvelope player;
-    int shortcutsTaken = 0;
+    CQUOXMSEGEnvelope player, other;
+    int shortcutsTaken[2] {};
 };
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
@@ -142,22 +157,30 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 void expectSameState (const Rig& a, const Rig& b, const char* where)
 {
     SCOPED_TRACE (where);
-    EXPECT_EQ (a.player.active, b.player.active);
-    EXPECT_EQ (a.player.level, b.player.level);
-    EXPECT_EQ (a.player.curveState, b.player.curveState);
-    EXPECT_EQ (a.player.segmentIndex, b.player.segmentIndex);
-    EXPECT_EQ (a.player.positionInSegment, b.player.positionInSegment);
-    EXPECT_EQ (a.player.sampleCounter, b.player.sampleCounter);
-    EXPECT_EQ (a.player.releasing, b.player.releasing);
-    EXPECT_EQ (a.data.needsRecalc.load(), b.data.needsRecalc.load());
-    for (const auto* copies : { &a.data, &a.edited })
+    for (int p = 0; p < 2; ++p)
     {
-        const auto& other = copies == &a.data ? b.data : b.edited;
-        EXPECT_EQ (copies->displaySegment[5].load(), other.displaySegment[5].load());
-        EXPECT_EQ (copies->displayPosition[5].load(), other.displayPosition[5].load());
-        EXPECT_EQ (copies->displayLength[5].load(), other.displayLength[5].load());
-        EXPECT_EQ (copies->displayActive[5].load(), other.displayActive[5].load());
+        const auto& x = p == 0 ? a.player : a.other;
+        const auto& y = p == 0 ? b.player : b.other;
+        SCOPED_TRACE (testing::Message() << "player " << p);
+        EXPECT_EQ (x.active, y.active);
+        EXPECT_EQ (x.level, y.level);
+        EXPECT_EQ (x.curveState, y.curveState);
+        EXPECT_EQ (x.segmentIndex, y.segmentIndex);
+        EXPECT_EQ (x.positionInSegment, y.positionInSegment);
+        EXPECT_EQ (x.sampleCounter, y.sampleCounter);
+        EXPECT_EQ (x.releasing, y.releasing);
+        for (const auto* copies : { &a.data, &a.edited })
+        {
+            const auto& other = copies == &a.data ? b.data : b.edited;
+            const int slot = x.voiceSlot;
+            EXPECT_EQ (copies->displaySegment[slot].load(), other.displaySegment[slot].load());
+            EXPECT_EQ (copies->displayPosition[slot].load(), other.displayPosition[slot].load());
+            EXPECT_EQ (copies->displayLength[slot].load(), other.displayLength[slot].load());
+            EXPECT_EQ (copies->displayActive[slot].load(), other.displayActive[slot].load());
+        }
     }
+    EXPECT_EQ (a.data.needsRecalc.load(), b.data.needsRecalc.load());
+    EXPECT_EQ (a.data.positionsChanged.load(), b.data.positionsChanged.load());
 }
 } // namespace
 
@@ -178,6 +201,7 @@ TEST (CQUOXMSEGEnvelopeHold, ShortcutPlaysWhatSteppingPlaysAcrossEveryChangeBetw
                 // Long enough to reach the hold (up to 15 ms) and to play on after the change.
                 const int blocks = 4800 / block + 2;
                 const int changeAt = blocks / 2;
+                const int startOtherAt = blocks / 8;
                 for (int b = 0; b < blocks; ++b)
                 {
                     if (b == changeAt)
@@ -185,18 +209,19 @@ TEST (CQUOXMSEGEnvelopeHold, ShortcutPlaysWhatSteppingPlaysAcrossEveryChangeBetw
                         stepped.apply (change);
                         shortcut.apply (change);
                     }
-                    const auto want = stepped.play (block, false);
-                    const auto got = shortcut.play (block, true);
-                    for (int i = 0; i < block; ++i)
+                    const auto want = stepped.play (block, false, b, startOtherAt);
+                    const auto got = shortcut.play (block, true, b, startOtherAt);
+                    for (int i = 0; i < 2 * block; ++i)
                         ASSERT_TRUE (sameBits (want[(size_t) i], got[(size_t) i]))
                             << "block " << b << " sample " << i << ": " << want[(size_t) i] << " vs " << got[(size_t) i];
                     if (b == changeAt || b == blocks - 1)
                         expectSameState (stepped, shortcut, b == changeAt ? "after the change" : "at the end");
                 }
-                // The holds of all but the last shape are played by the shortcut.
-                if (shape != Shape::sustainIsLastPoint)
-                    EXPECT_GT (shortcut.shortcutsTaken, 0);
-                else
-                    EXPECT_EQ (shortcut.shortcutsTaken, 0);
+                // The holds of all but the last shape are played by the shortcut, by both players.
+                for (int taken : shortcut.shortcutsTaken)
+                    if (shape != Shape::sustainIsLastPoint)
+                        EXPECT_GT (taken, 0);
+                    else
+                        EXPECT_EQ (taken, 0);
             }
 }
