@@ -39,15 +39,17 @@ public:
     // Within one block nothing changes a shape whose times and sustain no voice modulates, so
     // every player of it held at the same point in the same direction steps to the same level: a
     // SharedHoldStep kept for the block hands the first such step's level to the other players.
+    // Only data is set before the entry is filled (a block sets up five of them per call); the
+    // rest is read only once data names the shape.
     struct SharedHoldStep
     {
         const CQUOXMSEGData* data = nullptr; // null until a player's step fills it
-        uint32_t rebuilds = 0;               // the shape's coefficientRebuilds at that step
-        int32_t segment = -1;
-        bool rising = false;
-        int32_t length = 0;
-        int32_t lastBound = 0;
-        double level = 0.0;
+        uint32_t rebuilds;                   // the shape's coefficientRebuilds at that step
+        int32_t segment;
+        bool rising;
+        int32_t length;
+        int32_t lastBound;
+        double level;
     };
     bool playHeld (float* output, int first, int count, SharedHoldStep* shared = nullptr);
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
