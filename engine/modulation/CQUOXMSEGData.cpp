@@ -504,6 +504,7 @@ void CQUOXMSEGData::calcSegmentCoefficients (int sampleRate, int segment, int po
         return;
 
     lastSampleRate = sampleRate;
+    ++coefficientRebuilds;
     if (n == 1)
     {
         needsRecalc = 0;

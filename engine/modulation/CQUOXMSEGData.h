@@ -10,6 +10,12 @@
 
 struct MSEGShape;
 
+#if defined(__GNUC__) || defined(__clang__)
+ #define QUOX_MSEG_DISPLAY_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define QUOX_MSEG_DISPLAY_INLINE __forceinline
+#endif
+
 // One modulation shape drawn as control points: an MSEG envelope (MSEG 1 to 5) or a step-sequencer
 // pattern (step sequencer 1 to 3). Besides the points it keeps the attack, decay and release times
 // and the sustain level the shape stands for, the step bars of a pattern, the per-segment curve
@@ -80,6 +86,16 @@ public:
 
     // Writes one voice slot's display entry; raises positionsChanged when it differs.
     void setDisplayEntry (int voiceSlot, int32_t segment, int32_t position, int32_t length, bool active);
+    // True when the slot's entry already holds these values: writing them again would change nothing.
+    // Asked twice per held player and block, it is always inlined: the call would cost as much.
+    QUOX_MSEG_DISPLAY_INLINE bool displayEntryIs (int voiceSlot, int32_t segment, int32_t position, int32_t length, bool active) const noexcept
+    {
+        return voiceSlot >= 0 && voiceSlot < kNumDisplaySlots
+               && displaySegment[voiceSlot].load (std::memory_order_relaxed) == segment
+               && displayPosition[voiceSlot].load (std::memory_order_relaxed) == position
+               && displayLength[voiceSlot].load (std::memory_order_relaxed) == length
+               && displayActive[voiceSlot].load (std::memory_order_relaxed) == (active ? 1 : 0);
+    }
     void setDisplayEntryIdle (int voiceSlot);
 
     // Index of the last point flagged isDecay, 0 when there is none.
@@ -108,6 +124,9 @@ public:
     bool m_bSynch = false;
     int32_t m_uTimeBeats = 1;
     int32_t lastSampleRate = 0;
+    // Counts the coefficient rebuilds: what a player derived from the constants stays right while
+    // it is unchanged. Not copied; only a comparison within one block reads it.
+    uint32_t coefficientRebuilds = 0;
     double attackTime = 1.0; // milliseconds
     double decayTime = 1.0;
     double releaseTime = 1.0;

@@ -333,17 +333,72 @@ float CQUOXMSEGEnvelope::renderSample (bool ignoreSustain, bool valueMode, int s
         return 0.0f;
     }
 
-    // Limited on both sides: when a segment's direction and its constants disagree (equal levels
-    // moved apart by the release), the recursion would otherwise run away while holding.
-    curveState = std::clamp (curveState, 0.0, 1.0);
-    level = rising ? l + (h - l) * curveState : l + (h - l) * (1.0 - curveState);
-    if (! std::isfinite (level))
-        level = 0.0;
-    const float out = (float) level;
-
+    const float out = settleLevel (l, h);
     if (positionInSegment >= length)
         endOfSegment (ignoreSustain);
     return out;
+}
+
+bool CQUOXMSEGEnvelope::playHeld (float* output, int first, int count, SharedHoldStep* shared)
+{
+    if (output == nullptr || first < 0 || count <= 0)
+        return false;
+    // What a step of renderSample would find different from a plain hold step.
+    if (! active || fastRelease || released || releasing || lastSampleWasSynced || data == nullptr || data->loopEnabled
+        || data->needsRecalc.load (std::memory_order_relaxed) != 0 || data->lastSampleRate != sampleRate())
+        return false;
+    const int k = segmentIndex;
+    const double heldCurve = rising ? 1.0 : 0.0;
+    int32_t length;
+    if (shared != nullptr && shared->data == data && shared->rebuilds == data->coefficientRebuilds && shared->segment == k
+        && shared->rising == rising)
+    {
+        // The same hold as the step that filled the entry: only this player's position is its own.
+        length = shared->length;
+        if (positionInSegment != length - 1 || curveState != heldCurve)
+            return false;
+        lastSegmentBound = shared->lastBound;
+        level = shared->level;
+    }
+    else
+    {
+        const int n = (int) data->controlPoints.size();
+        // The held point must not be the last one: there the step ends the player instead.
+        if (k < 0 || k + 2 >= n)
+            return false;
+        const auto& endPoint = data->controlPoints[(size_t) k + 1];
+        length = endPoint.segmentLength;
+        // The state the hold leaves: one sample before the segment end, on the end of the curve.
+        if (! endPoint.isSustain || length < 0 || positionInSegment != length - 1 || curveState != heldCurve)
+            return false;
+        // One step as renderSample takes it: the curve advanced from its end, the level, and
+        // the hold again.
+        lastSegmentBound = n - 1;
+        if (length != 0)
+            curveState = endPoint.curveCoefficient * curveState + endPoint.curveOffset;
+        settleLevel ((double) (float) data->controlPoints[(size_t) k].yVal, (double) (float) endPoint.yVal);
+        curveState = heldCurve;
+        if (shared != nullptr)
+            *shared = { data, data->coefficientRebuilds, k, rising, length, lastSegmentBound, level };
+    }
+
+    // Fresh segment pointers and the display entries (the position clipped to the length), as the
+    // step leaves them; a held player's entries hold these values already after its first step.
+    segmentStart = &data->controlPoints[(size_t) k];
+    segmentEnd = segmentStart + 1;
+    cachedSegment = k;
+    if (! data->displayEntryIs (voiceSlot, k, length, length, true))
+        data->setDisplayEntry (voiceSlot, k, length, length, true);
+    if (editedData != nullptr && editedData != data && ! editedData->displayEntryIs (voiceSlot, k, length, length, true))
+        editedData->setDisplayEntry (voiceSlot, k, length, length, true);
+    // Every further step reads the same values again.
+    const float out = (float) level;
+    if (count == 1)
+        output[first] = out;
+    else
+        std::fill_n (output + first, (size_t) count, out);
+    sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
+    return true;
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include "engine/modulation/CQUOXMSEGData.h"
 #include "engine/modulation/MSEGPlayTiming.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Plays one CQUOXMSEGData shape sample by sample: walks the segments between the control points
@@ -27,6 +29,29 @@ public:
 
     // Writes count levels to output[first] onwards. ignoreSustain plays through the sustain point.
     void getEnvelopeBlock (float* output, int first, int count, bool ignoreSustain);
+    // While the player holds at its sustain point in the state a hold step leaves behind, every
+    // further step of getEnvelopeBlock (without ignoreSustain) reads the same values and leaves the
+    // same state: this plays count of them at once, with the same levels, state and display
+    // entries, and returns true. Returns false without touching anything when the next step would
+    // be anything else (the hold just being reached, a note-off, a fast release, a loop, a shape
+    // or rate change waiting for its rebuild).
+    //
+    // Within one block nothing changes a shape whose times and sustain no voice modulates, so
+    // every player of it held at the same point in the same direction steps to the same level: a
+    // SharedHoldStep kept for the block hands the first such step's level to the other players.
+    // Only data is set before the entry is filled (a block sets up five of them per call); the
+    // rest is read only once data names the shape.
+    struct SharedHoldStep
+    {
+        const CQUOXMSEGData* data = nullptr; // null until a player's step fills it
+        uint32_t rebuilds;                   // the shape's coefficientRebuilds at that step
+        int32_t segment;
+        bool rising;
+        int32_t length;
+        int32_t lastBound;
+        double level;
+    };
+    bool playHeld (float* output, int first, int count, SharedHoldStep* shared = nullptr);
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
     float getEnvelopeValue (int sampleIndex);
 
@@ -59,6 +84,18 @@ private:
     void enterSegment (int k);
     void enterSegmentOrRestart (int k);
     void endOfSegment (bool ignoreSustain);
+    // Ends a step: limits curveState, sets the level between the segment's levels l and h from it
+    // and returns that level.
+    float settleLevel (double l, double h)
+    {
+        // Limited on both sides: when a segment's direction and its constants disagree (equal
+        // levels moved apart by the release), the recursion would otherwise run away while holding.
+        curveState = std::clamp (curveState, 0.0, 1.0);
+        level = rising ? l + (h - l) * curveState : l + (h - l) * (1.0 - curveState);
+        if (! std::isfinite (level))
+            level = 0.0;
+        return (float) level;
+    }
     void writeDisplay (int32_t length);
     int sampleRate() const;
     bool syncedModeApplies() const;

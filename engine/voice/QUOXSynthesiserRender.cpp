@@ -28,6 +28,15 @@ bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
     // The hold leaves the player one sample before its segment end.
     return player.positionInSegment == player.segmentEnd->segmentLength - 1;
 }
+
+// Marks count samples of an envelope as playing; a one-sample block stores its flag without a call.
+void markActive (uint8_t* flags, int count)
+{
+    if (count == 1)
+        *flags = 1;
+    else
+        std::fill_n (flags, (size_t) count, (uint8_t) 1);
+}
 } // namespace
 
 void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, int numSamples)
@@ -173,15 +182,40 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
     // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
     // envelope multiplier.
+    // Only the LFOs this block runs are looked for in the matrix.
     bool lfoBeforeEnvelopes[5] {};
-    for (const auto& slot : settings->m_modMatrixSlots)
-    {
-        if (slot.source == nullptr || slot.destination == nullptr)
-            continue;
-        const int source = asInt (slot.source), destination = asInt (slot.destination);
-        if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
-            lfoBeforeEnvelopes[source - 9] = true;
-    }
+    bool anyLFONeeded = false;
+    for (int k = 0; k < 5; ++k)
+        anyLFONeeded = anyLFONeeded || buffers.lfoNeeded[k];
+    if (anyLFONeeded)
+        for (const auto& slot : settings->m_modMatrixSlots)
+        {
+            if (slot.source == nullptr || slot.destination == nullptr)
+                continue;
+            const int source = asInt (slot.source), destination = asInt (slot.destination);
+            if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
+                lfoBeforeEnvelopes[source - 9] = true;
+        }
+    // Per-voice LFOs that run after the envelopes, and only while their voice sounds.
+    bool anyLFOAfterEnvelopes = false;
+    for (int k = 0; k < 5; ++k)
+        anyLFOAfterEnvelopes = anyLFOAfterEnvelopes || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]);
+    bool anyLFOBeforeEnvelopes = false;
+    for (int k = 0; k < 5; ++k)
+        anyLFOBeforeEnvelopes = anyLFOBeforeEnvelopes || (buffers.lfoNeeded[k] && lfoBeforeEnvelopes[k]);
+    // The envelopes this block plays, from MSEG 5 down, and whether their times or sustain are
+    // modulated: both are the same for every voice.
+    int envelopesPlayed[5];
+    int numEnvelopesPlayed = 0;
+    bool shapeModulated[5] {};
+    CQUOXMSEGEnvelope::SharedHoldStep heldSteps[5];
+    for (int m = 4; m >= 0; --m)
+        if (buffers.msegNeeded[m])
+        {
+            envelopesPlayed[numEnvelopesPlayed++] = m;
+            for (int dest : { 40 + 4 * m, 41 + 4 * m, 42 + 4 * m, 43 + 4 * m, 60 + 3 * m, 61 + 3 * m, 62 + 3 * m })
+                shapeModulated[m] = shapeModulated[m] || settings->m_bDestinationModulated[(size_t) dest].load();
+        }
     // Per-voice LFO runs that wait for the end of the voice loop, per LFO number.
     struct DeferredLFORun
     {
@@ -197,7 +231,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     // An LFO whose rate is modulated reads the matrix in the voice loop, and its sources may be
     // the other per-voice LFOs: then every LFO runs in its place, so that it reads their new values.
     bool anyLFORateModulated = false;
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5 && anyLFONeeded; ++k)
         anyLFORateModulated = anyLFORateModulated || settings->m_bDestinationModulated[(size_t) (3 + k)].load();
     auto runVoiceLFO = [&] (CQUOXSingleNote* v, int k, bool withEnvelope) {
         auto& lfo = v->voiceLFOs[k];
@@ -231,13 +265,12 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     {
         auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
         const int vn = v->voiceNumber;
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 5 && anyLFOBeforeEnvelopes; ++k)
             if (lfoBeforeEnvelopes[k] && buffers.lfoNeeded[k])
                 runVoiceLFO (v, k, false);
-        for (int m = 4; m >= 0; --m)
+        for (int e = 0; e < numEnvelopesPlayed; ++e)
         {
-            if (! buffers.msegNeeded[m])
-                continue;
+            const int m = envelopesPlayed[e];
             auto& player = v->vca.envelopes[m];
             if (! player.active)
                 continue;
@@ -246,10 +279,12 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             uint8_t* flags = buffers.msegActiveForWriting (m, vn);
             auto& data = settings->m_MSEGData[m];
             int pos = startSample;
-            bool shapeModulated = false;
-            for (int dest : { 40 + 4 * m, 41 + 4 * m, 42 + 4 * m, 43 + 4 * m, 60 + 3 * m, 61 + 3 * m, 62 + 3 * m })
-                shapeModulated = shapeModulated || settings->m_bDestinationModulated[(size_t) dest].load();
-            if (! shapeModulated && numSamples > 2 && holdsAtSustain (player, data))
+            if (! shapeModulated[m] && player.playHeld (env, pos, numSamples, &heldSteps[m]))
+            {
+                markActive (flags + pos, numSamples);
+                pos = end;
+            }
+            else if (! shapeModulated[m] && numSamples > 2 && holdsAtSustain (player, data))
             {
                 // Two held samples of equal level prove the hold; the rest of the sub-block repeats it.
                 player.getEnvelopeBlock (env, pos, 2, false);
@@ -275,12 +310,12 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             }
             if (pos < end)
             {
-                std::fill_n (flags + pos, (size_t) (end - pos), (uint8_t) 1);
+                markActive (flags + pos, end - pos);
                 player.getEnvelopeBlock (env, pos, end - pos, false);
             }
         }
 
-        if (numSamples > 0)
+        if (numSamples > 0 && anyLFOAfterEnvelopes)
         {
             const int last = end - 1;
             bool sounding = false;
