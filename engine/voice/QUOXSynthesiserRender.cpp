@@ -310,6 +310,12 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             }
             if (pos < end)
             {
+                // A piece shorter than a chunk (all of a small host block, or the end of a longer
+                // one) takes this voice's modulated times too: the shape is shared, so without its
+                // own write the player would read what another voice left there, and at blocks
+                // under a chunk the modulation would never reach the envelope.
+                if (shapeModulated[m])
+                    modulateEnvelope (m, vn, pos);
                 markActive (flags + pos, end - pos);
                 player.getEnvelopeBlock (env, pos, end - pos, false);
             }

@@ -333,8 +333,8 @@ TEST (QUOXVoiceRender, SustainPedalHoldsOnlyItsChannel)
 
 TEST (QUOXVoiceRender, MatrixMovesTheAmplitudeEnvelopesAttack)
 {
-    auto earlyLevel = [] (bool modulated) {
-        auto processor = makeProcessor();
+    auto earlyLevel = [] (bool modulated, int block) {
+        auto processor = makeProcessor (48000.0, block);
         processor->setParameterText ("m_fAttackTime_MSEG1", "1", false);
         if (modulated)
         {
@@ -342,14 +342,21 @@ TEST (QUOXVoiceRender, MatrixMovesTheAmplitudeEnvelopesAttack)
             processor->setParameterText ("m_uModMatDest1", "MSEG1Attack", false);
             processor->setParameterText ("m_fModMatVal1", "100", false);
         }
-        const auto out = render (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 1, 127) }, on (32, 60) }, 4800);
+        const auto out = render (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 1, 127) }, on (32, 60) }, 4800, block);
         return rms (out.left, 32, 32 + 480); // the first 10 ms of the note
     };
-    const double plain = earlyLevel (false);
-    const double slow = earlyLevel (true);
-    EXPECT_GT (plain, 0.01);
-    // A longer attack keeps the first 10 ms quieter.
-    EXPECT_LT (slow, plain * 0.8);
+    const double slowAt512 = earlyLevel (true, 512);
+    // Host blocks shorter than the envelope's modulation step, and blocks that leave a short end,
+    // modulate the attack as long blocks do.
+    for (const int block : { 512, 1, 7, 17 })
+    {
+        const double plain = earlyLevel (false, block);
+        const double slow = earlyLevel (true, block);
+        EXPECT_GT (plain, 0.01) << "block " << block;
+        // A longer attack keeps the first 10 ms quieter.
+        EXPECT_LT (slow, plain * 0.8) << "block " << block;
+        EXPECT_NEAR (slow, slowAt512, 0.1 * slowAt512) << "block " << block;
+    }
 }
 
 TEST (QUOXVoiceRender, ChordGlideFromTheSameRankOfTheOldChord)
