@@ -1,7 +1,6 @@
 #include "engine/effects/CQUOXFXBus.h"
 
 #include "engine/dsp/QUOXNonFinite.h"
-#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -394,14 +393,10 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     std::atomic<float>* const monoFrequencies[3] = { params.m_fMBMonoFrequency, params.m_fMBMonoFrequency_Bus2,
                                                      params.m_fMBMonoFrequency_Bus3 };
     auto* monoFrequencyValue = monoFrequencies[busIndex];
-    FXModulatedValue monoFrequencyAt { monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex };
-    float monoFrequency = 0.0f;
-    if (monoFrequencyValue != nullptr)
-    {
-        // The matrix is asked only when a slot aims at the frequency; otherwise it gives the raw value.
-        monoFrequencyAt.beginBlock (settings);
-        monoFrequency = monoFrequencyAt.at (settings, position);
-    }
+    const float monoFrequency = monoFrequencyValue != nullptr
+                                    ? settings->getParameterValueWithMatrixModulation (
+                                          monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, &position, nullptr)
+                                    : 0.0f;
 
     gather (buffers, *busBuffer);
 

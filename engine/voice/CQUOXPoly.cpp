@@ -350,12 +350,8 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
     }
 
     {
-        // The matrix is asked only when a slot aims at the speed; otherwise it gives the raw value.
-        constexpr int kArpSpeedDestination = 105;
         const ModMatrixPosition at { juce::jmax (0, synthesiser.oldestVoiceNumber), 0 };
-        const float speed = settings->m_bDestinationModulated[(size_t) kArpSpeedDestination].load (std::memory_order_relaxed)
-                                ? settings->getParameterValueWithMatrixModulation (P.m_fARPSpeed, kArpSpeedDestination, &at, nullptr)
-                                : P.m_fARPSpeed->load (std::memory_order_relaxed);
+        const float speed = settings->getParameterValueWithMatrixModulation (P.m_fARPSpeed, 105, &at, nullptr);
         if (speed != arpSpeedRamp.target)
         {
             if (arpSpeedRamp.length < 1)

@@ -295,19 +295,24 @@ void CQUOXSingleNote::setupOscillators()
 
 void CQUOXSingleNote::unisonDetuneSpread (int bank, float detune)
 {
-    auto& osc = oscillators[bank];
     const int n = juce::jlimit (1, 24, asInt (params().*numOscs[bank]));
+    float factors[24];
+    if (n == 1)
+        factors[0] = 1.0f;
+    else
+        QUOXUnisonSpread::factors (unisonSpreadTable[bank], n, detune, factors);
+    takeUnisonDetune (bank, n, factors);
+}
+
+void CQUOXSingleNote::takeUnisonDetune (int bank, int n, const float* factors)
+{
+    auto& osc = oscillators[bank];
     // The slots from n on play at 1: only those a wider spread left at other factors are written.
     for (int i = n; i < unisonDetuneWidth[bank]; ++i)
         osc.unisonDetune[i] = 1.0f;
     unisonDetuneWidth[bank] = n;
-    if (n == 1)
-    {
-        unisonDetuneFactors[bank][0] = osc.unisonDetune[0] = 1.0f;
-        return;
-    }
-    QUOXUnisonSpread::factors (unisonSpreadTable[bank], n, detune, unisonDetuneFactors[bank]);
-    std::copy (unisonDetuneFactors[bank], unisonDetuneFactors[bank] + n, osc.unisonDetune);
+    for (int k = 0; k < n; ++k)
+        unisonDetuneFactors[bank][k] = osc.unisonDetune[k] = factors[k];
 }
 
 void CQUOXSingleNote::setPortamentoTime (float ms)

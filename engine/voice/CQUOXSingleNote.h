@@ -183,6 +183,8 @@ private:
     CQUOXParamState& params() const;
     float modulated (std::atomic<float>* value, int destination, int sample);
     void unisonDetuneSpread (int bank, float detune);
+    // Sets bank's first n unison factors (the rest to 1), for the oscillator and for the spread kept.
+    void takeUnisonDetune (int bank, int n, const float* factors);
     // The bank's detune is modulated and spreads more than one slot.
     bool detuneMoves (int bank) const;
     void captureTail();

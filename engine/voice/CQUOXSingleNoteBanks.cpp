@@ -301,13 +301,7 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
     // The spread and the oscillator as the last update leaves them: what unisonDetuneSpread gives,
     // from the factors at hand while the unison count is still the run's.
     if (juce::jlimit (1, 24, asInt (P.*numOscs[b])) == n)
-    {
-        for (int i = n; i < unisonDetuneWidth[b]; ++i)
-            osc.unisonDetune[i] = 1.0f;
-        unisonDetuneWidth[b] = n;
-        for (int k = 0; k < n; ++k)
-            unisonDetuneFactors[b][k] = osc.unisonDetune[k] = lastFactors[k];
-    }
+        takeUnisonDetune (b, n, lastFactors);
     else
         unisonDetuneSpread (b, detune);
     osc.frequencyModulation = 0.0f;

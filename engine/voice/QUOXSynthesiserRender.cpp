@@ -521,22 +521,6 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const float mix = mixIn (vn);
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
-            // A source at full level into a cleared buffer is a plain copy, as addScaled makes it;
-            // made here, a call of a few samples no longer pays for the calls around it.
-            if (mix == 1.0f && in.hasBeenCleared() && ! src.hasBeenCleared())
-            {
-                const int channels = juce::jmin (in.getNumChannels(), src.getNumChannels());
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    const float* from = src.getReadPointer (ch, startSample);
-                    float* to = in.getWritePointer (ch, startSample);
-                    if (numSamples == 1)
-                        *to = *from; // a library copy of one sample costs more than the sample
-                    else
-                        std::copy_n (from, numSamples, to);
-                }
-                return;
-            }
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
         ++gathered;

@@ -236,22 +236,10 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
 #endif
             for (auto& b : *group)
                 if (! b.hasBeenCleared())
-                    clearWritten (b, samples);
+                    clearBuffer (b, samples);
         }
         for (auto* b : clearedEachBlock)
             if (! b->hasBeenCleared())
-                clearWritten (*b, samples);
+                clearBuffer (*b, samples);
     }
-}
-
-void RoutingBuffers::clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept
-{
-    // A clear of the whole buffer marks it clear; a short stretch is cleared with plain stores.
-    if (samples >= b.getNumSamples())
-        b.clear();
-    else if (samples < kShortRun)
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            clearShort (b.getWritePointer (ch), samples);
-    else
-        clearBuffer (b, samples);
 }

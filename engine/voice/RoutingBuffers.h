@@ -148,7 +148,4 @@ private:
                               int n, float gain);
     // The fill itself, for a stretch the held one does not cover.
     void writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept;
-    // The per-block clear of a buffer a block wrote (its clear flag is down), out of the walk so
-    // that the walk over the flags stays short.
-    [[gnu::noinline]] static void clearWritten (juce::AudioBuffer<float>& b, int samples) noexcept;
 };
