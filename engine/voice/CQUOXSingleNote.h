@@ -254,6 +254,8 @@ private:
     void updateBankPhaseAndMorph (int bank, int sample);
     // Joins a soft change of the bank (or, for a bank that is not rendered, takes the new table at once).
     void followBankTable (int bank, bool rendering);
+    // Its work while a change runs or the voice has tables to hand back; kept out of line.
+    [[gnu::noinline]] void followBankTableChange (int bank, CQUOXOscillatorBank* bankToUse, bool rendering);
     bool switchToPendingTable (int bank);
     bool retireTable (int bank, std::shared_ptr<CQUOXWaveTable>& table);
     // Hands the bank's parked tables to it, as far as its queue has room.

@@ -386,9 +386,17 @@ bool CQUOXSingleNote::switchToPendingTable (int b)
 
 void CQUOXSingleNote::followBankTable (int b, bool rendering)
 {
+    // Mostly no table change runs, this voice joined none and parked nothing: then there is
+    // nothing to follow, and the check returns before the set-up the change's work needs (every
+    // switched-off bank of every voice passes here at every call).
     auto* bank = poly->oscillatorBanks[(size_t) b].get();
-    if (bank == nullptr)
+    if (bank == nullptr || (! tablesParked && ! bankFadeActive[b] && ! bank->fadeRunning.load()))
         return;
+    followBankTableChange (b, bank, rendering);
+}
+
+void CQUOXSingleNote::followBankTableChange (int b, CQUOXOscillatorBank* bank, bool rendering)
+{
     retireParkedTables (b, bank);
     if (bankFadeActive[b])
     {
