@@ -817,13 +817,19 @@ void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int
     {
         if (isSteady (bankSegmentAtCycleStart[b]))
         {
-            renderPiece (pendingFrom, numSamples, false, false);
+            // A held state renders straight from its position, without the set-up of a render
+            // that moves it.
+            if (pendingFrom < numSamples
+                && ! bankWaveTable[b]->renderHeldState (osc, n, target, at + pendingFrom, numSamples - pendingFrom, invert,
+                                                        frequencyMode, v, &changed))
+                renderPiece (pendingFrom, numSamples, false, false);
             pendingFrom = numSamples;
         }
         else
             closePiece (numSamples, bankSegmentAtCycleStart[b]);
         // What the cycles that only moved the state on left to render.
-        renderPiece (pendingFrom, numSamples, false, false);
+        if (pendingFrom < numSamples)
+            renderPiece (pendingFrom, numSamples, false, false);
         bankSamplesSinceCycle[b] += numSamples - cycleFrom;
         if (cycleFrom < numSamples)
             bankSegmentAtCycleStart[b] = false;

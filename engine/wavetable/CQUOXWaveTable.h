@@ -140,6 +140,13 @@ public:
                          int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
                          int crossfadeLength, int crossfadeCount, CQUOXWaveTable* stateSource, bool* changed,
                          bool followSelection);
+    // The render of renderForVoice without a state update, a jump or a state source, for a voice
+    // whose state holds on one position (no morph or transform moving, no neighbour weighed in)
+    // whose positions need no regeneration, over a range that fits the target, the slot buffers
+    // and one render step: that call's one renderPosition, without the set-up that finds it
+    // applies. False, having done nothing, where it does not apply (renderForVoice then renders).
+    bool renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target, int startSample,
+                          int numSamples, bool invert, int frequencyMode, int voice, bool* changed);
     // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first),
     // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
     // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with

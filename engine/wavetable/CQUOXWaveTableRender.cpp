@@ -360,6 +360,32 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     return true;
 }
 
+bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                                      int startSample, int numSamples, bool invert, int frequencyMode, int voice, bool* changed)
+{
+    // Whatever renderForVoice would clamp, regenerate or fade is left to it.
+    if (voice < 0 || voice >= kNumVoices || numOscillators < 1 || numOscillators > CQUOXOscillator::kNumSlots || startSample < 0
+        || numSamples <= 0 || target.getNumChannels() < 2 || numSamples > target.getNumSamples() - startSample
+        || numSamples > oscillator.getSlotBufferSize() - startSample)
+        return false;
+    if (! (morphStart[voice] == morphEnd[voice]) || transformValueStart[voice] != transformValueEnd[voice]
+        || transformTypeStart[voice] != transformTypeEnd[voice])
+        return false;
+    const int n = std::min (numPositions.load(), (int) positions.size());
+    if (n <= 0 || numSamples > getRenderCapacity())
+        return false;
+    // The position as renderForVoice finds it; a start on it exactly weighs no neighbour in.
+    const float last = (float) (n - 1);
+    const float s = std::clamp (morphStart[voice] * last, 0.0f, last);
+    const int i0 = (int) s;
+    if ((i0 < n - 1 && s > (float) i0) || positions[(size_t) i0].needsRegeneration.load()
+        || (i0 + 1 < n && positions[(size_t) i0 + 1].needsRegeneration.load()))
+        return false;
+    renderPosition (0, positions[(size_t) i0], transformValueStart[voice], oscillator, numOscillators, startSample, numSamples,
+                    target, invert, frequencyMode, transformTypeStart[voice], true, changed, true, startSample);
+    return true;
+}
+
 bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                                      int startSample, int numSamples, float morph, float transformValue, bool invert,
                                      int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,

@@ -34,6 +34,18 @@ inline std::vector<float> sawCycle()
     return c;
 }
 
+// Settings at kRate and a wavetable oscillator of one slot at 440 Hz on them, its slot buffers
+// sized for renders of up to bufferSize samples.
+inline std::unique_ptr<CQUOXSettings> makeWavetableOscillator (CQUOXOscillator& osc, int bufferSize)
+{
+    auto settings = std::make_unique<CQUOXSettings> (nullptr);
+    settings->m_iSampleRate = kRate;
+    osc.init (settings.get());
+    osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, 0, 0.0f);
+    osc.prepareSlotBuffers (bufferSize);
+    return settings;
+}
+
 // A table with one position per cycle, every copy built.
 inline std::shared_ptr<CQUOXWaveTable> makeTable (CQUOXSettings* settings, const std::vector<std::vector<float>>& cycles, int block = 512)
 {

@@ -23,11 +23,7 @@ class WaveTableRender : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings = std::make_unique<CQUOXSettings> (nullptr);
-        settings->m_iSampleRate = kRate;
-        osc.init (settings.get());
-        osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, 0, 0.0f);
-        osc.prepareSlotBuffers (1024);
+        settings = makeWavetableOscillator (osc, 1024);
     }
 
     // Every slot holds its own constant phase for the render; the increment only picks the copy.

@@ -20,11 +20,7 @@ class WaveTableTransformCache : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings = std::make_unique<CQUOXSettings> (nullptr);
-        settings->m_iSampleRate = kRate;
-        osc.init (settings.get());
-        osc.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, 1, 440.0f, 0, 0.0f);
-        osc.prepareSlotBuffers (kBlock);
+        settings = makeWavetableOscillator (osc, kBlock);
         // A phase sweeping the whole cycle, so a render shows every sample of the played copy.
         for (int j = 0; j < kBlock; ++j)
         {

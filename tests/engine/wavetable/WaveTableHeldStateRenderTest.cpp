@@ -1,0 +1,152 @@
+// A voice whose state holds on one position renders through renderHeldState, without the set-up of
+// renderForVoice. Where it takes the render, the samples added and the table's state after it must
+// be renderForVoice's, bit for bit; where it does not apply (a moving state, a neighbour weighed in,
+// a regeneration due, a range to cut or to split) it must leave everything as it was, so that
+// renderForVoice renders as before.
+#include "OscillatorTestSignals.h"
+
+#include "processor/QUOXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+using namespace oscillator_test;
+
+namespace
+{
+struct HeldCase
+{
+    const char* name;
+    int positions;
+    float morph;      // the voice's state, jumped to
+    float morphAfter; // a second state move (no jump) when it differs from morph
+    int transformAfter; // a transform type the second move takes (0: none)
+    int unison;
+    int startSample;
+    int numSamples;
+    int regenerate; // a position whose regeneration is due, or -1
+    bool invert;
+    bool taken;
+};
+
+void PrintTo (const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kBlock = 512;
+
+const HeldCase heldCases[] = {
+    { "OnePositionUnisonSeven", 1, 0.0f, 0.0f, 0, 7, 3, 1, -1, false, true },
+    { "OnePositionAnyMorphPlaysIt", 1, 0.6f, 0.6f, 0, 2, 0, 17, -1, true, true },
+    { "FirstOfThree", 3, 0.0f, 0.0f, 0, 1, 5, 64, -1, false, true },
+    { "MiddleOfThreeExactly", 3, 0.5f, 0.5f, 0, 4, 0, 64, -1, true, true },
+    { "LastOfThree", 3, 1.0f, 1.0f, 0, 24, 1, 33, -1, false, true },
+    { "BetweenTwoPositions", 3, 0.25f, 0.25f, 0, 7, 0, 16, -1, false, false },
+    { "MorphMoving", 3, 0.0f, 1.0f, 0, 7, 0, 16, -1, false, false },
+    { "TransformMoving", 1, 0.0f, 0.0f, 2, 7, 0, 16, -1, false, false },
+    { "PlayedPositionRegenerates", 3, 0.5f, 0.5f, 0, 7, 0, 16, 1, false, false },
+    { "NextPositionRegenerates", 3, 0.0f, 0.0f, 0, 7, 0, 16, 1, false, false },
+    { "PositionBelowRegeneratesOnly", 3, 0.5f, 0.5f, 0, 7, 0, 16, 0, false, true },
+    { "PastTheTarget", 1, 0.0f, 0.0f, 0, 7, 600, 100, -1, false, false },
+    { "LongerThanOneStep", 1, 0.0f, 0.0f, 0, 3, 0, kBlock + 64, -1, false, false },
+    { "MoreSlotsThanTheOscillator", 1, 0.0f, 0.0f, 0, 25, 0, 16, -1, false, false },
+};
+
+class WaveTableHeldStateRender : public ::testing::TestWithParam<HeldCase>
+{
+protected:
+    void SetUp() override
+    {
+        settings = makeWavetableOscillator (osc, 1024);
+        // Every slot its own phases; slot 0's increment picks the copy.
+        for (int k = 0; k < CQUOXOscillator::kNumSlots; ++k)
+            for (int j = 0; j < 1024; ++j)
+            {
+                osc.phaseBufferData[k][j] = (float) std::fmod (0.037 * k + 0.0061 * j, 1.0);
+                osc.incrementBufferData[k][j] = 0.0061f;
+            }
+    }
+
+    std::shared_ptr<CQUOXWaveTable> tableFor (const HeldCase& c)
+    {
+        std::vector<std::vector<float>> cycles;
+        for (int i = 0; i < c.positions; ++i)
+            cycles.push_back (i % 2 == 0 ? sawCycle() : sineCycle (0.3f + 0.2f * (float) i, 3));
+        auto table = makeTable (settings.get(), cycles, kBlock);
+        // The voice's state: a jump to the morph, then the second move (a state update of no samples).
+        juce::AudioBuffer<float> none (2, 1);
+        table->renderForVoice (osc, 1, none, 0, 0, c.morph, 0.0f, false, 0, voice, true, true, 0, 0, 0, nullptr, nullptr, false);
+        if (c.morphAfter != c.morph || c.transformAfter != 0)
+            table->renderForVoice (osc, 1, none, 0, 0, c.morphAfter, c.transformAfter != 0 ? 40.0f : 0.0f, false, 0, voice, false,
+                                   true, c.transformAfter, 0, 0, nullptr, nullptr, false);
+        if (c.regenerate >= 0)
+            table->positions[(size_t) c.regenerate].needsRegeneration = true;
+        return table;
+    }
+
+    static juce::AudioBuffer<float> filledTarget()
+    {
+        // Other banks may be in the target already: the render adds.
+        juce::AudioBuffer<float> out (2, 640);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < out.getNumSamples(); ++j)
+                out.setSample (ch, j, 0.01f * (float) ((j * 7 + ch * 3) % 11) - 0.05f);
+        return out;
+    }
+
+    static bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+
+    static constexpr int voice = 3;
+    std::unique_ptr<CQUOXSettings> settings;
+    CQUOXOscillator osc;
+};
+} // namespace
+
+TEST_P (WaveTableHeldStateRender, RendersAHeldStateAsRenderForVoiceAndLeavesTheRestToIt)
+{
+    const auto& c = GetParam();
+    auto held = tableFor (c);
+    auto full = tableFor (c);
+    auto heldOut = filledTarget();
+    auto fullOut = filledTarget();
+    const auto before = filledTarget();
+
+    bool heldChanged = false, fullChanged = false;
+    const bool taken = held->renderHeldState (osc, c.unison, heldOut, c.startSample, c.numSamples, c.invert, 0, voice, &heldChanged);
+    ASSERT_EQ (taken, c.taken);
+    if (! taken)
+    {
+        // Nothing written, nothing regenerated, no copy chosen.
+        EXPECT_TRUE (sameSamples (heldOut, before));
+        EXPECT_FALSE (heldChanged);
+        if (c.regenerate >= 0)
+            EXPECT_TRUE (held->positions[(size_t) c.regenerate].needsRegeneration.load());
+        EXPECT_EQ (held->lastTableIndex[0].load(), full->lastTableIndex[0].load());
+        // renderForVoice then renders as it would have.
+        held->renderForVoice (osc, c.unison, heldOut, c.startSample, c.numSamples, c.morph, 0.0f, c.invert, 0, voice, false, false,
+                              0, 0, 0, nullptr, &heldChanged, false);
+    }
+    full->renderForVoice (osc, c.unison, fullOut, c.startSample, c.numSamples, c.morph, 0.0f, c.invert, 0, voice, false, false, 0,
+                          0, 0, nullptr, &fullChanged, false);
+    EXPECT_TRUE (sameSamples (heldOut, fullOut));
+    if (taken)
+        EXPECT_FALSE (sameSamples (heldOut, before)); // it did render something
+    EXPECT_EQ (heldChanged, fullChanged);
+    EXPECT_EQ (held->lastTableIndex[0].load(), full->lastTableIndex[0].load());
+    EXPECT_EQ (held->lastTableIndex[1].load(), full->lastTableIndex[1].load());
+    for (int i = 0; i < c.positions; ++i)
+        EXPECT_EQ (held->positions[(size_t) i].needsRegeneration.load(), full->positions[(size_t) i].needsRegeneration.load()) << i;
+    EXPECT_EQ (held->morphStart[voice], full->morphStart[voice]);
+    EXPECT_EQ (held->morphEnd[voice], full->morphEnd[voice]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WaveTableHeldStateRender, ::testing::ValuesIn (heldCases),
+                          [] (const testing::TestParamInfo<HeldCase>& param) { return std::string (param.param.name); });
