@@ -248,7 +248,7 @@ void CQUOXOscillator::setMIDINote (int note)
     active = true;
 }
 
-CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
+CQUOXOscillator::PitchTerms CQUOXOscillator::pitchSwitches() noexcept
 {
     PitchTerms t;
     // The switches' values are read at every call; where they live is looked up again only when
@@ -263,20 +263,28 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
     }
     t.drift = m_driftSwitch != nullptr && m_driftSwitch->load (std::memory_order_relaxed) == 1.0f;
     t.gliding = ! isLFO && m_portamentoValue != nullptr && readParameter (m_portamentoValue, 0.0f) > 0.0f;
+    t.wavetable = wave == kWaveWavetable && settings != nullptr;
+    return t;
+}
+
+float CQUOXOscillator::tuningRatio (bool wavetable) noexcept
+{
     // 3./4. Tuning; the wavetable path reads the settings' power tables, never exp2. The ratio is
     // worked out again only when the tuning moved.
     const float x = cents * kCentsToOctaves + (float) octave;
-    t.wavetable = wave == kWaveWavetable && settings != nullptr;
-    if (x == m_ratioTuning && t.wavetable == m_ratioWavetable && settings == m_ratioSettings)
-    {
-        t.ratio = m_ratio;
-        return t;
-    }
-    t.ratio = t.wavetable ? wavetableRatio (x) : (x == 0.0f ? 1.0f : exp2f (x));
+    if (x == m_ratioTuning && wavetable == m_ratioWavetable && settings == m_ratioSettings)
+        return m_ratio;
+    m_ratio = wavetable ? wavetableRatio (x) : (x == 0.0f ? 1.0f : exp2f (x));
     m_ratioTuning = x;
-    m_ratioWavetable = t.wavetable;
+    m_ratioWavetable = wavetable;
     m_ratioSettings = settings;
-    m_ratio = t.ratio;
+    return m_ratio;
+}
+
+CQUOXOscillator::PitchTerms CQUOXOscillator::pitchTerms() noexcept
+{
+    PitchTerms t = pitchSwitches();
+    t.ratio = tuningRatio (t.wavetable);
     return t;
 }
 
@@ -335,27 +343,48 @@ void CQUOXOscillator::updatePhaseIncrement (int slot)
 void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
 {
     // The switches and the tuning ratio are the same for every slot: read and worked out once.
-    const PitchTerms t = pitchTerms();
+    PitchTerms t = pitchSwitches();
     const int n = std::clamp (numSlots, 0, (int) kNumSlots);
     if (t.drift || t.gliding || inputsMove)
     {
         // A drift steps its random walk and a glide its ramp at every call.
+        t.ratio = tuningRatio (t.wavetable);
         for (int k = 0; k < n; ++k)
             updateSlotIncrement (k, t);
         return;
     }
-    const float inputs[HeldIncrements::kInputs] = { noteFrequency,      t.ratio,           pitchBend,           globalPitchBend,
-                                                    frequencyModulation, frequencyOffsetHz, m_inverseSampleRate, t.wavetable ? 1.0f : 0.0f };
+    // The tuning is held by what its ratio comes from (the cents, the octave, the path and the
+    // settings' tables): the same values, bit for bit, give the same ratio, which is then not
+    // looked at.
+    const float inputs[HeldIncrements::kInputs] = { noteFrequency,     cents,               (float) octave,      pitchBend,
+                                                    globalPitchBend,   frequencyModulation, frequencyOffsetHz,   m_inverseSampleRate,
+                                                    t.wavetable ? 1.0f : 0.0f };
     auto& held = m_heldIncrements;
-    if (held.valid && held.numSlots == n && std::memcmp (held.inputs, inputs, sizeof (inputs)) == 0
-        && std::memcmp (held.detune, unisonDetune, sizeof (float) * (size_t) n) == 0)
+    if (held.valid && held.numSlots == n && held.settings == settings && std::memcmp (held.inputs, inputs, sizeof (inputs)) == 0
+        && sameBits (held.detune, unisonDetune, n))
         return;
+    t.ratio = tuningRatio (t.wavetable);
     for (int k = 0; k < n; ++k)
         updateSlotIncrement (k, t);
     held.valid = true;
     held.numSlots = n;
+    held.settings = settings;
     std::memcpy (held.inputs, inputs, sizeof (inputs));
     std::memcpy (held.detune, unisonDetune, sizeof (float) * (size_t) n);
+}
+
+bool CQUOXOscillator::sameBits (const float* a, const float* b, int n) noexcept
+{
+    // What memcmp says, without its call: a held note's few slots cost less than the call.
+    for (int k = 0; k < n; ++k)
+    {
+        uint32_t x, y;
+        std::memcpy (&x, a + k, sizeof (x));
+        std::memcpy (&y, b + k, sizeof (y));
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 bool CQUOXOscillator::canFollowPitchRun() noexcept

@@ -202,6 +202,10 @@ private:
         float ratio = 1.0f;
     };
     PitchTerms pitchTerms() noexcept;
+    // pitchTerms in two steps: the switches and the path, then the tuning ratio of the path.
+    PitchTerms pitchSwitches() noexcept;
+    float tuningRatio (bool wavetable) noexcept;
+    static bool sameBits (const float* a, const float* b, int n) noexcept;
     void updateSlotIncrement (int slot, const PitchTerms& terms) noexcept;
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;
@@ -252,9 +256,10 @@ private:
     // them out again. Whatever else writes an increment or a frequency drops it.
     struct HeldIncrements
     {
-        static constexpr int kInputs = 8;
+        static constexpr int kInputs = 9;
         bool valid = false;
         int numSlots = 0;
+        const CQUOXSettings* settings = nullptr;
         float inputs[kInputs] {};
         float detune[kNumSlots] {};
     };

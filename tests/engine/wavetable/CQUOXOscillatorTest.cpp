@@ -807,6 +807,8 @@ TEST_F (Oscillator, HeldIncrementsFollowEveryInputThatMoves)
         { "a new note", [] (CQUOXOscillator& o) { o.setMIDINote (64); } },
         { "cents", [] (CQUOXOscillator& o) { o.cents = 12.5f; } },
         { "an octave", [] (CQUOXOscillator& o) { o.octave = 1; } },
+        { "an octave that the cents take back", [] (CQUOXOscillator& o) { o.octave = 1; o.cents = -1200.0f; } },
+        { "cents below a step of the tuning", [] (CQUOXOscillator& o) { o.cents = 1.0e-6f; } },
         { "the voice's bend", [] (CQUOXOscillator& o) { o.pitchBend = 1.2f; } },
         { "the global bend", [] (CQUOXOscillator& o) { o.globalPitchBend = 0.8f; } },
         { "frequency modulation", [] (CQUOXOscillator& o) { o.frequencyModulation = 0.25f; } },
