@@ -223,6 +223,12 @@ private:
     // Marks every entry free; their storage stays for the next archive.
     static void emptyTransformCache (WaveTablePosition& position) noexcept;
 
+    // renderPosition's copy t of the position, which waits for a build (needsBuild) or was made
+    // for another transform, built or brought to the render's transform as far as the table's
+    // lock is at hand; false where the render has nothing to play.
+    [[gnu::noinline]] bool prepareCopy (WaveTablePosition& position, int t, bool needsBuild, int type, float transformValue, float f,
+                      int frequencyMode, bool archive, bool* changed);
+
     CQUOXFft& fft() const;
     bool hasPosition (int position) const;
     void renumberPositions();

@@ -113,6 +113,39 @@ bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformT
     return e.minFrequency < f && f <= e.maxFrequency && e.needsBuild.load() == 0 && e.wtfxType == 0
            && e.samples.size() >= (size_t) CQUOXWaveTable::kCycleLength;
 }
+
+// The slots of a render whose reads repay a wrapped copy of the cycle (readsRepayWrappedCycle).
+[[gnu::noinline]] void addWrappedSlots (const float* cycle, CQUOXOscillator& oscillator, int numOscillators, int startSample,
+                                        int numSamples, bool centreFirst, bool invert, float* left, float* right) noexcept
+{
+    K::WrappedCycle wrappedCycle;
+    const bool wrapped = K::wrapCycleForReads (cycle, numOscillators * numSamples, wrappedCycle);
+    const float* source = wrapped ? wrappedCycle.samples : cycle;
+    if (wrapped && wrappedCycle.silent)
+    {
+        addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
+        return;
+    }
+    // A held pitch's phases are written only now that a copy that sounds reads them.
+    oscillator.writeHeldPhases();
+    auto phases = [&] (int k) { return oscillator.phaseBufferData[k] + startSample; };
+    auto signOf = [invert] (int k) { return k == 0 && invert ? -1.0f : 1.0f; };
+    const int firstPlaced = centreFirst ? 1 : 0;
+    if (centreFirst)
+        K::addInterpolatedToBoth (source, phases (0), numSamples, signOf (0) * kCentreGain, left, right, wrapped);
+    // Each channel sums its slots in their order (odd ones right, even ones left), two per pass.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* channel = ch == 0 ? left : right;
+        for (int k = firstPlaced + ((firstPlaced % 2) != ch ? 1 : 0); k < numOscillators; k += 4)
+        {
+            if (k + 2 < numOscillators)
+                K::addInterpolatedTwo (source, phases (k), signOf (k), phases (k + 2), 1.0f, numSamples, channel, wrapped);
+            else
+                K::addInterpolated (source, phases (k), numSamples, signOf (k), channel, wrapped);
+        }
+    }
+}
 } // namespace
 
 bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const
@@ -167,32 +200,12 @@ bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transform
     return m == morphEnd[voice] && tv == transformValueEnd[voice] && transformType == transformTypeEnd[voice];
 }
 
-bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
-                                     int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
-                                     bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
-                                     bool addIntoOut, int outStart)
+bool CQUOXWaveTable::prepareCopy (WaveTablePosition& position, int t, bool needsBuild, int type, float transformValue, float f,
+                                  int frequencyMode, bool archive, bool* changed)
 {
-    if (numOscillators < 1)
-        return true;
-    neighbour = neighbour != 0 ? 1 : 0;
-
-    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
-    if (count <= 0)
-        return false;
-
-    // The pitch that picks the copy: slot 0's first increment. Backwards playback is band-limited
-    // like forwards; a value that is not finite plays the top copy.
-    float f = oscillator.incrementBufferData[0][startSample];
-    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
-
-    auto& freqs = position.waveTableFreqs;
-    const int t = copyForPitch (position, count, lastTableIndex[neighbour].load (std::memory_order_relaxed), f);
-    lastTableIndex[neighbour].store (t, std::memory_order_release);
-
     const int index = position.wtPos;
-    const int type = transformType == CQUOXWaveTransforms::kFmFromNext ? 0 : std::clamp (transformType, 0, 28);
-
-    if (freqs[(size_t) t].needsBuild.load() != 0)
+    auto& freqs = position.waveTableFreqs;
+    if (needsBuild)
     {
         ScopedTryLock lock (tableLock);
         if (! lock.held)
@@ -205,7 +218,7 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         if (! hasPosition (index) || &positions[(size_t) index] != &position)
             return false;
     }
-    else if (freqs[(size_t) t].wtfxType != type || (type != 0 && ! approximatelyEqual (freqs[(size_t) t].wtfxValue, transformValue)))
+    else
     {
         // A copy of another wave transform. The work needs the table's lock; when an editor holds
         // it, the copy plays as it is for this render and the change is made on a later one.
@@ -286,6 +299,39 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         }
     }
 
+    return true;
+}
+
+bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
+                                     int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
+                                     bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
+                                     bool addIntoOut, int outStart)
+{
+    if (numOscillators < 1)
+        return true;
+    neighbour = neighbour != 0 ? 1 : 0;
+
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (count <= 0)
+        return false;
+
+    // The pitch that picks the copy: slot 0's first increment. Backwards playback is band-limited
+    // like forwards; a value that is not finite plays the top copy.
+    float f = oscillator.incrementBufferData[0][startSample];
+    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
+
+    auto& freqs = position.waveTableFreqs;
+    const int t = copyForPitch (position, count, lastTableIndex[neighbour].load (std::memory_order_relaxed), f);
+    lastTableIndex[neighbour].store (t, std::memory_order_release);
+
+    const int type = transformType == CQUOXWaveTransforms::kFmFromNext ? 0 : std::clamp (transformType, 0, 28);
+    // A copy that waits for a build, or was made for another transform, is seen to out of line.
+    const bool needsBuild = freqs[(size_t) t].needsBuild.load() != 0;
+    if ((needsBuild || freqs[(size_t) t].wtfxType != type
+         || (type != 0 && ! approximatelyEqual (freqs[(size_t) t].wtfxValue, transformValue)))
+        && ! prepareCopy (position, t, needsBuild, type, transformValue, f, frequencyMode, archive, changed))
+        return false;
+
     const auto& played = freqs[(size_t) t];
     if (played.samples.size() < (size_t) kCycleLength || played.needsBuild.load() != 0)
         return false;
@@ -304,59 +350,34 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     // Placement: a single slot, and the first slot of an odd count, sit in the centre at -3 dB;
     // the others alternate left (even) and right (odd) at full level. Only the first slot inverts.
     const bool centreFirst = numOscillators == 1 || (numOscillators % 2) == 1;
-    // Many reads of one copy (unison, long renders) read it wrapped, from a copy on the stack.
-    K::WrappedCycle wrappedCycle;
-    const bool wrapped = K::wrapCycleForReads (cycle, numOscillators * numSamples, wrappedCycle);
-    const float* source = wrapped ? wrappedCycle.samples : cycle;
-    if (wrapped && wrappedCycle.silent)
+    // Many reads of one copy (unison, long renders) read it wrapped, from a copy on the stack: out
+    // of line, so that the renders of a few reads do not set up the copy's room.
+    if (K::readsRepayWrappedCycle (numOscillators * numSamples))
     {
-        addSilentSlots (numOscillators, centreFirst, invert, left, right, numSamples);
+        addWrappedSlots (cycle, oscillator, numOscillators, startSample, numSamples, centreFirst, invert, left, right);
         return true;
     }
     // A few reads of each slot go in one call for all the slots: the calls per slot would cost
     // more than the reads. A held pitch over a few samples has its phases worked out where they
     // are read (a call per slot to write them would cost more); longer runs write them first, in
     // a pass of their own that keeps the reads' loop short.
-    if (! wrapped)
+    K::SlotPhases slotPhases;
+    const auto& run = oscillator.heldPhases;
+    if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+        && numOscillators <= run.numSlots
+        && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
     {
-        K::SlotPhases slotPhases;
-        const auto& run = oscillator.heldPhases;
-        if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
-            && numOscillators <= run.numSlots
-            && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
-        {
-            slotPhases.start = run.start;
-            slotPhases.increment = run.increment;
-            slotPhases.first = startSample - run.startSample;
-        }
-        else
-        {
-            oscillator.writeHeldPhases();
-            slotPhases.buffers = oscillator.phaseBufferData;
-            slotPhases.offset = startSample;
-        }
-        K::addSlots (cycle, slotPhases, numOscillators, centreFirst, invert, kCentreGain, numSamples, left, right);
-        return true;
+        slotPhases.start = run.start;
+        slotPhases.increment = run.increment;
+        slotPhases.first = startSample - run.startSample;
     }
-    // A held pitch's phases are written only now that a copy that sounds reads them.
-    oscillator.writeHeldPhases();
-    auto phases = [&] (int k) { return oscillator.phaseBufferData[k] + startSample; };
-    auto signOf = [invert] (int k) { return k == 0 && invert ? -1.0f : 1.0f; };
-    const int firstPlaced = centreFirst ? 1 : 0;
-    if (centreFirst)
-        K::addInterpolatedToBoth (source, phases (0), numSamples, signOf (0) * kCentreGain, left, right, wrapped);
-    // Each channel sums its slots in their order (odd ones right, even ones left), two per pass.
-    for (int ch = 0; ch < 2; ++ch)
+    else
     {
-        float* channel = ch == 0 ? left : right;
-        for (int k = firstPlaced + ((firstPlaced % 2) != ch ? 1 : 0); k < numOscillators; k += 4)
-        {
-            if (k + 2 < numOscillators)
-                K::addInterpolatedTwo (source, phases (k), signOf (k), phases (k + 2), 1.0f, numSamples, channel, wrapped);
-            else
-                K::addInterpolated (source, phases (k), numSamples, signOf (k), channel, wrapped);
-        }
+        oscillator.writeHeldPhases();
+        slotPhases.buffers = oscillator.phaseBufferData;
+        slotPhases.offset = startSample;
     }
+    K::addSlots (cycle, slotPhases, numOscillators, centreFirst, invert, kCentreGain, numSamples, left, right);
     return true;
 }
 

@@ -1138,8 +1138,7 @@ int QUOXWavetableKernels::findPhaseWraps (const float* ph, const float* inc, int
 
 bool QUOXWavetableKernels::wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept
 {
-    // The copy costs about what a few hundred reads save.
-    if (numReads < 2 * kCycleLength)
+    if (! readsRepayWrappedCycle (numReads))
         return false;
     scratch.silent = copyNoticingSilence (scratch.samples, cycle);
     std::fill (std::begin (scratch.samples) + kCycleLength, std::end (scratch.samples), cycle[0]);

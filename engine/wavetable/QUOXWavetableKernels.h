@@ -31,6 +31,9 @@ public:
     // when it did, and scratch.samples is then the cycle to read, wrapped, scratch.silent whether
     // it is silent.
     static bool wrapCycleForReads (const float* cycle, int numReads, WrappedCycle& scratch) noexcept;
+    // Whether wrapCycleForReads copies for numReads reads: the copy costs about what a few hundred
+    // reads save.
+    static constexpr bool readsRepayWrappedCycle (int numReads) noexcept { return numReads >= 2 * kCycleLength; }
 
     // True when every sample of the cycle is a zero of either sign: each read of it is then +0.
     static bool isSilentCycle (const float* cycle) noexcept;
