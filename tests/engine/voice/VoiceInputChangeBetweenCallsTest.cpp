@@ -182,3 +182,34 @@ INSTANTIATE_TEST_SUITE_P (HeldChord, VoiceInputChangeBetweenCalls, ::testing::Va
                           [] (const testing::TestParamInfo<Case>& param) {
                               return std::string (param.param.change->name) + "Block" + std::to_string (param.param.block);
                           });
+
+// A bank left off is not asked to follow its table while nothing about the table moves; an edit of
+// it must still reach every held voice, and the bank's change must end.
+TEST (VoiceInputChangeBetweenCallsTable, ABankLeftOffTakesItsEditedTableInEveryHeldVoice)
+{
+    for (int block : { 1, 17 })
+    {
+        auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+        VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+        std::vector<VoiceRenderHarness::Event> events;
+        for (int note : VoiceScenarios::eightNotes())
+            events.push_back (VoiceRenderHarness::on (0, note));
+        std::shared_ptr<CQUOXWaveTable> edited;
+        VoiceRenderHarness::render (*p, events, 4800, block, [&] (int done) {
+            if (done == (kChangeAt / block) * block)
+                edited = VoiceRenderHarness::editBankToSine (*p, 1, 3);
+        });
+        ASSERT_NE (edited, nullptr);
+        auto& bank = p->getOscillatorBank (1);
+        EXPECT_EQ (bank.getCurrentWaveTable(), edited) << "block " << block;
+        EXPECT_FALSE (bank.fadeRunning.load()) << "block " << block;
+        int held = 0;
+        for (auto* v : p->engine.poly.singleNotes)
+            if (v != nullptr && v->isVoiceActive())
+            {
+                ++held;
+                EXPECT_EQ (v->bankWaveTable[1], edited) << "block " << block;
+            }
+        EXPECT_EQ (held, 8);
+    }
+}
