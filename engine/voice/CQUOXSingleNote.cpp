@@ -96,6 +96,25 @@ void applyConstantGain (float* x, int n, float a) noexcept
         multiplyBy (x, a, n);
 }
 
+// applyConstantGain, then x[i] *= env[i]: the products of the two passes, in one.
+inline __attribute__ ((always_inline)) void applyConstantGainAndEnvelope (float* x, int n, float a, const float* env) noexcept
+{
+    if (a == 0.0f)
+        for (int i = 0; i < n; ++i)
+            x[i] = 0.0f * env[i];
+    else if (a != 1.0f)
+    {
+        const QUOXSimd av (a);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+            ((QUOXSimd::loadUnaligned (x + i) * av) * QUOXSimd::loadUnaligned (env + i)).storeUnaligned (x + i);
+        for (; i < n; ++i)
+            x[i] = (x[i] * a) * env[i];
+    }
+    else
+        multiplyBy (x, env, n);
+}
+
 // Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant; with a voice
 // gain, by that first (x g, then the line), in the same pass: the floats of one pass after the other.
 void applyGainRamp (float* x, int n, float a, float b, const float* voiceGain = nullptr)
@@ -793,11 +812,18 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         voiceGain = steps;
     }
 
+    // The amplitude envelope a source's choice names, over the sub-block.
+    auto envelopeOf = [&] (std::atomic<float>* choice) {
+        const int m = juce::jlimit (0, 4, asInt (choice));
+        return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
+    };
+
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
     // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
                       std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
-                      PanLaw& law, SteadyPanGain& steady, float* lastLeft, float* lastRight) __attribute__ ((always_inline)) {
+                      PanLaw& law, SteadyPanGain& steady, float* lastLeft, float* lastRight,
+                      const float* env = nullptr) __attribute__ ((always_inline)) {
         const float panTarget = voiceValue (panValue, panDest, startSample) * 0.01f;
         const float gainTarget = voiceValue (gainValue, gainDest, startSample) * gainScale;
         float leftA, leftB, rightA, rightB;
@@ -847,15 +873,31 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         }
         float* left = out.getWritePointer (0, startSample);
         float* right = out.getWritePointer (1, startSample);
-        // The voice gain, where modulated, in the pan law's pass.
-        // A pan and gain that stand still and no voice gain: two constant gains, without a call.
+        // A pan and gain that stand still and no voice gain: two constant gains, without a call, and
+        // with the envelope where it is taken here.
         if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
         {
-            applyConstantGain (left, numSamples, leftA);
-            applyConstantGain (right, numSamples, rightA);
+            if (env != nullptr)
+            {
+                applyConstantGainAndEnvelope (left, numSamples, leftA, env);
+                applyConstantGainAndEnvelope (right, numSamples, rightA, env);
+            }
+            else
+            {
+                applyConstantGain (left, numSamples, leftA);
+                applyConstantGain (right, numSamples, rightA);
+            }
         }
         else
+        {
+            // The voice gain, where modulated, in the pan law's pass.
             applyPanGainRamps (left, right, numSamples, leftA, leftB, rightA, rightB, voiceGain);
+            if (env != nullptr)
+            {
+                multiplyBy (left, env, numSamples);
+                multiplyBy (right, env, numSamples);
+            }
+        }
         if (lastLeft != nullptr)
         {
             *lastLeft = leftB;
@@ -907,8 +949,12 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         const float spread = bankSpread[b];
         if (spread != 1.0f)
             applySpread (left, right, numSamples, spread);
+        // No bank below the lowest one rendered takes it as an FM source: its envelope is taken in
+        // the gains' pass, as the envelopes below would take it (nothing reads the samples between).
+        const bool lowest = b == lowestBank (rendered);
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
-               bankOscCount[b], panLaws[b], steadyPanGains[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
+               bankOscCount[b], panLaws[b], steadyPanGains[b], &lastPanGainLeft[b], &lastPanGainRight[b],
+               lowest ? envelopeOf (P.*oscVCAEnv[b]) : nullptr);
     }
     pitchModRamp.skip (numSamples);
 
@@ -943,14 +989,13 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     if (samplerOn || shownSamplerCount.load() != 0)
         publishShownSamplerPositions (samplerOn);
 
-    // Amplitude envelopes, then the sums over all voices.
+    // Amplitude envelopes (the lowest bank's is taken already), then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
-        const int m = juce::jlimit (0, 4, asInt (choice));
-        const float* env = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
+        const float* env = envelopeOf (choice);
         multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
         multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
     };
-    for (unsigned m = rendered; m != 0; m &= m - 1)
+    for (unsigned m = rendered & (rendered - 1); m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
         envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
