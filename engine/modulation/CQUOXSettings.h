@@ -54,12 +54,16 @@ public:
     float voiceDestinationValue (std::atomic<float>* parameterValue, int destination, const ModMatrixPosition& position,
                                  bool* modulated)
     {
-        // Most destinations a voice asks for are aimed at by no slot: those are the parameter's own
-        // value, which needs no call into the matrix (a voice asks for several at every sub-block).
-        if ((unsigned) destination < (unsigned) kVoiceDestinations && (m_voiceDestinationsWithoutSlots >> destination & 1u) != 0
-            && ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed))
+        if (voiceDestinationUnmodulated (destination))
             return parameterValue->load (std::memory_order_relaxed);
         return voiceDestinationValueFromMatrix (parameterValue, destination, position, modulated);
+    }
+    // Most destinations a voice asks for are aimed at by no slot: those are the parameter's own
+    // value, which needs no call into the matrix (a voice asks for several at every sub-block).
+    bool voiceDestinationUnmodulated (int destination) const
+    {
+        return (unsigned) destination < (unsigned) kVoiceDestinations && (m_voiceDestinationsWithoutSlots >> destination & 1u) != 0
+               && ! m_bDestinationModulated[(size_t) destination].load (std::memory_order_relaxed);
     }
     // The destination's values at numSamples samples from position.sampleNo on for the voice, the
     // same as voiceDestinationValue gives one by one (the knobs see the run's last source values):

@@ -30,6 +30,18 @@ bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_rela
 // The lowest bank of a set of banks (bit b for bank b, not empty).
 int lowestBank (unsigned banks) noexcept { return __builtin_ctz (banks); }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
+uint32_t bitsOf (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+// A ramp that holds its target and takes no step: setting that target again and taking a block
+// of it changes nothing, and every sample of the block is the target.
+bool standsAt (const QUOXLinearRamp& ramp, float target) noexcept
+{
+    return ramp.stepsLeft == 0 && ramp.current == ramp.target && ramp.target == target;
+}
 
 // A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
 // m = (l + r) x (0.5 - 0.5 spread), l = l spread + m, r = r spread + m. One pass, with the products
@@ -82,6 +94,25 @@ void applyConstantGain (float* x, int n, float a) noexcept
         std::fill (x, x + n, 0.0f);
     else if (a != 1.0f)
         multiplyBy (x, a, n);
+}
+
+// applyConstantGain, then x[i] *= env[i]: the products of the two passes, in one.
+inline __attribute__ ((always_inline)) void applyConstantGainAndEnvelope (float* x, int n, float a, const float* env) noexcept
+{
+    if (a == 0.0f)
+        for (int i = 0; i < n; ++i)
+            x[i] = 0.0f * env[i];
+    else if (a != 1.0f)
+    {
+        const QUOXSimd av (a);
+        int i = 0;
+        for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+            ((QUOXSimd::loadUnaligned (x + i) * av) * QUOXSimd::loadUnaligned (env + i)).storeUnaligned (x + i);
+        for (; i < n; ++i)
+            x[i] = (x[i] * a) * env[i];
+    }
+    else
+        multiplyBy (x, env, n);
 }
 
 // Multiplies x[0..n) by the line from a to b (a + i (b - a) / n), or by a constant; with a voice
@@ -667,6 +698,17 @@ bool CQUOXSingleNote::holdsNoteOrTable() const
     return holds;
 }
 
+bool CQUOXSingleNote::keepsSteadyPanGains() const noexcept
+{
+    return std::any_of (std::begin (steadyPanGains), std::end (steadyPanGains), [] (const SteadyPanGain& s) { return s.valid; });
+}
+
+void CQUOXSingleNote::forgetSteadyPanGains() noexcept
+{
+    for (auto& s : steadyPanGains)
+        s.valid = false;
+}
+
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     if (restsFree())
@@ -713,10 +755,15 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     const bool noiseSounds = isOn (P.m_bNoiseOnOff) && noiseReceived;
     voiceOscCount = bankOscCount[0] + bankOscCount[1] + bankOscCount[2] + bankOscCount[3] + (noiseSounds ? 1 : 0);
 
+    // The matrix's own fast path, here without the call into modulated() (several a voice per sub-block).
+    auto voiceValue = [this] (std::atomic<float>* value, int destination, int sample) __attribute__ ((always_inline)) {
+        return settings->voiceDestinationUnmodulated (destination) ? value->load (std::memory_order_relaxed)
+                                                                   : modulated (value, destination, sample);
+    };
     for (unsigned m = rendered; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        bankSpread[b] = modulated (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
+        bankSpread[b] = voiceValue (P.*oscSpread[b], spreadDestination[b], startSample) * 0.01f;
     }
 
     // Pitch: modulation, cents and bends once per sub-block; glides in steps of 10 N - 9 samples.
@@ -755,7 +802,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         float* steps = voiceGainBuffer.getWritePointer (0);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float g = modulated (P.m_fVoiceGain, 2, startSample + i) * 0.01f;
+            const float g = voiceValue (P.m_fVoiceGain, 2, startSample + i) * 0.01f;
             if (firstBlock)
                 voiceGainRamp.jump (g);
             else
@@ -765,61 +812,112 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         voiceGain = steps;
     }
 
+    // The amplitude envelope a source's choice names, over the sub-block.
+    auto envelopeOf = [&] (std::atomic<float>* choice) {
+        const int m = juce::jlimit (0, 4, asInt (choice));
+        return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
+    };
+
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
     // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
                       std::atomic<float>* panValue, int gainDest, std::atomic<float>* gainValue, float gainScale, int unison,
-                      PanLaw& law, float* lastLeft, float* lastRight) __attribute__ ((always_inline)) {
-        const float panTarget = modulated (panValue, panDest, startSample) * 0.01f;
-        const float gainTarget = modulated (gainValue, gainDest, startSample) * gainScale;
-        if (firstBlock)
+                      PanLaw& law, SteadyPanGain& steady, float* lastLeft, float* lastRight,
+                      const float* env = nullptr) __attribute__ ((always_inline)) {
+        const float panTarget = voiceValue (panValue, panDest, startSample) * 0.01f;
+        const float gainTarget = voiceValue (gainValue, gainDest, startSample) * gainScale;
+        float leftA, leftB, rightA, rightB;
+        if (! firstBlock && steady.valid && standsAt (panRamp, panTarget) && standsAt (gainRamp, gainTarget)
+            && steady.panBits == bitsOf (panTarget) && steady.gainBits == bitsOf (gainTarget) && steady.unison == unison)
         {
-            panRamp.jump (panTarget);
-            gainRamp.jump (gainTarget);
+            leftA = leftB = steady.left;
+            rightA = rightB = steady.right;
         }
         else
         {
-            panRamp.setTarget (panTarget);
-            gainRamp.setTarget (gainTarget);
-        }
-        float p0, p1, g0, g1;
-        panRamp.blockRamp (numSamples, p0, p1);
-        gainRamp.blockRamp (numSamples, g0, g1);
-        if (unison > 1)
-        {
-            const float compensation = 1.4144272f / (float) unison;
-            g0 *= compensation;
-            g1 *= compensation;
+            if (firstBlock)
+            {
+                panRamp.jump (panTarget);
+                gainRamp.jump (gainTarget);
+            }
+            else
+            {
+                panRamp.setTarget (panTarget);
+                gainRamp.setTarget (gainTarget);
+            }
+            float p0, p1, g0, g1;
+            panRamp.blockRamp (numSamples, p0, p1);
+            gainRamp.blockRamp (numSamples, g0, g1);
+            if (unison > 1)
+            {
+                const float compensation = 1.4144272f / (float) unison;
+                g0 *= compensation;
+                g1 *= compensation;
+            }
+            const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
+            law.take (a0);
+            const float cos0 = law.cosine, sin0 = law.sine;
+            law.take (a1);
+            const float cos1 = law.cosine, sin1 = law.sine;
+            leftA = cos0 * g0;
+            leftB = cos1 * g1;
+            rightA = sin0 * g0;
+            rightB = sin1 * g1;
+            // Ramps that came to rest end the block at their targets: p1 and g1 are those.
+            steady.valid = standsAt (panRamp, panRamp.target) && standsAt (gainRamp, gainRamp.target);
+            steady.unison = unison;
+            steady.panBits = bitsOf (panRamp.target);
+            steady.gainBits = bitsOf (gainRamp.target);
+            steady.left = leftB;
+            steady.right = rightB;
         }
         float* left = out.getWritePointer (0, startSample);
         float* right = out.getWritePointer (1, startSample);
-        // The voice gain, where modulated, in the pan law's pass.
-        const float a0 = (p0 + 1.0f) * kPiOver4, a1 = (p1 + 1.0f) * kPiOver4;
-        law.take (a0);
-        const float cos0 = law.cosine, sin0 = law.sine;
-        law.take (a1);
-        const float cos1 = law.cosine, sin1 = law.sine;
-        const float leftA = cos0 * g0, leftB = cos1 * g1, rightA = sin0 * g0, rightB = sin1 * g1;
-        // A pan and gain that stand still and no voice gain: two constant gains, without a call.
+        // A pan and gain that stand still and no voice gain: two constant gains, without a call, and
+        // with the envelope where it is taken here.
         if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
         {
-            applyConstantGain (left, numSamples, leftA);
-            applyConstantGain (right, numSamples, rightA);
+            if (env != nullptr)
+            {
+                applyConstantGainAndEnvelope (left, numSamples, leftA, env);
+                applyConstantGainAndEnvelope (right, numSamples, rightA, env);
+            }
+            else
+            {
+                applyConstantGain (left, numSamples, leftA);
+                applyConstantGain (right, numSamples, rightA);
+            }
         }
         else
+        {
+            // The voice gain, where modulated, in the pan law's pass.
             applyPanGainRamps (left, right, numSamples, leftA, leftB, rightA, rightB, voiceGain);
+            if (env != nullptr)
+            {
+                multiplyBy (left, env, numSamples);
+                multiplyBy (right, env, numSamples);
+            }
+        }
         if (lastLeft != nullptr)
         {
-            *lastLeft = cos1 * g1;
-            *lastRight = sin1 * g1;
+            *lastLeft = leftB;
+            *lastRight = rightB;
         }
     };
 
+    // A bank that is not rendered follows its table only where there is something to take: a table
+    // parked for it, a fade of its own, or a change the bank is fading in. Otherwise the follow
+    // would return at once, and the three banks a one-bank patch leaves off asked for it at every call.
+    auto tableMayMove = [this] (int b) {
+        const auto* bank = poly->oscillatorBanks[(size_t) b].get();
+        return bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load());
+    };
     for (int b = 3; b >= 0; --b)
     {
         if ((rendered >> b & 1u) == 0)
         {
-            followBankTable (b, false);
+            if (tableMayMove (b))
+                followBankTable (b, false);
             continue;
         }
         ++poly->voicesRendered;
@@ -851,8 +949,12 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         const float spread = bankSpread[b];
         if (spread != 1.0f)
             applySpread (left, right, numSamples, spread);
+        // No bank below the lowest one rendered takes it as an FM source: its envelope is taken in
+        // the gains' pass, as the envelopes below would take it (nothing reads the samples between).
+        const bool lowest = b == lowestBank (rendered);
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
-               bankOscCount[b], panLaws[b], &lastPanGainLeft[b], &lastPanGainRight[b]);
+               bankOscCount[b], panLaws[b], steadyPanGains[b], &lastPanGainLeft[b], &lastPanGainRight[b],
+               lowest ? envelopeOf (P.*oscVCAEnv[b]) : nullptr);
     }
     pitchModRamp.skip (numSamples);
 
@@ -874,27 +976,26 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     if (noiseSounds)
         shape (buffers.perVoiceNoiseBuffers[(size_t) v], noisePanRamp, noiseGainRamp, 80, P.m_fNoisePan, 79, P.m_fNoiseGain, 0.01f, 1,
-               panLaws[4], nullptr, nullptr);
+               panLaws[4], steadyPanGains[4], nullptr, nullptr);
 
     const bool samplerOn = isOn (P.m_bSamplerOnOff);
     if (samplerOn)
     {
         renderSampler (buffers, startSample, numSamples);
         shape (buffers.perVoiceSamplerBuffers[(size_t) v], samplerPanRamp, samplerGainRamp, 77, P.m_fSamplerPan, 76, P.m_fSamplerGain,
-               0.04f, 1, panLaws[5], nullptr, nullptr);
+               0.04f, 1, panLaws[5], steadyPanGains[5], nullptr, nullptr);
     }
     // With the sampler off the marks are cleared once: storing a count of 0 again changes nothing.
     if (samplerOn || shownSamplerCount.load() != 0)
         publishShownSamplerPositions (samplerOn);
 
-    // Amplitude envelopes, then the sums over all voices.
+    // Amplitude envelopes (the lowest bank's is taken already), then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
-        const int m = juce::jlimit (0, 4, asInt (choice));
-        const float* env = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
+        const float* env = envelopeOf (choice);
         multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
         multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
     };
-    for (unsigned m = rendered; m != 0; m &= m - 1)
+    for (unsigned m = rendered & (rendered - 1); m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
         envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);

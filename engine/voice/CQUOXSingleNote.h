@@ -10,6 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -95,6 +96,10 @@ public:
     bool resting = false;
     // A free voice that ended and released everything: its render would find it silent and change nothing.
     bool restsFree() const noexcept { return resting && currentNote == -1; }
+    // Whether the voice keeps channel gains of a source whose ramps stand still, and (for tests
+    // that compare with a voice working them out at every call) forgetting them.
+    bool keepsSteadyPanGains() const noexcept;
+    void forgetSteadyPanGains() noexcept;
     // Some entry of parkedTables holds a table.
     bool tablesParked = false;
     CQUOXOscillator oscillators[4];
@@ -281,4 +286,17 @@ private:
     };
     // The four banks, the noise and the sampler.
     PanLaw panLaws[6];
+
+    // A source's two channel gains while its pan and gain ramps stand still: then they are a
+    // function of the two targets and the unison count alone, so a sub-block that finds the
+    // ramps still at the same targets takes them from here instead of stepping the ramps and
+    // working the pan law again. Keyed by the targets' bits, so no value can stand for another.
+    struct SteadyPanGain
+    {
+        bool valid = false;
+        int unison = 0;
+        uint32_t panBits = 0, gainBits = 0;
+        float left = 0.0f, right = 0.0f;
+    };
+    SteadyPanGain steadyPanGains[6];
 };

@@ -1,0 +1,215 @@
+// A held voice keeps what its set-up worked out from call to call while nothing it reads moves (its
+// sources' channel gains while their pan and gain ramps stand still). Each input of that set-up
+// moved between two calls must give what a voice that works everything out afresh at every call
+// gives, to the bit: the same processor and history, with the kept values thrown away before each
+// call.
+#include "bench/voice/VoiceScenarios.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/CQUOXXperience.h"
+#include "tests/engine/voice/VoiceRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Processor = QUOXAudioProcessor;
+
+constexpr int kChangeAt = 600;   // samples of a held chord before the change: every ramp stands by then
+constexpr int kLength = 2400;    // long enough for the 30 ms pan ramp after it
+
+CQUOXParamState& paramsOf (Processor& p) { return *p.engine.m_settingsObject.m_paramState; }
+
+struct VoiceChange
+{
+    const char* name;
+    void (*setUp) (Processor&);  // the patch before the notes (the typical patch is set already)
+    void (*change) (Processor&); // at kChangeAt, between two calls
+    std::vector<VoiceRenderHarness::Event> (*notesAtChange)();
+    void (*changeBack) (Processor&) = nullptr; // a few calls later, while the ramps still move
+};
+
+void nothing (Processor&) {}
+std::vector<VoiceRenderHarness::Event> noNotes() { return {}; }
+
+const VoiceChange voiceChanges[] = {
+    { "GainDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscGain_OscA->store (40.0f); }, noNotes },
+    { "GainHostAutomation", nothing, [] (Processor& p) { p.setParameterText ("m_fOscGain_OscA", "55", false); }, noNotes },
+    { "PanDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscPan_OscA->store (-60.0f); }, noNotes },
+    { "PanAwayAndBackWhileItsRampMoves", nothing, [] (Processor& p) { paramsOf (p).m_fOscPan_OscA->store (-60.0f); }, noNotes,
+      [] (Processor& p) { paramsOf (p).m_fOscPan_OscA->store (0.0f); } },
+    { "GainAwayAndBackWhileItsRampMoves", nothing, [] (Processor& p) { paramsOf (p).m_fOscGain_OscA->store (20.0f); }, noNotes,
+      [] (Processor& p) { paramsOf (p).m_fOscGain_OscA->store (100.0f); } },
+    { "PanHostAutomation", nothing, [] (Processor& p) { p.setParameterText ("m_fOscPan_OscA", "35", false); }, noNotes },
+    { "UnisonCount", nothing, [] (Processor& p) { p.setParameterText ("m_iNumOscs_OscA", "3", false); }, noNotes },
+    { "SecondBankOn", nothing, [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "On", false); }, noNotes },
+    { "NoisePanWhileOn", [] (Processor& p) { p.setParameterText ("m_bNoiseOnOff", "On", false); },
+      [] (Processor& p) { paramsOf (p).m_fNoisePan->store (70.0f); }, noNotes },
+    { "NoiseGainWhileOn", [] (Processor& p) { p.setParameterText ("m_bNoiseOnOff", "On", false); },
+      [] (Processor& p) { p.setParameterText ("m_fNoiseGain", "30", false); }, noNotes },
+    { "MatrixRoutesPan", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "60"); }, noNotes },
+    { "MatrixRoutesGain", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "MSEG2Env", "OscAGain", "-40"); }, noNotes },
+    { "MatrixRoutesVoiceGain", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "VoiceGain", "50"); }, noNotes },
+    { "MatrixRoutingCleared", [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "60"); },
+      [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); }, noNotes },
+    { "NoteRelease", nothing, nothing,
+      [] {
+          return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOff (1, 52) },
+                                                          { kChangeAt, juce::MidiMessage::noteOff (1, 64) } };
+      } },
+    { "NoteRestartedOnItsVoice", nothing, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90) } }; } },
+    { "NoteSteal", nothing, nothing,
+      [] {
+          std::vector<VoiceRenderHarness::Event> events;
+          for (int n = 0; n < 10; ++n)
+              events.push_back ({ kChangeAt, juce::MidiMessage::noteOn (1, 72 + n, (juce::uint8) (60 + n)) });
+          return events;
+      } },
+    { "LegatoNote", [] (Processor& p) {
+          p.setParameterText ("m_uPolyMode", "Mono", false);
+          p.setParameterText ("m_bLegatoMode", "On", false);
+      },
+      nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOn (1, 62, (juce::uint8) 80) } }; } },
+    { "SampleRate", nothing, [] (Processor& p) {
+          p.releaseResources();
+          p.prepareToPlay (96000.0, 512);
+      },
+      noNotes },
+    { "StateRestoreOfAnotherPatch", nothing, [] (Processor& p) {
+          auto other = VoiceRenderHarness::makeProcessor (48000.0, 512);
+          VoiceScenarios::setUp (*other, VoiceScenarios::Scenario::typicalPatch);
+          other->setParameterText ("m_fOscPan_OscA", "-25", false);
+          other->setParameterText ("m_fOscGain_OscA", "70", false);
+          juce::MemoryBlock state;
+          other->getStateInformation (state);
+          p.setStateInformation (state.getData(), (int) state.getSize());
+      },
+      noNotes },
+};
+
+struct Case
+{
+    const VoiceChange* change;
+    int block;
+};
+
+void PrintTo (const Case& c, std::ostream* os) { *os << c.change->name << " in blocks of " << c.block; }
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const auto& c : voiceChanges)
+        for (int block : { 1, 17 })
+            cases.push_back ({ &c, block });
+    return cases;
+}
+
+// Every voice forgets what it kept: its next call works the set-up out afresh.
+void forgetKept (Processor& p)
+{
+    for (auto* v : p.engine.poly.singleNotes)
+        if (v != nullptr)
+            v->forgetSteadyPanGains();
+}
+
+bool anyKept (Processor& p)
+{
+    for (auto* v : p.engine.poly.singleNotes)
+        if (v != nullptr && v->isVoiceActive() && v->keepsSteadyPanGains())
+            return true;
+    return false;
+}
+
+VoiceRenderHarness::Render renderCase (const Case& c, bool afresh, bool* kept)
+{
+    auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+    VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+    c.change->setUp (*p);
+    std::vector<VoiceRenderHarness::Event> events;
+    for (int note : VoiceScenarios::eightNotes())
+        events.push_back ({ 0, juce::MidiMessage::noteOn (1, note, (juce::uint8) (70 + note % 20)) });
+    for (auto& e : c.change->notesAtChange())
+        events.push_back (e);
+    if (afresh)
+        forgetKept (*p);
+    // The change lands between the two calls around kChangeAt (a whole number of blocks).
+    const int changeAt = (kChangeAt / c.block) * c.block;
+    for (auto& e : events)
+        if (e.sample == kChangeAt)
+            e.sample = changeAt;
+    return VoiceRenderHarness::render (*p, events, kLength, c.block, [&] (int done) {
+        // Before the change or, where a routing moved the ramps until then, at the end.
+        if (kept != nullptr && (done == changeAt || done == kLength))
+            *kept = *kept || anyKept (*p);
+        if (done == changeAt)
+            c.change->change (*p);
+        if (done == changeAt + 4 * c.block && c.change->changeBack != nullptr)
+            c.change->changeBack (*p);
+        if (afresh)
+            forgetKept (*p);
+    });
+}
+
+class VoiceInputChangeBetweenCalls : public ::testing::TestWithParam<Case>
+{
+};
+} // namespace
+
+TEST_P (VoiceInputChangeBetweenCalls, RendersAsAVoiceThatWorksItsSetUpOutAtEveryCall)
+{
+    const auto& c = GetParam();
+    bool kept = false;
+    const auto held = renderCase (c, false, &kept);
+    const auto afresh = renderCase (c, true, nullptr);
+    // The kept values were in use when the input moved (or once it had), or the case tests nothing.
+    EXPECT_TRUE (kept) << c.change->name;
+    ASSERT_EQ (held.left.size(), afresh.left.size());
+    double energy = 0.0;
+    for (float x : held.left)
+        energy += (double) x * x;
+    EXPECT_GT (energy, 1e-3) << "the chord sounds";
+    EXPECT_EQ (std::memcmp (held.left.data(), afresh.left.data(), held.left.size() * sizeof (float)), 0) << c.change->name;
+    EXPECT_EQ (std::memcmp (held.right.data(), afresh.right.data(), held.right.size() * sizeof (float)), 0) << c.change->name;
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldChord, VoiceInputChangeBetweenCalls, ::testing::ValuesIn (allCases()),
+                          [] (const testing::TestParamInfo<Case>& param) {
+                              return std::string (param.param.change->name) + "Block" + std::to_string (param.param.block);
+                          });
+
+// A bank left off is not asked to follow its table while nothing about the table moves; an edit of
+// it must still reach every held voice, and the bank's change must end.
+TEST (VoiceInputChangeBetweenCallsTable, ABankLeftOffTakesItsEditedTableInEveryHeldVoice)
+{
+    for (int block : { 1, 17 })
+    {
+        auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+        VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+        std::vector<VoiceRenderHarness::Event> events;
+        for (int note : VoiceScenarios::eightNotes())
+            events.push_back (VoiceRenderHarness::on (0, note));
+        std::shared_ptr<CQUOXWaveTable> edited;
+        VoiceRenderHarness::render (*p, events, 4800, block, [&] (int done) {
+            if (done == (kChangeAt / block) * block)
+                edited = VoiceRenderHarness::editBankToSine (*p, 1, 3);
+        });
+        ASSERT_NE (edited, nullptr);
+        auto& bank = p->getOscillatorBank (1);
+        EXPECT_EQ (bank.getCurrentWaveTable(), edited) << "block " << block;
+        EXPECT_FALSE (bank.fadeRunning.load()) << "block " << block;
+        int held = 0;
+        for (auto* v : p->engine.poly.singleNotes)
+            if (v != nullptr && v->isVoiceActive())
+            {
+                ++held;
+                EXPECT_EQ (v->bankWaveTable[1], edited) << "block " << block;
+            }
+        EXPECT_EQ (held, 8);
+    }
+}
