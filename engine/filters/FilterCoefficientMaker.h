@@ -59,6 +59,11 @@ private:
     Settings lastSettings {};
     float lastNext[kNumCoefficients] {};
     bool lastSettingsValid = false;
+    // The held settings' smoothing has reached its fixed point (see smoothHeld). Only the makers'
+    // own functions and the lanes' glide (which then moves nothing) write current, target and delta.
+    bool settled = false;
+
+    void smoothHeld() noexcept;
 
     // The tables as of the last prepareTables that changed the rate or the reference: until then
     // (a maker never prepared) every entry reads as zero. The sine and cosine entries are those
