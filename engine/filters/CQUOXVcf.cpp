@@ -39,6 +39,14 @@ void loadUnitsOfType (FilterVoiceGroup* group, LoadUnit& loadUnit, int unit1Type
 }
 } // namespace
 
+bool CQUOXVcf::smoothingLeftOutInAll (CQUOXVcf* const* vcfs, int unit) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+        if (vcfs[lane] == nullptr || ! vcfs[lane]->coefficientMaker[unit].leftSmoothingOut())
+            return false;
+    return true;
+}
+
 CQUOXVcf::CQUOXVcf()
 {
     onePole[0].filterType = onePole[1].filterType = 1;
@@ -467,6 +475,9 @@ void CQUOXVcf::saveGroupCoefficients (const FilterVoiceGroup& group, CQUOXVcf* c
     float* rows[4];
     for (int unit = 0; unit < numUnits; ++unit)
     {
+        // No delta of such makers moved a coefficient in the lanes: the makers hold them already.
+        if (smoothingLeftOutInAll (vcfs, unit))
+            continue;
         for (int lane = 0; lane < 4; ++lane)
             rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].current : nullptr;
         scatterLanes<8> (group.unit[unit * 2].coef, rows);
@@ -516,6 +527,9 @@ void CQUOXVcf::reloadKeptGroup (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, 
     // the coefficients: the makers hold the same values (keepGroupState gave them back) and made
     // only new deltas since.
     auto loadDeltas = [group, vcfs] (int unit) {
+        // Makers that left their smoothing out hold the deltas the group already has.
+        if (smoothingLeftOutInAll (vcfs, unit))
+            return;
         const float* rows[4];
         for (int lane = 0; lane < 4; ++lane)
             rows[lane] = vcfs[lane]->coefficientMaker[unit].delta;

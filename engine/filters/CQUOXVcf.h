@@ -140,6 +140,8 @@ private:
     static void loadRampsAndMix (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, float gain, float drive, float feedback,
                                  int length) noexcept;
     static void saveGroupCoefficients (const FilterVoiceGroup& group, CQUOXVcf* const* vcfs, int numUnits) noexcept;
+    // True where every lane has a filter whose maker of this unit left its smoothing out.
+    static bool smoothingLeftOutInAll (CQUOXVcf* const* vcfs, int unit) noexcept;
     void resetSmoothers() noexcept;
     void resetCombLines (double lineRate) noexcept;
     void clearWrittenSpan (int channel) noexcept;

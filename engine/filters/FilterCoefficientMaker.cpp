@@ -93,7 +93,7 @@ void FilterCoefficientMaker::angleEntry (int i, float& sine, float& cosine) cons
 void FilterCoefficientMaker::clearCoefficients() noexcept
 {
     firstCall = true;
-    settled = false;
+    settled = smoothingLeftOut = false;
     std::fill (std::begin (current), std::end (current), 0.0f);
     std::fill (std::begin (delta), std::end (delta), 0.0f);
     std::fill (std::begin (target), std::end (target), 0.0f);
@@ -185,9 +185,12 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
     const Settings settings { unitType, subtype, cutoff, resonance, gain };
     if (lastSettingsValid && std::memcmp (&settings, &lastSettings, sizeof settings) == 0)
     {
-        smoothHeld();
+        smoothingLeftOut = settled && ! firstCall;
+        if (! smoothingLeftOut)
+            smoothHeld();
         return;
     }
+    smoothingLeftOut = false;
 
     float c[kNumCoefficients] {};
     switch (unitType)
@@ -312,8 +315,6 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
 
 void FilterCoefficientMaker::smoothHeld() noexcept
 {
-    if (settled && ! firstCall)
-        return;
     const float before[2][kNumCoefficients] = {
         { target[0], target[1], target[2], target[3], target[4], target[5], target[6], target[7] },
         { delta[0], delta[1], delta[2], delta[3], delta[4], delta[5], delta[6], delta[7] }
@@ -334,7 +335,7 @@ void FilterCoefficientMaker::smoothHeld() noexcept
 
 void FilterCoefficientMaker::smoothCoefficients (const float (&next)[kNumCoefficients]) noexcept
 {
-    settled = false;
+    settled = smoothingLeftOut = false;
     if (firstCall)
     {
         for (int i = 0; i < kNumCoefficients; ++i)

@@ -29,6 +29,10 @@ public:
 
     void smoothCoefficients (const float (&next)[kNumCoefficients]) noexcept;
 
+    // True where the last makeCoefficients found its held settings settled and computed nothing:
+    // current, target and delta are as that call found them, and no delta moves its coefficient.
+    bool leftSmoothingOut() const noexcept { return smoothingLeftOut; }
+
     // The table entries the coefficients are interpolated from, and the shared sine and cosine set
     // they come from (null where the maker computes them).
     float pitchEntry (int i) const noexcept { return pitchTable != nullptr ? pitchTable[i] : 0.0f; }
@@ -62,6 +66,7 @@ private:
     // The held settings' smoothing has reached its fixed point (see smoothHeld). Only the makers'
     // own functions and the lanes' glide (which then moves nothing) write current, target and delta.
     bool settled = false;
+    bool smoothingLeftOut = false;
 
     void smoothHeld() noexcept;
 
