@@ -48,10 +48,25 @@ bool voiceTakesPart (const FilterBankVoice& v, int first, int last) noexcept
 } // namespace
 
 CQUOXFilterBank::CQUOXFilterBank() = default;
-CQUOXFilterBank::~CQUOXFilterBank() = default;
+CQUOXFilterBank::~CQUOXFilterBank()
+{
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        takeBackKeptFilters (slot);
+}
+
+void CQUOXFilterBank::takeBackKeptFilters (int slot) noexcept
+{
+    for (auto& group : keptFilters[slot])
+        for (CQUOXVcf* vcf : group)
+            if (vcf != nullptr)
+                vcf->takeBackKeptState(); // clears the entry
+}
 
 void CQUOXFilterBank::init()
 {
+    // The groups are cleared below: what they keep goes back to its filters first.
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        takeBackKeptFilters (slot);
     for (auto& groups : groupBuffer)
     {
         if (groups == nullptr)
@@ -78,6 +93,8 @@ void CQUOXFilterBank::forgetKeptState() noexcept
 {
     for (auto& kept : laneDecimator)
         FilterLaneDecimator::flush (kept);
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        takeBackKeptFilters (slot);
     for (auto& known : voicesKnownSilent)
         known = false;
 }
@@ -425,20 +442,43 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     FilterVoiceGroup* groups = groupBuffer[slot].get();
     const int absoluteStart = blockOffset; // relative to the call's start sample, added below
     const int numGroups = (numRendered + 3) >> 2;
+    const int numUnits = setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1);
     // Each group's filters, lane by lane: loaded into the group, saved back from it below.
     CQUOXVcf* groupVcfs[kGroupsPerSlot][4];
+    // Only the engine's voices are kept: the display and a warm-up start from their saved state.
+    const bool keeping = ! displayMode && ! warmUp;
+    bool takenUp[kGroupsPerSlot] {};
 
     if (chainRoutine != nullptr && numRendered > 0)
     {
         for (int g = 0; g < numGroups; ++g)
         {
+            groupFilters (render, numRendered, g, groupVcfs[g]);
+            bool same = keeping && keptFilterType[slot][g] == lastFilterType[slot];
+            for (int lane = 0; lane < 4; ++lane)
+                same = same && groupVcfs[g][lane] != nullptr && keptFilters[slot][g][lane] == groupVcfs[g][lane];
+            takenUp[g] = same;
+        }
+        // Every other kept filter goes back to its saved state before any group is loaded: a
+        // filter may come back in another lane, and its old group may be loaded first.
+        for (int g = 0; g < kGroupsPerSlot; ++g)
+            if (! takenUp[g])
+                for (CQUOXVcf* vcf : keptFilters[slot][g])
+                    if (vcf != nullptr)
+                        vcf->takeBackKeptState();
+
+        for (int g = 0; g < numGroups; ++g)
+        {
             CQUOXVcf** vcfs = groupVcfs[g];
-            groupFilters (render, numRendered, g, vcfs);
             for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
                 if (render[n].bufferIsClear != nullptr)
                     *render[n].bufferIsClear = false;
-            CQUOXVcf::loadGroupState (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
-                                      setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
+            if (takenUp[g])
+                CQUOXVcf::reloadKeptGroup (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
+                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
+            else
+                CQUOXVcf::loadGroupState (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
+                                          setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)
@@ -482,9 +522,22 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             }
     }
 
-    if (chainRoutine != nullptr)
+    if (chainRoutine != nullptr && numRendered > 0)
         for (int g = 0; g < numGroups; ++g)
-            CQUOXVcf::saveGroupState (groupVcfs[g], setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1));
+        {
+            // A full group stays in its lanes; one with empty lanes is loaded afresh each time, so
+            // that those lanes start from zeros again.
+            bool full = keeping;
+            for (int lane = 0; lane < 4; ++lane)
+                full = full && groupVcfs[g][lane] != nullptr;
+            if (full)
+            {
+                keptFilterType[slot][g] = lastFilterType[slot];
+                CQUOXVcf::keepGroupState (groupVcfs[g], keptFilters[slot][g], numUnits);
+            }
+            else
+                CQUOXVcf::saveGroupState (groupVcfs[g], numUnits);
+        }
 }
 
 void CQUOXFilterBank::groupFilters (const VoiceRender* render, int numRendered, int group, CQUOXVcf** vcfs) noexcept

@@ -86,6 +86,13 @@ private:
     // Each slot's decimator chains as the last call left them: the same voices mostly come back in
     // the same lanes, and then their states are not moved out and in again.
     FilterLaneDecimator::Resident laneDecimator[kNumSlots];
+    // The filters each slot's lane groups keep between calls, lane by lane (null: that lane keeps
+    // none; a filter clears its entry when it takes its state back), and the filter type they are
+    // kept under. A group whose voices come back in the same lanes under the same type is taken up
+    // as it is, without a load and a save of every register at every call.
+    CQUOXVcf* keptFilters[kNumSlots][kGroupsPerSlot][4] {};
+    int keptFilterType[kNumSlots][kGroupsPerSlot] {};
+    void takeBackKeptFilters (int slot) noexcept;
 
     // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.

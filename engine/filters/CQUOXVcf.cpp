@@ -39,13 +39,26 @@ void loadUnitsOfType (FilterVoiceGroup* group, LoadUnit& loadUnit, int unit1Type
 }
 } // namespace
 
+bool CQUOXVcf::smoothingLeftOutInAll (CQUOXVcf* const* vcfs, int unit) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+        if (vcfs[lane] == nullptr || ! vcfs[lane]->coefficientMaker[unit].leftSmoothingOut())
+            return false;
+    return true;
+}
+
 CQUOXVcf::CQUOXVcf()
 {
     onePole[0].filterType = onePole[1].filterType = 1;
     onePole[3].filterType = onePole[4].filterType = 1;
 }
 
-CQUOXVcf::~CQUOXVcf() = default;
+CQUOXVcf::~CQUOXVcf()
+{
+    // The bank's record must not point at a filter that is gone.
+    if (keptEntry != nullptr)
+        *keptEntry = nullptr;
+}
 
 double CQUOXVcf::baseSampleRate() const noexcept
 {
@@ -151,6 +164,7 @@ void CQUOXVcf::resetCombLines (double lineRate) noexcept
 
 void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, int newSlotNumber)
 {
+    takeBackKeptState();
     settings = newSettings;
     voiceNumber = newVoiceNumber;
     slotNumber = newSlotNumber;
@@ -194,6 +208,7 @@ void CQUOXVcf::prepareToPlay (CQUOXSettings* newSettings, int newVoiceNumber, in
 
 void CQUOXVcf::reset() noexcept
 {
+    takeBackKeptState(); // a note start keeps the registers: they must be this filter's own
     resetSmoothers();
     firstLoad = true;
 
@@ -233,6 +248,7 @@ void CQUOXVcf::reset() noexcept
 
 void CQUOXVcf::resetUnitForType (int unit, int unitType, int unitSubtype, int oversamplingFactor) noexcept
 {
+    takeBackKeptState();
     for (int channel = 0; channel < 2; ++channel)
     {
         SavedUnitState& s = savedUnitState[unit * 2 + channel];
@@ -247,6 +263,7 @@ void CQUOXVcf::resetUnitForType (int unit, int unitType, int unitSubtype, int ov
 void CQUOXVcf::loadStateIntoLane (FilterVoiceGroup* group, int lane, int unit1Type, int unit1Subtype, bool unit2Present,
                                   bool unit3Present, float gain, float drive, float feedback, int length) noexcept
 {
+    takeBackKeptState();
     boundGroup = group;
     boundLane = lane & 3;
     if (group == nullptr)
@@ -361,32 +378,22 @@ template <int Count> void scatterLanes (const QUOXSimd* in, float* const* rows) 
 }
 } // namespace
 
-void CQUOXVcf::loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
-                               bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
-                               int length) noexcept
+void CQUOXVcf::loadRampsAndMix (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, float gain, float drive, float feedback,
+                                int length) noexcept
 {
-    alignas (16) float starts[3][4] {}, lastL[4] {}, lastR[4] {};
+    alignas (16) float starts[3][4] {};
     alignas (16) int32_t active[4] {};
     for (int lane = 0; lane < 4; ++lane)
     {
         CQUOXVcf* v = vcfs[lane];
         if (v == nullptr)
             continue;
-        v->boundGroup = group;
-        v->boundLane = lane;
         const RampStarts from = v->takeRampStarts (gain, drive, feedback);
         starts[0][lane] = from.gain;
         starts[1][lane] = from.drive;
         starts[2][lane] = from.feedback;
-        lastL[lane] = v->savedLastOutputL;
-        lastR[lane] = v->savedLastOutputR;
         active[lane] = -1;
     }
-    for (auto& unit : group->unit)
-        for (int lane = 0; lane < 4; ++lane)
-            unit.laneActive[lane] = active[lane];
-
-    // An empty lane's ramps neither move nor feed back.
     const QUOXSimd inUse = QUOXSimd::loadMask (active);
     const QUOXSimd invLength (1.0f / (float) std::max (length, 1));
     const int rampIndex[3] = { 0, 4, 1 };
@@ -405,6 +412,29 @@ void CQUOXVcf::loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, i
     group->mixLL = group->mixRR = QUOXSimd (1.0f);
     group->mixLR = group->mixRL = QUOXSimd();
     group->mixLLDelta = group->mixLRDelta = group->mixRLDelta = group->mixRRDelta = QUOXSimd();
+}
+
+void CQUOXVcf::loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
+                               bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
+                               int length) noexcept
+{
+    alignas (16) float lastL[4] {}, lastR[4] {};
+    alignas (16) int32_t active[4] {};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        CQUOXVcf* v = vcfs[lane];
+        if (v == nullptr)
+            continue;
+        v->boundGroup = group;
+        v->boundLane = lane;
+        lastL[lane] = v->savedLastOutputL;
+        lastR[lane] = v->savedLastOutputR;
+        active[lane] = -1;
+    }
+    for (auto& unit : group->unit)
+        for (int lane = 0; lane < 4; ++lane)
+            unit.laneActive[lane] = active[lane];
+    loadRampsAndMix (group, vcfs, gain, drive, feedback, length);
     group->lastOutputL = QUOXSimd::load (lastL);
     group->lastOutputR = QUOXSimd::load (lastR);
 
@@ -440,6 +470,20 @@ void CQUOXVcf::loadGroupState (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, i
     loadUnitsOfType (group, loadUnit, unit1Type, unit1Subtype, unit2Present, unit3Present);
 }
 
+void CQUOXVcf::saveGroupCoefficients (const FilterVoiceGroup& group, CQUOXVcf* const* vcfs, int numUnits) noexcept
+{
+    float* rows[4];
+    for (int unit = 0; unit < numUnits; ++unit)
+    {
+        // No delta of such makers moved a coefficient in the lanes: the makers hold them already.
+        if (smoothingLeftOutInAll (vcfs, unit))
+            continue;
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].current : nullptr;
+        scatterLanes<8> (group.unit[unit * 2].coef, rows);
+    }
+}
+
 void CQUOXVcf::saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept
 {
     FilterVoiceGroup* group = nullptr;
@@ -462,12 +506,7 @@ void CQUOXVcf::saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept
         }
         scatterLanes<5> (state.reg, rows);
     }
-    for (int unit = 0; unit < numUnits; ++unit)
-    {
-        for (int lane = 0; lane < 4; ++lane)
-            rows[lane] = vcfs[lane] != nullptr ? vcfs[lane]->coefficientMaker[unit].current : nullptr;
-        scatterLanes<8> (group->unit[unit * 2].coef, rows);
-    }
+    saveGroupCoefficients (*group, vcfs, numUnits);
     alignas (16) float lastL[4], lastR[4];
     group->lastOutputL.store (lastL);
     group->lastOutputR.store (lastR);
@@ -477,6 +516,51 @@ void CQUOXVcf::saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept
             vcfs[lane]->savedLastOutputL = lastL[lane];
             vcfs[lane]->savedLastOutputR = lastR[lane];
         }
+}
+
+void CQUOXVcf::reloadKeptGroup (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
+                                bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
+                                int length) noexcept
+{
+    loadRampsAndMix (group, vcfs, gain, drive, feedback, length);
+    // The registers, last outputs and write indexes are where the last call left them, and so are
+    // the coefficients: the makers hold the same values (keepGroupState gave them back) and made
+    // only new deltas since.
+    auto loadDeltas = [group, vcfs] (int unit) {
+        // Makers that left their smoothing out hold the deltas the group already has.
+        if (smoothingLeftOutInAll (vcfs, unit))
+            return;
+        const float* rows[4];
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = vcfs[lane]->coefficientMaker[unit].delta;
+        FilterUnitLaneState& left = group->unit[unit * 2];
+        gatherLanes<8> (rows, left.delta);
+        for (int k = 0; k < 8; ++k)
+            group->unit[unit * 2 + 1].delta[k] = left.delta[k];
+    };
+    loadUnitsOfType (group, loadDeltas, unit1Type, unit1Subtype, unit2Present, unit3Present);
+}
+
+void CQUOXVcf::keepGroupState (CQUOXVcf* const* vcfs, CQUOXVcf** entries, int numUnits) noexcept
+{
+    numUnits = std::clamp (numUnits, 1, (int) kNumUnits);
+    saveGroupCoefficients (*vcfs[0]->boundGroup, vcfs, numUnits);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        CQUOXVcf* v = vcfs[lane];
+        entries[lane] = v;
+        v->keptEntry = &entries[lane];
+        v->keptUnits = numUnits;
+    }
+}
+
+void CQUOXVcf::takeBackKeptState() noexcept
+{
+    if (keptEntry == nullptr)
+        return;
+    saveStateFromLane (keptUnits);
+    *keptEntry = nullptr;
+    keptEntry = nullptr;
 }
 
 void CQUOXVcf::saveStateFromLane (int numUnits) noexcept

@@ -68,6 +68,22 @@ public:
                                 int length) noexcept;
     static void saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept;
 
+    // A group whose four lanes hold the same filters as at the last call keeps their state in the
+    // lanes instead of saving and loading it (see keepGroupState). Taking such a group up again
+    // loads only what every call sets anew: the ramps, the output mix and the coefficient deltas.
+    static void reloadKeptGroup (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
+                                 bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
+                                 int length) noexcept;
+    // Leaves the state of the group's four filters (none null) in its lanes after a call: only the
+    // coefficients go back to the makers, which glide on from them. *entries[lane] is where the
+    // bank records the filter kept in that lane; the filter clears it when it takes its state back.
+    static void keepGroupState (CQUOXVcf* const* vcfs, CQUOXVcf** entries, int numUnits) noexcept;
+    // Saves what a group keeps of this filter, as saveGroupState would have at the end of the call
+    // that kept it, and leaves it no longer kept. Whatever reads or resets the saved state calls
+    // this first; a filter that is not kept is left as it is.
+    void takeBackKeptState() noexcept;
+    bool isKept() const noexcept { return keptEntry != nullptr; }
+
     void updateTwoPoleCoefficients() noexcept;
     void processTwoPoleStereoSample (double inL, double inR, double& outL, double& outR) noexcept;
 
@@ -107,6 +123,11 @@ public:
     bool firstLoad = true;
 
 private:
+    // Where the bank records this filter as kept in the lanes of boundGroup (null: not kept), and
+    // how many of the type's units it keeps there.
+    CQUOXVcf** keptEntry = nullptr;
+    int keptUnits = 1;
+
     struct RampStarts
     {
         float gain, drive, feedback;
@@ -114,6 +135,13 @@ private:
     // Where this sub-block's ramps start (the last sub-block's values, or the new ones on the
     // first load, without a glide); the new values become the next sub-block's starts.
     RampStarts takeRampStarts (float gain, float drive, float feedback) noexcept;
+    // The ramps from each lane's last gain, drive and feedback to these, and the output mix; an
+    // empty lane (null filter) neither moves nor feeds back.
+    static void loadRampsAndMix (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, float gain, float drive, float feedback,
+                                 int length) noexcept;
+    static void saveGroupCoefficients (const FilterVoiceGroup& group, CQUOXVcf* const* vcfs, int numUnits) noexcept;
+    // True where every lane has a filter whose maker of this unit left its smoothing out.
+    static bool smoothingLeftOutInAll (CQUOXVcf* const* vcfs, int unit) noexcept;
     void resetSmoothers() noexcept;
     void resetCombLines (double lineRate) noexcept;
     void clearWrittenSpan (int channel) noexcept;

@@ -93,6 +93,7 @@ void FilterCoefficientMaker::angleEntry (int i, float& sine, float& cosine) cons
 void FilterCoefficientMaker::clearCoefficients() noexcept
 {
     firstCall = true;
+    settled = smoothingLeftOut = false;
     std::fill (std::begin (current), std::end (current), 0.0f);
     std::fill (std::begin (delta), std::end (delta), 0.0f);
     std::fill (std::begin (target), std::end (target), 0.0f);
@@ -184,9 +185,12 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
     const Settings settings { unitType, subtype, cutoff, resonance, gain };
     if (lastSettingsValid && std::memcmp (&settings, &lastSettings, sizeof settings) == 0)
     {
-        smoothCoefficients (lastNext);
+        smoothingLeftOut = settled && ! firstCall;
+        if (! smoothingLeftOut)
+            smoothHeld();
         return;
     }
+    smoothingLeftOut = false;
 
     float c[kNumCoefficients] {};
     switch (unitType)
@@ -309,8 +313,29 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
     smoothCoefficients (c);
 }
 
+void FilterCoefficientMaker::smoothHeld() noexcept
+{
+    const float before[2][kNumCoefficients] = {
+        { target[0], target[1], target[2], target[3], target[4], target[5], target[6], target[7] },
+        { delta[0], delta[1], delta[2], delta[3], delta[4], delta[5], delta[6], delta[7] }
+    };
+    smoothCoefficients (lastNext);
+    // Settled: the smoothing gave the same target and deltas again, bit for bit, and no delta
+    // moves its coefficient. Then the kernels leave the coefficients as they are, and every later
+    // call with these settings would compute exactly this once more: until the settings change or
+    // the coefficients are cleared, it is left out.
+    bool same = std::memcmp (before[0], target, sizeof target) == 0 && std::memcmp (before[1], delta, sizeof delta) == 0;
+    for (int i = 0; i < kNumCoefficients && same; ++i)
+    {
+        const float moved = current[i] + delta[i];
+        same = std::memcmp (&moved, &current[i], sizeof moved) == 0;
+    }
+    settled = same;
+}
+
 void FilterCoefficientMaker::smoothCoefficients (const float (&next)[kNumCoefficients]) noexcept
 {
+    settled = smoothingLeftOut = false;
     if (firstCall)
     {
         for (int i = 0; i < kNumCoefficients; ++i)

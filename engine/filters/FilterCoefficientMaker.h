@@ -29,6 +29,10 @@ public:
 
     void smoothCoefficients (const float (&next)[kNumCoefficients]) noexcept;
 
+    // True where the last makeCoefficients found its held settings settled and computed nothing:
+    // current, target and delta are as that call found them, and no delta moves its coefficient.
+    bool leftSmoothingOut() const noexcept { return smoothingLeftOut; }
+
     // The table entries the coefficients are interpolated from, and the shared sine and cosine set
     // they come from (null where the maker computes them).
     float pitchEntry (int i) const noexcept { return pitchTable != nullptr ? pitchTable[i] : 0.0f; }
@@ -59,6 +63,12 @@ private:
     Settings lastSettings {};
     float lastNext[kNumCoefficients] {};
     bool lastSettingsValid = false;
+    // The held settings' smoothing has reached its fixed point (see smoothHeld). Only the makers'
+    // own functions and the lanes' glide (which then moves nothing) write current, target and delta.
+    bool settled = false;
+    bool smoothingLeftOut = false;
+
+    void smoothHeld() noexcept;
 
     // The tables as of the last prepareTables that changed the rate or the reference: until then
     // (a maker never prepared) every entry reads as zero. The sine and cosine entries are those

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <complex>
 #include <cstring>
 #include <utility>
@@ -273,5 +275,52 @@ TEST (FilterCoefficientMaker, HeldSettingsGiveWhatAFreshMakerGives)
         fresh.makeCoefficients (c.unitType, c.subtype, c.cutoff, c.resonance, c.gain);
         for (int k = 0; k < FilterCoefficientMaker::kNumCoefficients; ++k)
             ASSERT_EQ (held.current[k], fresh.current[k]) << "type " << c.unitType << " cutoff " << c.cutoff << " k " << k;
+    }
+}
+
+// Held settings glide the coefficients to their target until no delta moves one any more; from
+// then on the maker leaves the smoothing out. Call after call it must hold what a maker gives that
+// smooths towards the same coefficients every time, while the lanes glide by the deltas as the
+// kernels do (one step per oversampled sample).
+TEST (FilterCoefficientMaker, SettledSmoothingHoldsWhatSmoothingEveryCallGives)
+{
+    struct Glide
+    {
+        int unitType, subtype;
+        float fromCutoff, toCutoff, resonance, gain;
+    };
+    const Glide glides[] = { { 7, 0, 10.0f, 24.0f, 0.3f, 100.0f }, { 8, 0, -20.0f, 30.0f, 0.9f, 100.0f },
+                             { 1, 18, 300.0f, 5000.0f, 0.7f, 1.0f }, { 2, 1, 2000.0f, 150.0f, 3.0f, 100.0f },
+                             { 3, 4, 800.0f, 801.0f, 0.5f, 100.0f }, { 12, 0, 0.0f, 0.0f, 0.2f, 100.0f } };
+    for (const Glide& g : glides)
+    {
+        FilterCoefficientMaker target;
+        target.prepareTables (2, 48000.0, 440.0f);
+        target.makeCoefficients (g.unitType, g.subtype, g.toCutoff, g.resonance, g.gain);
+        float next[FilterCoefficientMaker::kNumCoefficients];
+        std::copy (std::begin (target.current), std::end (target.current), std::begin (next));
+
+        FilterCoefficientMaker held, smoothing;
+        for (FilterCoefficientMaker* m : { &held, &smoothing })
+        {
+            m->prepareTables (2, 48000.0, 440.0f);
+            m->makeCoefficients (g.unitType, g.subtype, g.fromCutoff, g.resonance, g.gain);
+            m->makeCoefficients (g.unitType, g.subtype, g.toCutoff, g.resonance, g.gain);
+        }
+        for (int call = 0; call < 3000; ++call)
+        {
+            for (FilterCoefficientMaker* m : { &held, &smoothing })
+                for (int step = 0; step < 64; ++step)
+                    for (int k = 0; k < FilterCoefficientMaker::kNumCoefficients; ++k)
+                        m->current[k] += m->delta[k];
+            held.makeCoefficients (g.unitType, g.subtype, g.toCutoff, g.resonance, g.gain);
+            smoothing.smoothCoefficients (next);
+            for (int k = 0; k < FilterCoefficientMaker::kNumCoefficients; ++k)
+            {
+                ASSERT_EQ (std::memcmp (&held.current[k], &smoothing.current[k], sizeof (float)), 0) << g.unitType << " call " << call << " k " << k;
+                ASSERT_EQ (std::memcmp (&held.target[k], &smoothing.target[k], sizeof (float)), 0) << g.unitType << " call " << call << " k " << k;
+                ASSERT_EQ (std::memcmp (&held.delta[k], &smoothing.delta[k], sizeof (float)), 0) << g.unitType << " call " << call << " k " << k;
+            }
+        }
     }
 }

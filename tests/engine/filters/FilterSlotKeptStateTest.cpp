@@ -97,6 +97,31 @@ const KeptStateCase keptStateCases[] = {
     { "RateAndBlockSizeChange", 1,
       { { 700, [] (Processor& p) { p.prepareToPlay (96000.0, 256); } }, { 1500, [] (Processor& p) { p.prepareToPlay (44100.0, 64); } } } },
     { "StateRestored", 1, { { 600, restoreTypicalPatchWithCutoff ("800") }, { 1400, restoreTypicalPatchWithCutoff ("5000") } } },
+    // A held key struck again restarts its voice in the same lane: the restart must find the
+    // voice's own filter state, not what it saved before the lanes began to keep it.
+    { "HeldNotesStruckAgainInTheirLanes", 1,
+      { { 300, notes ({ 55 }, true) }, { 900, notes ({ 48, 71 }, true) }, { 1500, notes ({ 60 }, false) },
+        { 1520, notes ({ 60 }, true) } } },
+    // The kept lanes glide to new coefficients, gains, drives and feedback amounts, through the
+    // editor and through direct writes.
+    { "CutoffResonanceDriveGainAndScaleMove", 1,
+      { { 200, edit ("m_fFilterCutoff_Filter1", "900") }, { 500, store ("m_fFilterReso_Filter1", 60.0f) },
+        { 800, edit ("m_fFilterDrive_Filter1", "9") }, { 1100, store ("m_fFilterGain_Filter1", 150.0f) },
+        { 1400, edit ("m_fFilterScale_Filter1", "170") }, { 1700, store ("m_fFilterDrive_Filter1", 0.0f) },
+        { 2000, store ("m_fFilterCutoff_Filter1", 4000.0f) }, { 2300, edit ("m_fFilterScale_Filter1", "100") } } },
+    // Types with one, two and three units in the lanes, a per-voice type between them, and the
+    // same types again, in blocks of several sub-blocks.
+    { "TypesOfOneTwoAndThreeUnits", 64,
+      { { 256, edit ("m_uFilterType_Filter1", "BQF LPF 18") }, { 768, edit ("m_uFilterType_Filter1", "SVF LPF 24") },
+        { 1280, edit ("m_uFilterType_Filter1", "COMB FILTER") }, { 1792, edit ("m_uFilterType_Filter1", "BQF LPF 18") },
+        { 2304, edit ("m_uFilterType_Filter1", "LDF LPF 36") }, { 2816, edit ("m_uFilterType_Filter1", "DQF LPF 12") } } },
+    { "VoicesComeAndGoInLargeBlocks", 512,
+      { { 1024, notes ({ 48, 55 }, false) }, { 2048, notes ({ 36, 38, 40, 41, 43 }, true) }, { 3072, notes ({ 48 }, true) } } },
+    // The same slot's voices through the second slot as well, whose groups are kept apart.
+    { "BothSlotsKeepTheirGroups", 17,
+      { { 0, edit ("m_uOscRouting2_OscA", "Filter2") }, { 0, edit ("m_uFilterRouting_Filter2", "FXBus1") },
+        { 0, edit ("m_bOnOff_Filter2", "On") }, { 600, notes ({ 52, 64 }, false) }, { 1200, edit ("m_uFilterType_Filter2", "DQF LPF 12") },
+        { 1800, notes ({ 52, 64 }, true) } } },
 };
 
 constexpr int kLength = 4000;
