@@ -196,7 +196,6 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     }
 
     oldestKeyDownVoiceNumber = -1;
-    QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
     // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
     // envelope multiplier.
     // Only the LFOs this block runs are looked for in the matrix.
@@ -296,7 +295,8 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             uint8_t* flags = buffers.msegActiveForWriting (m, vn);
             auto& data = settings->m_MSEGData[m];
             int pos = startSample;
-            if (! shapeModulated[m] && player.playHeld (env, pos, numSamples, &heldSteps[m]))
+            if (! shapeModulated[m]
+                && (player.playSharedHold (heldSteps[m], env, pos, numSamples) || player.playHeld (env, pos, numSamples, &heldSteps[m])))
             {
                 markActive (flags + pos, numSamples);
                 pos = end;
@@ -363,25 +363,30 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                     }
         }
 
-        if (oldest != nullptr && ! oldest->isVoiceActive())
-            oldest = nullptr;
-        if (newest != nullptr && ! newest->isVoiceActive())
-            newest = nullptr;
-        if (oldestKeyDown != nullptr && ! oldestKeyDown->keyDown)
-            oldestKeyDown = nullptr;
-        if (v->isVoiceActive())
-        {
-            if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
-                oldest = v;
-            oldestVoiceNumber = oldest->voiceNumber;
-            if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
-                oldestKeyDown = v;
-            if (oldestKeyDown != nullptr)
-                oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
-            if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
-                newest = v;
-            newestVoiceNumber = newest->voiceNumber;
-        }
+    }
+
+    // The oldest and the newest sounding voice and the oldest whose key is down, the first in voice
+    // order among equal note-on times. Nothing above starts, ends or releases a note, so they are
+    // looked for once the envelopes are played; nothing above reads them either.
+    const QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+    for (const auto& voicePtr : voices)
+    {
+        const auto* v = voicePtr.get();
+        if (! v->isVoiceActive())
+            continue;
+        if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
+            oldest = v;
+        if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
+            newest = v;
+        if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
+            oldestKeyDown = v;
+    }
+    if (oldest != nullptr)
+    {
+        oldestVoiceNumber = oldest->voiceNumber;
+        newestVoiceNumber = newest->voiceNumber;
+        if (oldestKeyDown != nullptr)
+            oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
     }
 
     for (int k = 0; k < 5; ++k)
