@@ -319,9 +319,10 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 }
             }
             // After a modulated write that moved nothing, a held player holds on: its steps read
-            // the same constants as before the write.
+            // the same constants as before the write. The block's shared entry stays right while no
+            // rebuild was asked for or made since it was filled, which playHeld checks.
             auto play = [&] (int count) {
-                if (! shapeModulated[m] || ! player.playHeld (env, pos, count))
+                if (! shapeModulated[m] || ! player.playHeld (env, pos, count, &heldSteps[m]))
                     player.getEnvelopeBlock (env, pos, count, false);
             };
             while (pos <= end - 16)
