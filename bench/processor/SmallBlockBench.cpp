@@ -3,6 +3,8 @@
 // in blocks of 512, the same stretch of audio from each per iteration. The ratio of their costs per
 // sample tracks the fixed cost of a processBlock call; per_call_us is one call at N.
 //
+// BM_SmallBlockCostWheelOnDecay: the same with the mod wheel routed to envelope 1's decay.
+//
 // Args: N, and whether the host prepared for N (1) or for 512 and sends shorter blocks (0), as a
 // host that splits its blocks at automation points does.
 #include "bench/voice/VoiceScenarios.h"
@@ -15,15 +17,26 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-void BM_SmallBlockCost (benchmark::State& state)
+// The typical patch, or with the mod wheel (standing) on envelope 1's decay time, a common routing
+// whose held envelopes read their shape anew at every chunk.
+void startPatch (QUOXAudioProcessor& p, bool wheelOnDecay, int block, double rate)
+{
+    p.prepareToPlay (rate, block);
+    const auto notes = VoiceScenarios::setUp (p, VoiceScenarios::Scenario::typicalPatch);
+    if (wheelOnDecay)
+        VoiceScenarios::route (p, 2, "ModWheel", "MSEG1Decay", "50");
+    VoiceScenarios::playNotes (p, notes, block);
+}
+
+void smallBlockCost (benchmark::State& state, bool wheelOnDecay)
 {
     constexpr double rate = 48000.0;
     constexpr int reference = 512;
     const int block = (int) state.range (0);
     const bool preparedForBlock = state.range (1) != 0;
     QUOXAudioProcessor small, large;
-    VoiceScenarios::start (small, VoiceScenarios::Scenario::typicalPatch, preparedForBlock ? block : reference, rate);
-    VoiceScenarios::start (large, VoiceScenarios::Scenario::typicalPatch, reference, rate);
+    startPatch (small, wheelOnDecay, preparedForBlock ? block : reference, rate);
+    startPatch (large, wheelOnDecay, reference, rate);
     juce::AudioBuffer<float> smallBuffer (2, block), largeBuffer (2, reference);
     juce::MidiBuffer midi;
     const int calls = std::max (1, reference / block);
@@ -55,6 +68,10 @@ void BM_SmallBlockCost (benchmark::State& state)
     state.counters["fixed_per_call_us"] = 1.0e6 * (smallPerSample - largePerSample) * block;
     state.counters["realtime_factor"] = smallSeconds > 0.0 ? iterations * calls * block / rate / smallSeconds : 0.0;
 }
+
+void BM_SmallBlockCost (benchmark::State& state) { smallBlockCost (state, false); }
+void BM_SmallBlockCostWheelOnDecay (benchmark::State& state) { smallBlockCost (state, true); }
+
 BENCHMARK (BM_SmallBlockCost)
     ->ArgNames ({ "block", "prepared" })
     ->Args ({ 1, 1 })
@@ -63,4 +80,5 @@ BENCHMARK (BM_SmallBlockCost)
     ->Args ({ 1, 0 })
     ->Args ({ 17, 0 })
     ->Args ({ 64, 0 });
+BENCHMARK (BM_SmallBlockCostWheelOnDecay)->ArgNames ({ "block", "prepared" })->Args ({ 1, 1 })->Args ({ 64, 1 });
 } // namespace

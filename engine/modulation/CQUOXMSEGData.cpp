@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -509,6 +510,8 @@ void CQUOXMSEGData::calcSegmentCoefficients (int sampleRate, int segment, int po
     {
         needsRecalc = 0;
         shapeChanged = 1;
+        memo.count = -1;
+        memo.retimeSettled = memo.coefficientsBuilt = false;
         return;
     }
 
@@ -544,6 +547,82 @@ void CQUOXMSEGData::calcSegmentCoefficients (int sampleRate, int segment, int po
 
     needsRecalc = 0;
     shapeChanged = 1;
+    if (memoMatches())
+    {
+        memo.coefficientsBuilt = true;
+    }
+    else
+    {
+        captureMemo();
+        memo.retimeSettled = false;
+        memo.coefficientsBuilt = memo.count >= 0;
+    }
+}
+
+bool CQUOXMSEGData::retimeSegments()
+{
+    if (memo.retimeSettled && memo.coefficientsBuilt && memoMatches())
+    {
+        // What the skipped rebuild would have raised for the editors.
+        shapeChanged = 1;
+        return false;
+    }
+    const bool built = memo.coefficientsBuilt && memoMatches();
+    captureMemo();
+    updateSegmentTimes();
+    // A state that updateSegmentTimes leaves as it found it is left so again: it reads nothing else.
+    memo.retimeSettled = memo.count >= 0 && memoMatches();
+    memo.coefficientsBuilt = memo.retimeSettled && built;
+    if (! memo.retimeSettled)
+        memo.count = -1;
+    return true;
+}
+
+bool CQUOXMSEGData::coefficientsMatchShape() const
+{
+    return memo.coefficientsBuilt && memoMatches();
+}
+
+void CQUOXMSEGData::captureMemo()
+{
+    const int n = (int) controlPoints.size();
+    if (n > ShapeMemo::kMaxPoints)
+    {
+        memo.count = -1;
+        memo.retimeSettled = memo.coefficientsBuilt = false;
+        return;
+    }
+    memo.count = n;
+    memo.sustain = sustainIndex;
+    const double times[6] = { attackTime, decayTime, releaseTime, m_fAttackTimeExternalSet, m_fDecayTimeExternalSet, m_fReleaseTimeExternalSet };
+    std::memcpy (memo.times, times, sizeof (times));
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& p = controlPoints[(size_t) i];
+        memo.x[i] = p.xVal;
+        memo.y[i] = p.yVal;
+        memo.curvy[i] = p.curvy;
+        memo.flags[i] = (uint8_t) ((p.isDecay ? 1 : 0) | (p.isSustain ? 2 : 0));
+    }
+}
+
+bool CQUOXMSEGData::memoMatches() const
+{
+    const int n = (int) controlPoints.size();
+    if (memo.count != n || memo.sustain != sustainIndex)
+        return false;
+    const double times[6] = { attackTime, decayTime, releaseTime, m_fAttackTimeExternalSet, m_fDecayTimeExternalSet, m_fReleaseTimeExternalSet };
+    if (std::memcmp (memo.times, times, sizeof (times)) != 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& p = controlPoints[(size_t) i];
+        const uint8_t flags = (uint8_t) ((p.isDecay ? 1 : 0) | (p.isSustain ? 2 : 0));
+        if (std::memcmp (&memo.x[i], &p.xVal, sizeof (double)) != 0 || std::memcmp (&memo.y[i], &p.yVal, sizeof (double)) != 0
+            || std::memcmp (&memo.curvy[i], &p.curvy, sizeof (float)) != 0 || memo.flags[i] != flags)
+            return false;
+    }
+    return true;
 }
 
 //==============================================================================

@@ -68,6 +68,15 @@ public:
     // rebuilds every segment's length and curve constants when the shape or the rate changed.
     void calcSegmentCoefficients (int sampleRate, int segment, int position, int length, int voiceSlot);
 
+    // Moves the points for a modulated time just written, as updateSegmentTimes does, unless the
+    // shape already stands where updateSegmentTimes leaves it and the curve constants were built
+    // from it as it stands: then the move and a rebuild would both find everything as it was.
+    // Returns whether the points may have moved, so that the caller requests the rebuild.
+    bool retimeSegments();
+    // True when the curve constants were last built from the points, flags and times as they
+    // stand now: a write that left all of them as they were needs no rebuild.
+    bool coefficientsMatchShape() const;
+
     // Step patterns: rebuild the points from the bars, change the number of steps, or load the
     // built-in four-step pattern.
     void updateStepSeqPattern (float glideToUse, float gateToUse);
@@ -152,6 +161,25 @@ public:
     juce::CriticalSection editLock;
 
 private:
+    // A small shape as the last coefficient rebuild or retiming left it: everything that
+    // updateSegmentTimes and calcSegmentCoefficients read. Values are compared bit for bit, so
+    // any write that changes one, by whatever path, is seen. Not copied with the record.
+    struct ShapeMemo
+    {
+        static constexpr int kMaxPoints = 16;
+        int32_t count = -1; // points held; -1 when nothing is
+        int32_t sustain = 0;
+        double times[6] {};
+        double x[kMaxPoints] {}, y[kMaxPoints] {};
+        float curvy[kMaxPoints] {};
+        uint8_t flags[kMaxPoints] {};
+        bool retimeSettled = false;     // updateSegmentTimes leaves this state as it is
+        bool coefficientsBuilt = false; // the last rebuild built the curve constants from it
+    };
+    ShapeMemo memo;
+    void captureMemo();
+    bool memoMatches() const;
+
     void reserveStorage();
     void setPoints (const MSEGShape& shape, int msegIndexToUse);
     void refreshFlagIndexes();

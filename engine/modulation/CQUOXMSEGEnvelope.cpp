@@ -45,11 +45,6 @@ void CQUOXMSEGEnvelope::init (const MSEGPlayTiming* timingToUse, CQUOXMSEGData* 
     cachedSegment = -1;
 }
 
-int CQUOXMSEGEnvelope::sampleRate() const
-{
-    return timing != nullptr ? timing->sampleRate : 44100;
-}
-
 void CQUOXMSEGEnvelope::takeSegmentPointers()
 {
     const int n = data != nullptr ? (int) data->controlPoints.size() : 0;
@@ -382,22 +377,7 @@ bool CQUOXMSEGEnvelope::playHeld (float* output, int first, int count, SharedHol
             *shared = { data, data->coefficientRebuilds, k, rising, length, lastSegmentBound, level };
     }
 
-    // Fresh segment pointers and the display entries (the position clipped to the length), as the
-    // step leaves them; a held player's entries hold these values already after its first step.
-    segmentStart = &data->controlPoints[(size_t) k];
-    segmentEnd = segmentStart + 1;
-    cachedSegment = k;
-    if (! data->displayEntryIs (voiceSlot, k, length, length, true))
-        data->setDisplayEntry (voiceSlot, k, length, length, true);
-    if (editedData != nullptr && editedData != data && ! editedData->displayEntryIs (voiceSlot, k, length, length, true))
-        editedData->setDisplayEntry (voiceSlot, k, length, length, true);
-    // Every further step reads the same values again.
-    const float out = (float) level;
-    if (count == 1)
-        output[first] = out;
-    else
-        std::fill_n (output + first, (size_t) count, out);
-    sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
+    finishHold (k, length, output, first, count);
     return true;
 }
 

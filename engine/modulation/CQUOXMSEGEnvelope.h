@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // Plays one CQUOXMSEGData shape sample by sample: walks the segments between the control points
 // along their curves, holds at the sustain point or loops from the loop start back to it while the
@@ -52,6 +53,23 @@ public:
         double level;
     };
     bool playHeld (float* output, int first, int count, SharedHoldStep* shared = nullptr);
+    // playHeld's step from an entry filled in the same block, for the players after the first: the
+    // same result, inline, since it runs for every held player of every block. The shape's checks
+    // were made by the step that filled the entry and stand while its rebuild count does: within a
+    // block the loop flag and the rate change only with an edit between blocks, and every raised
+    // rebuild request is served by a rebuild at once.
+    QUOX_MSEG_DISPLAY_INLINE bool playSharedHold (const SharedHoldStep& shared, float* output, int first, int count)
+    {
+        if (data != shared.data || data == nullptr || output == nullptr || first < 0 || count <= 0 || ! active || fastRelease
+            || released || releasing || lastSampleWasSynced || shared.rebuilds != data->coefficientRebuilds
+            || shared.segment != segmentIndex || shared.rising != rising || positionInSegment != shared.length - 1
+            || curveState != (rising ? 1.0 : 0.0))
+            return false;
+        lastSegmentBound = shared.lastBound;
+        level = shared.level;
+        finishHold (shared.segment, shared.length, output, first, count);
+        return true;
+    }
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
     float getEnvelopeValue (int sampleIndex);
 
@@ -79,6 +97,26 @@ public:
     int32_t lastSegmentBound = 0;
 
 private:
+    // The end of a hold step: fresh segment pointers and the display entries (the position clipped
+    // to the length), as the step leaves them (a held player's entries hold these values already
+    // after its first step), and count samples of the held level.
+    QUOX_MSEG_DISPLAY_INLINE void finishHold (int32_t k, int32_t length, float* output, int first, int count)
+    {
+        segmentStart = &data->controlPoints[(size_t) k];
+        segmentEnd = segmentStart + 1;
+        cachedSegment = k;
+        if (! data->displayEntryIs (voiceSlot, k, length, length, true))
+            data->setDisplayEntry (voiceSlot, k, length, length, true);
+        if (editedData != nullptr && editedData != data && ! editedData->displayEntryIs (voiceSlot, k, length, length, true))
+            editedData->setDisplayEntry (voiceSlot, k, length, length, true);
+        // Every further step reads the same values again.
+        const float out = (float) level;
+        if (count == 1)
+            output[first] = out;
+        else
+            std::fill_n (output + first, (size_t) count, out);
+        sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
+    }
     float renderSample (bool ignoreSustain, bool valueMode, int sampleIndex, bool& checkCoefficients);
     void takeSegmentPointers();
     void enterSegment (int k);
@@ -97,7 +135,7 @@ private:
         return (float) level;
     }
     void writeDisplay (int32_t length);
-    int sampleRate() const;
+    int sampleRate() const { return timing != nullptr ? timing->sampleRate : 44100; }
     bool syncedModeApplies() const;
     // Places the player in the pattern from the host position; false when the pattern is 0 samples long.
     bool walkSyncedPattern (int sampleIndex);

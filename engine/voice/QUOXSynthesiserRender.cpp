@@ -6,6 +6,8 @@
 #include "engine/voice/QUOXSynthesiser.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 
+#include <cstring>
+
 using namespace QUOXVoiceParameterTables;
 
 namespace
@@ -66,6 +68,15 @@ void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
         data.needsRecalc = 1;
         data.timesChanged = 1;
     };
+    // A time that moves no point (the source stands still) asks for no rebuild: the curve constants
+    // stay as they are, and a player held at its sustain keeps its hold. The editors' flags are
+    // raised as the rebuild would have raised them.
+    auto retimed = [&] {
+        if (data.retimeSegments())
+            changed();
+        else
+            data.timesChanged = 1;
+    };
 
     if (isModulated (d + 2))
     {
@@ -74,8 +85,17 @@ void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
         for (int k = (int) data.controlPoints.size() - 1; k >= 0; --k)
             if (data.controlPoints[(size_t) k].isSustain)
             {
-                data.controlPoints[(size_t) k].yVal = x;
-                changed();
+                auto& y = data.controlPoints[(size_t) k].yVal;
+                if (std::memcmp (&y, &x, sizeof (double)) == 0 && data.coefficientsMatchShape())
+                {
+                    data.shapeChanged = 1;
+                    data.timesChanged = 1;
+                }
+                else
+                {
+                    y = x;
+                    changed();
+                }
                 break;
             }
     }
@@ -100,23 +120,20 @@ void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
         else
         {
             data.m_fAttackTimeExternalSet = data.attackTime = value (P.*msegAttack[m], d);
-            data.updateSegmentTimes();
-            changed();
+            retimed();
         }
     }
     if (isModulated (d + 1) && n > 0 && decayIndex != n - 1)
     {
         data.m_fDecayTimeExternalSet = data.decayTime = value (P.*msegDecay[m], d + 1);
-        data.updateSegmentTimes();
-        changed();
+        retimed();
     }
     if (isModulated (d + 3))
     {
         if (CQUOXMSEGData::hasSustainPoint (data.controlPoints))
         {
             data.m_fReleaseTimeExternalSet = data.releaseTime = value (P.*msegRelease[m], d + 3);
-            data.updateSegmentTimes();
-            changed();
+            retimed();
         }
         else
             data.m_fReleaseTimeExternalSet = 0.0;
@@ -179,7 +196,6 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     }
 
     oldestKeyDownVoiceNumber = -1;
-    QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
     // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
     // envelope multiplier.
     // Only the LFOs this block runs are looked for in the matrix.
@@ -279,7 +295,8 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             uint8_t* flags = buffers.msegActiveForWriting (m, vn);
             auto& data = settings->m_MSEGData[m];
             int pos = startSample;
-            if (! shapeModulated[m] && player.playHeld (env, pos, numSamples, &heldSteps[m]))
+            if (! shapeModulated[m]
+                && (player.playSharedHold (heldSteps[m], env, pos, numSamples) || player.playHeld (env, pos, numSamples, &heldSteps[m])))
             {
                 markActive (flags + pos, numSamples);
                 pos = end;
@@ -301,11 +318,18 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                     pos += 2;
                 }
             }
+            // After a modulated write that moved nothing, a held player holds on: its steps read
+            // the same constants as before the write. The block's shared entry stays right while no
+            // rebuild was asked for or made since it was filled, which playHeld checks.
+            auto play = [&] (int count) {
+                if (! shapeModulated[m] || ! player.playHeld (env, pos, count, &heldSteps[m]))
+                    player.getEnvelopeBlock (env, pos, count, false);
+            };
             while (pos <= end - 16)
             {
                 std::fill_n (flags + pos, 16, (uint8_t) 1);
                 modulateEnvelope (m, vn, pos);
-                player.getEnvelopeBlock (env, pos, 16, false);
+                play (16);
                 pos += 16;
             }
             if (pos < end)
@@ -317,7 +341,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 if (shapeModulated[m])
                     modulateEnvelope (m, vn, pos);
                 markActive (flags + pos, end - pos);
-                player.getEnvelopeBlock (env, pos, end - pos, false);
+                play (end - pos);
             }
         }
 
@@ -340,25 +364,30 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                     }
         }
 
-        if (oldest != nullptr && ! oldest->isVoiceActive())
-            oldest = nullptr;
-        if (newest != nullptr && ! newest->isVoiceActive())
-            newest = nullptr;
-        if (oldestKeyDown != nullptr && ! oldestKeyDown->keyDown)
-            oldestKeyDown = nullptr;
-        if (v->isVoiceActive())
-        {
-            if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
-                oldest = v;
-            oldestVoiceNumber = oldest->voiceNumber;
-            if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
-                oldestKeyDown = v;
-            if (oldestKeyDown != nullptr)
-                oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
-            if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
-                newest = v;
-            newestVoiceNumber = newest->voiceNumber;
-        }
+    }
+
+    // The oldest and the newest sounding voice and the oldest whose key is down, the first in voice
+    // order among equal note-on times. Nothing above starts, ends or releases a note, so they are
+    // looked for once the envelopes are played; nothing above reads them either.
+    const QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+    for (const auto& voicePtr : voices)
+    {
+        const auto* v = voicePtr.get();
+        if (! v->isVoiceActive())
+            continue;
+        if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
+            oldest = v;
+        if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
+            newest = v;
+        if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
+            oldestKeyDown = v;
+    }
+    if (oldest != nullptr)
+    {
+        oldestVoiceNumber = oldest->voiceNumber;
+        newestVoiceNumber = newest->voiceNumber;
+        if (oldestKeyDown != nullptr)
+            oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
     }
 
     for (int k = 0; k < 5; ++k)

@@ -127,7 +127,7 @@ struct Rig
     }
 
     // One host block of both players, played as the voice loop plays them when the shortcut is
-    // allowed: one shared entry for the block. The second player starts at startOtherAt.
+    // allowed: one shared entry for the block, taken inline by the player after the one that filled it. The second player starts at startOtherAt.
     std::vector<float> play (int n, bool shortcut, int blockIndex, int startOtherAt)
     {
         if (blockIndex == startOtherAt)
@@ -138,7 +138,7 @@ struct Rig
         for (int p = 0; p < 2; ++p)
         {
             float* o = out.data() + p * n;
-            if (shortcut && players[p]->playHeld (o, 0, n, &shared))
+            if (shortcut && (players[p]->playSharedHold (shared, o, 0, n) || players[p]->playHeld (o, 0, n, &shared)))
                 ++shortcutsTaken[p];
             else
                 players[p]->getEnvelopeBlock (o, 0, n, false);
