@@ -28,6 +28,20 @@ void clearShort (T* d, int n) noexcept
     }
 }
 
+// The framework's buffer raises its clear flag only in clear(), which clears each channel through
+// a vector call (and the library's memset behind it): a block of a few samples in a set prepared
+// for it clears every buffer whole, a few dozen of them at each block, and those calls were most
+// of the per-block resize. The flag is reached here directly (an explicit instantiation may name a
+// private member), so such a buffer is cleared with plain stores and marked as clear() marks it.
+using ClearFlag = bool juce::AudioBuffer<float>::*;
+ClearFlag clearFlagOf() noexcept;
+template <ClearFlag flag>
+struct ClearFlagAccess
+{
+    friend ClearFlag clearFlagOf() noexcept { return flag; }
+};
+template struct ClearFlagAccess<&juce::AudioBuffer<float>::isClear>;
+
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
 {
     b.setSize (channels, samples, false, true, false);
@@ -141,7 +155,15 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
     // Only a clear of the whole buffer may mark it clear; the tail may still hold an older block.
     if (n == buffer.getNumSamples())
     {
-        buffer.clear();
+        if (n >= kShortRun)
+        {
+            buffer.clear();
+            return;
+        }
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            clearShort (channels[ch], n);
+        buffer.*clearFlagOf() = true;
         return;
     }
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

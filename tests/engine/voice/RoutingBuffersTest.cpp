@@ -146,6 +146,42 @@ TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
     }
 }
 
+// A clear of a whole buffer marks it clear, as the framework's clear() does, whether it is short
+// enough to be cleared sample by sample or not; a clear of part of it leaves the flag down (the
+// tail still holds sound). Either way the cleared samples are zero and the rest is left alone.
+TEST (RoutingBuffers, AClearMarksTheBufferClearOnlyWhenItCoversItWhole)
+{
+    struct Case
+    {
+        int size, cleared;
+    };
+    const Case cases[] = { { 1, 1 }, { 2, 2 }, { 7, 7 }, { 8, 8 }, { 17, 17 }, { 2, 1 }, { 8, 7 }, { 17, 9 }, { 512, 1 } };
+    for (const auto& c : cases)
+        for (int channels : { 1, 2 })
+        {
+            juce::AudioBuffer<float> b (channels, c.size);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < c.size; ++i)
+                    b.setSample (ch, i, -0.5f - (float) i);
+            RoutingBuffers::clearBuffer (b, c.cleared);
+            const bool whole = c.cleared == c.size;
+            EXPECT_EQ (b.hasBeenCleared(), whole) << "size " << c.size << ", cleared " << c.cleared << ", channels " << channels;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < c.size; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), i < c.cleared ? 0.0f : -0.5f - (float) i)
+                        << "size " << c.size << ", cleared " << c.cleared << ", channel " << ch << ", sample " << i;
+            // A buffer marked clear is passed by: a writer that then copies into it starts afresh.
+            if (whole)
+            {
+                b.setNotClear();
+                b.setSample (0, 0, 1.0f);
+                RoutingBuffers::clearBuffer (b, c.cleared);
+                EXPECT_EQ (b.getSample (0, 0), 0.0f);
+                EXPECT_TRUE (b.hasBeenCleared());
+            }
+        }
+}
+
 // A scaled add follows the clear-flag rule (copy into a clear buffer, add into one holding sound,
 // nothing from a clear source or at gain 0) and gives every sample the bits of the vector
 // operations, for runs of a few samples as for long ones, from an offset and over fewer channels.
