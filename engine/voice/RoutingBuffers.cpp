@@ -42,6 +42,23 @@ struct ClearFlagAccess
 };
 template struct ClearFlagAccess<&juce::AudioBuffer<float>::isClear>;
 
+// Clears a buffer not marked clear for the per-block resize. A buffer exactly one short block long
+// (a set prepared for blocks of a few samples) is cleared and marked here, inline in the resize's
+// run over the flags: a few dozen of them are written at every such block, and the call to
+// clearBuffer cost more than the clear.
+inline void clearForBlock (juce::AudioBuffer<float>& b, int samples) noexcept
+{
+    if (samples == b.getNumSamples() && samples < kShortRun)
+    {
+        auto* const* channels = b.getArrayOfWritePointers();
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            clearShort (channels[ch], samples);
+        b.*clearFlagOf() = true;
+        return;
+    }
+    RoutingBuffers::clearBuffer (b, samples);
+}
+
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
 {
     b.setSize (channels, samples, false, true, false);
@@ -258,10 +275,10 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
 #endif
             for (auto& b : *group)
                 if (! b.hasBeenCleared())
-                    clearBuffer (b, samples);
+                    clearForBlock (b, samples);
         }
         for (auto* b : clearedEachBlock)
             if (! b->hasBeenCleared())
-                clearBuffer (*b, samples);
+                clearForBlock (*b, samples);
     }
 }

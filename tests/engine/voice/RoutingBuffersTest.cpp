@@ -18,6 +18,13 @@ namespace
                                                  << rb.perVoiceVelocityBuffers[(size_t) v].getSample (0, i);
     return ::testing::AssertionSuccess();
 }
+// A buffer of the set, and whether the per-block resize clears it.
+struct BufferCase
+{
+    const char* name;
+    juce::AudioBuffer<float>& (*pick) (RoutingBuffers&);
+    bool cleared;
+};
 } // namespace
 
 // The note lanes skip a fill they already hold, so what they hold must follow every fill: a new
@@ -85,14 +92,7 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
 // a tail that shorter blocks did not reach is cleared by the next block that does.
 TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
 {
-    using Pick = juce::AudioBuffer<float>& (*) (RoutingBuffers&);
-    struct Case
-    {
-        const char* name;
-        Pick pick;
-        bool cleared;
-    };
-    const Case cases[] = {
+    const BufferCase cases[] = {
         { "first voice's MSEG", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[0][0]; }, true },
         { "last voice's MSEG 5", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[4][15]; }, true },
         { "a voice's bank D", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[3][9]; }, true },
@@ -179,6 +179,37 @@ TEST (RoutingBuffers, AClearMarksTheBufferClearOnlyWhenItCoversItWhole)
                 EXPECT_EQ (b.getSample (0, 0), 0.0f);
                 EXPECT_TRUE (b.hasBeenCleared());
             }
+        }
+}
+
+// A set prepared for blocks of a few samples: each written buffer is exactly one block long, and
+// the resize clears it whole and marks it clear (a writer then copies into it), the per-voice
+// groups and the other buffers alike; a buffer the resize must leave alone keeps its samples.
+TEST (RoutingBuffers, ASetPreparedForShortBlocksClearsAndMarksEachWrittenBuffer)
+{
+    const BufferCase cases[] = {
+        { "a voice's MSEG 2", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[1][5]; }, true },
+        { "a voice's bank A", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[0][15]; }, true },
+        { "a voice's filter 1", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceFilterBuffers[0][0]; }, true },
+        { "bus 1", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.fxBusBuffers[0]; }, true },
+        { "the master", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.masterBuffer; }, true },
+        { "an LFO", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.lfoBuffers[0]; }, false },
+    };
+    for (int block : { 1, 2, 7, 8 })
+        for (const auto& c : cases)
+        {
+            auto rb = std::make_unique<RoutingBuffers>();
+            rb->resize (block);
+            auto& b = c.pick (*rb);
+            ASSERT_EQ (b.getNumSamples(), block) << c.name;
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                for (int i = 0; i < block; ++i)
+                    b.setSample (ch, i, 0.5f + (float) i);
+            rb->resize (block);
+            EXPECT_EQ (b.hasBeenCleared(), c.cleared) << c.name << ", block " << block;
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), c.cleared ? 0.0f : 0.5f + (float) i) << c.name << ", block " << block << ", sample " << i;
         }
 }
 
