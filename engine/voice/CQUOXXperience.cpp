@@ -608,6 +608,8 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     // Each bus gathers what is routed to it (an earlier bus included), runs its effects in place
     // and leaves the result in its buffer for the master mix.
     auto sources = CQUOXFXBus::sourcesOf (s.m_routingBuffers, n);
+    sources.routing = CQUOXFXBus::routingOf (*s.m_paramState);
+    sources.routingRead = true;
     for (auto& bus : fxBuses)
         bus->processBlock (sources, midi, poly.synthesiser.oldestVoiceNumber);
     mixMaster (n);
