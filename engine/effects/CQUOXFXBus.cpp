@@ -178,6 +178,7 @@ void CQUOXFXBus::swapEffects (int draggedEffect, int targetEffect)
     if (dragged == fxSequence.end() || target == fxSequence.end())
         return;
     std::iter_swap (dragged, target);
+    fxSequenceChanges.fetch_add (1, std::memory_order_release);
 }
 
 std::vector<int> CQUOXFXBus::getFxSequence() const
@@ -249,9 +250,15 @@ bool CQUOXFXBus::isCompleteEffectOrder (const std::vector<int>& order)
 
 const std::array<int, CQUOXFXBus::kNumEffects>& CQUOXFXBus::takeRunSequence() noexcept
 {
+    // Nearly every block finds the order as it last took it: no lock is tried then.
+    if (fxSequenceChanges.load (std::memory_order_acquire) == runSequenceChanges)
+        return runSequence;
     const juce::SpinLock::ScopedTryLockType lock (fxSequenceLock);
     if (lock.isLocked())
+    {
         std::copy_n (fxSequence.begin(), kNumEffects, runSequence.begin());
+        runSequenceChanges = fxSequenceChanges.load (std::memory_order_relaxed);
+    }
     return runSequence;
 }
 
@@ -261,6 +268,7 @@ void CQUOXFXBus::installFxSequence (std::vector<int> order)
     {
         const juce::SpinLock::ScopedLockType lock (fxSequenceLock);
         fxSequence.swap (order);
+        fxSequenceChanges.fetch_add (1, std::memory_order_release);
     }
     // The old order is freed here, outside the lock.
 }

@@ -187,6 +187,10 @@ private:
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;
     std::array<int, kNumEffects> runSequence {};
+    // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
+    // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
+    std::atomic<uint32_t> fxSequenceChanges { 1 };
+    uint32_t runSequenceChanges = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXFXBus)
 };

@@ -335,7 +335,8 @@ uint32_t CQUOXXperience::computeModulatorFlags()
 void CQUOXXperience::advanceMasterGain (int n)
 {
     auto& s = m_settingsObject;
-    if (s.masterGainPending.exchange (false, std::memory_order_acq_rel))
+    // Looked at before it is taken: a plain load costs far less than the exchange.
+    if (s.masterGainPending.load (std::memory_order_relaxed) && s.masterGainPending.exchange (false, std::memory_order_acq_rel))
     {
         // With a voice rendered in the last block the change ramps, otherwise it jumps.
         const float g = s.pendingMasterGain.load();
