@@ -162,6 +162,16 @@ void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int star
     }
     else
         held = { note, velocity, start, start + n };
+
+    allHeldFrom = 0;
+    allHeldTo = kMaxBlockSamples;
+    for (const auto& fill : noteLaneFills)
+    {
+        allHeldFrom = juce::jmax (allHeldFrom, fill.from);
+        allHeldTo = juce::jmin (allHeldTo, fill.to);
+    }
+    if (allHeldTo <= allHeldFrom)
+        allHeldFrom = allHeldTo = 0;
 }
 
 void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
@@ -265,6 +275,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         });
         for (auto& fill : noteLaneFills)
             fill = {};
+        allHeldFrom = allHeldTo = 0;
     }
     else
     {

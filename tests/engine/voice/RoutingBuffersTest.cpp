@@ -90,6 +90,69 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
 // The per-block resize clears every audio buffer of the set that a block wrote, in each group and
 // at either end of a group, and leaves the modulator lanes (which their writers overwrite) alone;
 // a tail that shorter blocks did not reach is cleared by the next block that does.
+// The poly passes by the fill of every voice whose values its lanes hold while all voices' lanes
+// hold their fills over the stretch. That may only be claimed over a stretch every voice's lanes
+// really hold: after fills of all sixteen voices over different stretches, a voice that moves to
+// a new note, a block past the held stretch, and a set sized anew (which forgets every fill).
+TEST (RoutingBuffers, AllLanesAreHeldOnlyWhereEveryVoiceHoldsItsFill)
+{
+    struct Step
+    {
+        const char* what;
+        int voice; // -1: every voice
+        float note;
+        int start, n;
+        int resize; // 0: none
+    };
+    const Step steps[] = {
+        { "nothing filled yet", -2, 0, 0, 0, 0 },
+        { "every voice over the block", -1, 60, 0, 64, 0 },
+        { "one voice moves over part of it", 7, 62, 16, 16, 0 },
+        { "that voice back over the rest", 7, 62, 32, 32, 0 },
+        { "one voice over a later stretch", 2, 60, 64, 64, 0 },
+        { "every voice over the later stretch", -1, 60, 64, 64, 0 },
+        { "a larger block forgets the fills", -2, 0, 0, 0, 256 },
+        { "every voice again", -1, 48, 0, 256, 0 },
+    };
+    auto rb = std::make_unique<RoutingBuffers>();
+    rb->resize (128);
+    float note[RoutingBuffers::kNumVoices][256] {};
+    for (const auto& step : steps)
+    {
+        if (step.resize > 0)
+        {
+            rb->resize (step.resize);
+            for (auto& lane : note)
+                std::fill (std::begin (lane), std::end (lane), 0.0f);
+        }
+        for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+            if (step.voice == -1 || step.voice == v)
+            {
+                rb->fillNoteLanes (v, step.note + (float) v, 100, step.start, step.n);
+                for (int i = step.start; i < step.start + step.n; ++i)
+                    note[v][i] = step.note + (float) v;
+            }
+        // Wherever all lanes are said to be held, each voice's lanes hold the values it would be
+        // passed by with, over the whole stretch.
+        const int length = rb->perVoiceNoteBuffers[0].getNumSamples();
+        for (int start = 0; start < length; start += 8)
+            for (int n : { 1, 8, 17, 64 })
+                if (start + n <= length && rb->allNoteLanesHeldOver (start, n))
+                    for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+                    {
+                        const auto& held = rb->noteLaneFills[v];
+                        for (int i = start; i < start + n; ++i)
+                            ASSERT_EQ (note[v][i], held.note) << step.what << ", voice " << v << ", sample " << i;
+                        ASSERT_TRUE (holds (*rb, v, held.note, held.velocity, start, start + n)) << step.what << ", voice " << v;
+                    }
+    }
+    // After the last step every voice holds the block: the whole of it counts as held.
+    EXPECT_TRUE (rb->allNoteLanesHeldOver (0, 256));
+    EXPECT_FALSE (rb->allNoteLanesHeldOver (0, 257));
+    EXPECT_FALSE (rb->noteLanesHold (-1, 48, 100));
+    EXPECT_FALSE (rb->noteLanesHold (RoutingBuffers::kNumVoices, 48, 100));
+}
+
 TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
 {
     const BufferCase cases[] = {
