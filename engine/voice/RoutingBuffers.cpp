@@ -42,21 +42,33 @@ struct ClearFlagAccess
 };
 template struct ClearFlagAccess<&juce::AudioBuffer<float>::isClear>;
 
-// Clears a buffer not marked clear for the per-block resize. A buffer exactly one short block long
-// (a set prepared for blocks of a few samples) is cleared and marked here, inline in the resize's
-// run over the flags: a few dozen of them are written at every such block, and the call to
-// clearBuffer cost more than the clear.
-inline void clearForBlock (juce::AudioBuffer<float>& b, int samples) noexcept
+// Zeroes the first n (< kShortRun) samples of every channel with plain stores; a buffer that
+// short is then marked clear, as clear() would mark it.
+void clearShortBuffer (juce::AudioBuffer<float>& b, int n) noexcept
 {
-    if (samples == b.getNumSamples() && samples < kShortRun)
-    {
-        auto* const* channels = b.getArrayOfWritePointers();
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            clearShort (channels[ch], samples);
+    auto* const* channels = b.getArrayOfWritePointers();
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        clearShort (channels[ch], n);
+    if (n == b.getNumSamples())
         b.*clearFlagOf() = true;
-        return;
+}
+
+// Calls clear for every buffer the per-block resize clears that is not marked clear.
+template <typename Clear>
+void forEachWrittenBuffer (RoutingBuffers& r, Clear&& clear)
+{
+    for (auto* group : r.perVoiceClearedEachBlock)
+    {
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+        for (auto& b : *group)
+            if (! b.hasBeenCleared())
+                clear (b);
     }
-    RoutingBuffers::clearBuffer (b, samples);
+    for (auto* b : r.clearedEachBlock)
+        if (! b->hasBeenCleared())
+            clear (*b);
 }
 
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
@@ -180,26 +192,18 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
         return;
     n = juce::jmin (n, buffer.getNumSamples());
     // Only a clear of the whole buffer may mark it clear; the tail may still hold an older block.
+    if (n < kShortRun)
+    {
+        clearShortBuffer (buffer, n);
+        return;
+    }
     if (n == buffer.getNumSamples())
     {
-        if (n >= kShortRun)
-        {
-            buffer.clear();
-            return;
-        }
-        auto* const* channels = buffer.getArrayOfWritePointers();
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            clearShort (channels[ch], n);
-        buffer.*clearFlagOf() = true;
+        buffer.clear();
         return;
     }
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        if (n < kShortRun)
-            clearShort (buffer.getWritePointer (ch), n);
-        else
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
-    }
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
 }
 
 void RoutingBuffers::addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
@@ -279,17 +283,22 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     }
     else
     {
-        for (auto* group : perVoiceClearedEachBlock)
-        {
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 16
-#endif
-            for (auto& b : *group)
-                if (! b.hasBeenCleared())
-                    clearForBlock (b, samples);
-        }
-        for (auto* b : clearedEachBlock)
-            if (! b->hasBeenCleared())
-                clearForBlock (*b, samples);
+        // Each buffer is cleared here, inline in the run over the flags (a few dozen are written
+        // at every block, and at short blocks a call for each cost more than the clear): a block
+        // of a few samples with plain stores, a buffer the block fills whole with the framework's
+        // clear, and only a part of a longer buffer through clearBuffer.
+        if (samples < kShortRun)
+            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+                // Every buffer of the set was sized with the largest block so far: this one fits.
+                jassert (samples <= b.getNumSamples());
+                clearShortBuffer (b, samples);
+            });
+        else
+            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+                if (samples == b.getNumSamples())
+                    b.clear();
+                else
+                    clearBuffer (b, samples);
+            });
     }
 }
