@@ -353,7 +353,10 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // After a bypass the engine is prepared again, but not on this thread, where preparing would
     // allocate (and could wait for another preparation): the engine is held as a load holds it
     // and the loader's worker prepares it, then fades the sound in. This block answers silence.
-    if (wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
+    //
+    // This flag, like the error flag below, is looked at before it is taken: nearly every block
+    // finds it down, and a plain load costs far less than the exchange (a locked instruction).
+    if (wasBypassed.load (std::memory_order_relaxed) && wasBypassed.exchange (false) && getSampleRate() > 0.0 && getBlockSize() > 0)
     {
         {
             const juce::ScopedLock lock (getCallbackLock());
@@ -424,7 +427,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     auto& engineEvents = mergeEditorMidi (midi, buffer.getNumSamples());
     engine.processAudioBuffer (buffer, engineEvents, isPlaying, isLooping, ppqPosition, loopStart, loopEnd, lastBarStart, bpm);
-    if (engine.showErrorState.exchange (false))
+    if (engine.showErrorState.load (std::memory_order_relaxed) && engine.showErrorState.exchange (false))
         setErrorState (engine.errorState.load());
 
     const int numSamples = buffer.getNumSamples();

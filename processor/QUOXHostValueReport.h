@@ -33,4 +33,8 @@ public:
 private:
     static constexpr int kBitsPerWord = 64;
     std::array<std::atomic<std::uint64_t>, kMaxParameters / kBitsPerWord> words {};
+    // Raised after every mark, lowered by a take before it sweeps the words: whether a take may
+    // find anything, in one look (the audio thread asks at every block). It may stay raised over
+    // a mark the sweep took already; the next take then finds nothing and lowers it.
+    std::atomic<bool> marked { false };
 };

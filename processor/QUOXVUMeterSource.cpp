@@ -61,7 +61,10 @@ void QUOXVUMeterSource::pushRMS (ChannelLevel& level, double squaredRMS) noexcep
 
 void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int64_t timeMs)
 {
-    lastMeasurement = timeMs;
+    // The readers take single values for a display: release stores suffice, and spare the locked
+    // instruction that a sequentially consistent store costs, several of them at every block.
+    constexpr auto publish = std::memory_order_release;
+    lastMeasurement.store (timeMs, publish);
     const int count = juce::jmin (buffer.getNumChannels(), kMaxChannels);
     const int previous = numChannels.load (std::memory_order_relaxed);
     for (int c = previous; c < count; ++c)
@@ -98,16 +101,16 @@ void QUOXVUMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, in
             rms = 0.0f;
         }
         if (peak > 1.0f || rms > 1.0f)
-            level.clip = true;
-        level.overallPeak = juce::jmax (level.overallPeak.load(), peak);
+            level.clip.store (true, publish);
+        level.overallPeak.store (juce::jmax (level.overallPeak.load(), peak), publish);
         if (peak >= level.peak.load())
         {
-            level.peak = juce::jmin (peak, 1.0f);
-            level.holdUntil = timeMs + kHoldTimeMs;
+            level.peak.store (juce::jmin (peak, 1.0f), publish);
+            level.holdUntil.store (timeMs + kHoldTimeMs, publish);
         }
         else if (level.holdUntil.load() < timeMs)
         {
-            level.peak = juce::jmin (peak, 1.0f);
+            level.peak.store (juce::jmin (peak, 1.0f), publish);
         }
         const double limited = (double) juce::jmin (rms, 1.0f);
         pushRMS (level, limited * limited);

@@ -178,6 +178,7 @@ void CQUOXFXBus::swapEffects (int draggedEffect, int targetEffect)
     if (dragged == fxSequence.end() || target == fxSequence.end())
         return;
     std::iter_swap (dragged, target);
+    fxSequenceChanges.fetch_add (1, std::memory_order_release);
 }
 
 std::vector<int> CQUOXFXBus::getFxSequence() const
@@ -249,9 +250,15 @@ bool CQUOXFXBus::isCompleteEffectOrder (const std::vector<int>& order)
 
 const std::array<int, CQUOXFXBus::kNumEffects>& CQUOXFXBus::takeRunSequence() noexcept
 {
+    // Nearly every block finds the order as it last took it: no lock is tried then.
+    if (fxSequenceChanges.load (std::memory_order_acquire) == runSequenceChanges)
+        return runSequence;
     const juce::SpinLock::ScopedTryLockType lock (fxSequenceLock);
     if (lock.isLocked())
+    {
         std::copy_n (fxSequence.begin(), kNumEffects, runSequence.begin());
+        runSequenceChanges = fxSequenceChanges.load (std::memory_order_relaxed);
+    }
     return runSequence;
 }
 
@@ -261,6 +268,7 @@ void CQUOXFXBus::installFxSequence (std::vector<int> order)
     {
         const juce::SpinLock::ScopedLockType lock (fxSequenceLock);
         fxSequence.swap (order);
+        fxSequenceChanges.fetch_add (1, std::memory_order_release);
     }
     // The old order is freed here, outside the lock.
 }
@@ -278,12 +286,6 @@ constexpr int kFirstBusRouting = 4;
 // the highs (at 1 - 1/8 of their level) for the effects; the low band goes around them in mono.
 constexpr double kMonoSplitShelfDB = -18.0;
 constexpr float kMonoSplitCornerOffsetHz = 50.0f;
-
-// target is the routing's choice index as the parameter holds it.
-bool routesTo (const std::atomic<float>* routing, float target) noexcept
-{
-    return routing != nullptr && routing->load (std::memory_order_relaxed) == target;
-}
 
 // Runs of fewer samples than this are added here one sample at a time: at host blocks of a few
 // samples the framework's vector calls cost more than the samples.
@@ -335,42 +337,67 @@ bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
     return effect.m_bIsOff.load (std::memory_order_relaxed) && effect.m_bShallBeOff.load (std::memory_order_relaxed);
 }
 
-void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
+std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcept
 {
-    const auto& p = *settings->m_paramState;
-    const float k = (float) (kFirstBusRouting + busIndex);
-    const int n = buffers.numSamples;
-
+    // The bus a routing names as bit 16 b for bus b + 1 (none for a missing parameter), so that
+    // the three buses' masks are gathered side by side in one word, bus b's in bits 16 b and up.
+    //
+    // The choice is compared by its bits: 4, 5 and 6 have one pattern each (as a float, only zero
+    // has two), and no pattern of a NaN is one of them, so this is the float comparison without
+    // its unordered cases, which made most of the cost of a block of one sample here.
+    static_assert (kFirstBusRouting == 4);
+    auto bus = [] (const std::atomic<float>* routing) -> uint64_t {
+        if (routing == nullptr)
+            return 0;
+        // 4.0f, 5.0f and 6.0f are 0x40800000, 0x40a00000 and 0x40c00000.
+        const float k = routing->load (std::memory_order_relaxed);
+        uint32_t bits;
+        std::memcpy (&bits, &k, sizeof bits);
+        const uint32_t d = bits - 0x40800000u;
+        const uint32_t b = d >> 21;
+        return (d & 0x1fffffu) == 0 && b < 3 ? uint64_t { 1 } << (16 * b) : 0;
+    };
+    uint64_t all = 0;
     // An oscillator, the noise or the sampler enters once even when both of its routings name the
-    // bus.
+    // bus; a filter enters once per routing that names it, so twice when both do.
     for (size_t osc = 0; osc < 4; ++osc)
-        if (routesTo (p.*kOscRouting[osc][0], k) || routesTo (p.*kOscRouting[osc][1], k))
-            addSource (bus, buffers.oscBuffers[osc], n);
-    if (routesTo (p.m_uNoiseRouting1, k) || routesTo (p.m_uNoiseRouting2, k))
-        addSource (bus, buffers.noiseBuffer, n);
-    if (routesTo (p.m_uSamplerRouting1, k) || routesTo (p.m_uSamplerRouting2, k))
-        addSource (bus, buffers.samplerBuffer, n);
-
-    // A filter enters once per routing that names the bus, so twice when both do.
+        all |= (bus (p.*kOscRouting[osc][0]) | bus (p.*kOscRouting[osc][1])) << osc;
+    all |= (bus (p.m_uNoiseRouting1) | bus (p.m_uNoiseRouting2)) << 4;
+    all |= (bus (p.m_uSamplerRouting1) | bus (p.m_uSamplerRouting2)) << 5;
     for (size_t filter = 0; filter < 3; ++filter)
     {
-        if (routesTo (p.*kFilterRouting[filter][0], k))
-            addSource (bus, buffers.filterBuffers[filter], n);
-        if (routesTo (p.*kFilterRouting[filter][1], k))
-            addSource (bus, buffers.filterBuffers[filter], n);
+        all |= bus (p.*kFilterRouting[filter][0]) << (6 + 2 * filter);
+        all |= bus (p.*kFilterRouting[filter][1]) << (7 + 2 * filter);
     }
-
     // Earlier buses, already finished: the bus output routings list "---", "FXBus2", "FXBus3",
     // "Master".
-    if (busIndex == 1 && routesTo (p.m_uFxBusRouting, 1.0f))
-        addSource (bus, buffers.fxBusBuffers[0], n);
-    if (busIndex == 2)
-    {
-        if (routesTo (p.m_uFxBusRouting, 2.0f))
-            addSource (bus, buffers.fxBusBuffers[0], n);
-        if (routesTo (p.m_uFxBusRouting_Bus2, 2.0f))
-            addSource (bus, buffers.fxBusBuffers[1], n);
-    }
+    const float bus1 = p.m_uFxBusRouting != nullptr ? p.m_uFxBusRouting->load (std::memory_order_relaxed) : 0.0f;
+    if (bus1 == 1.0f)
+        all |= uint64_t { 1 } << (16 + 12);
+    if (bus1 == 2.0f)
+        all |= uint64_t { 1 } << (32 + 12);
+    if (p.m_uFxBusRouting_Bus2 != nullptr && p.m_uFxBusRouting_Bus2->load (std::memory_order_relaxed) == 2.0f)
+        all |= uint64_t { 1 } << (32 + 13);
+    return { (uint32_t) (all & 0xffff), (uint32_t) (all >> 16 & 0xffff), (uint32_t) (all >> 32 & 0xffff) };
+}
+
+void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
+{
+    const uint32_t routed = buffers.routingRead ? buffers.routing[(size_t) busIndex] : routingOf (*settings->m_paramState)[(size_t) busIndex];
+    // The source of each bit (see routingOf).
+    auto source = [&buffers] (int bit) -> const juce::AudioBuffer<float>* {
+        if (bit < 4)
+            return buffers.oscBuffers[(size_t) bit];
+        if (bit == 4)
+            return buffers.noiseBuffer;
+        if (bit == 5)
+            return buffers.samplerBuffer;
+        if (bit < 12)
+            return buffers.filterBuffers[(size_t) (bit - 6) / 2];
+        return buffers.fxBusBuffers[(size_t) (bit - 12)];
+    };
+    for (uint32_t bits = routed; bits != 0; bits &= bits - 1)
+        addSource (bus, source (__builtin_ctz (bits)), buffers.numSamples);
 }
 
 void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)

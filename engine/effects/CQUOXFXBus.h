@@ -83,7 +83,17 @@ public:
         juce::AudioBuffer<float>* samplerBuffer = nullptr;
         std::array<juce::AudioBuffer<float>*, 3> filterBuffers {};
         std::array<juce::AudioBuffer<float>*, 3> fxBusBuffers {};
+        // What is routed to each bus (see routingOf), read once for the block for all three; a
+        // bus given none (routingRead false) reads the routing parameters itself.
+        std::array<uint32_t, 3> routing {};
+        bool routingRead = false;
     };
+
+    // The sources routed to each of the three buses, one bit per entry of the gather order: banks
+    // A to D (bits 0..3), the noise (4), the sampler (5), each filter's first and second routing
+    // (6 + 2f, 7 + 2f) and the earlier buses (12 for bus 1, 13 for bus 2). Each routing parameter
+    // is read once for all three buses.
+    static std::array<uint32_t, 3> routingOf (const CQUOXParamState& params) noexcept;
 
     // The sources of the engine's routing buffers: any buffer set with the members oscBuffers (4),
     // noiseBuffer, samplerBuffer, filterBuffers (3) and fxBusBuffers (3), as the engine keeps them.
@@ -177,6 +187,10 @@ private:
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;
     std::array<int, kNumEffects> runSequence {};
+    // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
+    // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
+    std::atomic<uint32_t> fxSequenceChanges { 1 };
+    uint32_t runSequenceChanges = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXFXBus)
 };

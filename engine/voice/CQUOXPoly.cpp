@@ -248,8 +248,14 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         int start = 0;
         bool firstEvent = true;
         auto fillNotes = [&] {
+            // Where every voice's lanes hold their last fill, only a voice whose values moved fills.
+            const bool held = buffers.allNoteLanesHeldOver (start, n);
             for (auto* v : singleNotes)
-                buffers.fillNoteLanes (v->voiceNumber, (float) v->modNote, (float) v->modVelocity, start, n);
+            {
+                const float note = (float) v->modNote, velocity = (float) v->modVelocity;
+                if (! held || ! buffers.noteLanesHold (v->voiceNumber, note, velocity))
+                    buffers.fillNoteLanes (v->voiceNumber, note, velocity, start, n);
+            }
         };
 
         // The note lanes are filled just before each render, from where it starts: an event that

@@ -335,7 +335,8 @@ uint32_t CQUOXXperience::computeModulatorFlags()
 void CQUOXXperience::advanceMasterGain (int n)
 {
     auto& s = m_settingsObject;
-    if (s.masterGainPending.exchange (false, std::memory_order_acq_rel))
+    // Looked at before it is taken: a plain load costs far less than the exchange.
+    if (s.masterGainPending.load (std::memory_order_relaxed) && s.masterGainPending.exchange (false, std::memory_order_acq_rel))
     {
         // With a voice rendered in the last block the change ramps, otherwise it jumps.
         const float g = s.pendingMasterGain.load();
@@ -608,6 +609,8 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     // Each bus gathers what is routed to it (an earlier bus included), runs its effects in place
     // and leaves the result in its buffer for the master mix.
     auto sources = CQUOXFXBus::sourcesOf (s.m_routingBuffers, n);
+    sources.routing = CQUOXFXBus::routingOf (*s.m_paramState);
+    sources.routingRead = true;
     for (auto& bus : fxBuses)
         bus->processBlock (sources, midi, poly.synthesiser.oldestVoiceNumber);
     mixMaster (n);

@@ -28,6 +28,49 @@ void clearShort (T* d, int n) noexcept
     }
 }
 
+// The framework's buffer raises its clear flag only in clear(), which clears each channel through
+// a vector call (and the library's memset behind it): a block of a few samples in a set prepared
+// for it clears every buffer whole, a few dozen of them at each block, and those calls were most
+// of the per-block resize. The flag is reached here directly (an explicit instantiation may name a
+// private member), so such a buffer is cleared with plain stores and marked as clear() marks it.
+using ClearFlag = bool juce::AudioBuffer<float>::*;
+ClearFlag clearFlagOf() noexcept;
+template <ClearFlag flag>
+struct ClearFlagAccess
+{
+    friend ClearFlag clearFlagOf() noexcept { return flag; }
+};
+template struct ClearFlagAccess<&juce::AudioBuffer<float>::isClear>;
+
+// Zeroes the first n (< kShortRun) samples of every channel with plain stores; a buffer that
+// short is then marked clear, as clear() would mark it.
+void clearShortBuffer (juce::AudioBuffer<float>& b, int n) noexcept
+{
+    auto* const* channels = b.getArrayOfWritePointers();
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        clearShort (channels[ch], n);
+    if (n == b.getNumSamples())
+        b.*clearFlagOf() = true;
+}
+
+// Calls clear for every buffer the per-block resize clears that is not marked clear.
+template <typename Clear>
+void forEachWrittenBuffer (RoutingBuffers& r, Clear&& clear)
+{
+    for (auto* group : r.perVoiceClearedEachBlock)
+    {
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+        for (auto& b : *group)
+            if (! b.hasBeenCleared())
+                clear (b);
+    }
+    for (auto* b : r.clearedEachBlock)
+        if (! b->hasBeenCleared())
+            clear (*b);
+}
+
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
 {
     b.setSize (channels, samples, false, true, false);
@@ -131,6 +174,16 @@ void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int star
     }
     else
         held = { note, velocity, start, start + n };
+
+    allHeldFrom = 0;
+    allHeldTo = kMaxBlockSamples;
+    for (const auto& fill : noteLaneFills)
+    {
+        allHeldFrom = juce::jmax (allHeldFrom, fill.from);
+        allHeldTo = juce::jmin (allHeldTo, fill.to);
+    }
+    if (allHeldTo <= allHeldFrom)
+        allHeldFrom = allHeldTo = 0;
 }
 
 void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
@@ -139,18 +192,18 @@ void RoutingBuffers::clearBuffer (juce::AudioBuffer<float>& buffer, int n)
         return;
     n = juce::jmin (n, buffer.getNumSamples());
     // Only a clear of the whole buffer may mark it clear; the tail may still hold an older block.
+    if (n < kShortRun)
+    {
+        clearShortBuffer (buffer, n);
+        return;
+    }
     if (n == buffer.getNumSamples())
     {
         buffer.clear();
         return;
     }
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        if (n < kShortRun)
-            clearShort (buffer.getWritePointer (ch), n);
-        else
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
-    }
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
 }
 
 void RoutingBuffers::addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
@@ -226,20 +279,26 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         });
         for (auto& fill : noteLaneFills)
             fill = {};
+        allHeldFrom = allHeldTo = 0;
     }
     else
     {
-        for (auto* group : perVoiceClearedEachBlock)
-        {
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 16
-#endif
-            for (auto& b : *group)
-                if (! b.hasBeenCleared())
+        // Each buffer is cleared here, inline in the run over the flags (a few dozen are written
+        // at every block, and at short blocks a call for each cost more than the clear): a block
+        // of a few samples with plain stores, a buffer the block fills whole with the framework's
+        // clear, and only a part of a longer buffer through clearBuffer.
+        if (samples < kShortRun)
+            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+                // Every buffer of the set was sized with the largest block so far: this one fits.
+                jassert (samples <= b.getNumSamples());
+                clearShortBuffer (b, samples);
+            });
+        else
+            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+                if (samples == b.getNumSamples())
+                    b.clear();
+                else
                     clearBuffer (b, samples);
-        }
-        for (auto* b : clearedEachBlock)
-            if (! b->hasBeenCleared())
-                clearBuffer (*b, samples);
+            });
     }
 }

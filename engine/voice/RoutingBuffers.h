@@ -58,6 +58,18 @@ struct RoutingBuffers
         writeNoteLanes (v, note, velocity, start, n);
     }
 
+    // Whether every voice's lanes hold their last fill over [start, start + n): a fill there with
+    // the values a voice's lanes hold (noteLanesHold) is then passed by without a look at the
+    // stretch, so a block whose notes all stand costs one look at each voice's values.
+    bool allNoteLanesHeldOver (int start, int n) const noexcept { return n > 0 && start >= allHeldFrom && n <= allHeldTo - start; }
+    bool noteLanesHold (int v, float note, float velocity) const noexcept
+    {
+        if ((unsigned) v >= (unsigned) kNumVoices)
+            return false;
+        const auto& held = noteLaneFills[v];
+        return held.note == note && held.velocity == velocity;
+    }
+
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
     static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -116,6 +128,8 @@ struct RoutingBuffers
         int from = 0, to = 0;
     };
     NoteLaneFill noteLaneFills[kNumVoices];
+    // The stretch every voice's fill covers, [allHeldFrom, allHeldTo); empty while any voice's is.
+    int allHeldFrom = 0, allHeldTo = 0;
     std::array<PerVoice, 5> perVoiceLFOBuffers;
     std::array<PerVoice, 4> perVoiceOscBuffers;
     PerVoice perVoiceNoiseBuffers;

@@ -48,11 +48,17 @@ struct EngineBuffers
         return CQUOXFXBus::sourcesOf (set, numSamples);
     }
 
-    // Runs the buses in the engine's order, each from a cleared buffer.
-    void runBuses (EffectRig& rig, int oldestVoice = 0)
+    // Runs the buses in the engine's order, each from a cleared buffer; with routingReadFirst the
+    // routing is read once for all three, as the engine does, otherwise each bus reads it.
+    void runBuses (EffectRig& rig, int oldestVoice = 0, bool routingReadFirst = false)
     {
         juce::MidiBuffer midi;
         auto s = sources();
+        if (routingReadFirst)
+        {
+            s.routing = CQUOXFXBus::routingOf (rig.params());
+            s.routingRead = true;
+        }
         for (int b = 0; b < 3; ++b)
         {
             fxBus[(size_t) b].clear();
@@ -220,6 +226,7 @@ TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
         { "noise on routing 2, sampler on both", { { p.m_uNoiseRouting2, kFXBus2 }, { p.m_uSamplerRouting1, kFXBus3 }, { p.m_uSamplerRouting2, kFXBus3 } }, 0, 16, 32 },
         { "filter 1 on both routings enters twice", { { p.m_uFilterRouting_Filter1, kFXBus1 }, { p.m_uFilterRouting2_Filter1, kFXBus1 } }, 128, 0, 0 },
         { "filters 2 and 3 split over buses", { { p.m_uFilterRouting_Filter2, kFXBus2 }, { p.m_uFilterRouting2_Filter3, kFXBus3 } }, 0, 128, 256 },
+        { "a choice between two buses names neither", { { p.m_uOscRouting1_OscA, kFXBus1 + 0.5f }, { p.m_uNoiseRouting1, kFXBus2 + 0.25f }, { p.m_uFilterRouting_Filter1, kFXBus3 + 1.0e-6f } }, 0, 0, 0 },
         { "a source routed to the master reaches no bus", { { p.m_uOscRouting1_OscA, 7 }, { p.m_uFilterRouting_Filter1, 7 } }, 0, 0, 0 },
         { "bus 1 into bus 2", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uOscRouting1_OscB, kFXBus2 }, { p.m_uFxBusRouting, 1 } }, 1, 3, 0 },
         { "bus 1 into bus 3", { { p.m_uOscRouting1_OscA, kFXBus1 }, { p.m_uFxBusRouting, 2 } }, 1, 0, 1 },
@@ -242,15 +249,20 @@ TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
             fill (*source, source == &buffers.filter[0] ? 64.0f : value);
             value = source == &buffers.filter[0] ? 128.0f : value * 2.0f;
         }
-        buffers.runBuses (rig);
+        for (bool routingReadFirst : { false, true })
+        {
+            buffers.runBuses (rig, 0, routingReadFirst);
 
-        const float expected[3] = { c.bus1, c.bus2, c.bus3 };
-        for (int b = 0; b < 3; ++b)
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 0), expected[b]) << c.what << ", bus " << b + 1;
-                EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 31), expected[b]) << c.what << ", bus " << b + 1;
-            }
+            const float expected[3] = { c.bus1, c.bus2, c.bus3 };
+            for (int b = 0; b < 3; ++b)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 0), expected[b])
+                        << c.what << ", bus " << b + 1 << (routingReadFirst ? ", routing read first" : "");
+                    EXPECT_EQ (buffers.fxBus[(size_t) b].getSample (ch, 31), expected[b])
+                        << c.what << ", bus " << b + 1 << (routingReadFirst ? ", routing read first" : "");
+                }
+        }
     }
 }
 

@@ -275,6 +275,38 @@ TEST (CQUOXFXBusOrder, AudioThreadKeepsThePreviousOrderWhileTheLockIsBusy)
     EXPECT_EQ (run[13], 0);
 }
 
+TEST (CQUOXFXBusOrder, EveryChangeOfTheOrderReachesTheNextRunOrder)
+{
+    // The audio thread keeps its run order while the order stays as it took it; each kind of
+    // change between two blocks must still reach the next one, after any number of blocks without.
+    using Change = void (*) (CQUOXFXBus&);
+    struct Case
+    {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        { "two effects exchanged", [] (CQUOXFXBus& b) { b.swapEffects (3, 11); } },
+        { "the same two exchanged back", [] (CQUOXFXBus& b) { b.swapEffects (11, 3); } },
+        { "an effect exchanged with itself", [] (CQUOXFXBus& b) { b.swapEffects (5, 5); } },
+        { "an effect that is not in the order", [] (CQUOXFXBus& b) { b.swapEffects (2, 40); } },
+        { "a stored order read", [] (CQUOXFXBus& b) { b.readFxSequence (storedOrder (14, positionsOf (kReversed))); } },
+        { "the order reset", [] (CQUOXFXBus& b) { b.resetFxSequence(); } },
+        { "the first and last exchanged", [] (CQUOXFXBus& b) { b.swapEffects (0, 13); } },
+    };
+    CQUOXFXBus bus (nullptr, 0);
+    for (const auto& c : cases)
+    {
+        for (int block = 0; block < 3; ++block)
+            bus.takeRunSequence();
+        c.change (bus);
+        const auto expected = bus.getFxSequence();
+        const auto& run = bus.takeRunSequence();
+        EXPECT_EQ (std::vector<int> (run.begin(), run.end()), std::vector<int> (expected.begin(), expected.begin() + CQUOXFXBus::kNumEffects))
+            << c.what;
+    }
+}
+
 TEST (CQUOXFXBusOrder, OrderChangesDuringBlocksNeverTearTheRunOrder)
 {
     // One thread keeps exchanging and reloading orders while the other takes run orders as the

@@ -18,6 +18,13 @@ namespace
                                                  << rb.perVoiceVelocityBuffers[(size_t) v].getSample (0, i);
     return ::testing::AssertionSuccess();
 }
+// A buffer of the set, and whether the per-block resize clears it.
+struct BufferCase
+{
+    const char* name;
+    juce::AudioBuffer<float>& (*pick) (RoutingBuffers&);
+    bool cleared;
+};
 } // namespace
 
 // The note lanes skip a fill they already hold, so what they hold must follow every fill: a new
@@ -83,16 +90,72 @@ TEST (RoutingBuffers, NoteLanesHoldEveryFillWhateverWasSkipped)
 // The per-block resize clears every audio buffer of the set that a block wrote, in each group and
 // at either end of a group, and leaves the modulator lanes (which their writers overwrite) alone;
 // a tail that shorter blocks did not reach is cleared by the next block that does.
+// The poly passes by the fill of every voice whose values its lanes hold while all voices' lanes
+// hold their fills over the stretch. That may only be claimed over a stretch every voice's lanes
+// really hold: after fills of all sixteen voices over different stretches, a voice that moves to
+// a new note, a block past the held stretch, and a set sized anew (which forgets every fill).
+TEST (RoutingBuffers, AllLanesAreHeldOnlyWhereEveryVoiceHoldsItsFill)
+{
+    struct Step
+    {
+        const char* what;
+        int voice; // -1: every voice
+        float note;
+        int start, n;
+        int resize; // 0: none
+    };
+    const Step steps[] = {
+        { "nothing filled yet", -2, 0, 0, 0, 0 },
+        { "every voice over the block", -1, 60, 0, 64, 0 },
+        { "one voice moves over part of it", 7, 62, 16, 16, 0 },
+        { "that voice back over the rest", 7, 62, 32, 32, 0 },
+        { "one voice over a later stretch", 2, 60, 64, 64, 0 },
+        { "every voice over the later stretch", -1, 60, 64, 64, 0 },
+        { "a larger block forgets the fills", -2, 0, 0, 0, 256 },
+        { "every voice again", -1, 48, 0, 256, 0 },
+    };
+    auto rb = std::make_unique<RoutingBuffers>();
+    rb->resize (128);
+    float note[RoutingBuffers::kNumVoices][256] {};
+    for (const auto& step : steps)
+    {
+        if (step.resize > 0)
+        {
+            rb->resize (step.resize);
+            for (auto& lane : note)
+                std::fill (std::begin (lane), std::end (lane), 0.0f);
+        }
+        for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+            if (step.voice == -1 || step.voice == v)
+            {
+                rb->fillNoteLanes (v, step.note + (float) v, 100, step.start, step.n);
+                for (int i = step.start; i < step.start + step.n; ++i)
+                    note[v][i] = step.note + (float) v;
+            }
+        // Wherever all lanes are said to be held, each voice's lanes hold the values it would be
+        // passed by with, over the whole stretch.
+        const int length = rb->perVoiceNoteBuffers[0].getNumSamples();
+        for (int start = 0; start < length; start += 8)
+            for (int n : { 1, 8, 17, 64 })
+                if (start + n <= length && rb->allNoteLanesHeldOver (start, n))
+                    for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+                    {
+                        const auto& held = rb->noteLaneFills[v];
+                        for (int i = start; i < start + n; ++i)
+                            ASSERT_EQ (note[v][i], held.note) << step.what << ", voice " << v << ", sample " << i;
+                        ASSERT_TRUE (holds (*rb, v, held.note, held.velocity, start, start + n)) << step.what << ", voice " << v;
+                    }
+    }
+    // After the last step every voice holds the block: the whole of it counts as held.
+    EXPECT_TRUE (rb->allNoteLanesHeldOver (0, 256));
+    EXPECT_FALSE (rb->allNoteLanesHeldOver (0, 257));
+    EXPECT_FALSE (rb->noteLanesHold (-1, 48, 100));
+    EXPECT_FALSE (rb->noteLanesHold (RoutingBuffers::kNumVoices, 48, 100));
+}
+
 TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
 {
-    using Pick = juce::AudioBuffer<float>& (*) (RoutingBuffers&);
-    struct Case
-    {
-        const char* name;
-        Pick pick;
-        bool cleared;
-    };
-    const Case cases[] = {
+    const BufferCase cases[] = {
         { "first voice's MSEG", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[0][0]; }, true },
         { "last voice's MSEG 5", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[4][15]; }, true },
         { "a voice's bank D", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[3][9]; }, true },
@@ -144,6 +207,73 @@ TEST (RoutingBuffers, ResizeClearsEveryWrittenAudioBuffer)
         for (int ch = 0; ch < b.getNumChannels(); ++ch)
             EXPECT_EQ (b.getSample (ch, 511), 0.0f) << c.name << ", channel " << ch;
     }
+}
+
+// A clear of a whole buffer marks it clear, as the framework's clear() does, whether it is short
+// enough to be cleared sample by sample or not; a clear of part of it leaves the flag down (the
+// tail still holds sound). Either way the cleared samples are zero and the rest is left alone.
+TEST (RoutingBuffers, AClearMarksTheBufferClearOnlyWhenItCoversItWhole)
+{
+    struct Case
+    {
+        int size, cleared;
+    };
+    const Case cases[] = { { 1, 1 }, { 2, 2 }, { 7, 7 }, { 8, 8 }, { 17, 17 }, { 2, 1 }, { 8, 7 }, { 17, 9 }, { 512, 1 } };
+    for (const auto& c : cases)
+        for (int channels : { 1, 2 })
+        {
+            juce::AudioBuffer<float> b (channels, c.size);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < c.size; ++i)
+                    b.setSample (ch, i, -0.5f - (float) i);
+            RoutingBuffers::clearBuffer (b, c.cleared);
+            const bool whole = c.cleared == c.size;
+            EXPECT_EQ (b.hasBeenCleared(), whole) << "size " << c.size << ", cleared " << c.cleared << ", channels " << channels;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < c.size; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), i < c.cleared ? 0.0f : -0.5f - (float) i)
+                        << "size " << c.size << ", cleared " << c.cleared << ", channel " << ch << ", sample " << i;
+            // A buffer marked clear is passed by: a writer that then copies into it starts afresh.
+            if (whole)
+            {
+                b.setNotClear();
+                b.setSample (0, 0, 1.0f);
+                RoutingBuffers::clearBuffer (b, c.cleared);
+                EXPECT_EQ (b.getSample (0, 0), 0.0f);
+                EXPECT_TRUE (b.hasBeenCleared());
+            }
+        }
+}
+
+// A set prepared for blocks of a few samples: each written buffer is exactly one block long, and
+// the resize clears it whole and marks it clear (a writer then copies into it), the per-voice
+// groups and the other buffers alike; a buffer the resize must leave alone keeps its samples.
+TEST (RoutingBuffers, ASetPreparedForShortBlocksClearsAndMarksEachWrittenBuffer)
+{
+    const BufferCase cases[] = {
+        { "a voice's MSEG 2", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[1][5]; }, true },
+        { "a voice's bank A", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[0][15]; }, true },
+        { "a voice's filter 1", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceFilterBuffers[0][0]; }, true },
+        { "bus 1", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.fxBusBuffers[0]; }, true },
+        { "the master", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.masterBuffer; }, true },
+        { "an LFO", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.lfoBuffers[0]; }, false },
+    };
+    for (int block : { 1, 2, 7, 8 })
+        for (const auto& c : cases)
+        {
+            auto rb = std::make_unique<RoutingBuffers>();
+            rb->resize (block);
+            auto& b = c.pick (*rb);
+            ASSERT_EQ (b.getNumSamples(), block) << c.name;
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                for (int i = 0; i < block; ++i)
+                    b.setSample (ch, i, 0.5f + (float) i);
+            rb->resize (block);
+            EXPECT_EQ (b.hasBeenCleared(), c.cleared) << c.name << ", block " << block;
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), c.cleared ? 0.0f : 0.5f + (float) i) << c.name << ", block " << block << ", sample " << i;
+        }
 }
 
 // A scaled add follows the clear-flag rule (copy into a clear buffer, add into one holding sound,
