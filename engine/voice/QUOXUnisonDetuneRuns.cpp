@@ -182,16 +182,18 @@ __attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneSt
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
 // roundings keep the order): one test a vector. A vector that fails it is worked out one update at a time. With the run's other
 // factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
-// out (Plain).
-template <bool Plain>
-QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride,
-                             int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
+// out (Plain). A width known when compiled (Width above 0, for n = Width) keeps the slots' factors
+// in registers, with no loop over them: the narrow unisons' groups are mostly that loop otherwise.
+template <bool Plain, int Width = 0>
+QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int runtimeWidth, const float* detunes,
+                             int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
 {
+    const int n = Width > 0 ? Width : runtimeWidth;
     const Run r = run; // a copy: the stores cannot be taken to change its fields
     const __m256d perStep = _mm256_set1_pd (kSemitonesPerStep), zero = _mm256_setzero_pd(),
                   limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
                   base = _mm256_set1_pd (kFractionBase), one = _mm256_set1_pd (1.0), slots = _mm256_set1_pd ((double) n),
-                  largestStep = _mm256_set1_pd (largest);
+                  largestStep = _mm256_set1_pd (largest), twoTo52 = _mm256_set1_pd (4503599627370496.0);
     // The mean's division by a power of two is a multiplication by its reciprocal: both round the
     // same exact quotient, and the multiplication does not hold up the group's last steps.
     const bool powerOfTwo = (n & (n - 1)) == 0;
@@ -224,8 +226,14 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
             const int first = _mm_cvtsi128_si32 (whole);
             const bool oneEntry = _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_set1_epi32 (first))) == 0xFFFF;
             const __m256d power = oneEntry ? _mm256_set1_pd (powers[first]) : _mm256_i32gather_pd (powers, whole, 8);
-            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_cvtepi32_pd (whole)), scale), base);
-            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (t)), 32));
+            // s (0 up to 128) and t (1072632447 up to 1072755599) rounded towards 0 are what their
+            // conversions to int give. t's whole part plus 2^52 holds it in the low 32 bits of its
+            // pattern, which the shift moves to the top: the conversion's and widening's bits in
+            // shorter steps, which the group's chain of dependent steps waits for.
+            constexpr int kTowardsZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_round_pd (s, kTowardsZero)), scale), base);
+            const __m256d t52 = _mm256_add_pd (_mm256_round_pd (t, kTowardsZero), twoTo52);
+            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (t52), 32));
             raw[i] = _mm256_mul_pd (power, fraction);
             sum = _mm256_add_pd (sum, raw[i]);
         }
@@ -314,7 +322,9 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
 #if QUOX_DETUNE_WIDE
     if (quoxcpu::runsAvx2())
     {
-        if (plain)
+        if (plain && n == 2)
+            groupsOfFour<true, 2> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else if (plain)
             groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
         else
             groupsOfFour<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
