@@ -168,15 +168,6 @@ __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
-// The detunes of a last vector with fewer than four updates from u on, its spare lanes the last.
-__attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneStride, int u, int count) noexcept
-{
-    alignas (16) float lanes[kGroup];
-    for (int k = 0; k < kGroup; ++k)
-        lanes[k] = detunes[std::min (u + k, count - 1) * detuneStride];
-    return _mm_load_ps (lanes);
-}
-
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
 // last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
@@ -203,12 +194,20 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
                  zeroF = _mm_setzero_ps();
     const double* powers = QUOXUnisonSpread::powerTable();
     const int last = count - 1;
+    // The detunes of up to kWide updates widened ahead, side by side (the last vector's spare lanes
+    // the last): each group then starts from one load instead of four loads put together.
+    constexpr int kWide = 64;
+    alignas (32) double wide[kWide];
     for (int u = 0; u < count; u += kGroup)
     {
-        const float* p = detunes + u * detuneStride;
-        const __m128 four = u + kGroup <= count ? _mm_setr_ps (p[0], p[detuneStride], p[2 * detuneStride], p[3 * detuneStride])
-                                                : lastVector (detunes, detuneStride, u, count);
-        const __m256d d = _mm256_cvtps_pd (four);
+        const int at = u % kWide;
+        if (at == 0)
+        {
+            const int widened = std::min (kWide, (count - u + kGroup - 1) / kGroup * kGroup);
+            for (int j = 0; j < widened; ++j)
+                wide[j] = (double) detunes[std::min (u + j, last) * detuneStride];
+        }
+        const __m256d d = _mm256_load_pd (wide + at);
         const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
         if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
         {

@@ -76,7 +76,8 @@ static void expectRunsAreTheSingleUpdates()
     for (int n : { 2, 3, 4, 7, 8, 13, 24 })
     {
         const auto table = unisonSpreadTestTable (n);
-        for (int count : { 1, 2, 3, 4, 5, 7, 8, 9, 46, 64 })
+        // Beyond 64 updates as well: the kernel widens the detunes 64 at a time.
+        for (int count : { 1, 2, 3, 4, 5, 7, 8, 9, 46, 64, 67, 131 })
             for (int set = 0; set < 8; ++set)
             {
                 const auto detunes = detuneRun (set, count);
