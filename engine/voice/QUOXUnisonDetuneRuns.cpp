@@ -168,6 +168,14 @@ __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
+// True where every increment of a plain run is finite: a factor the groups work out lies within
+// +-4096 (a raw factor below 2 x 1.0595^127, the mean at 1 or more), so a ratio within 2^100 and a
+// rate's reciprocal within 2^10 keep the product below 2^122, far from the float's end.
+bool boundedRun (const Run& r) noexcept
+{
+    return std::abs (r.ratio) <= 0x1p100f && std::abs (r.inverseRate) <= 0x1p10f;
+}
+
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
 // last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
@@ -175,7 +183,9 @@ __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float
 // factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
 // out (Plain). A width known when compiled (Width above 0, for n = Width) keeps the slots' factors
 // in registers, with no loop over them: the narrow unisons' groups are mostly that loop otherwise.
-template <bool Plain, int Width = 0>
+// Bounded: the run's ratio and rate are such that every increment is finite (see boundedRun), so
+// the test that turns what is not into 0 changes nothing and is left out.
+template <bool Plain, int Width = 0, bool Bounded = false>
 QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int runtimeWidth, const float* detunes,
                              int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
 {
@@ -249,7 +259,7 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
                                              zeroF),
                                  offset);
             const __m128 inc = _mm_mul_ps (hz, perSample);
-            const __m128 finite = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
+            const __m128 finite = Bounded ? inc : _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
             if (! final)
                 _mm_storeu_ps (out + i * stride + u, finite);
             else
@@ -321,8 +331,10 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
 #if QUOX_DETUNE_WIDE
     if (quoxcpu::runsAvx2())
     {
-        if (plain && n == 2)
-            groupsOfFour<true, 2> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        if (plain && n == 2 && boundedRun (run))
+            groupsOfFour<true, 2, true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else if (plain && boundedRun (run))
+            groupsOfFour<true, 0, true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
         else if (plain)
             groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
         else

@@ -63,6 +63,12 @@ const RunCase runCases[] = {
     // A -0 offset keeps a -0 product's sign unless the drift's 0 was added first.
     { "silent note, offset -0", -0.0f, 1.0f, 1.0f, 1.0f, -0.0f, 1.0f / 96000.0f },
     { "overflowing", 3.0e38f, 1.0f, 4.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    // With nothing but the ratio and the rate: the runs whose increments are known to be finite
+    // end here, the others not.
+    { "overflowing, ratio alone", 3.0e38f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "overflowing through the rate", 1.0e30f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0e10f },
+    { "ratio not a number", std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "at the largest ratio and rate known finite", 0x1p100f, 1.0f, 1.0f, 1.0f, 0.0f, 0x1p10f },
 };
 } // namespace
 
