@@ -168,12 +168,16 @@ __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
-// True where every increment of a plain run is finite: a factor the groups work out lies within
-// +-4096 (a raw factor below 2 x 1.0595^127, the mean at 1 or more), so a ratio within 2^100 and a
-// rate's reciprocal within 2^10 keep the product below 2^122, far from the float's end.
+// True where every increment of a plain run is finite and no factor's product with the ratio is -0.
+// A factor the groups work out lies within +-4096 (a raw factor below 2 x 1.0595^127, the mean at 1
+// or more), so a ratio up to 2^100 and a rate's reciprocal within 2^10 keep the increment below
+// 2^122, far from the float's end. The factor is never -0 and, where it is not 0, at least 2^-53
+// (the sum of a raw factor of 1 or more and a shift that cancels it is a multiple of 2^-53), so a
+// ratio of 2^-60 or more gives a product of at least 2^-113, or +0: never the -0 that the + 0
+// would turn into +0.
 bool boundedRun (const Run& r) noexcept
 {
-    return std::abs (r.ratio) <= 0x1p100f && std::abs (r.inverseRate) <= 0x1p10f;
+    return r.ratio >= 0x1p-60f && r.ratio <= 0x1p100f && std::abs (r.inverseRate) <= 0x1p10f;
 }
 
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
@@ -183,8 +187,9 @@ bool boundedRun (const Run& r) noexcept
 // factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
 // out (Plain). A width known when compiled (Width above 0, for n = Width) keeps the slots' factors
 // in registers, with no loop over them: the narrow unisons' groups are mostly that loop otherwise.
-// Bounded: the run's ratio and rate are such that every increment is finite (see boundedRun), so
-// the test that turns what is not into 0 changes nothing and is left out.
+// Bounded: the run's ratio and rate are such that every increment is finite and every product of a
+// factor and the ratio other than -0 (see boundedRun), so the test that turns what is not finite
+// into 0 and the + 0 change nothing and are left out.
 template <bool Plain, int Width = 0, bool Bounded = false>
 QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int runtimeWidth, const float* detunes,
                              int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
@@ -253,7 +258,7 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
         {
             // incrementsOfFactors, the product in its order.
             const __m128 factor = _mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift));
-            __m128 hz = _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
+            __m128 hz = Bounded ? _mm_mul_ps (factor, ratio) : _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
             if constexpr (! Plain)
                 hz = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (factor, ratio), detuneFactor), bend), globalBend),
                                              zeroF),

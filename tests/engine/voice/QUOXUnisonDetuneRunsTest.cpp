@@ -69,6 +69,12 @@ const RunCase runCases[] = {
     { "overflowing through the rate", 1.0e30f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0e10f },
     { "ratio not a number", std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
     { "at the largest ratio and rate known finite", 0x1p100f, 1.0f, 1.0f, 1.0f, 0.0f, 0x1p10f },
+    // Products of -0 or of a negative ratio, and ratios small enough to lose a factor to 0.
+    { "silent note, ratio -0", -0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "negative ratio", -261.6256f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "ratio below the bound", 0x1p-61f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "denormal ratio", 1.0e-40f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "at the smallest ratio known safe", 0x1p-60f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
 };
 } // namespace
 
