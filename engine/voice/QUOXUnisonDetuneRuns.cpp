@@ -168,13 +168,16 @@ __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float
 #if QUOX_DETUNE_WIDE
  #define QUOX_AVX2 __attribute__ ((target ("avx2")))
 
-// The detunes of a last vector with fewer than four updates from u on, its spare lanes the last.
-__attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneStride, int u, int count) noexcept
+// True where every increment of a plain run is finite and no factor's product with the ratio is -0.
+// A factor the groups work out lies within +-4096 (a raw factor below 2 x 1.0595^127, the mean at 1
+// or more), so a ratio up to 2^100 and a rate's reciprocal within 2^10 keep the increment below
+// 2^122, far from the float's end. The factor is never -0 and, where it is not 0, at least 2^-53
+// (the sum of a raw factor of 1 or more and a shift that cancels it is a multiple of 2^-53), so a
+// ratio of 2^-60 or more gives a product of at least 2^-113, or +0: never the -0 that the + 0
+// would turn into +0.
+bool boundedRun (const Run& r) noexcept
 {
-    alignas (16) float lanes[kGroup];
-    for (int k = 0; k < kGroup; ++k)
-        lanes[k] = detunes[std::min (u + k, count - 1) * detuneStride];
-    return _mm_load_ps (lanes);
+    return r.ratio >= 0x1p-60f && r.ratio <= 0x1p100f && std::abs (r.inverseRate) <= 0x1p10f;
 }
 
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
@@ -182,16 +185,21 @@ __attribute__ ((noinline)) __m128 lastVector (const float* detunes, int detuneSt
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
 // roundings keep the order): one test a vector. A vector that fails it is worked out one update at a time. With the run's other
 // factors at 1 and no offset, their products and the offset's + 0 change no bits and are left
-// out (Plain).
-template <bool Plain>
-QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int n, const float* detunes, int detuneStride,
-                             int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
+// out (Plain). A width known when compiled (Width above 0, for n = Width) keeps the slots' factors
+// in registers, with no loop over them: the narrow unisons' groups are mostly that loop otherwise.
+// Bounded: the run's ratio and rate are such that every increment is finite and every product of a
+// factor and the ratio other than -0 (see boundedRun), so the test that turns what is not finite
+// into 0 and the + 0 change nothing and are left out.
+template <bool Plain, int Width = 0, bool Bounded = false>
+QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int runtimeWidth, const float* detunes,
+                             int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
 {
+    const int n = Width > 0 ? Width : runtimeWidth;
     const Run r = run; // a copy: the stores cannot be taken to change its fields
     const __m256d perStep = _mm256_set1_pd (kSemitonesPerStep), zero = _mm256_setzero_pd(),
                   limit = _mm256_set1_pd ((double) QUOXUnisonSpread::kPowerCount), scale = _mm256_set1_pd (kFractionScale),
                   base = _mm256_set1_pd (kFractionBase), one = _mm256_set1_pd (1.0), slots = _mm256_set1_pd ((double) n),
-                  largestStep = _mm256_set1_pd (largest);
+                  largestStep = _mm256_set1_pd (largest), twoTo52 = _mm256_set1_pd (4503599627370496.0);
     // The mean's division by a power of two is a multiplication by its reciprocal: both round the
     // same exact quotient, and the multiplication does not hold up the group's last steps.
     const bool powerOfTwo = (n & (n - 1)) == 0;
@@ -201,12 +209,20 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
                  zeroF = _mm_setzero_ps();
     const double* powers = QUOXUnisonSpread::powerTable();
     const int last = count - 1;
+    // The detunes of up to kWide updates widened ahead, side by side (the last vector's spare lanes
+    // the last): each group then starts from one load instead of four loads put together.
+    constexpr int kWide = 64;
+    alignas (32) double wide[kWide];
     for (int u = 0; u < count; u += kGroup)
     {
-        const float* p = detunes + u * detuneStride;
-        const __m128 four = u + kGroup <= count ? _mm_setr_ps (p[0], p[detuneStride], p[2 * detuneStride], p[3 * detuneStride])
-                                                : lastVector (detunes, detuneStride, u, count);
-        const __m256d d = _mm256_cvtps_pd (four);
+        const int at = u % kWide;
+        if (at == 0)
+        {
+            const int widened = std::min (kWide, (count - u + kGroup - 1) / kGroup * kGroup);
+            for (int j = 0; j < widened; ++j)
+                wide[j] = (double) detunes[std::min (u + j, last) * detuneStride];
+        }
+        const __m256d d = _mm256_load_pd (wide + at);
         const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
         if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
         {
@@ -224,8 +240,14 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
             const int first = _mm_cvtsi128_si32 (whole);
             const bool oneEntry = _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_set1_epi32 (first))) == 0xFFFF;
             const __m256d power = oneEntry ? _mm256_set1_pd (powers[first]) : _mm256_i32gather_pd (powers, whole, 8);
-            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_cvtepi32_pd (whole)), scale), base);
-            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (t)), 32));
+            // s (0 up to 128) and t (1072632447 up to 1072755599) rounded towards 0 are what their
+            // conversions to int give. t's whole part plus 2^52 holds it in the low 32 bits of its
+            // pattern, which the shift moves to the top: the conversion's and widening's bits in
+            // shorter steps, which the group's chain of dependent steps waits for.
+            constexpr int kTowardsZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+            const __m256d t = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (s, _mm256_round_pd (s, kTowardsZero)), scale), base);
+            const __m256d t52 = _mm256_add_pd (_mm256_round_pd (t, kTowardsZero), twoTo52);
+            const __m256d fraction = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (t52), 32));
             raw[i] = _mm256_mul_pd (power, fraction);
             sum = _mm256_add_pd (sum, raw[i]);
         }
@@ -236,13 +258,13 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
         {
             // incrementsOfFactors, the product in its order.
             const __m128 factor = _mm256_cvtpd_ps (_mm256_add_pd (raw[i], shift));
-            __m128 hz = _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
+            __m128 hz = Bounded ? _mm_mul_ps (factor, ratio) : _mm_add_ps (_mm_mul_ps (factor, ratio), zeroF);
             if constexpr (! Plain)
                 hz = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (factor, ratio), detuneFactor), bend), globalBend),
                                              zeroF),
                                  offset);
             const __m128 inc = _mm_mul_ps (hz, perSample);
-            const __m128 finite = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
+            const __m128 finite = Bounded ? inc : _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
             if (! final)
                 _mm_storeu_ps (out + i * stride + u, finite);
             else
@@ -314,7 +336,11 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
 #if QUOX_DETUNE_WIDE
     if (quoxcpu::runsAvx2())
     {
-        if (plain)
+        if (plain && n == 2 && boundedRun (run))
+            groupsOfFour<true, 2, true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else if (plain && boundedRun (run))
+            groupsOfFour<true, 0, true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+        else if (plain)
             groupsOfFour<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
         else
             groupsOfFour<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);

@@ -63,6 +63,18 @@ const RunCase runCases[] = {
     // A -0 offset keeps a -0 product's sign unless the drift's 0 was added first.
     { "silent note, offset -0", -0.0f, 1.0f, 1.0f, 1.0f, -0.0f, 1.0f / 96000.0f },
     { "overflowing", 3.0e38f, 1.0f, 4.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    // With nothing but the ratio and the rate: the runs whose increments are known to be finite
+    // end here, the others not.
+    { "overflowing, ratio alone", 3.0e38f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "overflowing through the rate", 1.0e30f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0e10f },
+    { "ratio not a number", std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "at the largest ratio and rate known finite", 0x1p100f, 1.0f, 1.0f, 1.0f, 0.0f, 0x1p10f },
+    // Products of -0 or of a negative ratio, and ratios small enough to lose a factor to 0.
+    { "silent note, ratio -0", -0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "negative ratio", -261.6256f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "ratio below the bound", 0x1p-61f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "denormal ratio", 1.0e-40f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
+    { "at the smallest ratio known safe", 0x1p-60f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f / 48000.0f },
 };
 } // namespace
 
@@ -76,7 +88,8 @@ static void expectRunsAreTheSingleUpdates()
     for (int n : { 2, 3, 4, 7, 8, 13, 24 })
     {
         const auto table = unisonSpreadTestTable (n);
-        for (int count : { 1, 2, 3, 4, 5, 7, 8, 9, 46, 64 })
+        // Beyond 64 updates as well: the kernel widens the detunes 64 at a time.
+        for (int count : { 1, 2, 3, 4, 5, 7, 8, 9, 46, 64, 67, 131 })
             for (int set = 0; set < 8; ++set)
             {
                 const auto detunes = detuneRun (set, count);
