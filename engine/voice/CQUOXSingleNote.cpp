@@ -905,19 +905,11 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         }
     };
 
-    // A bank that is not rendered follows its table only where there is something to take: a table
-    // parked for it, a fade of its own, or a change the bank is fading in. Otherwise the follow
-    // would return at once, and the three banks a one-bank patch leaves off asked for it at every call.
-    auto tableMayMove = [this] (int b) {
-        const auto* bank = poly->oscillatorBanks[(size_t) b].get();
-        return bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load());
-    };
     for (int b = 3; b >= 0; --b)
     {
         if ((rendered >> b & 1u) == 0)
         {
-            if (tableMayMove (b))
-                followBankTable (b, false);
+            followBankTable (b, false);
             continue;
         }
         ++poly->voicesRendered;
