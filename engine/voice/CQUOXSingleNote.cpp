@@ -709,6 +709,26 @@ void CQUOXSingleNote::forgetSteadyPanGains() noexcept
         s.valid = false;
 }
 
+bool CQUOXSingleNote::bankPitchStands (int b, bool pitchModulated, bool gliding) const noexcept
+{
+    // The update at a sub-block's start sets the cents ramp's target to the parameter as the matrix
+    // gives it, takes the ramp's next value as the oscillator's cents, writes a frequency modulation
+    // of 0 without a pitch route, spreads the detune only while a route reads it, and works out the
+    // increments unless their held inputs are met. With no route, glide or ramp in motion, a ramp
+    // at the parameter's own value that gave it already and the increments held, each of those
+    // writes what stands; the values are read anew at every call, nothing of them is kept here.
+    if (firstBlock || pitchModulated || gliding || pitchModRamp.stepsLeft > 0 || ! skipsStandingPitch)
+        return false;
+    const auto& cr = centsRamp[b];
+    const auto& osc = oscillators[b];
+    if (cr.stepsLeft > 0 || ! settings->voiceDestinationUnmodulated (centsDestination[b])
+        || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
+        return false;
+    const float c = (params().*oscCents[b])->load (std::memory_order_relaxed);
+    return c == cr.target && bitsOf (osc.cents) == bitsOf (cr.target) && bitsOf (osc.frequencyModulation) == 0
+           && osc.holdsIncrements (bankOscCount[b]);
+}
+
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
 {
     if (restsFree())
@@ -920,13 +940,23 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         pitch.pitchModulated = pitchModulated;
         pitch.gliding = gliding;
         pitch.modulationRamp = pitchModRamp;
-        updateBankPitch (b, startSample, 0, 0, pitch);
         // A pitch that moves within the sub-block (a glide, a ramp, the matrix) is followed every
-        // 10 N - 9 samples; a steady one holds for the sub-block.
-        const bool moving = pitchModulated || (gliding && osc.glide.stepsLeft > 0) || centsRamp[b].stepsLeft > 0
-                            || pitch.modulationRamp.stepsLeft > 0
-                            || settings->m_bDestinationModulated[(size_t) centsDestination[b]].load()
-                            || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load();
+        // 10 N - 9 samples; a steady one holds for the sub-block. One that stands skips its update
+        // (left where the update would leave it): it does not move.
+        bool moving = false;
+        if (bankPitchStands (b, pitchModulated, gliding))
+        {
+            pitch.cursor = 1;
+            ++standingPitchSkips;
+        }
+        else
+        {
+            updateBankPitch (b, startSample, 0, 0, pitch);
+            moving = pitchModulated || (gliding && osc.glide.stepsLeft > 0) || centsRamp[b].stepsLeft > 0
+                     || pitch.modulationRamp.stepsLeft > 0
+                     || settings->m_bDestinationModulated[(size_t) centsDestination[b]].load()
+                     || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load();
+        }
         renderBankOscillators (buffers, b, startSample, numSamples, moving ? &pitch : nullptr);
         // The glide and cents ramps step on to the end of the sub-block (a glide steps only while
         // a portamento is set: slot 0's increment update steps it then).

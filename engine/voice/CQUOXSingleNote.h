@@ -100,6 +100,10 @@ public:
     // that compare with a voice working them out at every call) forgetting them.
     bool keepsSteadyPanGains() const noexcept;
     void forgetSteadyPanGains() noexcept;
+    // A bank whose pitch update would leave everything as it stands skips it (see bankPitchStands).
+    // Tests turn the skip off, for a voice that updates at every sub-block, and count the skips.
+    bool skipsStandingPitch = true;
+    uint32_t standingPitchSkips = 0;
     // Some entry of parkedTables holds a table.
     bool tablesParked = false;
     CQUOXOscillator oscillators[4];
@@ -242,6 +246,9 @@ private:
     // the matrix read at sample `at`; every unison slot's increment is recomputed. The first call
     // of a sub-block has from = at = 0.
     void updateBankPitch (int bank, int startSample, int from, int at, BankPitchUpdate& pitch);
+    // True when the sub-block's first updateBankPitch would change nothing and find the pitch not
+    // moving: every value it reads, read now, is what the bank holds from its last update.
+    bool bankPitchStands (int bank, bool pitchModulated, bool gliding) const noexcept;
     // The updates of samples 0 .. numSamples - 2 of a bank with one unison slot (an update every
     // sample) in one pass, the increments written from sample 1 on; false, with nothing changed,
     // when the pitch cannot be taken ahead (then updateBankPitch runs per sample).

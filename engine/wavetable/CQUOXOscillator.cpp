@@ -250,7 +250,6 @@ void CQUOXOscillator::setMIDINote (int note)
 
 CQUOXOscillator::PitchTerms CQUOXOscillator::pitchSwitches() noexcept
 {
-    PitchTerms t;
     // The switches' values are read at every call; where they live is looked up again only when
     // the settings, their parameter set or the bank changed.
     auto* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
@@ -261,6 +260,12 @@ CQUOXOscillator::PitchTerms CQUOXOscillator::pitchSwitches() noexcept
         m_driftSwitch = bankSwitch (0);
         m_portamentoValue = state != nullptr ? state->m_fPortamento : nullptr;
     }
+    return switchesAsTheyStand();
+}
+
+CQUOXOscillator::PitchTerms CQUOXOscillator::switchesAsTheyStand() const noexcept
+{
+    PitchTerms t;
     t.drift = m_driftSwitch != nullptr && m_driftSwitch->load (std::memory_order_relaxed) == 1.0f;
     t.gliding = ! isLFO && m_portamentoValue != nullptr && readParameter (m_portamentoValue, 0.0f) > 0.0f;
     t.wavetable = wave == kWaveWavetable && settings != nullptr;
@@ -353,24 +358,49 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
             updateSlotIncrement (k, t);
         return;
     }
-    // The tuning is held by what its ratio comes from (the cents, the octave, the path and the
-    // settings' tables): the same values, bit for bit, give the same ratio, which is then not
-    // looked at.
-    const float inputs[HeldIncrements::kInputs] = { noteFrequency,     cents,               (float) octave,      pitchBend,
-                                                    globalPitchBend,   frequencyModulation, frequencyOffsetHz,   m_inverseSampleRate,
-                                                    t.wavetable ? 1.0f : 0.0f };
-    auto& held = m_heldIncrements;
-    if (held.valid && held.numSlots == n && held.settings == settings && std::memcmp (held.inputs, inputs, sizeof (inputs)) == 0
-        && sameBits (held.detune, unisonDetune, n))
+    if (holdsIncrementsFor (n, t))
         return;
     t.ratio = tuningRatio (t.wavetable);
     for (int k = 0; k < n; ++k)
         updateSlotIncrement (k, t);
+    auto& held = m_heldIncrements;
     held.valid = true;
     held.numSlots = n;
     held.settings = settings;
-    std::memcpy (held.inputs, inputs, sizeof (inputs));
+    heldInputs (t, held.inputs);
     std::memcpy (held.detune, unisonDetune, sizeof (float) * (size_t) n);
+}
+
+void CQUOXOscillator::heldInputs (const PitchTerms& t, float* inputs) const noexcept
+{
+    // The tuning is held by what its ratio comes from (the cents, the octave, the path and the
+    // settings' tables): the same values, bit for bit, give the same ratio, which is then not
+    // looked at.
+    const float values[HeldIncrements::kInputs] = { noteFrequency,     cents,               (float) octave,      pitchBend,
+                                                    globalPitchBend,   frequencyModulation, frequencyOffsetHz,   m_inverseSampleRate,
+                                                    t.wavetable ? 1.0f : 0.0f };
+    std::memcpy (inputs, values, sizeof (values));
+}
+
+bool CQUOXOscillator::holdsIncrementsFor (int n, const PitchTerms& t) const noexcept
+{
+    const auto& held = m_heldIncrements;
+    if (! held.valid || held.numSlots != n || held.settings != settings)
+        return false;
+    float inputs[HeldIncrements::kInputs];
+    heldInputs (t, inputs);
+    return sameBits (held.inputs, inputs, HeldIncrements::kInputs) && sameBits (held.detune, unisonDetune, n);
+}
+
+bool CQUOXOscillator::holdsIncrements (int numSlots) const noexcept
+{
+    // What updatePhaseIncrements (numSlots) looks at before it returns with nothing changed; where
+    // the switches live must be what it would find, as it would look them up again otherwise.
+    auto* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
+    if (state != m_switchesState || bank != m_switchesBank)
+        return false;
+    const PitchTerms t = switchesAsTheyStand();
+    return ! t.drift && ! t.gliding && holdsIncrementsFor (std::clamp (numSlots, 0, (int) kNumSlots), t);
 }
 
 bool CQUOXOscillator::sameBits (const float* a, const float* b, int n) noexcept

@@ -73,6 +73,9 @@ public:
     // and the switches read once. A caller whose pitch inputs move at every call (a modulated
     // detune or pitch) passes inputsMove: the check for unchanged inputs would only cost there.
     void updatePhaseIncrements (int numSlots, bool inputsMove = false);
+    // True when updatePhaseIncrements (numSlots) would return with nothing changed: no drift, no
+    // glide, and the inputs of its last held update, bit for bit. Reads the switches as they are.
+    bool holdsIncrements (int numSlots) const noexcept;
     // Slot 0's increments for a pitch that moves at every sample with one unison slot: update u
     // (0 <= u < count) is what updatePhaseIncrements (1) gives after cents = centsRun[u] (the held
     // cents when centsRun is null) and frequencyModulation = modulationRun[u]; increments[u] takes
@@ -204,8 +207,13 @@ private:
     PitchTerms pitchTerms() noexcept;
     // pitchTerms in two steps: the switches and the path, then the tuning ratio of the path.
     PitchTerms pitchSwitches() noexcept;
+    // The switches read where pitchSwitches last found them.
+    PitchTerms switchesAsTheyStand() const noexcept;
     float tuningRatio (bool wavetable) noexcept;
     static bool sameBits (const float* a, const float* b, int n) noexcept;
+    // The held update's inputs (HeldIncrements::kInputs values) and their compare with the held set.
+    void heldInputs (const PitchTerms& terms, float* inputs) const noexcept;
+    bool holdsIncrementsFor (int numSlots, const PitchTerms& terms) const noexcept;
     void updateSlotIncrement (int slot, const PitchTerms& terms) noexcept;
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;
