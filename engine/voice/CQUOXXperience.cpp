@@ -308,6 +308,8 @@ uint32_t CQUOXXperience::computeModulatorFlags()
         return 1u << ((int) x - first);
     };
     const uint32_t sources = s.modMatrixSourcesInUse();
+    rb.matrixSourcesInUse = sources;
+    rb.matrixSourcesKnown = true;
     auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
     for (int k = 0; k < 5; ++k)
         rb.lfoNeeded[k] = inUse (9 + k);

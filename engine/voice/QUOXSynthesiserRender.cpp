@@ -149,7 +149,9 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         b.getWritePointer (0);
     if (numSamples > 0)
     {
-        const uint32_t sources = settings->modMatrixSourcesInUse();
+        // Nothing on the audio thread writes the matrix within a block: the scan the block's flags
+        // were made from still holds.
+        const uint32_t sources = buffers.matrixSourcesKnown ? buffers.matrixSourcesInUse : settings->modMatrixSourcesInUse();
         for (int n = 0; n < 4; ++n)
             if ((sources >> (17 + n) & 1u) != 0)
             {
