@@ -109,6 +109,9 @@ private:
     CQUOXDeferredPatternRows<5> deferredMSEGRows;
     // Audio thread (and the idle hand-over): the deferred rows of every pattern that is free now.
     void applyDeferredPatternRows();
+    // The MSEG and step-sequencer mark counts as of the last pass that left no row pending (-1:
+    // none yet). Atomic only because the idle hand-over may make that pass on another thread.
+    std::atomic<int> patternMarksSettled[2] { -1, -1 };
     int patchLoadSequence() const noexcept;
     // One block of at most the prepared size.
     void renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer& midi, bool isPlaying, bool isLooping, double ppqPosition,
