@@ -33,6 +33,19 @@ double sustainPointLevel (const CQUOXMSEGData& data)
     return -1.0;
 }
 
+// Prepares the processor with MSEG 1's edited copy made an ADSR (with a sustain point); returns
+// that copy.
+CQUOXMSEGData& prepareWithADSR (QUOXAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    auto& edited = processor.engine.m_settingsObject.m_MSEGData_changed[0];
+    const juce::ScopedLock lock (edited.editLock);
+    edited.initToADSR (0);
+    edited.needsRecalc = 1;
+    return edited;
+}
+
 class QUOXPatternRowDeferral : public ::testing::TestWithParam<DeferralCase>
 {
 };
@@ -42,14 +55,7 @@ TEST_P (QUOXPatternRowDeferral, RowsMarkedBeforeALoadAreDropped)
 {
     const auto& c = GetParam();
     QUOXAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-    auto& edited = processor.engine.m_settingsObject.m_MSEGData_changed[0];
-    {
-        const juce::ScopedLock lock (edited.editLock);
-        edited.initToADSR (0);
-        edited.needsRecalc = 1;
-    }
+    auto& edited = prepareWithADSR (processor);
     QUOXPatchTestSupport::renderBlocks (processor, 1, 256);
     if (c.markedDuringLoad)
         processor.patchLoadCounter += 1;
@@ -105,14 +111,7 @@ TEST_P (QUOXPatternRowDeferralWhileBusy, AppliedOnceThePatternIsFree)
 {
     const auto& c = GetParam();
     QUOXAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-    auto& edited = processor.engine.m_settingsObject.m_MSEGData_changed[0];
-    {
-        const juce::ScopedLock lock (edited.editLock);
-        edited.initToADSR (0);
-        edited.needsRecalc = 1;
-    }
+    auto& edited = prepareWithADSR (processor);
     QUOXPatchTestSupport::renderBlocks (processor, 2, 256);
     const double before = sustainPointLevel (processor.engine.m_settingsObject.m_MSEGData[0]);
 
