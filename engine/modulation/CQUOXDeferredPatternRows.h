@@ -30,11 +30,15 @@ public:
             const auto rows = stillApplies (sequenceOf (current), loadSequence) ? rowsOf (current) : 0u;
             wanted = pack (loadSequence, rows | (1u << row));
         } while (! word.compare_exchange_weak (current, wanted, std::memory_order_release, std::memory_order_relaxed));
-        marksMade.fetch_add (1, std::memory_order_relaxed);
+        // Counted after the row is in place, and published with it: a reader that sees the count
+        // sees every row marked up to it, so an unchanged count since a pass that left nothing
+        // marked means nothing is marked now.
+        marksMade.fetch_add (1, std::memory_order_release);
     }
 
-    // How often a listener met a busy pattern and marked a row instead of waiting.
-    int numMarksMade() const noexcept { return marksMade.load (std::memory_order_relaxed); }
+    // How often a listener met a busy pattern and marked a row instead of waiting; every row
+    // counted so far is visible to the caller.
+    int numMarksMade() const noexcept { return marksMade.load (std::memory_order_acquire); }
 
     bool isPending (int pattern) const noexcept { return rowsOf (words[(size_t) pattern].load (std::memory_order_acquire)) != 0; }
 

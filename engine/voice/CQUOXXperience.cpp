@@ -278,7 +278,14 @@ void CQUOXXperience::applyDeferredPatternRows()
     // Nothing marked in almost every block: no lock is tried then.
     if (suspendFlag.load())
         return;
-    auto applyWhenFree = [this] (auto& deferred, CQUOXMSEGData* edited, int count, void (CQUOXXperience::*apply) (int)) {
+    // Only a mark makes a row pending, and each is counted: with no mark since a pass that left
+    // nothing pending, the eight patterns are not looked at.
+    const int msegMarks = deferredMSEGRows.numMarksMade(), stepSeqMarks = deferredStepSeqRows.numMarksMade();
+    if (msegMarks == patternMarksSettled[0].load (std::memory_order_relaxed)
+        && stepSeqMarks == patternMarksSettled[1].load (std::memory_order_relaxed))
+        return;
+    bool leftPending = false;
+    auto applyWhenFree = [this, &leftPending] (auto& deferred, CQUOXMSEGData* edited, int count, void (CQUOXXperience::*apply) (int)) {
         for (int n = 0; n < count; ++n)
             if (deferred.isPending (n))
             {
@@ -286,10 +293,17 @@ void CQUOXXperience::applyDeferredPatternRows()
                 const juce::ScopedTryLock lock (edited[n].editLock);
                 if (lock.isLocked())
                     (this->*apply) (n);
+                else
+                    leftPending = true;
             }
     };
     applyWhenFree (deferredMSEGRows, m_settingsObject.m_MSEGData_changed, 5, &CQUOXXperience::applyDeferredMSEGRows);
     applyWhenFree (deferredStepSeqRows, m_settingsObject.m_StepSeqData_changed, 3, &CQUOXXperience::applyDeferredStepSeqRows);
+    if (! leftPending)
+    {
+        patternMarksSettled[0].store (msegMarks, std::memory_order_relaxed);
+        patternMarksSettled[1].store (stepSeqMarks, std::memory_order_relaxed);
+    }
 }
 
 uint32_t CQUOXXperience::computeModulatorFlags()
@@ -308,6 +322,8 @@ uint32_t CQUOXXperience::computeModulatorFlags()
         return 1u << ((int) x - first);
     };
     const uint32_t sources = s.modMatrixSourcesInUse();
+    rb.matrixSourcesInUse = sources;
+    rb.matrixSourcesKnown = true;
     auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
     for (int k = 0; k < 5; ++k)
         rb.lfoNeeded[k] = inUse (9 + k);

@@ -133,6 +133,10 @@ private:
     std::atomic<OutputRingBuffer*> outputRingBuffer { nullptr };
     // Rings stay alive for the engine's life: a reader may still draw from a replaced one.
     std::vector<std::unique_ptr<OutputRingBuffer>> ownedRings;
+    // The MSEG and step-sequencer mark counts as of the last pass of applyDeferredPatternRows that
+    // left no row pending (-1: none yet). Atomic only because the idle hand-over may make that
+    // pass on another thread. Last, so that the members the blocks use keep their places.
+    std::atomic<int> patternMarksSettled[2] { -1, -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)
 };

@@ -149,7 +149,9 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         b.getWritePointer (0);
     if (numSamples > 0)
     {
-        const uint32_t sources = settings->modMatrixSourcesInUse();
+        // Nothing on the audio thread writes the matrix within a block: the scan the block's flags
+        // were made from still holds.
+        const uint32_t sources = buffers.matrixSourcesKnown ? buffers.matrixSourcesInUse : settings->modMatrixSourcesInUse();
         for (int n = 0; n < 4; ++n)
             if ((sources >> (17 + n) & 1u) != 0)
             {
@@ -507,9 +509,16 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     auto activeRow = [&] (int m, int vn) -> const uint8_t* {
         return buffers.msegActiveWritten[m][vn & 15] ? buffers.msegActive (m, vn) : nullptr;
     };
+    // The voices with any row written, one bit each: an idle voice is passed without a look at
+    // its five marks.
+    uint32_t voicesWithRows = 0;
+    for (int m = 0; m < 5; ++m)
+        voicesWithRows |= buffers.msegRowsWritten[m];
     auto skipped = [&] (size_t i) {
         const int last = startSample + numSamples - 1;
         const int vn = numberOf (i);
+        if ((voicesWithRows >> (vn & 15) & 1u) == 0)
+            return silentOf (i);
         for (int m = 0; m < 5; ++m)
             if (const uint8_t* flags = activeRow (m, vn); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;

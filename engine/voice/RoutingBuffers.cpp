@@ -262,6 +262,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         }
     std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
     msegFlagsExtent = samples;
+    matrixSourcesKnown = false;
 
     const bool grow = samples > maxSamples;
     if (grow)

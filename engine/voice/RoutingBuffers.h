@@ -104,6 +104,11 @@ struct RoutingBuffers
     bool msegNeeded[5] {};
     bool lfoNeeded[5] {};
     bool stepSeqNeeded[3] {};
+    // The matrix sources in use (bit n for source n) as the block's flags were worked out from
+    // them, so the renderer does not scan the matrix again; known only from that until the next
+    // resize. A render without the flags (a test driving the poly itself) scans the matrix.
+    uint32_t matrixSourcesInUse = 0;
+    bool matrixSourcesKnown = false;
 
     std::array<PerVoice, 5> perVoiceMSEGBuffers;
     std::vector<uint8_t> msegActiveFlags; // [5][16] rows, msegRowStride apart (room for 32768 each)
