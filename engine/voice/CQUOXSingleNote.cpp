@@ -9,6 +9,7 @@
 #include "engine/wavetable/CQUOXWaveTable.h"
 
 #include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXFloatBits.h"
 #include "engine/dsp/QUOXSimd.h"
 
 #include <algorithm>
@@ -30,12 +31,6 @@ bool isOn (const std::atomic<float>* p) { return p->load (std::memory_order_rela
 // The lowest bank of a set of banks (bit b for bank b, not empty).
 int lowestBank (unsigned banks) noexcept { return __builtin_ctz (banks); }
 int asInt (const std::atomic<float>* p) { return (int) p->load (std::memory_order_relaxed); }
-uint32_t bitsOf (float x) noexcept
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
 // A ramp that holds its target and takes no step: setting that target again and taking a block
 // of it changes nothing, and every sample of the block is the target.
 bool standsAt (const QUOXLinearRamp& ramp, float target) noexcept
@@ -725,7 +720,7 @@ bool CQUOXSingleNote::bankPitchStands (int b, bool pitchModulated, bool gliding)
         || settings->m_bDestinationModulated[(size_t) detuneDestination[b]].load())
         return false;
     const float c = (params().*oscCents[b])->load (std::memory_order_relaxed);
-    return c == cr.target && bitsOf (osc.cents) == bitsOf (cr.target) && bitsOf (osc.frequencyModulation) == 0
+    return c == cr.target && quoxBitsOf (osc.cents) == quoxBitsOf (cr.target) && quoxBitsOf (osc.frequencyModulation) == 0
            && osc.holdsIncrements (bankOscCount[b]);
 }
 
@@ -848,7 +843,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         const float gainTarget = voiceValue (gainValue, gainDest, startSample) * gainScale;
         float leftA, leftB, rightA, rightB;
         if (! firstBlock && steady.valid && standsAt (panRamp, panTarget) && standsAt (gainRamp, gainTarget)
-            && steady.panBits == bitsOf (panTarget) && steady.gainBits == bitsOf (gainTarget) && steady.unison == unison)
+            && steady.panBits == quoxBitsOf (panTarget) && steady.gainBits == quoxBitsOf (gainTarget) && steady.unison == unison)
         {
             leftA = leftB = steady.left;
             rightA = rightB = steady.right;
@@ -886,8 +881,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             // Ramps that came to rest end the block at their targets: p1 and g1 are those.
             steady.valid = standsAt (panRamp, panRamp.target) && standsAt (gainRamp, gainRamp.target);
             steady.unison = unison;
-            steady.panBits = bitsOf (panRamp.target);
-            steady.gainBits = bitsOf (gainRamp.target);
+            steady.panBits = quoxBitsOf (panRamp.target);
+            steady.gainBits = quoxBitsOf (gainRamp.target);
             steady.left = leftB;
             steady.right = rightB;
         }

@@ -1,6 +1,7 @@
 #include "engine/voice/QUOXUnisonDetuneRuns.h"
 
 #include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXFloatBits.h"
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/voice/QUOXUnisonSpread.h"
 
@@ -24,13 +25,6 @@ constexpr int kGroup = 4;
 // The constants of QUOXUnisonSpread::factor: the semitones of a spread step, and the float whose
 // upper 32 bits the fraction of a semitone sets.
 constexpr double kSemitonesPerStep = 0.6945, kFractionScale = 123152.0, kFractionBase = 1072632447.0;
-
-uint32_t bitsOf (float x) noexcept
-{
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof (b));
-    return b;
-}
 
 // One update as the voice works it out alone: the reference every group below matches.
 void oneUpdate (const float* table, int n, float detune, const Run& run, float* out, int stride) noexcept
@@ -331,8 +325,8 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
         QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
         return;
     }
-    const bool plain = bitsOf (run.detune) == bitsOf (1.0f) && bitsOf (run.bend) == bitsOf (1.0f)
-                       && bitsOf (run.globalBend) == bitsOf (1.0f) && bitsOf (run.offset) == 0;
+    const bool plain = quoxBitsOf (run.detune) == quoxBitsOf (1.0f) && quoxBitsOf (run.bend) == quoxBitsOf (1.0f)
+                       && quoxBitsOf (run.globalBend) == quoxBitsOf (1.0f) && quoxBitsOf (run.offset) == 0;
 #if QUOX_DETUNE_WIDE
     if (quoxcpu::runsAvx2())
     {
