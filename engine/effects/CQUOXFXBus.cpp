@@ -97,6 +97,7 @@ CQUOXFXBus::CQUOXFXBus (QUOXAudioProcessor* owner, int index)
         fxSlots[(size_t) n] = FXSlot { kOversampled[n], byNumber[n] };
         runSequence[(size_t) n] = n;
     }
+    runSlots = fxSlots;
 }
 
 CQUOXFXBus::~CQUOXFXBus() = default;
@@ -257,6 +258,8 @@ const std::array<int, CQUOXFXBus::kNumEffects>& CQUOXFXBus::takeRunSequence() no
     if (lock.isLocked())
     {
         std::copy_n (fxSequence.begin(), kNumEffects, runSequence.begin());
+        for (size_t p = 0; p < (size_t) kNumEffects; ++p)
+            runSlots[p] = fxSlots[(size_t) runSequence[p]];
         runSequenceChanges = fxSequenceChanges.load (std::memory_order_relaxed);
     }
     return runSequence;
@@ -291,9 +294,20 @@ constexpr float kMonoSplitCornerOffsetHz = 50.0f;
 // samples the framework's vector calls cost more than the samples.
 constexpr int kShortRun = 8;
 
+// 1 for a NaN or an infinity (every exponent bit set), else 0.
+uint32_t nonFiniteBit (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+}
+
 void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* source, int n) noexcept
 {
-    if (source == nullptr || n <= 0)
+    // A source marked clear adds nothing on either path (addFrom skips it too); most routed
+    // sources are silent ones (banks, noise and sampler that play nothing), so they are passed by
+    // before anything else is looked at.
+    if (source == nullptr || source->hasBeenCleared() || n <= 0)
         return;
     const int channels = std::min (bus.getNumChannels(), 2);
     const int length = std::min ({ n, bus.getNumSamples(), source->getNumSamples() });
@@ -309,8 +323,6 @@ void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* s
     }
     // The same, sample by sample: the flag is looked at for each channel as addFrom does, so the
     // first channel copies into a clear bus and the second then adds.
-    if (source->hasBeenCleared())
-        return;
     for (int ch = 0; ch < channels; ++ch)
     {
         const bool copy = bus.hasBeenCleared();
@@ -353,9 +365,10 @@ std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcep
         const float k = routing->load (std::memory_order_relaxed);
         uint32_t bits;
         std::memcpy (&bits, &k, sizeof bits);
+        // 0, 0x200000 or 0x400000 for bus 1, 2 or 3, whose bit is then d >> 17 (0, 16 or 32); of
+        // the patterns with only those two bits, 0x600000 is 7.0f.
         const uint32_t d = bits - 0x40800000u;
-        const uint32_t b = d >> 21;
-        return (d & 0x1fffffu) == 0 && b < 3 ? uint64_t { 1 } << (16 * b) : 0;
+        return (d & ~0x600000u) == 0 && d != 0x600000u ? uint64_t { 1 } << (d >> 17) : 0;
     };
     uint64_t all = 0;
     // An oscillator, the noise or the sampler enters once even when both of its routings name the
@@ -384,20 +397,18 @@ std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcep
 void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
 {
     const uint32_t routed = buffers.routingRead ? buffers.routing[(size_t) busIndex] : routingOf (*settings->m_paramState)[(size_t) busIndex];
+    if (routed == 0)
+        return;
     // The source of each bit (see routingOf).
-    auto source = [&buffers] (int bit) -> const juce::AudioBuffer<float>* {
-        if (bit < 4)
-            return buffers.oscBuffers[(size_t) bit];
-        if (bit == 4)
-            return buffers.noiseBuffer;
-        if (bit == 5)
-            return buffers.samplerBuffer;
-        if (bit < 12)
-            return buffers.filterBuffers[(size_t) (bit - 6) / 2];
-        return buffers.fxBusBuffers[(size_t) (bit - 12)];
+    const auto& filters = buffers.filterBuffers;
+    const juce::AudioBuffer<float>* const sourceOfBit[14] = {
+        buffers.oscBuffers[0], buffers.oscBuffers[1], buffers.oscBuffers[2], buffers.oscBuffers[3],
+        buffers.noiseBuffer,   buffers.samplerBuffer, filters[0],            filters[0],
+        filters[1],            filters[1],            filters[2],            filters[2],
+        buffers.fxBusBuffers[0], buffers.fxBusBuffers[1]
     };
-    for (uint32_t bits = routed; bits != 0; bits &= bits - 1)
-        addSource (bus, source (__builtin_ctz (bits)), buffers.numSamples);
+    for (uint32_t bits = routed & 0x3fffu; bits != 0; bits &= bits - 1)
+        addSource (bus, sourceOfBit[__builtin_ctz (bits)], buffers.numSamples);
 }
 
 void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)
@@ -475,8 +486,7 @@ void CQUOXFXBus::processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer
     }
 
     // Nothing that is not a number leaves the bus, whatever produced it.
-    for (int ch = 0; ch < 2; ++ch)
-        quoxReplaceNonFinite (piece.getWritePointer (ch), n);
+    replaceNonFiniteStereo (piece, n);
 }
 
 void CQUOXFXBus::splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept
@@ -524,7 +534,7 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     lastBlockNumRuns = 0;
     for (int p = 0; p < kNumEffects; ++p)
     {
-        const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
+        const auto& slot = runSlots[(size_t) p];
         auto& effect = *slot.effect;
 
         // Nearly every block finds the rate already set as it asks; the call would only store it.
@@ -567,8 +577,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         if (! wasOff)
             catchNonFinite (effect, oversampleBuffer, factor * n);
 
-        const bool runGoesOn = p + 1 < kNumEffects && fxSlots[(size_t) runSequence[(size_t) p + 1]].oversample
-                               && ! isFullyOff (*fxSlots[(size_t) runSequence[(size_t) p + 1]].effect);
+        const bool runGoesOn = p + 1 < kNumEffects && runSlots[(size_t) p + 1].oversample
+                               && ! isFullyOff (*runSlots[(size_t) p + 1].effect);
         if (runGoesOn)
             continue;
 
@@ -601,11 +611,29 @@ void CQUOXFXBus::forgetDecimatorsFrom (int firstUnused) noexcept
     }
 }
 
+bool CQUOXFXBus::replaceNonFiniteStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    float* const* x = buffer.getArrayOfWritePointers();
+    if (n < kShortRun && channels == 2)
+    {
+        // A few samples are looked at here, both channels in one pass: the vector loop's set-up
+        // costs more than they do. Only a block that holds a bad sample goes on to be mended.
+        uint32_t bad = 0;
+        for (int i = 0; i < n; ++i)
+            bad |= nonFiniteBit (x[0][i]) | nonFiniteBit (x[1][i]);
+        if (bad == 0)
+            return false;
+    }
+    bool caught = false;
+    for (int ch = 0; ch < channels; ++ch)
+        caught = quoxReplaceNonFinite (x[ch], n) || caught;
+    return caught;
+}
+
 void CQUOXFXBus::catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept
 {
-    bool caught = false;
-    for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
-        caught = quoxReplaceNonFinite (buffer.getWritePointer (ch), n) || caught;
+    const bool caught = replaceNonFiniteStereo (buffer, n);
     if (caught && ! effect.m_bShallBeOff.load (std::memory_order_relaxed))
     {
         effect.m_iSoftFadeCounter = 0;

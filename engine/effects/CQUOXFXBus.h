@@ -179,6 +179,8 @@ private:
     // Replaces NaN and infinite samples an effect produced by silence and restarts that effect's
     // fade-in, so a fault inside one effect never reaches the next one or the output.
     static void catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept;
+    // Replaces NaN and infinite samples of the first two channels by silence; true when there were any.
+    static bool replaceNonFiniteStereo (juce::AudioBuffer<float>& buffer, int n) noexcept;
     static bool isFullyOff (const CQUOXEffect& effect) noexcept;
 
     // The block length the buffers and effects were prepared for; 0 before the first prepare.
@@ -187,6 +189,8 @@ private:
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;
     std::array<int, kNumEffects> runSequence {};
+    // The slots in the order of runSequence, taken with it.
+    std::array<FXSlot, kNumEffects> runSlots {};
     // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
     // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
     std::atomic<uint32_t> fxSequenceChanges { 1 };

@@ -352,7 +352,7 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     for (int k = 0; k < 8 && settled; ++k)
     {
         float value = 0.0f;
-        settled = settledForBlock (*ramps[k], m_settings, sources[k].first, sources[k].second, value);
+        settled = settledForBlock (*ramps[k], m_values[k], value);
     }
     if (settled && beginSteadyBlock (*this))
     {

@@ -406,9 +406,8 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     // positions in locals, as the loop below would run them.
     float steadyFeedback = 0.0f, steadyWet = 0.0f, steadyGain = 0.0f;
     const bool steady = cutsAtRest && ! m_timeRamp.isSmoothing()
-                        && settledForBlock (m_feedbackRamp, m_settings, m_fDelayFeedback, kDestinationFeedback, steadyFeedback)
-                        && settledForBlock (m_wetRamp, m_settings, m_fDelayWet, kDestinationWet, steadyWet)
-                        && settledForBlock (m_gainRamp, m_settings, m_fDelayGain, kDestinationGain, steadyGain)
+                        && settledForBlock (m_feedbackRamp, m_feedbackValue, steadyFeedback)
+                        && settledForBlock (m_wetRamp, m_wetValue, steadyWet) && settledForBlock (m_gainRamp, m_gainValue, steadyGain)
                         && m_leftLine.readsSteadily() && m_rightLine.readsSteadily() && beginSteadyBlock (*this);
     int first = 0;
     if (steady)

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CQUOXBiQuad.h"
 #include "engine/dsp/QUOXSimd.h"
+#include "engine/effects/FXModulatedValue.h"
 #include "engine/effects/FXSlot.h"
 #include "engine/effects/QUOXEffectParameters.h"
 #include "engine/modulation/CQUOXSettings.h"
@@ -265,6 +266,19 @@ inline bool settledForBlock (QUOXLinearSmoother& smoother, const CQUOXSettings* 
     if (! unmodulatedForBlock (settings, parameter, destination, raw))
         return false;
     smoother.setTargetValue (raw);
+    if (smoother.isSmoothing())
+        return false;
+    value = smoother.getTargetValue();
+    return true;
+}
+
+// The same for a value already read for the block (see FXModulatedValue::beginBlock): the answer
+// above without reading the parameter and the matrix flag a second time.
+inline bool settledForBlock (QUOXLinearSmoother& smoother, const FXModulatedValue& read, float& value) noexcept
+{
+    if (read.modulated)
+        return false;
+    smoother.setTargetValue (read.raw);
     if (smoother.isSmoothing())
         return false;
     value = smoother.getTargetValue();

@@ -70,6 +70,10 @@ private:
     QUOXSimdPair a0, a1, a2, b1, b2;
     QUOXSimdPair history[4];
 };
+
+// Runs shorter than this go channel by channel: the pairing's checks and the loading and storing
+// of its histories cost more than one or two samples (a small host block).
+constexpr int kShortestPairedRun = 3;
 } // namespace
 
 // Every step inlined into the loop, which keeps the histories in registers from one sample to the next.
@@ -79,6 +83,18 @@ __attribute__ ((flatten))
 void runStereoCutsAhead (CQUOXBiQuad& lowcutL, CQUOXBiQuad& lowcutR, CQUOXBiQuad& highcutL, CQUOXBiQuad& highcutR,
                          const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
+    auto eachChannelAlone = [&] {
+        for (int i = 0; i < numSamples; ++i)
+            outL[i] = (float) runBiQuad (highcutL, (float) runBiQuad (lowcutL, inL[i]));
+        for (int i = 0; i < numSamples; ++i)
+            outR[i] = (float) runBiQuad (highcutR, (float) runBiQuad (lowcutR, inR[i]));
+    };
+    // Tested apart from the pairing's checks, which the compiler would otherwise work out ahead.
+    if (numSamples < kShortestPairedRun)
+    {
+        eachChannelAlone();
+        return;
+    }
     if (StereoBiQuad::canPair (lowcutL, lowcutR) && StereoBiQuad::canPair (highcutL, highcutR))
     {
         PairedSection lowcut (lowcutL, lowcutR), highcut (highcutL, highcutR);
@@ -92,8 +108,5 @@ void runStereoCutsAhead (CQUOXBiQuad& lowcutL, CQUOXBiQuad& lowcutR, CQUOXBiQuad
         highcut.store();
         return;
     }
-    for (int i = 0; i < numSamples; ++i)
-        outL[i] = (float) runBiQuad (highcutL, (float) runBiQuad (lowcutL, inL[i]));
-    for (int i = 0; i < numSamples; ++i)
-        outR[i] = (float) runBiQuad (highcutR, (float) runBiQuad (lowcutR, inR[i]));
+    eachChannelAlone();
 }
