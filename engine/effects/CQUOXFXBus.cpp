@@ -611,24 +611,34 @@ void CQUOXFXBus::forgetDecimatorsFrom (int firstUnused) noexcept
     }
 }
 
-bool CQUOXFXBus::replaceNonFiniteStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
+namespace
 {
-    const int channels = std::min (buffer.getNumChannels(), 2);
-    float* const* x = buffer.getArrayOfWritePointers();
-    if (n < kShortRun && channels == 2)
-    {
-        // A few samples are looked at here, both channels in one pass: the vector loop's set-up
-        // costs more than they do. Only a block that holds a bad sample goes on to be mended.
-        uint32_t bad = 0;
-        for (int i = 0; i < n; ++i)
-            bad |= nonFiniteBit (x[0][i]) | nonFiniteBit (x[1][i]);
-        if (bad == 0)
-            return false;
-    }
+// Each channel looked at and mended in full; kept out of line, so that the short check of the
+// bus's usual block stays a few instructions.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+bool replaceNonFiniteEachChannel (float* const* x, int channels, int n) noexcept
+{
     bool caught = false;
     for (int ch = 0; ch < channels; ++ch)
         caught = quoxReplaceNonFinite (x[ch], n) || caught;
     return caught;
+}
+} // namespace
+
+bool CQUOXFXBus::replaceNonFiniteStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    float* const* x = buffer.getArrayOfWritePointers();
+    if (n == 1 && channels == 2)
+    {
+        // One sample (the smallest host block) is looked at here: the vector loop's set-up costs
+        // more than it does. Only a sample that is bad goes on to be mended.
+        if ((nonFiniteBit (x[0][0]) | nonFiniteBit (x[1][0])) == 0)
+            return false;
+    }
+    return replaceNonFiniteEachChannel (x, channels, n);
 }
 
 void CQUOXFXBus::catchNonFinite (CQUOXEffect& effect, juce::AudioBuffer<float>& buffer, int n) noexcept

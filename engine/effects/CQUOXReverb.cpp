@@ -132,6 +132,7 @@ void CQUOXReverb::init (CQUOXSettings* settings)
 {
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
+    bindValues();
     sizeRoomLines();
     resetStep();
 }
@@ -139,6 +140,22 @@ void CQUOXReverb::init (CQUOXSettings* settings)
 void CQUOXReverb::initCompatibilityParameters()
 {
     createEffectParameters (*this, kCompatibilityParameters);
+    bindValues();
+}
+
+void CQUOXReverb::bindValues() noexcept
+{
+    const std::pair<std::atomic<float>*, int> sources[8] = {
+        { m_fReverbGain, kDestinationGain },         { m_fReverbDryWet, kDestinationDryWet },
+        { m_fReverbLowcut, kDestinationLowcut },     { m_fReverbHighcut, kDestinationHighcut },
+        { m_fReverbFeedback, kDestinationFeedback }, { m_fReverbSize, kDestinationSize },
+        { m_fReverbPredelay, kDestinationPredelay }, { m_fReverbDamping, kDestinationDamping }
+    };
+    for (int k = 0; k < 8; ++k)
+    {
+        m_values[k].value = sources[k].first;
+        m_values[k].destination = sources[k].second;
+    }
 }
 
 void CQUOXReverb::sizeRoomLines()
@@ -163,6 +180,7 @@ void CQUOXReverb::prepareToPlay (double, int samplesPerBlock)
 {
     const int rate = m_iSampleRate;
     m_iExpectedSamplesPerBlock = samplesPerBlock;
+    bindValues();
     for (auto* ramp : { &m_gainRamp, &m_dryWetRamp, &m_feedbackRamp, &m_sizeRamp, &m_predelayRamp, &m_lowcutRamp,
                         &m_highcutRamp, &m_dampingRamp })
         ramp->reset ((int) std::floor ((double) rate * 0.02));
@@ -309,20 +327,14 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     float* right = buffer.getWritePointer (1);
     const bool room = m_uReverbMode->load (std::memory_order_relaxed) == 0.0f;
 
-    const std::pair<std::atomic<float>*, int> sources[8] = {
-        { m_fReverbGain, kDestinationGain },         { m_fReverbDryWet, kDestinationDryWet },
-        { m_fReverbLowcut, kDestinationLowcut },     { m_fReverbHighcut, kDestinationHighcut },
-        { m_fReverbFeedback, kDestinationFeedback }, { m_fReverbSize, kDestinationSize },
-        { m_fReverbPredelay, kDestinationPredelay }, { m_fReverbDamping, kDestinationDamping }
-    };
-    for (int k = 0; k < 8; ++k)
-    {
-        m_values[k].value = sources[k].first;
-        m_values[k].destination = sources[k].second;
-        m_values[k].beginBlock (m_settings);
-    }
-    Ramp* const ramps[8] = { &m_gainRamp, &m_dryWetRamp, &m_lowcutRamp, &m_highcutRamp,
-                             &m_feedbackRamp, &m_sizeRamp, &m_predelayRamp, &m_dampingRamp };
+    for (auto& value : m_values)
+        value.beginBlock (m_settings);
+    // The ramp of each value, in the same order.
+    static constexpr Ramp CQUOXReverb::* kRamps[8] = { &CQUOXReverb::m_gainRamp,     &CQUOXReverb::m_dryWetRamp,
+                                                       &CQUOXReverb::m_lowcutRamp,   &CQUOXReverb::m_highcutRamp,
+                                                       &CQUOXReverb::m_feedbackRamp, &CQUOXReverb::m_sizeRamp,
+                                                       &CQUOXReverb::m_predelayRamp, &CQUOXReverb::m_dampingRamp };
+    auto ramp = [this] (int k) -> Ramp& { return this->*kRamps[k]; };
     auto position = fxModulationPosition (*this, 0);
 
     // With both cuts at rest for the whole block the filters run ahead over the block, one signal
@@ -352,7 +364,7 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     for (int k = 0; k < 8 && settled; ++k)
     {
         float value = 0.0f;
-        settled = settledForBlock (*ramps[k], m_values[k], value);
+        settled = settledForBlock (ramp (k), m_values[k], value);
     }
     if (settled && beginSteadyBlock (*this))
     {
@@ -386,10 +398,10 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         {
             if (cutsAtRest && (k == 2 || k == 3))
                 continue;
-            ramps[k]->setTargetValue (m_values[k].at (m_settings, position));
-            moved[k] = ramps[k]->isSmoothing();
+            ramp (k).setTargetValue (m_values[k].at (m_settings, position));
+            moved[k] = ramp (k).isSmoothing();
             if (moved[k])
-                ramps[k]->getNextValue();
+                ramp (k).getNextValue();
         }
         if (moved[2])
             setLowcut (m_lowcutRamp.getCurrentValue());

@@ -73,6 +73,8 @@ public:
     PlateReverbCore m_plate;
 
 private:
+    // Ties each of m_values to its parameter and destination, once the parameters exist.
+    void bindValues() noexcept;
     void sizeRoomLines();
     void resetStep() noexcept;
     void applyStep() noexcept;

@@ -81,6 +81,7 @@ void CQUOXStereoDelay::init (CQUOXSettings* settings)
 {
     m_settings = settings;
     createEffectParameters (*this, kInitParameters);
+    bindValues();
     m_leftLine.m_nSampleRate = m_rightLine.m_nSampleRate = m_iSampleRate;
     resetLines();
     restartFadeInIfOn();
@@ -91,6 +92,21 @@ void CQUOXStereoDelay::init (CQUOXSettings* settings)
 void CQUOXStereoDelay::initCompatibilityParameters()
 {
     createEffectParameters (*this, kCompatibilityParameters);
+    bindValues();
+}
+
+void CQUOXStereoDelay::bindValues() noexcept
+{
+    const std::pair<FXModulatedValue*, std::pair<std::atomic<float>*, int>> values[] = {
+        { &m_feedbackValue, { m_fDelayFeedback, kDestinationFeedback } }, { &m_wetValue, { m_fDelayWet, kDestinationWet } },
+        { &m_gainValue, { m_fDelayGain, kDestinationGain } },             { &m_lowcutValue, { m_fDelayLowcut, kDestinationLowcut } },
+        { &m_highcutValue, { m_fDelayHighcut, kDestinationHighcut } }
+    };
+    for (const auto& [value, source] : values)
+    {
+        value->value = source.first;
+        value->destination = source.second;
+    }
 }
 
 void CQUOXStereoDelay::resetLines() noexcept
@@ -113,6 +129,7 @@ void CQUOXStereoDelay::prepareToPlay (double, int samplesPerBlock)
 {
     const int rate = m_iSampleRate;
     m_iExpectedSamplesPerBlock = samplesPerBlock;
+    bindValues();
     for (auto* line : { &m_leftLine, &m_rightLine })
     {
         line->m_nSampleRate = rate;
@@ -377,17 +394,8 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
-    const std::pair<FXModulatedValue*, std::pair<std::atomic<float>*, int>> values[] = {
-        { &m_feedbackValue, { m_fDelayFeedback, kDestinationFeedback } }, { &m_wetValue, { m_fDelayWet, kDestinationWet } },
-        { &m_gainValue, { m_fDelayGain, kDestinationGain } },             { &m_lowcutValue, { m_fDelayLowcut, kDestinationLowcut } },
-        { &m_highcutValue, { m_fDelayHighcut, kDestinationHighcut } }
-    };
-    for (const auto& [value, source] : values)
-    {
-        value->value = source.first;
-        value->destination = source.second;
+    for (auto* value : { &m_feedbackValue, &m_wetValue, &m_gainValue, &m_lowcutValue, &m_highcutValue })
         value->beginBlock (m_settings);
-    }
     auto position = fxModulationPosition (*this, 0);
 
     // With both cuts at rest for the whole block the filters run ahead over the block, one

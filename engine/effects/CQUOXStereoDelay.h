@@ -74,6 +74,8 @@ public:
 private:
     void resetLines() noexcept;
     void takeParameterChanges() noexcept;
+    // Ties each modulated value to its parameter and destination, once the parameters exist.
+    void bindValues() noexcept;
     void setLowcut (float frequency) noexcept;
     void setHighcut (float frequency) noexcept;
     float processLine (CDelayLineAPF& line, float input) noexcept;
