@@ -97,7 +97,6 @@ CQUOXFXBus::CQUOXFXBus (QUOXAudioProcessor* owner, int index)
         fxSlots[(size_t) n] = FXSlot { kOversampled[n], byNumber[n] };
         runSequence[(size_t) n] = n;
     }
-    runSlots = fxSlots;
 }
 
 CQUOXFXBus::~CQUOXFXBus() = default;
@@ -258,8 +257,6 @@ const std::array<int, CQUOXFXBus::kNumEffects>& CQUOXFXBus::takeRunSequence() no
     if (lock.isLocked())
     {
         std::copy_n (fxSequence.begin(), kNumEffects, runSequence.begin());
-        for (size_t p = 0; p < (size_t) kNumEffects; ++p)
-            runSlots[p] = fxSlots[(size_t) runSequence[p]];
         runSequenceChanges = fxSequenceChanges.load (std::memory_order_relaxed);
     }
     return runSequence;
@@ -534,7 +531,7 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     lastBlockNumRuns = 0;
     for (int p = 0; p < kNumEffects; ++p)
     {
-        const auto& slot = runSlots[(size_t) p];
+        const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
         auto& effect = *slot.effect;
 
         // Nearly every block finds the rate already set as it asks; the call would only store it.
@@ -577,8 +574,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         if (! wasOff)
             catchNonFinite (effect, oversampleBuffer, factor * n);
 
-        const bool runGoesOn = p + 1 < kNumEffects && runSlots[(size_t) p + 1].oversample
-                               && ! isFullyOff (*runSlots[(size_t) p + 1].effect);
+        const bool runGoesOn = p + 1 < kNumEffects && fxSlots[(size_t) runSequence[(size_t) p + 1]].oversample
+                               && ! isFullyOff (*fxSlots[(size_t) runSequence[(size_t) p + 1]].effect);
         if (runGoesOn)
             continue;
 

@@ -189,8 +189,6 @@ private:
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;
     std::array<int, kNumEffects> runSequence {};
-    // The slots in the order of runSequence, taken with it.
-    std::array<FXSlot, kNumEffects> runSlots {};
     // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
     // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
     std::atomic<uint32_t> fxSequenceChanges { 1 };
