@@ -106,7 +106,7 @@ public:
         if (log != nullptr && log->size() < log->capacity())
             log->push_back ({ number, numSamples, m_iSampleRate, buffer.getNumSamples() != numSamplesAtBase });
         if (poison)
-            buffer.getWritePointer (0)[numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
+            buffer.getWritePointer (poisonedChannel)[numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
     }
 
     void setOn (bool on)
@@ -120,6 +120,7 @@ public:
     std::vector<Call>* log = nullptr;
     std::atomic<int> callsThisBlock { 0 };
     bool poison = false;
+    int poisonedChannel = 0;
 };
 
 // A bus on a whole processor, prepared, with every slot's effect replaced by a spy.
@@ -437,17 +438,30 @@ TEST (CQUOXFXBusProcess, OrderExchangedByAnotherThreadNeverRunsAnEffectTwiceOrSk
 
 TEST (CQUOXFXBusProcess, NonFiniteOutputOfAnEffectIsCaughtAndItsFadeRestarts)
 {
-    for (int poisoned : { 2, 6 }) // a base-rate and an oversampled effect
+    struct Case
     {
-        SpiedBus s (64);
-        s.spies[(size_t) poisoned].poison = true;
+        int poisoned; // a base-rate (2) or an oversampled (6) effect
+        int block;    // a block of one sample is looked at apart from longer ones
+        int channel;
+    };
+    const Case cases[] = { { 2, 64, 0 }, { 6, 64, 0 }, { 2, 64, 1 }, { 2, 1, 0 }, { 2, 1, 1 }, { 6, 1, 1 } };
+    for (const auto& c : cases)
+    {
+        SpiedBus s (c.block);
+        auto& spy = s.spies[(size_t) c.poisoned];
+        spy.poison = true;
+        spy.poisonedChannel = c.channel;
         s.runBlock();
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 64; ++i)
-                ASSERT_TRUE (std::isfinite (s.buffers.fxBus[0].getSample (ch, i))) << poisoned;
-        EXPECT_TRUE (s.spies[(size_t) poisoned].m_bIsOff.load()) << "the effect fades in again";
-        EXPECT_FALSE (s.spies[(size_t) poisoned].m_bShallBeOff.load());
-        EXPECT_EQ (s.spies[(size_t) poisoned].m_iSoftFadeCounter, 0);
+            for (int i = 0; i < c.block; ++i)
+                ASSERT_TRUE (std::isfinite (s.buffers.fxBus[0].getSample (ch, i))) << c.poisoned << " in " << c.block;
+        EXPECT_TRUE (spy.m_bIsOff.load()) << "the effect fades in again: " << c.poisoned << " in " << c.block;
+        EXPECT_FALSE (spy.m_bShallBeOff.load());
+        EXPECT_EQ (spy.m_iSoftFadeCounter, 0);
+        // Only the effect that produced the bad sample restarts its fade.
+        for (int n = 0; n < CQUOXFXBus::kNumEffects; ++n)
+            if (n != c.poisoned)
+                EXPECT_FALSE (s.spies[(size_t) n].m_bIsOff.load()) << n << " after " << c.poisoned << " in " << c.block;
     }
 }
 
