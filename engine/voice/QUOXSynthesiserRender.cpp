@@ -45,8 +45,18 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
 {
     renderModulators (buffers, startSample, numSamples);
     settings->beginVoiceEvaluations (startSample, numSamples);
+    // A voice that rests free returns from its render before writing anything (and runs no
+    // envelope): only the others are marked, so the next resize passes by its sources.
+    uint32_t rendered = 0;
     for (auto& v : voices)
-        v->renderNextBlock (buffers, startSample, numSamples);
+    {
+        auto* note = static_cast<CQUOXSingleNote*> (v.get());
+        if (note->restsFree())
+            continue;
+        rendered |= 1u << (note->voiceNumber & (kNumVoices - 1));
+        note->renderVoiceBlock (buffers, startSample, numSamples);
+    }
+    buffers.markVoicesRendered (rendered);
     settings->endVoiceEvaluations();
     for (int slot = 0; slot < 3; ++slot)
         renderFilterSlot (buffers, slot, startSample, numSamples);

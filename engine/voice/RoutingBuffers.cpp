@@ -53,10 +53,28 @@ void clearShortBuffer (juce::AudioBuffer<float>& b, int n) noexcept
         b.*clearFlagOf() = true;
 }
 
-// Calls clear for every buffer the per-block resize clears that is not marked clear.
+// Calls clear for every buffer the per-block resize clears that is not marked clear, of the
+// voices' own sources and envelopes only those of the given voices. Returns the voices left with
+// such a buffer still not marked clear.
 template <typename Clear>
-void forEachWrittenBuffer (RoutingBuffers& r, Clear&& clear)
+uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear)
 {
+    uint32_t leftUnclear = 0;
+    for (; voices != 0; voices &= voices - 1)
+    {
+        const int v = __builtin_ctz (voices);
+        bool unclear = false;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 11
+#endif
+        for (auto* b : r.voiceSourceBuffers[(size_t) v])
+            if (! b->hasBeenCleared())
+            {
+                clear (*b);
+                unclear = unclear || ! b->hasBeenCleared();
+            }
+        leftUnclear |= unclear ? 1u << v : 0u;
+    }
     for (auto* group : r.perVoiceClearedEachBlock)
     {
 #if defined(__GNUC__) && ! defined(__clang__)
@@ -69,6 +87,7 @@ void forEachWrittenBuffer (RoutingBuffers& r, Clear&& clear)
     for (auto* b : r.clearedEachBlock)
         if (! b->hasBeenCleared())
             clear (*b);
+    return leftUnclear;
 }
 
 void allocate (juce::AudioBuffer<float>& b, int channels, int samples)
@@ -119,38 +138,34 @@ void forEachBuffer (RoutingBuffers& r, Visit&& visit)
     for (auto* b : { &r.inputWaveBuffer, &r.inputEnvelopeBuffer })
         visit (*b, 1, false);
 }
-// The per-voice groups the per-block resize clears.
-std::vector<RoutingBuffers::PerVoice*> perVoiceGroups (RoutingBuffers& r)
+// Each voice's own sources and envelopes, in the order of RoutingBuffers::voiceSourceBuffers.
+std::array<RoutingBuffers::PerVoice*, RoutingBuffers::kVoiceSourceBuffers> voiceSourceGroups (RoutingBuffers& r)
 {
-    std::vector<RoutingBuffers::PerVoice*> groups;
-    for (auto& array : r.perVoiceMSEGBuffers)
-        groups.push_back (&array);
-    for (auto& array : r.perVoiceOscBuffers)
-        groups.push_back (&array);
-    groups.push_back (&r.perVoiceNoiseBuffers);
-    groups.push_back (&r.perVoiceSamplerBuffers);
-    for (auto& array : r.perVoiceFilterBuffers)
-        groups.push_back (&array);
-    return groups;
+    return { &r.perVoiceOscBuffers[0],  &r.perVoiceOscBuffers[1],  &r.perVoiceOscBuffers[2],  &r.perVoiceOscBuffers[3],
+             &r.perVoiceNoiseBuffers,   &r.perVoiceSamplerBuffers, &r.perVoiceMSEGBuffers[0], &r.perVoiceMSEGBuffers[1],
+             &r.perVoiceMSEGBuffers[2], &r.perVoiceMSEGBuffers[3], &r.perVoiceMSEGBuffers[4] };
 }
 } // namespace
 
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * msegRowStrideFor (kMaxBlockSamples), 0)
 {
-    forEachBuffer (*this, [this] (juce::AudioBuffer<float>& b, int channels, bool clear) {
+    const auto sources = voiceSourceGroups (*this);
+    for (size_t v = 0; v < (size_t) kNumVoices; ++v)
+        for (size_t g = 0; g < sources.size(); ++g)
+            voiceSourceBuffers[v][g] = &(*sources[g])[v];
+    for (auto& group : perVoiceFilterBuffers)
+        perVoiceClearedEachBlock.push_back (&group);
+    auto inGroup = [] (const juce::AudioBuffer<float>& b, const PerVoice& group) { return &b >= &group[0] && &b <= &group[kNumVoices - 1]; };
+    forEachBuffer (*this, [&] (juce::AudioBuffer<float>& b, int channels, bool clear) {
         allocate (b, channels, kInitialSamples);
         if (! clear)
             return;
-        // A buffer that starts a per-voice group stands for the whole group.
-        for (auto* group : perVoiceGroups (*this))
-            if (&b == &(*group)[0])
-            {
-                perVoiceClearedEachBlock.push_back (group);
+        for (auto* group : sources)
+            if (inGroup (b, *group))
                 return;
-            }
-        for (auto* group : perVoiceGroups (*this))
-            if (&b >= &(*group)[0] && &b <= &(*group)[kNumVoices - 1])
+        for (auto* group : perVoiceClearedEachBlock)
+            if (inGroup (b, *group))
                 return;
         clearedEachBlock.push_back (&b);
     });
@@ -249,12 +264,19 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     // block did; the rows not written are still all zero. They are cleared before a larger block
     // spaces the rows further apart.
     const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
+    // The voices whose sources or envelopes may hold something: those the renderer marked, with
+    // envelope rows taken, or left not marked clear by the last resize; with no mark, every voice.
+    const uint32_t voicesToClear = voicesClearedByNextResize();
+    voicesRendered = 0;
+    voicesRenderedMarked = false;
     for (int m = 0; m < 5; ++m)
         for (uint32_t rows = msegRowsWritten[m]; rows != 0; rows &= rows - 1)
         {
             const int v = __builtin_ctz (rows);
             uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
-            if (written < (size_t) kShortRun)
+            if (written == 1)
+                row[0] = 0;
+            else if (written < (size_t) kShortRun)
                 clearShort (row, (int) written);
             else
                 std::fill_n (row, written, (uint8_t) 0);
@@ -281,6 +303,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         for (auto& fill : noteLaneFills)
             fill = {};
         allHeldFrom = allHeldTo = 0;
+        voicesLeftUnclear = 0;
     }
     else
     {
@@ -288,14 +311,30 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         // at every block, and at short blocks a call for each cost more than the clear): a block
         // of a few samples with plain stores, a buffer the block fills whole with the framework's
         // clear, and only a part of a longer buffer through clearBuffer.
-        if (samples < kShortRun)
-            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+        if (samples == 1)
+            // The most common short block, the host's single sample: one store a channel, without
+            // the jump into the run of stores a clear of any short length takes.
+            // Every buffer of the set has one or two channels.
+            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [] (juce::AudioBuffer<float>& b) {
+                auto* const* channels = b.getArrayOfWritePointers();
+                const int numChannels = b.getNumChannels();
+                if (numChannels > 0)
+                    channels[0][0] = 0.0f;
+                if (numChannels > 1)
+                    channels[1][0] = 0.0f;
+                for (int ch = 2; ch < numChannels; ++ch)
+                    channels[ch][0] = 0.0f;
+                if (b.getNumSamples() == 1)
+                    b.*clearFlagOf() = true;
+            });
+        else if (samples < kShortRun)
+            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
                 // Every buffer of the set was sized with the largest block so far: this one fits.
                 jassert (samples <= b.getNumSamples());
                 clearShortBuffer (b, samples);
             });
         else
-            forEachWrittenBuffer (*this, [samples] (juce::AudioBuffer<float>& b) {
+            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
                 if (samples == b.getNumSamples())
                     b.clear();
                 else

@@ -154,14 +154,42 @@ struct RoutingBuffers
     juce::AudioBuffer<float> inputWaveBuffer;
     juce::AudioBuffer<float> inputEnvelopeBuffer;
 
-    // The buffers the per-block resize clears, made with the set: the per-voice groups, whose
-    // sixteen clear flags lie a fixed stride apart and are looked at in one unrolled run, and the
-    // others in one flat list. At blocks of a few samples the look at each flag is most of the
-    // resize.
+    // The buffers the per-block resize clears, made with the set. Each voice's own sources and
+    // envelopes (its four banks, noise, sampler and five MSEGs), listed voice by voice, are looked
+    // at only for the voices that may hold something there (see markVoicesRendered); the filter
+    // groups, whose sixteen clear flags lie a fixed stride apart, in one unrolled run; the others
+    // in one flat list. At blocks of a few samples the look at each flag is most of the resize.
+    static constexpr int kVoiceSourceBuffers = 4 + 1 + 1 + 5;
+    std::array<std::array<juce::AudioBuffer<float>*, kVoiceSourceBuffers>, kNumVoices> voiceSourceBuffers {};
     std::vector<PerVoice*> perVoiceClearedEachBlock;
     std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
 
+    // The renderer's mark of the voices that may have written their sources since the last resize
+    // (bit v for voice v): the voices whose render it ran. A voice's envelope rows taken for
+    // writing count as well. Only once a mark was made does the next resize pass by the other
+    // voices' sources; a caller that writes them itself and makes none gets all of them cleared.
+    void markVoicesRendered (uint32_t voices) noexcept
+    {
+        voicesRendered |= voices;
+        voicesRenderedMarked = true;
+    }
+    // The voices whose sources and envelopes the next resize looks at (bit v for voice v).
+    uint32_t voicesClearedByNextResize() const noexcept
+    {
+        uint32_t voices = voicesLeftUnclear | (voicesRenderedMarked ? voicesRendered : kAllVoices);
+        for (const auto rows : msegRowsWritten)
+            voices |= rows;
+        return voices & kAllVoices;
+    }
+    static constexpr uint32_t kAllVoices = (1u << kNumVoices) - 1u;
+
 private:
+    uint32_t voicesRendered = 0;
+    bool voicesRenderedMarked = false;
+    // The voices with a source or envelope buffer the last resize could not mark clear (it cleared
+    // only the block's part of it): they are cleared again at each resize until one covers them.
+    uint32_t voicesLeftUnclear = 0;
+
     // addScaled over a run of any length.
     static void addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,
                               int n, float gain);

@@ -379,3 +379,81 @@ TEST (RoutingBuffers, ResizeClearsEveryTakenEnvelopeFlagRow)
                 EXPECT_EQ (rb->msegActive (r.m, r.v)[block - 1], 0) << "envelope " << r.m << ", voice " << r.v << ", block " << block;
         }
 }
+
+// Once the renderer marks the voices it rendered, the resize passes by the other voices' sources
+// and envelopes. A buffer with something in it is still cleared whenever it may hold it: written by
+// a marked voice, an envelope whose flag row was taken, or an older block's tail left behind by a
+// clear shorter than the buffer, even through blocks whose marks name no voice at all.
+TEST (RoutingBuffers, AMarkOfTheVoicesRenderedStillClearsEveryBufferThatHoldsSomething)
+{
+    struct MarkCase
+    {
+        const char* name;
+        juce::AudioBuffer<float>& (*pick) (RoutingBuffers&);
+        int voice;
+        uint32_t mark;   // the renderer's mark in the block that writes
+        bool takesRow;   // the writer takes the voice's flag row of envelope 3 too
+    };
+    const MarkCase cases[] = {
+        { "a marked voice's bank A", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[0][3]; }, 3, 1u << 3, false },
+        { "a marked voice's bank D", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceOscBuffers[3][15]; }, 15, 0x8001u, false },
+        { "a marked voice's noise", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceNoiseBuffers[0]; }, 0, 1u, false },
+        { "a marked voice's sampler", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceSamplerBuffers[9]; }, 9, RoutingBuffers::kAllVoices, false },
+        { "a marked voice's MSEG 1", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[0][6]; }, 6, 1u << 6, false },
+        { "an envelope whose row was taken", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceMSEGBuffers[2][11]; }, 11, 0u, true },
+        { "a filter input, whatever the mark", [] (RoutingBuffers& r) -> juce::AudioBuffer<float>& { return r.perVoiceFilterBuffers[1][4]; }, 4, 0u, false },
+    };
+    auto write = [] (juce::AudioBuffer<float>& b, int from, int to, float x) {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = from; i < to; ++i)
+                b.setSample (ch, i, x);
+    };
+    for (int prepared : { 17, 512 })
+        for (int block : { 1, 17 })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (::testing::Message() << c.name << ", prepared " << prepared << ", block " << block);
+                auto rb = std::make_unique<RoutingBuffers>();
+                rb->resize (prepared);
+                rb->resize (block);
+                auto& b = c.pick (*rb);
+                write (b, 0, block, 0.5f);
+                if (c.takesRow)
+                    rb->msegActiveForWriting (2, c.voice)[0] = 1;
+                rb->markVoicesRendered (c.mark);
+                rb->resize (block);
+                for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                    ASSERT_EQ (b.getSample (ch, block - 1), 0.0f) << "channel " << ch;
+            }
+    // Written whole, then blocks that clear only their length and render no voice: the longer
+    // blocks after them must find the older tail cleared.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto rb = std::make_unique<RoutingBuffers>();
+        rb->resize (512);
+        auto& b = c.pick (*rb);
+        write (b, 0, 512, 0.25f);
+        if (c.takesRow)
+            rb->msegActiveForWriting (2, c.voice)[0] = 1;
+        rb->markVoicesRendered (c.mark);
+        for (int block : { 1, 17, 17, 1, 300 })
+        {
+            rb->resize (block);
+            rb->markVoicesRendered (0);
+        }
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ (b.getSample (ch, i), 0.0f) << "channel " << ch << ", sample " << i;
+        rb->resize (512);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            EXPECT_EQ (b.getSample (ch, 511), 0.0f) << "channel " << ch;
+        // Cleared whole at last: the voice is no longer looked at unless rendered again.
+        rb->markVoicesRendered (0);
+        EXPECT_EQ (rb->voicesClearedByNextResize(), 0u);
+    }
+    // Without a mark (a caller writing the buffers itself) every voice is looked at.
+    auto rb = std::make_unique<RoutingBuffers>();
+    rb->resize (64);
+    EXPECT_EQ (rb->voicesClearedByNextResize(), RoutingBuffers::kAllVoices);
+}
