@@ -37,12 +37,15 @@ struct CQUOXFilterBank::VoiceRender
 
 namespace
 {
+// A voice that still rings takes part whatever its MSEGs do: their rows are read for a silent one only.
 bool voiceTakesPart (const FilterBankVoice& v, int first, int last) noexcept
 {
+    if (! v.silent)
+        return true;
     for (const uint8_t* flags : v.activity)
         if (flags != nullptr && (flags[first] != 0 || flags[last] != 0))
             return true;
-    return ! v.silent;
+    return false;
 }
 
 } // namespace
@@ -97,6 +100,9 @@ void CQUOXFilterBank::forgetKeptState() noexcept
         takeBackKeptFilters (slot);
     for (auto& known : voicesKnownSilent)
         known = false;
+    // Nothing of an engine entry may live on into the next call: start it from nothing.
+    for (auto& entry : engineVoices)
+        entry = FilterBankVoice {};
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,

@@ -49,8 +49,9 @@ public:
                        bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
 
     // Audio thread (or with it stopped): hands back everything kept from one call to the next (the
-    // decimator chains go back to their voices, the slots' silence is no longer taken as known),
-    // so that the next call starts as if nothing had been kept. The output stays the same.
+    // decimator chains go back to their voices, the slots' silence is no longer taken as known,
+    // and the engine's entries are cleared), so that the next call starts as if nothing had been
+    // kept. The output stays the same.
     void forgetKeptState() noexcept;
 
     bool initialised = false;
@@ -59,6 +60,10 @@ public:
     // switched off), until it renders the slot again: only that rendering clears such a flag, and a
     // voice's preparation only sets them.
     bool voicesKnownSilent[kNumSlots] {};
+    // Where the engine writes its voices' entries for a call (audio thread): the bank's own storage,
+    // so that the table is not built from nothing at every call. The engine writes every field the
+    // bank reads of an entry (the filter and the buffers always; with buffers, the rest).
+    FilterBankVoice engineVoices[kNumVoices];
 
 private:
     struct SlotValues;

@@ -13,6 +13,6 @@ struct FilterBankVoice
     CQUOXVcf* vcf = nullptr;          // the voice's filter state of this slot
     float* buffer[2] {};              // the voice's stereo filter buffer of this slot, filtered in place
     bool* bufferIsClear = nullptr;    // cleared whenever the bank writes the buffer (may be null)
-    const uint8_t* activity[5] {};    // per-sample activity flags of the voice (null: never active)
+    const uint8_t* activity[5] {};    // per-sample activity flags of the voice (null: never active); read only while silent
     bool silent = true;               // the voice's silent flag of this slot; clear = still ringing
 };

@@ -44,6 +44,11 @@ template <typename V> inline void addLaneSums (const V* lanes, float* sum, int c
         addLanes (sum[i], lanes[i]);
 }
 
+template <class U2, class U3> constexpr int unitStatesInUse() noexcept
+{
+    return ! std::is_same_v<U3, NoUnit> ? 6 : (! std::is_same_v<U2, NoUnit> ? 4 : 2);
+}
+
 // The chain over count samples of NG groups at once (1 or 2). With two groups the per-sample
 // work of the second is independent of the first, so the two dependency chains (each sample's
 // filter state needs the previous one's) overlap in the processor instead of waiting in turn.
@@ -125,8 +130,11 @@ void runChainStages (FilterVoiceGroupT<V>* const* groups, float* sumL, float* su
             g.rampValue[4] = drive[k];
         g.lastOutputL = lastL[k];
         g.lastOutputR = lastR[k];
-        for (auto& unit : g.unit)
-            flushRegisters (unit);
+        // Only the units of this type: the others' registers are neither run nor saved back under
+        // it (a type with more units loads them afresh from the filters), so flushing them changed
+        // nothing anyone reads.
+        for (int unit = 0; unit < unitStatesInUse<U2, U3>(); ++unit)
+            flushRegisters (g.unit[unit]);
     }
 }
 
@@ -153,11 +161,6 @@ template <typename V> bool glides (const FilterVoiceGroupT<V>& g, int numUnitSta
         if (same.lane (lane) == 0.0f)
             return true;
     return false;
-}
-
-template <class U2, class U3> constexpr int unitStatesInUse() noexcept
-{
-    return ! std::is_same_v<U3, NoUnit> ? 6 : (! std::is_same_v<U2, NoUnit> ? 4 : 2);
 }
 
 // With a feedback amount of exactly 0 in every lane, and no glide, the feedback term is exactly 0

@@ -524,15 +524,19 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     uint32_t voicesWithRows = 0;
     for (int m = 0; m < 5; ++m)
         voicesWithRows |= buffers.msegRowsWritten[m];
+    // Skipped: silent, and no MSEG active at either end of the call. A voice that still rings is
+    // taken without a look at its rows.
     auto skipped = [&] (size_t i) {
+        if (! silentOf (i))
+            return false;
         const int last = startSample + numSamples - 1;
         const int vn = numberOf (i);
         if ((voicesWithRows >> (vn & 15) & 1u) == 0)
-            return silentOf (i);
+            return true;
         for (int m = 0; m < 5; ++m)
             if (const uint8_t* flags = activeRow (m, vn); flags != nullptr && (flags[startSample] != 0 || flags[last] != 0))
                 return false;
-        return silentOf (i);
+        return true;
     };
     // An unmodulated mix-in is the parameter's own value for every voice: read once. A modulated
     // one is evaluated per voice in each pass, as often as ever: a drift source steps its random
@@ -550,6 +554,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     bool routed = false, allSilent = true;
     // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
     bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
+    // The voices of the first sixteen that are not skipped, in voice order: the passes below visit
+    // only those (most voices of a small call are idle, and each visit of one cost as much as the
+    // work of a playing one).
+    int playing[kNumVoices];
+    int numPlaying = 0;
     for (size_t i = 0; i < numVoicesListed; ++i)
     {
         bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
@@ -566,6 +575,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         voiceSkipped = skipped (i);
         if (voiceSkipped)
             continue;
+        if (i < (size_t) kNumVoices)
+            playing[numPlaying++] = (int) i;
         const float mix = mixIn (vn);
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
@@ -584,29 +595,40 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     filterScratchBuffer.clear (0, scratch);
     if (gathered > 0)
     {
-        FilterBankVoice bankVoices[16];
-        int count = 0;
-        // Over one of the bank's sub-blocks, a voice skipped here is one the bank leaves alone (it
-        // asks the same of the same samples): it is handed no buffer. Taking the write pointers
-        // marked the voice's cleared buffer as holding sound, so it was cleared again, here and by
-        // the next block's resize, at every call.
-        const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
-        for (size_t i = 0; i < numVoicesListed && count < 16; ++i)
-        {
-            const int vn = numberOf (i);
+        // The bank's entries are its own storage, written anew here where the bank reads them: a
+        // table of sixteen built from nothing at every call cost more than the entries' contents.
+        FilterBankVoice* bankVoices = poly->filterBank.engineVoices;
+        const int count = (int) std::min (numVoicesListed, (size_t) CQUOXFilterBank::kNumVoices);
+        auto handBuffers = [&] (int i) {
+            const int vn = listed[i].number;
             auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
-            const bool leftAlone = oneBankSubBlock && count < kNumVoices && skippedVoice[count];
-            auto& entry = bankVoices[count++];
-            entry.vcf = &noteAt (i)->filterStates[s];
-            entry.silent = silentOf (i);
-            // The bank reads nothing else of a voice without buffers.
-            if (leftAlone)
-                continue;
+            auto& entry = bankVoices[i];
             entry.buffer[0] = in.getWritePointer (0);
             entry.buffer[1] = in.getWritePointer (1);
-            for (int m = 0; m < 5; ++m)
-                entry.activity[m] = activeRow (m, vn);
+            entry.bufferIsClear = nullptr;
+            // The bank reads the rows of a silent voice only.
+            if (listed[i].silent)
+                for (int m = 0; m < 5; ++m)
+                    entry.activity[m] = activeRow (m, vn);
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            auto& entry = bankVoices[i];
+            entry.vcf = &listed[i].note->filterStates[s];
+            entry.silent = listed[i].silent;
+            entry.buffer[0] = entry.buffer[1] = nullptr;
         }
+        // Over one of the bank's sub-blocks, a voice skipped here is one the bank leaves alone (it
+        // asks the same of the same samples): it is handed no buffer, and the bank reads nothing
+        // else of it. Taking the write pointers marked the voice's cleared buffer as holding sound,
+        // so it was cleared again, here and by the next block's resize, at every call.
+        const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
+        if (oneBankSubBlock)
+            for (int k = 0; k < numPlaying; ++k)
+                handBuffers (playing[k]);
+        else
+            for (int i = 0; i < count; ++i)
+                handBuffers (i);
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
         poly->filterBank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch);
@@ -614,10 +636,13 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     const SourceList drySources = listSources (false);
-    for (size_t i = 0; i < numVoicesListed; ++i)
+    // The playing voices of the first sixteen, then any beyond them, in voice order: the dry parts
+    // add into one buffer, so the order of the sums stays as it was.
+    for (int k = 0, n = numPlaying + (int) (numVoicesListed > (size_t) kNumVoices ? numVoicesListed - (size_t) kNumVoices : 0); k < n; ++k)
     {
+        const size_t i = k < numPlaying ? (size_t) playing[k] : (size_t) (kNumVoices + k - numPlaying);
         const int vn = numberOf (i);
-        if (i >= (size_t) kNumVoices ? skipped (i) : skippedVoice[i])
+        if (i >= (size_t) kNumVoices && skipped (i))
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
