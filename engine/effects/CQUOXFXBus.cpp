@@ -404,6 +404,7 @@ void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) 
         filters[1],            filters[1],            filters[2],            filters[2],
         buffers.fxBusBuffers[0], buffers.fxBusBuffers[1]
     };
+    // Bits 0 to 13 are all that routingOf gives; no other bit names a source.
     for (uint32_t bits = routed & 0x3fffu; bits != 0; bits &= bits - 1)
         addSource (bus, sourceOfBit[__builtin_ctz (bits)], buffers.numSamples);
 }
@@ -428,10 +429,8 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     std::atomic<float>* const monoFrequencies[3] = { params.m_fMBMonoFrequency, params.m_fMBMonoFrequency_Bus2,
                                                      params.m_fMBMonoFrequency_Bus3 };
     auto* monoFrequencyValue = monoFrequencies[busIndex];
-    const float monoFrequency = monoFrequencyValue != nullptr
-                                    ? settings->getParameterValueWithMatrixModulation (
-                                          monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, &position, nullptr)
-                                    : 0.0f;
+    // The raw value unless a matrix slot aims at it (0 for a missing parameter), as the matrix gives it.
+    const float monoFrequency = modulatedValue (settings, monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, position);
 
     gather (buffers, *busBuffer);
 

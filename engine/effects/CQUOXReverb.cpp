@@ -152,10 +152,7 @@ void CQUOXReverb::bindValues() noexcept
         { m_fReverbPredelay, kDestinationPredelay }, { m_fReverbDamping, kDestinationDamping }
     };
     for (int k = 0; k < 8; ++k)
-    {
-        m_values[k].value = sources[k].first;
-        m_values[k].destination = sources[k].second;
-    }
+        m_values[k].bind (sources[k].first, sources[k].second, m_settings);
 }
 
 void CQUOXReverb::sizeRoomLines()

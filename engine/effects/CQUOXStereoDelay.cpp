@@ -103,10 +103,7 @@ void CQUOXStereoDelay::bindValues() noexcept
         { &m_highcutValue, { m_fDelayHighcut, kDestinationHighcut } }
     };
     for (const auto& [value, source] : values)
-    {
-        value->value = source.first;
-        value->destination = source.second;
-    }
+        value->bind (source.first, source.second, m_settings);
 }
 
 void CQUOXStereoDelay::resetLines() noexcept
