@@ -206,6 +206,45 @@ void applyPanGainRamps (float* left, float* right, int n, float leftA, float lef
     }
 }
 
+// A source's channel gains over n samples (each a line from A to B, as applyPanGainRamps), after the
+// voice gain where it is modulated, and then its amplitude envelope where one is given.
+inline __attribute__ ((always_inline)) void applySourceGains (float* left, float* right, int n, float leftA, float leftB, float rightA,
+                                                              float rightB, const float* voiceGain, const float* env) noexcept
+{
+    // A pan and gain that stand still and no voice gain: two constant gains, without a call, and
+    // with the envelope where it is taken here.
+    if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
+    {
+        if (env != nullptr)
+        {
+            applyConstantGainAndEnvelope (left, n, leftA, env);
+            applyConstantGainAndEnvelope (right, n, rightA, env);
+        }
+        else
+        {
+            applyConstantGain (left, n, leftA);
+            applyConstantGain (right, n, rightA);
+        }
+    }
+    else
+    {
+        // The voice gain, where modulated, in the pan law's pass.
+        applyPanGainRamps (left, right, n, leftA, leftB, rightA, rightB, voiceGain);
+        if (env != nullptr)
+        {
+            multiplyBy (left, env, n);
+            multiplyBy (right, env, n);
+        }
+    }
+}
+
+float asFloat (uint32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
 } // namespace
 
 CQUOXParamState& CQUOXSingleNote::params() const
@@ -290,6 +329,7 @@ void CQUOXSingleNote::prepare()
 
 void CQUOXSingleNote::setupOscillators()
 {
+    forgetSteadyVoice();
     auto& P = params();
     int total = isOn (P.m_bNoiseOnOff) ? 1 : 0;
     for (int b = 0; b < 4; ++b)
@@ -343,6 +383,7 @@ void CQUOXSingleNote::takeUnisonDetune (int bank, int n, const float* factors)
 
 void CQUOXSingleNote::setPortamentoTime (float ms)
 {
+    forgetSteadyVoice();
     const int sr = settings->m_iSampleRate;
     for (auto& osc : oscillators)
         osc.glide.reset ((int) std::floor ((double) osc.sampleRate * (double) ms * 0.001));
@@ -352,6 +393,7 @@ void CQUOXSingleNote::setPortamentoTime (float ms)
 
 void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
 {
+    forgetSteadyVoice();
     auto glideRamp = [immediate] (QUOXLinearRamp& ramp, float start) {
         if (immediate)
         {
@@ -402,6 +444,7 @@ void CQUOXSingleNote::glideToNote (int fromNote, bool immediate)
 
 void CQUOXSingleNote::resetRamps()
 {
+    forgetSteadyVoice();
     const double fs = settings->m_iSampleRate;
     auto steps = [fs] (double seconds) { return (int) std::floor (seconds * fs); };
     auto reset = [] (QUOXLinearRamp& r, int length) {
@@ -440,6 +483,7 @@ bool CQUOXSingleNote::canPlaySound (QUOXSynthesiserSound*)
 
 void CQUOXSingleNote::captureTail()
 {
+    forgetSteadyVoice();
     auto& P = params();
     tail.active = false;
     for (int b = 0; b < 4; ++b)
@@ -467,6 +511,7 @@ void CQUOXSingleNote::captureTail()
 void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitchWheel, bool legato, float velocity)
 {
     resting = false;
+    forgetSteadyVoice();
     auto& P = params();
     bool legatoStart = legato;
     if (legato && settings->m_iPolyVoices.load() == 1 && vca.anyNeededFastReleasing() && ! vca.released)
@@ -579,6 +624,7 @@ void CQUOXSingleNote::startNote (int note, QUOXSynthesiserSound* sound, int pitc
 
 void CQUOXSingleNote::stopNote (float velocity, bool allowTailOff)
 {
+    forgetSteadyVoice();
     if (! allowTailOff && isVoiceActive())
         vca.releaseEnvelopes();
     if (! isVoiceActive())
@@ -598,6 +644,7 @@ void CQUOXSingleNote::stopNote (float velocity, bool allowTailOff)
 
 void CQUOXSingleNote::clearCurrentNote()
 {
+    forgetSteadyVoice();
     if (currentNote == -1)
         return;
     currentNote = -1;
@@ -612,6 +659,7 @@ void CQUOXSingleNote::clearCurrentNote()
 
 void CQUOXSingleNote::releaseVoiceResources()
 {
+    forgetSteadyVoice();
     // An ended voice holds no table, so a pending swap never waits for it.
     for (int b = 0; b < 4; ++b)
     {
@@ -630,6 +678,7 @@ void CQUOXSingleNote::pitchWheelMoved (int value, bool global)
         settings->m_bGlobalPitchBendCentred = value == 8192;
         return;
     }
+    forgetSteadyVoice();
     const float range = (float) settings->m_iMPEBendRange.load();
     bendFactor = value == 8192 ? 1.0f : std::exp2 (((float) value * 0.000061035156f - 0.5f) * range / 12.0f);
     for (auto& osc : oscillators)
@@ -700,6 +749,7 @@ bool CQUOXSingleNote::keepsSteadyPanGains() const noexcept
 
 void CQUOXSingleNote::forgetSteadyPanGains() noexcept
 {
+    forgetSteadyVoice();
     for (auto& s : steadyPanGains)
         s.valid = false;
 }
@@ -722,6 +772,61 @@ bool CQUOXSingleNote::bankPitchStands (int b, bool pitchModulated, bool gliding)
     const float c = (params().*oscCents[b])->load (std::memory_order_relaxed);
     return c == cr.target && quoxBitsOf (osc.cents) == quoxBitsOf (cr.target) && quoxBitsOf (osc.frequencyModulation) == 0
            && osc.holdsIncrements (bankOscCount[b]);
+}
+
+// A bank left off follows its table; one rendered is counted and takes the voice's bends.
+inline __attribute__ ((always_inline)) bool CQUOXSingleNote::takesBank (int b, unsigned rendered, float globalBend)
+{
+    if ((rendered >> b & 1u) == 0)
+    {
+        followBankTable (b, false);
+        return false;
+    }
+    ++poly->voicesRendered;
+    oscillators[b].globalPitchBend = globalBend;
+    oscillators[b].pitchBend = bendFactor;
+    return true;
+}
+
+// The bank's stereo spread over its sub-block, where it spreads.
+inline __attribute__ ((always_inline)) void CQUOXSingleNote::spreadBank (juce::AudioBuffer<float>& out, int b, int startSample,
+                                                                         int numSamples) noexcept
+{
+    const float spread = bankSpread[b];
+    if (spread != 1.0f)
+        applySpread (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, spread);
+}
+
+inline __attribute__ ((always_inline)) void CQUOXSingleNote::applyEnvelope (juce::AudioBuffer<float>& out, const float* env, int startSample,
+                                                                            int numSamples) noexcept
+{
+    multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
+    multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
+}
+
+// The amplitude envelopes of the rendered banks above the lowest (whose envelope its gains took).
+inline __attribute__ ((always_inline)) void CQUOXSingleNote::applyBankEnvelopes (RoutingBuffers& buffers, unsigned rendered, int startSample,
+                                                                                 int numSamples)
+{
+    auto& P = params();
+    for (unsigned m = rendered & (rendered - 1); m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        applyEnvelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber], amplitudeEnvelope (buffers, P.*oscVCAEnv[b], startSample),
+                       startSample, numSamples);
+    }
+}
+
+// The voice's banks added into the banks' sums over all voices.
+inline __attribute__ ((always_inline)) void CQUOXSingleNote::addBankSums (RoutingBuffers& buffers, unsigned summed, int startSample,
+                                                                          int numSamples)
+{
+    for (unsigned m = summed; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber],
+                                   startSample, numSamples, 1.0f);
+    }
 }
 
 void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples)
@@ -750,11 +855,26 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     if (! running || totalOscillatorCount == 0)
     {
         tail.active = false;
+        forgetSteadyVoice();
         endVoice();
         return;
     }
 
     settings->storeModMatrixPosition ({ v, startSample });
+
+    // The inputs are gathered before anything reads them: a value that moves while this call works
+    // can only leave the record at the old value, which the next call then finds changed. Where
+    // the pitch or the voice gain has a route the record is neither kept nor used.
+    const bool pitchAndGainUnmodulated = settings->voiceDestinationUnmodulated (1) && settings->voiceDestinationUnmodulated (2);
+    unsigned steadyRendered = 0;
+    if (pitchAndGainUnmodulated && rendersSteadily (steadyRendered))
+    {
+        renderSteadyVoiceBlock (buffers, startSample, numSamples, steadyRendered);
+        return;
+    }
+    uint32_t steadyInputs[SteadyVoice::kMaxInputs];
+    const int numSteadyInputs
+        = pitchAndGainUnmodulated ? visitSteadyInputs ([&] (int i, uint32_t bits) { steadyInputs[i] = bits; }, steadyRendered) : 0;
 
     // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
     unsigned rendered = 0;
@@ -828,10 +948,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     }
 
     // The amplitude envelope a source's choice names, over the sub-block.
-    auto envelopeOf = [&] (std::atomic<float>* choice) {
-        const int m = juce::jlimit (0, 4, asInt (choice));
-        return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getReadPointer (0, startSample);
-    };
+    auto envelopeOf = [&] (std::atomic<float>* choice) { return amplitudeEnvelope (buffers, choice, startSample); };
 
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
     // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
@@ -886,33 +1003,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             steady.left = leftB;
             steady.right = rightB;
         }
-        float* left = out.getWritePointer (0, startSample);
-        float* right = out.getWritePointer (1, startSample);
-        // A pan and gain that stand still and no voice gain: two constant gains, without a call, and
-        // with the envelope where it is taken here.
-        if (voiceGain == nullptr && leftA == leftB && rightA == rightB)
-        {
-            if (env != nullptr)
-            {
-                applyConstantGainAndEnvelope (left, numSamples, leftA, env);
-                applyConstantGainAndEnvelope (right, numSamples, rightA, env);
-            }
-            else
-            {
-                applyConstantGain (left, numSamples, leftA);
-                applyConstantGain (right, numSamples, rightA);
-            }
-        }
-        else
-        {
-            // The voice gain, where modulated, in the pan law's pass.
-            applyPanGainRamps (left, right, numSamples, leftA, leftB, rightA, rightB, voiceGain);
-            if (env != nullptr)
-            {
-                multiplyBy (left, env, numSamples);
-                multiplyBy (right, env, numSamples);
-            }
-        }
+        applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, leftA, leftB, rightA,
+                          rightB, voiceGain, env);
         if (lastLeft != nullptr)
         {
             *lastLeft = leftB;
@@ -922,15 +1014,9 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     for (int b = 3; b >= 0; --b)
     {
-        if ((rendered >> b & 1u) == 0)
-        {
-            followBankTable (b, false);
+        if (! takesBank (b, rendered, globalBend))
             continue;
-        }
-        ++poly->voicesRendered;
         auto& osc = oscillators[b];
-        osc.globalPitchBend = globalBend;
-        osc.pitchBend = bendFactor;
         BankPitchUpdate pitch;
         pitch.pitchModulated = pitchModulated;
         pitch.gliding = gliding;
@@ -961,11 +1047,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
         // Spread, gain and pan right away: the bank below may take this one as its FM source.
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
-        float* left = out.getWritePointer (0, startSample);
-        float* right = out.getWritePointer (1, startSample);
-        const float spread = bankSpread[b];
-        if (spread != 1.0f)
-            applySpread (left, right, numSamples, spread);
+        spreadBank (out, b, startSample, numSamples);
         // No bank below the lowest one rendered takes it as an FM source: its envelope is taken in
         // the gains' pass, as the envelopes below would take it (nothing reads the samples between).
         const bool lowest = b == lowestBank (rendered);
@@ -1008,15 +1090,9 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     // Amplitude envelopes (the lowest bank's is taken already), then the sums over all voices.
     auto envelope = [&] (juce::AudioBuffer<float>& out, std::atomic<float>* choice) {
-        const float* env = envelopeOf (choice);
-        multiplyBy (out.getWritePointer (0, startSample), env, numSamples);
-        multiplyBy (out.getWritePointer (1, startSample), env, numSamples);
+        applyEnvelope (out, envelopeOf (choice), startSample, numSamples);
     };
-    for (unsigned m = rendered & (rendered - 1); m != 0; m &= m - 1)
-    {
-        const int b = lowestBank (m);
-        envelope (buffers.perVoiceOscBuffers[(size_t) b][(size_t) v], P.*oscVCAEnv[b]);
-    }
+    applyBankEnvelopes (buffers, rendered, startSample, numSamples);
     if (tail.active)
         renderTail (buffers, startSample, numSamples);
     // The banks summed: those rendered and those an old note's tail sounded in (the counts are
@@ -1025,12 +1101,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     if ((tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) > 0)
         for (int b = 0; b < 4; ++b)
             summed |= tail.count[b] > 0 ? 1u << b : 0u;
-    for (unsigned m = summed; m != 0; m &= m - 1)
-    {
-        const int b = lowestBank (m);
-        RoutingBuffers::addScaled (buffers.oscBuffers[(size_t) b], startSample, buffers.perVoiceOscBuffers[(size_t) b][(size_t) v],
-                                   startSample, numSamples, 1.0f);
-    }
+    addBankSums (buffers, summed, startSample, numSamples);
     if (noiseSounds)
     {
         auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];
@@ -1044,6 +1115,147 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         RoutingBuffers::addScaled (buffers.samplerBuffer, startSample, out, startSample, numSamples, 1.0f);
     }
     firstBlock = false;
+    if (numSteadyInputs > 0)
+        keepSteadyVoice (steadyInputs, numSteadyInputs, steadyRendered, globalBend);
+    else
+        forgetSteadyVoice();
+}
+
+const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, const std::atomic<float>* choice,
+                                                 int startSample) const noexcept
+{
+    const int m = juce::jlimit (0, 4, asInt (choice));
+    return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) voiceNumber].getReadPointer (0, startSample);
+}
+
+template <typename Visit>
+int CQUOXSingleNote::visitSteadyInputs (Visit&& visit, unsigned& rendered) const noexcept
+{
+    auto& P = params();
+    auto bitsOf = [] (const std::atomic<float>* p) { return quoxBitsOf (p->load (std::memory_order_relaxed)); };
+    // A bank renders where it is on, whatever its count (which is at least 1 then): the count of
+    // a bank that is off reads nothing.
+    unsigned banks = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        const float on = (P.*oscOnOff[b])->load (std::memory_order_relaxed);
+        visit (b, quoxBitsOf (on));
+        banks |= on == 1.0f ? 1u << b : 0u;
+    }
+    visit (4, bitsOf (P.m_bNoiseOnOff));
+    visit (5, bitsOf (P.m_bSamplerOnOff));
+    visit (6, bitsOf (P.m_fPortamento));
+    visit (7, settings->m_bGlobalPitchBendCentred.load (std::memory_order_relaxed) ? 1u : 0u);
+    visit (8, quoxBitsOf (settings->m_fGlobalPitchBend.load (std::memory_order_relaxed)));
+    visit (9, (uint32_t) settings->m_iBendRange.load (std::memory_order_relaxed));
+    visit (10, quoxBitsOf (bendFactor));
+    static_assert (SteadyVoice::kFixedInputs == 11, "the fixed inputs above");
+    int n = SteadyVoice::kFixedInputs;
+    for (unsigned m = banks; m != 0; m &= m - 1, n += SteadyVoice::kInputsPerBank)
+    {
+        const int b = lowestBank (m);
+        visit (n, (uint32_t) oscillators[b].numOscillators);
+        visit (n + 1, bitsOf (P.*oscSpread[b]));
+        visit (n + 2, bitsOf (P.*oscPan[b]));
+        visit (n + 3, bitsOf (P.*oscGain[b]));
+        visit (n + 4, bitsOf (P.*oscCents[b]));
+        visit (n + 5, bitsOf (P.*oscVCAEnv[b]));
+    }
+    rendered = banks;
+    return n;
+}
+
+bool CQUOXSingleNote::rendersSteadily (unsigned& rendered) const noexcept
+{
+    const auto& kept = steadyVoice;
+    if (! kept.valid || firstBlock || ! skipsStandingPitch || tail.active || pitchModRamp.stepsLeft > 0)
+        return false;
+    // The inputs compared as they are read: one pass, nothing stored.
+    uint32_t differs = 0;
+    const int numInputs = visitSteadyInputs ([&] (int i, uint32_t bits) { differs |= bits ^ kept.inputs[i]; }, rendered);
+    if (differs != 0 || numInputs != kept.numInputs || shownSamplerCount.load() != 0)
+        return false;
+    // The routes are read anew at every call: a matrix change reaches the voice at once.
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        if (! (settings->voiceDestinationUnmodulated (gainDestination[b]) & settings->voiceDestinationUnmodulated (panDestination[b])
+               & settings->voiceDestinationUnmodulated (centsDestination[b]) & settings->voiceDestinationUnmodulated (detuneDestination[b])
+               & settings->voiceDestinationUnmodulated (spreadDestination[b])))
+            return false;
+    }
+    // The oscillators' own inputs (their tuning, bends, detune and switches) are theirs to prove.
+    for (unsigned m = rendered; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        if (! oscillators[b].holdsIncrements (bankOscCount[b]))
+            return false;
+    }
+    return true;
+}
+
+void CQUOXSingleNote::keepSteadyVoice (const uint32_t* inputs, int numInputs, unsigned rendered, float globalBend) noexcept
+{
+    auto& kept = steadyVoice;
+    kept.valid = false;
+    // What the next call's set-up would check before it takes each standing step, with the inputs
+    // as gathered: a ramp at rest at the value it would be given, a gain kept for it, a pitch that
+    // gave it already, no tail, noise, sampler or glide.
+    if (firstBlock || ! skipsStandingPitch || tail.active || (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) != 0
+        || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0
+        || asFloat (inputs[4]) == 1.0f || asFloat (inputs[5]) == 1.0f || asFloat (inputs[6]) > 0.0f)
+        return;
+    int i = SteadyVoice::kFixedInputs;
+    for (unsigned m = rendered; m != 0; m &= m - 1, i += SteadyVoice::kInputsPerBank)
+    {
+        const int b = lowestBank (m);
+        const int count = juce::jlimit (1, 24, (int) inputs[i]);
+        const float spread = asFloat (inputs[i + 1]) * 0.01f;
+        const float panTarget = asFloat (inputs[i + 2]) * 0.01f;
+        const float gainTarget = asFloat (inputs[i + 3]) * 0.01f;
+        const float cents = asFloat (inputs[i + 4]);
+        const auto& cr = centsRamp[b];
+        const auto& osc = oscillators[b];
+        const auto& steady = steadyPanGains[b];
+        if (count != bankOscCount[b] || quoxBitsOf (spread) != quoxBitsOf (bankSpread[b]))
+            return;
+        if (cr.stepsLeft > 0 || ! (cents == cr.target) || quoxBitsOf (osc.cents) != quoxBitsOf (cr.target)
+            || quoxBitsOf (osc.frequencyModulation) != 0)
+            return;
+        if (! steady.valid || ! standsAt (bankPanRamp[b], panTarget) || ! standsAt (bankGainRamp[b], gainTarget)
+            || steady.panBits != quoxBitsOf (panTarget) || steady.gainBits != quoxBitsOf (gainTarget) || steady.unison != count)
+            return;
+    }
+    std::copy (inputs, inputs + numInputs, kept.inputs);
+    kept.numInputs = numInputs;
+    kept.globalBend = globalBend;
+    kept.valid = true;
+}
+
+void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered)
+{
+    auto& P = params();
+    const int v = voiceNumber;
+    pitchRunTaken = false;
+    for (int b = 3; b >= 0; --b)
+    {
+        if (! takesBank (b, rendered, steadyVoice.globalBend))
+            continue;
+        // The pitch stands: its update is skipped, as the full set-up finds.
+        ++standingPitchSkips;
+        renderBankOscillators (buffers, b, startSample, numSamples, nullptr);
+        centsRamp[b].skip (numSamples - 1);
+        auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
+        spreadBank (out, b, startSample, numSamples);
+        const auto& steady = steadyPanGains[b];
+        applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, steady.left, steady.left, steady.right, steady.right, nullptr,
+                          b == lowestBank (rendered) ? amplitudeEnvelope (buffers, P.*oscVCAEnv[b], startSample) : nullptr);
+        lastPanGainLeft[b] = steady.left;
+        lastPanGainRight[b] = steady.right;
+    }
+    pitchModRamp.skip (numSamples);
+    applyBankEnvelopes (buffers, rendered, startSample, numSamples);
+    addBankSums (buffers, rendered, startSample, numSamples);
 }
 
 void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int numSamples)

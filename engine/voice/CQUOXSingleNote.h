@@ -99,7 +99,10 @@ public:
     // Whether the voice keeps channel gains of a source whose ramps stand still, and (for tests
     // that compare with a voice working them out at every call) forgetting them.
     bool keepsSteadyPanGains() const noexcept;
+    // Forgets the steady voice record too (see SteadyVoice): the next call works its set-up out.
     void forgetSteadyPanGains() noexcept;
+    // Whether the last call kept the voice's steady record, which the next call may render from.
+    bool keepsSteadyVoice() const noexcept { return steadyVoice.valid; }
     // A bank whose pitch update would leave everything as it stands skips it (see bankPitchStands).
     // Tests turn the skip off, for a voice that updates at every sub-block, and count the skips.
     bool skipsStandingPitch = true;
@@ -274,6 +277,45 @@ private:
     void retireParkedTables (int bank, CQUOXOscillatorBank* bankToUse);
     void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
+
+    // What a voice's set-up reads from outside the voice at every call: the raw bits of the
+    // parameters, bends and counts it works from. A call that ends with every ramp of the voice at
+    // rest, no route, glide, tail, noise or sampler, keeps them; the next call gathers them again
+    // and, where all are the same bits, renders the banks with the gains and pitch it left (the
+    // sample work alone), instead of proving each step of the set-up anew. Anything that changes
+    // the voice's own state from outside a render forgets the record.
+    struct SteadyVoice
+    {
+        static constexpr int kFixedInputs = 11;
+        static constexpr int kInputsPerBank = 6;
+        static constexpr int kMaxInputs = kFixedInputs + 4 * kInputsPerBank;
+        bool valid = false;
+        int numInputs = 0;
+        float globalBend = 1.0f;
+        uint32_t inputs[kMaxInputs] {};
+    };
+    SteadyVoice steadyVoice;
+    void forgetSteadyVoice() noexcept { steadyVoice.valid = false; }
+    // Reads the inputs in their fixed order, visit (index, bits) for each, and gives the banks they
+    // render; returns how many there are.
+    template <typename Visit>
+    int visitSteadyInputs (Visit&& visit, unsigned& rendered) const noexcept;
+    // The kept record holds the inputs as they stand now, and the voice's state and routes stand as
+    // the call that kept it left them; `rendered` is then the banks to render.
+    bool rendersSteadily (unsigned& rendered) const noexcept;
+    // After a call of the full set-up: keeps the inputs gathered at its start where the call left
+    // the voice in a state the next call with the same inputs would find standing.
+    void keepSteadyVoice (const uint32_t* inputs, int numInputs, unsigned rendered, float globalBend) noexcept;
+    // The sub-block of a voice whose record holds: what the full set-up would do with every step
+    // standing, in the same order.
+    void renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered);
+    bool takesBank (int bank, unsigned rendered, float globalBend);
+    void spreadBank (juce::AudioBuffer<float>& out, int bank, int startSample, int numSamples) noexcept;
+    static void applyEnvelope (juce::AudioBuffer<float>& out, const float* env, int startSample, int numSamples) noexcept;
+    void applyBankEnvelopes (RoutingBuffers& buffers, unsigned rendered, int startSample, int numSamples);
+    void addBankSums (RoutingBuffers& buffers, unsigned summed, int startSample, int numSamples);
+    // The amplitude envelope a source's choice names, from startSample on.
+    const float* amplitudeEnvelope (const RoutingBuffers& buffers, const std::atomic<float>* choice, int startSample) const noexcept;
 
     // The pan law's cosine and sine of the angle a source last stood at: a pan that does not move
     // asks for the same two values at every sub-block, which at blocks of a few samples cost more

@@ -1,8 +1,8 @@
 // A held voice keeps what its set-up worked out from call to call while nothing it reads moves (its
-// sources' channel gains while their pan and gain ramps stand still). Each input of that set-up
-// moved between two calls must give what a voice that works everything out afresh at every call
-// gives, to the bit: the same processor and history, with the kept values thrown away before each
-// call.
+// sources' channel gains while their pan and gain ramps stand still, and the record of its inputs
+// that lets a call whose inputs all stand skip the set-up). Each input of that set-up moved between
+// two calls must give what a voice that works everything out afresh at every call gives, to the
+// bit: the same processor and history, with the kept values thrown away before each call.
 #include "bench/voice/VoiceScenarios.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXXperience.h"
@@ -31,6 +31,7 @@ struct VoiceChange
     void (*change) (Processor&); // at kChangeAt, between two calls
     std::vector<VoiceRenderHarness::Event> (*notesAtChange)();
     void (*changeBack) (Processor&) = nullptr; // a few calls later, while the ramps still move
+    bool recordBefore = true; // the held chord's voices keep their steady record before the change
 };
 
 void nothing (Processor&) {}
@@ -48,14 +49,48 @@ const VoiceChange voiceChanges[] = {
     { "UnisonCount", nothing, [] (Processor& p) { p.setParameterText ("m_iNumOscs_OscA", "3", false); }, noNotes },
     { "SecondBankOn", nothing, [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "On", false); }, noNotes },
     { "NoisePanWhileOn", [] (Processor& p) { p.setParameterText ("m_bNoiseOnOff", "On", false); },
-      [] (Processor& p) { paramsOf (p).m_fNoisePan->store (70.0f); }, noNotes },
+      [] (Processor& p) { paramsOf (p).m_fNoisePan->store (70.0f); }, noNotes, nullptr, false },
     { "NoiseGainWhileOn", [] (Processor& p) { p.setParameterText ("m_bNoiseOnOff", "On", false); },
-      [] (Processor& p) { p.setParameterText ("m_fNoiseGain", "30", false); }, noNotes },
+      [] (Processor& p) { p.setParameterText ("m_fNoiseGain", "30", false); }, noNotes, nullptr, false },
+    { "SpreadDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fSpread_OscA->store (35.0f); }, noNotes },
+    { "SpreadHostAutomation", nothing, [] (Processor& p) { p.setParameterText ("m_fSpread_OscA", "80", false); }, noNotes },
+    { "CentsDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscCents_OscA->store (-23.0f); }, noNotes },
+    { "AmplitudeEnvelopeChoice", nothing, [] (Processor& p) { paramsOf (p).m_uVCAEnv_OscA->store (1.0f); }, noNotes },
+    { "NoiseOnDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bNoiseOnOff->store (1.0f); }, noNotes },
+    { "SamplerOnDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bSamplerOnOff->store (1.0f); }, noNotes },
+    { "PortamentoDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fPortamento->store (150.0f); },
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOn (1, 59, (juce::uint8) 80) } }; } },
+    { "SecondBankOnDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscB->store (1.0f); }, noNotes },
+    { "FirstBankOffDirectWrite", [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "On", false); },
+      [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscA->store (0.0f); }, noNotes },
+    { "GlobalPitchBend", nothing, [] (Processor& p) {
+          auto& s = p.engine.m_settingsObject;
+          s.m_fGlobalPitchBend.store (0.75f);
+          s.m_bGlobalPitchBendCentred.store (false);
+      },
+      noNotes },
+    { "BendRangeWhileBent", nothing, [] (Processor& p) {
+          auto& s = p.engine.m_settingsObject;
+          s.m_fGlobalPitchBend.store (1.25f);
+          s.m_bGlobalPitchBendCentred.store (false);
+      },
+      noNotes, [] (Processor& p) { p.engine.m_settingsObject.m_iBendRange.store (5); } },
+    // The notes' start centres the bend: it is bent at the change, and moved while bent after it.
+    { "GlobalPitchBendMovesWhileBent", nothing, [] (Processor& p) {
+          auto& s = p.engine.m_settingsObject;
+          s.m_fGlobalPitchBend.store (1.25f);
+          s.m_bGlobalPitchBendCentred.store (false);
+      },
+      noNotes, [] (Processor& p) { p.engine.m_settingsObject.m_fGlobalPitchBend.store (0.8f); } },
+    { "PitchWheelMessage", nothing, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::pitchWheel (1, 11000) } }; } },
+    { "MatrixRoutesSpread", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscASpread", "40"); }, noNotes },
+    { "MatrixRoutesPitch", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "Pitch", "10"); }, noNotes },
     { "MatrixRoutesPan", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "60"); }, noNotes },
     { "MatrixRoutesGain", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "MSEG2Env", "OscAGain", "-40"); }, noNotes },
     { "MatrixRoutesVoiceGain", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "VoiceGain", "50"); }, noNotes },
     { "MatrixRoutingCleared", [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "60"); },
-      [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); }, noNotes },
+      [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); }, noNotes, nullptr, false },
     { "NoteRelease", nothing, nothing,
       [] {
           return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOff (1, 52) },
@@ -126,7 +161,25 @@ bool anyKept (Processor& p)
     return false;
 }
 
-VoiceRenderHarness::Render renderCase (const Case& c, bool afresh, bool* kept)
+// Voices that sound, and those of them that kept their steady record at the last call.
+struct Records
+{
+    int sounding = 0, kept = 0;
+};
+
+Records recordsOf (Processor& p)
+{
+    Records r;
+    for (auto* v : p.engine.poly.singleNotes)
+        if (v != nullptr && v->isVoiceActive())
+        {
+            ++r.sounding;
+            r.kept += v->keepsSteadyVoice() ? 1 : 0;
+        }
+    return r;
+}
+
+VoiceRenderHarness::Render renderCase (const Case& c, bool afresh, bool* kept, Records* recordsBefore = nullptr)
 {
     auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
     VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
@@ -147,6 +200,8 @@ VoiceRenderHarness::Render renderCase (const Case& c, bool afresh, bool* kept)
         // Before the change or, where a routing moved the ramps until then, at the end.
         if (kept != nullptr && (done == changeAt || done == kLength))
             *kept = *kept || anyKept (*p);
+        if (recordsBefore != nullptr && done == changeAt)
+            *recordsBefore = recordsOf (*p);
         if (done == changeAt)
             c.change->change (*p);
         if (done == changeAt + 4 * c.block && c.change->changeBack != nullptr)
@@ -165,10 +220,14 @@ TEST_P (VoiceInputChangeBetweenCalls, RendersAsAVoiceThatWorksItsSetUpOutAtEvery
 {
     const auto& c = GetParam();
     bool kept = false;
-    const auto held = renderCase (c, false, &kept);
+    Records recordsBefore;
+    const auto held = renderCase (c, false, &kept, &recordsBefore);
     const auto afresh = renderCase (c, true, nullptr);
     // The kept values were in use when the input moved (or once it had), or the case tests nothing.
     EXPECT_TRUE (kept) << c.change->name;
+    // Every voice of the held chord renders from its record up to the change, where the patch allows one.
+    EXPECT_GT (recordsBefore.sounding, 0) << c.change->name;
+    EXPECT_EQ (recordsBefore.kept, c.change->recordBefore ? recordsBefore.sounding : 0) << c.change->name;
     ASSERT_EQ (held.left.size(), afresh.left.size());
     double energy = 0.0;
     for (float x : held.left)
