@@ -348,4 +348,13 @@ private:
         float left = 0.0f, right = 0.0f;
     };
     SteadyPanGain steadyPanGains[6];
+
+    // The bank renders' short route (CQUOXSingleNoteBanks.cpp) -------------------------------------
+    // A bank whose pitch stands, with no position, phase, morph, transform or table change under
+    // way and no cycle ending in the sub-block, plays its held position with its phases stepped on:
+    // the sub-block's render in a few checks and one call. False, with nothing changed, where any
+    // check fails (the full render then runs and finds everything as it was).
+    bool renderSteadyBank (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
+    // renderBankOscillators' full render, out of line: the short route does not set up its frame.
+    [[gnu::noinline]] void renderBankInFull (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);
 };

@@ -437,7 +437,86 @@ void CQUOXSingleNote::followBankTableChange (int b, CQUOXOscillatorBank* bank, b
 }
 
 //==============================================================================
+bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int startSample, int numSamples)
+{
+    // What the full render reads, checked against what it would leave as it stands, before
+    // anything is written. Each check names the step of the full render it stands for.
+    auto& osc = oscillators[b];
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    auto* table = bankWaveTable[b].get();
+    // No restart, no table to follow (followBankTable returns at once), a cycle under way whose
+    // state holds (isVoiceStateSteady without a state update), slot buffers that hold the range.
+    if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bankSegmentAtCycleStart[b]
+        || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
+        return false;
+    auto& P = params();
+    // No wave transform, as the last sub-block had none.
+    const int type = asInt (P.*wtfxType[b]);
+    if (type >= 1 || type != bankWTFXType[b])
+        return false;
+    // Phase, morph and position are the parameters' own values (no slot aims at them).
+    if (! settings->voiceDestinationUnmodulated (phaseDestination[b]) || ! settings->voiceDestinationUnmodulated (morphDestination[b])
+        || ! settings->voiceDestinationUnmodulated (wtPosDestination[b]))
+        return false;
+    // updateBankPhaseAndMorph: the phase ramp stands at the phase (an offset of 0, so the phases
+    // are held unwritten), the morph and rate give the length the position ramp has.
+    auto& pr = phaseRamp[b];
+    const float phase = (P.*oscPhase[b])->load (std::memory_order_relaxed);
+    const float morph = (P.*oscMorph[b])->load (std::memory_order_relaxed);
+    const auto& memo = morphLengthMemo[b];
+    auto& positionRamp = wtPosRamp[b];
+    if (pr.stepsLeft > 0 || ! (phase == pr.target) || pr.target * 0.01f != 0.0f || ! (morph == memo.morph)
+        || settings->m_iSampleRate != memo.sampleRate || memo.length != positionRamp.length || positionRamp.stepsLeft > 0
+        || ! (pr.target * 0.01f == bankPhaseOffset[b]))
+        return false;
+    // The position update, where one is due in the sub-block, sets the target the ramp has.
+    const int n = bankOscCount[b];
+    const int K = 10 * n - 9;
+    if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1
+        && ! ((P.*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f == positionRamp.target))
+        return false;
+    // No cycle of slot 0 ends in the sub-block: the first end lies past its last sample.
+    // (A carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call.)
+    const double carried = osc.phase[0];
+    const double start = carried >= 0.0 && carried < 1.0 ? carried + 0.0 : CQUOXOscillator::wrapPhaseExact (carried);
+    const double inc = (double) osc.phaseIncrement[0];
+    if (inc > 0.0 && inc < 1.0 && ! (((double) 1 - start) * (1.0 / inc) > (double) numSamples))
+        return false;
+    // A held position (which implies the steady state isVoiceStateSteady finds without a state update).
+    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
+    auto* position = table->heldStatePosition (osc, n, out, startSample, numSamples, voiceNumber);
+    if (position == nullptr)
+        return false;
+
+    // The steps of the full render that change anything, as it takes them.
+    ++osc.steadyRoutesTaken;
+    wtfxRamp[b].jump (0.0f);
+    bankWTFXValue[b] = 0.0f;
+    osc.holdPhases (n, startSample, numSamples);
+    out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
+    const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
+    bool changed = false;
+    table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
+                               voiceNumber, &changed);
+    bankSamplesSinceCycle[b] += numSamples;
+    // Ramps that stand: the full render's skips leave them where they are.
+    positionRamp.skip (numSamples);
+    wtfxRamp[b].skip (numSamples);
+    bankModCounter[b] = (bankModCounter[b] + numSamples) % juce::jmax (1, K);
+    osc.heldPhases.active = false;
+    if (changed)
+        bank->oscilloscopeChanged = true;
+    return true;
+}
+
 void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int startSample, int numSamples, BankPitchUpdate* pitch)
+{
+    if (pitch == nullptr && oscillators[b].takesSteadyRoute && renderSteadyBank (buffers, b, startSample, numSamples))
+        return;
+    renderBankInFull (buffers, b, startSample, numSamples, pitch);
+}
+
+void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int startSample, int numSamples, BankPitchUpdate* pitch)
 {
     auto& P = params();
     auto& osc = oscillators[b];

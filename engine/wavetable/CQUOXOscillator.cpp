@@ -973,6 +973,7 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
 }
 
 static_assert (HeldPhaseRun::kMaxSlots == CQUOXOscillator::kNumSlots);
+static_assert (QUOXWavetableKernels::kMaxRenderSlots == CQUOXOscillator::kNumSlots);
 
 void CQUOXOscillator::holdPhases (int numSlots, int startSample, int numSamples)
 {
@@ -983,8 +984,9 @@ void CQUOXOscillator::holdPhases (int numSlots, int startSample, int numSamples)
     heldPhases.numSamples = numSamples;
     heldPhases.numSlots = numSlots;
     heldPhases.span = kPhaseSpan;
-    QUOXWavetableKernels::holdSlotPhases (phase, phaseIncrement, numSlots, numSamples, kPhaseSpan, heldPhases.start,
-                                          heldPhases.increment);
+    // Every array here holds all the slots: the kernel takes whole vectors.
+    QUOXWavetableKernels::holdSlotPhasesOfWholeArrays (phase, phaseIncrement, numSlots, numSamples, kPhaseSpan, heldPhases.start,
+                                                       heldPhases.increment);
     std::fill (incrementBufferData[0] + startSample, incrementBufferData[0] + startSample + numSamples, phaseIncrement[0]);
     heldPhases.active = true;
 }

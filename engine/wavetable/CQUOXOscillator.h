@@ -196,6 +196,11 @@ public:
     float lastHighCut = 0.0f;
     float lastQ = 0.0f;
     float frequencyOffsetHz = 0.0f;
+    // A voice's bank that renders a held state takes a short route through its render while
+    // nothing that render reads moves. Tests turn the route off (for a bank that takes the full
+    // render at every call) and count the routes taken.
+    bool takesSteadyRoute = true;
+    uint32_t steadyRoutesTaken = 0;
 
 private:
     // What every slot's increment shares: the drift and glide switches and the tuning ratio.

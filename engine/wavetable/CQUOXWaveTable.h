@@ -147,6 +147,18 @@ public:
     // applies. False, having done nothing, where it does not apply (renderForVoice then renders).
     bool renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target, int startSample,
                           int numSamples, bool invert, int frequencyMode, int voice, bool* changed);
+    // renderHeldState in its two steps, for a caller that must know whether it applies before it
+    // moves anything: the held position it would render (null where it does not apply), and that
+    // position's render into target from startSample.
+    WaveTablePosition* heldStatePosition (const CQUOXOscillator& oscillator, int numOscillators, const juce::AudioBuffer<float>& target,
+                                          int startSample, int numSamples, int voice);
+    void renderHeldPosition (WaveTablePosition& position, CQUOXOscillator& oscillator, int numOscillators,
+                             juce::AudioBuffer<float>& target, int startSample, int numSamples, bool invert, int frequencyMode,
+                             int voice, bool* changed)
+    {
+        renderPosition (0, position, transformValueStart[voice], oscillator, numOscillators, startSample, numSamples, target, invert,
+                        frequencyMode, transformTypeStart[voice], true, changed, true, startSample);
+    }
     // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first),
     // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
     // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with

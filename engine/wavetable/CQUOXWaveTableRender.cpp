@@ -381,29 +381,39 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     return true;
 }
 
-bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
-                                      int startSample, int numSamples, bool invert, int frequencyMode, int voice, bool* changed)
+WaveTablePosition* CQUOXWaveTable::heldStatePosition (const CQUOXOscillator& oscillator, int numOscillators,
+                                                      const juce::AudioBuffer<float>& target, int startSample, int numSamples,
+                                                      int voice)
 {
     // Whatever renderForVoice would clamp, regenerate or fade is left to it.
     if (voice < 0 || voice >= kNumVoices || numOscillators < 1 || numOscillators > CQUOXOscillator::kNumSlots || startSample < 0
         || numSamples <= 0 || target.getNumChannels() < 2 || numSamples > target.getNumSamples() - startSample
         || numSamples > oscillator.getSlotBufferSize() - startSample)
-        return false;
+        return nullptr;
     if (! (morphStart[voice] == morphEnd[voice]) || transformValueStart[voice] != transformValueEnd[voice]
         || transformTypeStart[voice] != transformTypeEnd[voice])
-        return false;
+        return nullptr;
     const int n = std::min (numPositions.load(), (int) positions.size());
     if (n <= 0 || numSamples > getRenderCapacity())
-        return false;
+        return nullptr;
     // The position as renderForVoice finds it; a start on it exactly weighs no neighbour in.
     const float last = (float) (n - 1);
     const float s = std::clamp (morphStart[voice] * last, 0.0f, last);
     const int i0 = (int) s;
     if ((i0 < n - 1 && s > (float) i0) || positions[(size_t) i0].needsRegeneration.load()
         || (i0 + 1 < n && positions[(size_t) i0 + 1].needsRegeneration.load()))
+        return nullptr;
+    return &positions[(size_t) i0];
+}
+
+bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                                      int startSample, int numSamples, bool invert, int frequencyMode, int voice, bool* changed)
+{
+    auto* position = heldStatePosition (oscillator, numOscillators, target, startSample, numSamples, voice);
+    if (position == nullptr)
         return false;
-    renderPosition (0, positions[(size_t) i0], transformValueStart[voice], oscillator, numOscillators, startSample, numSamples,
-                    target, invert, frequencyMode, transformTypeStart[voice], true, changed, true, startSample);
+    renderHeldPosition (*position, oscillator, numOscillators, target, startSample, numSamples, invert, frequencyMode, voice,
+                        changed);
     return true;
 }
 

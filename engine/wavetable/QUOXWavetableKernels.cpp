@@ -1511,8 +1511,41 @@ __attribute__ ((target ("avx2"))) void holdSlotPhasesEight (double* phase, const
         heldIncrement[k + 2] = increment[k + 2];
     }
 }
+// holdSlotPhasesOfWholeArrays: every group of four slots whole; the last group keeps the phases
+// of the lanes past numSlots, blended back in before its store.
+__attribute__ ((target ("avx2"))) void holdSlotPhasesWholeEight (double* phase, const float* increment, int numSlots, int n, int span,
+                                                                double* start, float* heldIncrement) noexcept
+{
+    for (int k = 0; k < numSlots; k += 4)
+    {
+        const __m256d before = _mm256_loadu_pd (phase + k);
+        const __m256d end = holdFour (before, _mm_loadu_ps (increment + k), n, span, start + k, heldIncrement + k);
+        const int rest = numSlots - k;
+        if (rest >= 4)
+            _mm256_storeu_pd (phase + k, end);
+        else
+        {
+            const __m256i inside = _mm256_cvtepi32_epi64 (_mm_cmpgt_epi32 (_mm_set1_epi32 (rest), _mm_setr_epi32 (0, 1, 2, 3)));
+            _mm256_storeu_pd (phase + k, _mm256_blendv_pd (before, end, _mm256_castsi256_pd (inside)));
+        }
+    }
+}
 } // namespace
 #endif
+
+void QUOXWavetableKernels::holdSlotPhasesOfWholeArrays (double* phase, const float* increment, int numSlots, int n, int span,
+                                                        double* start, float* heldIncrement) noexcept
+{
+    numSlots = std::clamp (numSlots, 0, (int) kMaxRenderSlots);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        holdSlotPhasesWholeEight (phase, increment, numSlots, n, std::max (1, span), start, heldIncrement);
+        return;
+    }
+#endif
+    holdSlotPhases (phase, increment, numSlots, n, span, start, heldIncrement);
+}
 
 void QUOXWavetableKernels::heldPhasesAfter (const double* start, const float* increment, int numSlots, int n, int span,
                                             double* end) noexcept

@@ -46,6 +46,12 @@ public:
     // has AVX2, the same values either way.
     static void holdSlotPhases (double* phase, const float* increment, int numSlots, int n, int span, double* start,
                                 float* heldIncrement) noexcept;
+    // holdSlotPhases on arrays of kMaxRenderSlots slots each, which it may read past numSlots and
+    // whose start and heldIncrement it may write past numSlots, up to the next four: whole vectors
+    // instead of the masked last one. phase past numSlots keeps its values; the first numSlots
+    // take holdSlotPhases' values.
+    static void holdSlotPhasesOfWholeArrays (double* phase, const float* increment, int numSlots, int n, int span, double* start,
+                                             float* heldIncrement) noexcept;
     // d[i] += zero for a zero of the given sign: what adding a silent read with a gain of that
     // sign does (it changes only a zero of the other sign, and a denormal where they are flushed).
     static void addSignedZero (float* d, int n, bool negative) noexcept;

@@ -5,6 +5,7 @@
 #include "bench/voice/VoiceScenarios.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/CQUOXXperience.h"
+#include "tests/engine/voice/HeldChordChangeRender.h"
 #include "tests/engine/voice/VoiceRenderHarness.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,14 +40,7 @@ struct PitchChange
 void nothing (Processor&) {}
 Events noNotes() { return {}; }
 Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
-// A chord that starts after a change which ends the notes that sounded.
-Events chordAtChange()
-{
-    Events events;
-    for (int note : { 50, 57, 62, 69 })
-        events.push_back ({ kChangeAt, juce::MidiMessage::noteOn (1, note, (juce::uint8) 90) });
-    return events;
-}
+Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }
 
 const PitchChange pitchChanges[] = {
     { "CentsDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscCents_OscA->store (37.0f); }, noNotes, true },
@@ -82,72 +77,24 @@ const PitchChange pitchChanges[] = {
     { "MatrixRoutesDetune", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscADetune", "30"); }, noNotes, false },
     { "MatrixPitchRouteCleared", [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "Pitch", "10"); },
       [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); }, noNotes, true, false },
-    { "NoteRelease", nothing, nothing,
-      [] { return Events { { kChangeAt, juce::MidiMessage::noteOff (1, 52) }, { kChangeAt, juce::MidiMessage::noteOff (1, 64) } }; }, true },
+    { "NoteRelease", nothing, nothing, [] { return HeldChordChange::twoNotesReleasedAt (kChangeAt); }, true },
     { "NoteRestartedOnItsVoice", nothing, nothing, [] { return at (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90)); }, true },
-    { "NoteSteal", nothing, nothing,
-      [] {
-          Events events;
-          for (int n = 0; n < 10; ++n)
-              events.push_back ({ kChangeAt, juce::MidiMessage::noteOn (1, 72 + n, (juce::uint8) (60 + n)) });
-          return events;
-      },
-      true },
+    { "NoteSteal", nothing, nothing, [] { return HeldChordChange::tenNotesStealingAt (kChangeAt); }, true },
     { "LegatoNote", [] (Processor& p) {
           p.setParameterText ("m_uPolyMode", "Mono", false);
           p.setParameterText ("m_bLegatoMode", "On", false);
       },
       nothing, [] { return at (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 80)); }, true },
-    { "SampleRate", nothing, [] (Processor& p) {
-          p.releaseResources();
-          p.prepareToPlay (96000.0, 512);
-      },
-      chordAtChange, true },
+    { "SampleRate", nothing, [] (Processor& p) { HeldChordChange::preparedAgain (p, 96000.0, 512); }, chordAtChange, true },
     { "StateRestoreOfAnotherPatch", nothing, [] (Processor& p) {
-          auto other = VoiceRenderHarness::makeProcessor (48000.0, 512);
-          VoiceScenarios::setUp (*other, VoiceScenarios::Scenario::typicalPatch);
-          other->setParameterText ("m_fOscCents_OscA", "15", false);
-          other->setParameterText ("m_fOscDetune_OscA", "25", false);
-          other->setParameterText ("m_iOscOct_OscA", "-1", false);
-          juce::MemoryBlock state;
-          other->getStateInformation (state);
-          p.setStateInformation (state.getData(), (int) state.getSize());
+          HeldChordChange::restoreTypicalPatchWith (p, { { "m_fOscCents_OscA", "15" }, { "m_fOscDetune_OscA", "25" }, { "m_iOscOct_OscA", "-1" } });
       },
       chordAtChange, true },
 };
 
-struct Case
-{
-    const PitchChange* change;
-    int block;
-};
+using Case = HeldChordChange::Case<PitchChange>;
 
-void PrintTo (const Case& c, std::ostream* os) { *os << c.change->name << " in blocks of " << c.block; }
-
-std::vector<Case> allCases()
-{
-    std::vector<Case> cases;
-    for (const auto& c : pitchChanges)
-        for (int block : { 1, 17 })
-            cases.push_back ({ &c, block });
-    return cases;
-}
-
-void setSkips (Processor& p, bool on)
-{
-    for (auto* v : p.engine.poly.singleNotes)
-        if (v != nullptr)
-            v->skipsStandingPitch = on;
-}
-
-uint64_t skipsTaken (Processor& p)
-{
-    uint64_t n = 0;
-    for (auto* v : p.engine.poly.singleNotes)
-        if (v != nullptr)
-            n += v->standingPitchSkips;
-    return n;
-}
+std::vector<Case> allCases() { return HeldChordChange::inBlocksOf1And17 (pitchChanges); }
 
 struct Rendered
 {
@@ -158,36 +105,15 @@ struct Rendered
 
 Rendered renderCase (const Case& c, bool skips)
 {
-    auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
-    VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
-    c.change->setUp (*p);
-    Events events;
-    for (int note : VoiceScenarios::eightNotes())
-        events.push_back ({ 0, juce::MidiMessage::noteOn (1, note, (juce::uint8) (70 + note % 20)) });
-    for (auto& e : c.change->notesAtChange())
-        events.push_back (e);
-    // The change lands between the two calls around kChangeAt (a whole number of blocks).
-    const int changeAt = (kChangeAt / c.block) * c.block;
-    const int tailFrom = (kTailFrom / c.block) * c.block;
-    for (auto& e : events)
-        if (e.sample >= kChangeAt - 100)
-            e.sample = ((e.sample - kChangeAt) / c.block) * c.block + changeAt;
-    setSkips (*p, skips);
-    Rendered r;
-    uint64_t atTail = 0;
-    r.render = VoiceRenderHarness::render (*p, events, kLength, c.block, [&] (int done) {
-        if (done == changeAt)
-        {
-            r.skipsBefore = skipsTaken (*p);
-            c.change->change (*p);
-        }
-        if (done == tailFrom)
-            atTail = skipsTaken (*p);
-        // A state restore or a rate change may rebuild voices: the switch is set again every call.
-        setSkips (*p, skips);
-    });
-    r.skipsAtEnd = skipsTaken (*p) - atTail;
-    return r;
+    const HeldChordChange::Change change { c.change->setUp, c.change->change, c.change->notesAtChange() };
+    auto setSkips = [skips] (Processor& p) { HeldChordChange::forEachVoice (p, [skips] (CQUOXSingleNote& v) { v.skipsStandingPitch = skips; }); };
+    auto skipsTaken = [] (Processor& p) {
+        uint64_t n = 0;
+        HeldChordChange::forEachVoice (p, [&n] (CQUOXSingleNote& v) { n += v.standingPitchSkips; });
+        return n;
+    };
+    auto r = HeldChordChange::render ({ kChangeAt, kTailFrom, kLength }, c.block, change, setSkips, skipsTaken);
+    return { std::move (r.render), r.countBefore, r.countAtEnd };
 }
 
 class BankPitchStandsBetweenCalls : public ::testing::TestWithParam<Case>
@@ -209,16 +135,7 @@ TEST_P (BankPitchStandsBetweenCalls, RendersAsVoicesThatUpdateTheirPitchAtEveryC
         EXPECT_GT (skipping.skipsAtEnd, 0u) << "the pitch stands again after the change";
     else
         EXPECT_EQ (skipping.skipsAtEnd, 0u) << "a pitch that keeps moving is updated";
-    ASSERT_EQ (skipping.render.left.size(), full.render.left.size());
-    double energy = 0.0;
-    for (float x : skipping.render.left)
-        energy += (double) x * x;
-    EXPECT_GT (energy, 1e-3) << "the chord sounds";
-    EXPECT_EQ (std::memcmp (skipping.render.left.data(), full.render.left.data(), skipping.render.left.size() * sizeof (float)), 0);
-    EXPECT_EQ (std::memcmp (skipping.render.right.data(), full.render.right.data(), skipping.render.right.size() * sizeof (float)), 0);
+    HeldChordChange::expectTheSameSounding (skipping.render, full.render);
 }
 
-INSTANTIATE_TEST_SUITE_P (HeldChord, BankPitchStandsBetweenCalls, ::testing::ValuesIn (allCases()),
-                          [] (const testing::TestParamInfo<Case>& param) {
-                              return std::string (param.param.change->name) + "Block" + std::to_string (param.param.block);
-                          });
+INSTANTIATE_TEST_SUITE_P (HeldChord, BankPitchStandsBetweenCalls, ::testing::ValuesIn (allCases()), HeldChordChange::caseName<PitchChange>);

@@ -822,37 +822,46 @@ TEST (WavetableKernels, HeldPhaseAfterAStretchIsTheFillsEndPhase)
 // Holding the slots' phases keeps each slot's wrapped start and increment and leaves its phase
 // where the held pitch ends, for carried phases in range, on the edges, outside the cycle and not
 // finite, and for slot counts that fill the four-slot vectors or leave some over; the slots past
-// the count keep what they hold.
+// the count keep their phases (and, for the kernel that may not touch them, their starts and
+// increments). The kernel for whole slot arrays must give each slot what the other gives it.
 TEST (WavetableKernels, HoldingSlotPhasesKeepsTheWrappedStartsAndEndsWhereTheHeldPitchEnds)
 {
     constexpr int kSpan = 64;
-    constexpr int kSlots = 9;
-    const double carried[kSlots] = { 0.25, -0.0, 0.9999999999, 1.0, 3.75, -0.5, 1e12 + 0.5,
-                                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
-    for (int n : { 1, 5, 64, 65, 515 })
-        for (int slots : { 1, 3, 4, 7, kSlots })
-        {
-            double phase[kSlots], start[kSlots], expectedPhase[kSlots], expectedStart[kSlots];
-            float increment[kSlots], held[kSlots], expectedHeld[kSlots];
-            for (int k = 0; k < kSlots; ++k)
+    constexpr int kCarried = 9;
+    constexpr int kSlots = K::kMaxRenderSlots;
+    const double carried[kCarried] = { 0.25, -0.0, 0.9999999999, 1.0, 3.75, -0.5, 1e12 + 0.5,
+                                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    for (bool wholeArrays : { false, true })
+        for (int n : { 1, 5, 64, 65, 515 })
+            for (int slots : { 0, 1, 3, 4, 7, kCarried, 22, 23, kSlots })
             {
-                phase[k] = carried[k];
-                increment[k] = kHeldPitches[(size_t) k % std::size (kHeldPitches)].increment;
-                start[k] = expectedStart[k] = -2.0;
-                held[k] = expectedHeld[k] = -2.0f;
-                expectedPhase[k] = phase[k];
-                if (k < slots)
+                double phase[kSlots], start[kSlots], expectedPhase[kSlots], expectedStart[kSlots];
+                float increment[kSlots], held[kSlots], expectedHeld[kSlots];
+                for (int k = 0; k < kSlots; ++k)
                 {
-                    expectedStart[k] = K::wrapPhaseExact (carried[k]);
-                    expectedHeld[k] = increment[k];
-                    expectedPhase[k] = K::heldPhaseAfter (expectedStart[k], increment[k], n, kSpan);
+                    phase[k] = carried[(k * 5) % kCarried];
+                    increment[k] = kHeldPitches[(size_t) k % std::size (kHeldPitches)].increment;
+                    start[k] = expectedStart[k] = -2.0;
+                    held[k] = expectedHeld[k] = -2.0f;
+                    expectedPhase[k] = phase[k];
+                    if (k < slots)
+                    {
+                        expectedStart[k] = K::wrapPhaseExact (phase[k]);
+                        expectedHeld[k] = increment[k];
+                        expectedPhase[k] = K::heldPhaseAfter (expectedStart[k], increment[k], n, kSpan);
+                    }
                 }
+                if (wholeArrays)
+                    K::holdSlotPhasesOfWholeArrays (phase, increment, slots, n, kSpan, start, held);
+                else
+                    K::holdSlotPhases (phase, increment, slots, n, kSpan, start, held);
+                const int kept = wholeArrays ? slots : kSlots;
+                const auto where = [&] { return std::string (wholeArrays ? "whole arrays" : "slots only") + ", slots "
+                                                + std::to_string (slots) + ", n " + std::to_string (n); };
+                EXPECT_EQ (std::memcmp (start, expectedStart, sizeof (double) * (size_t) kept), 0) << where();
+                EXPECT_EQ (std::memcmp (held, expectedHeld, sizeof (float) * (size_t) kept), 0) << where();
+                EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << where();
             }
-            K::holdSlotPhases (phase, increment, slots, n, kSpan, start, held);
-            EXPECT_EQ (std::memcmp (start, expectedStart, sizeof (start)), 0) << "slots " << slots << " n " << n;
-            EXPECT_EQ (std::memcmp (held, expectedHeld, sizeof (held)), 0) << "slots " << slots << " n " << n;
-            EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << "slots " << slots << " n " << n;
-        }
 }
 
 // A cycle is silent only when every sample is a zero: one denormal, one tiny value or one NaN

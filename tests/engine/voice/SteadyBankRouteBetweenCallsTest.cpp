@@ -1,0 +1,146 @@
+// A held bank whose render holds steady takes a short route through it. Each input that route
+// checks, moved between two calls, must give what banks that take the full render at every call
+// give, to the bit, and the route must be taken while the bank holds (before the change, and again
+// at the end wherever the change leaves the bank holding).
+#include "bench/voice/VoiceScenarios.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/CQUOXXperience.h"
+#include "tests/engine/voice/HeldChordChangeRender.h"
+#include "tests/engine/voice/VoiceRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Processor = QUOXAudioProcessor;
+using Events = std::vector<VoiceRenderHarness::Event>;
+
+constexpr int kChangeAt = 600; // samples of a held chord before the change: every ramp stands by then
+constexpr int kLength = 3600;
+constexpr int kTailFrom = 3000; // a change that leaves the bank holding has settled by then
+
+CQUOXParamState& paramsOf (Processor& p) { return *p.engine.m_settingsObject.m_paramState; }
+
+struct BankChange
+{
+    const char* name;
+    void (*setUp) (Processor&);  // the patch before the notes (the typical patch is set already)
+    void (*change) (Processor&); // at kChangeAt, between two calls
+    Events (*notesAtChange)();
+    bool holdsAfter;             // the bank holds again at the end: the route comes back
+    void (*changeBack) (Processor&) = nullptr; // a few calls later, while ramps still move
+};
+
+void nothing (Processor&) {}
+Events noNotes() { return {}; }
+Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
+Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }
+
+// A table of eight positions that differ, so a position change is heard.
+void eightPositionTable (Processor& p)
+{
+    auto& bank = p.getOscillatorBank (0);
+    auto table = bank.takeWaveTableForEditing (true, false);
+    while (table->numPositions.load() < 8)
+        table->addPosition();
+    std::vector<float> cycle ((size_t) CQUOXWaveTable::kCycleLength);
+    for (int position = 0; position < 8; ++position)
+    {
+        for (int i = 0; i < CQUOXWaveTable::kCycleLength; ++i)
+            cycle[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * (position + 1) * i / CQUOXWaveTable::kCycleLength);
+        table->setNaiveTable (position, cycle, true, 0);
+    }
+    bank.handInEditedWaveTable (table);
+}
+
+const BankChange bankChanges[] = {
+    { "PhaseDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscPhase_OscA->store (30.0f); }, noNotes, false },
+    { "PhaseAwayAndBackWhileItsRampMoves", nothing, [] (Processor& p) { paramsOf (p).m_fOscPhase_OscA->store (30.0f); }, noNotes,
+      true, [] (Processor& p) { paramsOf (p).m_fOscPhase_OscA->store (0.0f); } },
+    { "MorphHostAutomation", nothing, [] (Processor& p) { p.setParameterText ("m_fOscMorph_OscA", "80", false); }, noNotes, true },
+    { "MorphDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscMorph_OscA->store (20.0f); }, noNotes, true },
+    { "PositionBetweenTwoDirectWrite", eightPositionTable, [] (Processor& p) { paramsOf (p).m_fOscWTPos_OscA->store (60.0f); }, noNotes,
+      false },
+    { "PositionHostAutomation", eightPositionTable, [] (Processor& p) { p.setParameterText ("m_fOscWTPos_OscA", "100", false); },
+      noNotes, true },
+    { "PositionAwayAndBack", eightPositionTable, [] (Processor& p) { paramsOf (p).m_fOscWTPos_OscA->store (50.0f); }, noNotes, true,
+      [] (Processor& p) { paramsOf (p).m_fOscWTPos_OscA->store (0.0f); } },
+    { "TransformOn", nothing, [] (Processor& p) { paramsOf (p).m_uWTFX_OscA->store (2.0f); }, noNotes, false },
+    { "TransformOnAndOff", nothing, [] (Processor& p) { paramsOf (p).m_uWTFX_OscA->store (2.0f); }, noNotes, true,
+      [] (Processor& p) { paramsOf (p).m_uWTFX_OscA->store (0.0f); } },
+    { "InvertDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bOscInverterOnOff_OscA->store (1.0f); }, noNotes, true },
+    { "FrequencyMode", nothing, [] (Processor& p) { p.engine.m_settingsObject.m_iWavetableFrequencyMode.store (2); }, noNotes, true },
+    { "UnisonCount", nothing, [] (Processor& p) { p.setParameterText ("m_iNumOscs_OscA", "3", false); }, noNotes, true },
+    { "FollowSelection", eightPositionTable,
+      [] (Processor& p) {
+          auto& bank = p.getOscillatorBank (0);
+          bank.getCurrentWaveTable()->selectedWTPos.store (5);
+          bank.followSelection.store (true);
+      },
+      noNotes, true },
+    { "TableEdited", nothing, [] (Processor& p) { VoiceRenderHarness::editBankToSine (p, 0, 3); }, noNotes, true },
+    { "MatrixRoutesPosition", eightPositionTable, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAWTPos", "40"); },
+      noNotes, false },
+    { "MatrixRoutesPhase", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPhase", "40"); }, noNotes, false },
+    { "MatrixRoutesMorph", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAMorph", "40"); }, noNotes, false },
+    { "PitchWheel", nothing, nothing, [] { return at (juce::MidiMessage::pitchWheel (1, 12000)); }, true },
+    { "NoteRelease", nothing, nothing, [] { return HeldChordChange::twoNotesReleasedAt (kChangeAt); }, true },
+    { "NoteRestartedOnItsVoice", nothing, nothing, [] { return at (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90)); }, true },
+    { "NoteSteal", nothing, nothing, [] { return HeldChordChange::tenNotesStealingAt (kChangeAt); }, true },
+    { "SampleRate", nothing, [] (Processor& p) { HeldChordChange::preparedAgain (p, 96000.0, 512); }, chordAtChange, true },
+    { "BlockSize", nothing, [] (Processor& p) { HeldChordChange::preparedAgain (p, 48000.0, 8); }, chordAtChange, true },
+    { "StateRestoreOfAnotherPatch", nothing, [] (Processor& p) {
+          HeldChordChange::restoreTypicalPatchWith (p, { { "m_fOscMorph_OscA", "40" }, { "m_iNumOscs_OscA", "5" } });
+      },
+      chordAtChange, true },
+};
+
+using Case = HeldChordChange::Case<BankChange>;
+
+std::vector<Case> allCases() { return HeldChordChange::inBlocksOf1And17 (bankChanges); }
+
+HeldChordChange::Rendered renderCase (const Case& c, bool route)
+{
+    const HeldChordChange::Change change { c.change->setUp, c.change->change, c.change->notesAtChange(), c.change->changeBack };
+    auto setRoute = [route] (Processor& p) {
+        HeldChordChange::forEachVoice (p, [route] (CQUOXSingleNote& v) {
+            for (auto& osc : v.oscillators)
+                osc.takesSteadyRoute = route;
+        });
+    };
+    auto routesTaken = [] (Processor& p) {
+        uint64_t n = 0;
+        HeldChordChange::forEachVoice (p, [&n] (CQUOXSingleNote& v) {
+            for (auto& osc : v.oscillators)
+                n += osc.steadyRoutesTaken;
+        });
+        return n;
+    };
+    return HeldChordChange::render ({ kChangeAt, kTailFrom, kLength }, c.block, change, setRoute, routesTaken);
+}
+
+class SteadyBankRouteBetweenCalls : public ::testing::TestWithParam<Case>
+{
+};
+} // namespace
+
+TEST_P (SteadyBankRouteBetweenCalls, RendersAsBanksThatTakeTheFullRenderAtEveryCall)
+{
+    const auto& c = GetParam();
+    const auto routed = renderCase (c, true);
+    const auto full = renderCase (c, false);
+    EXPECT_GT (routed.countBefore, 0u) << "the held chord's bank held before the change";
+    EXPECT_EQ (full.countBefore + full.countAtEnd, 0u) << "the full render at every call";
+    if (c.change->holdsAfter)
+        EXPECT_GT (routed.countAtEnd, 0u) << "the bank holds again after the change";
+    else
+        EXPECT_EQ (routed.countAtEnd, 0u) << "a bank that keeps moving takes the full render";
+    HeldChordChange::expectTheSameSounding (routed.render, full.render);
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldChord, SteadyBankRouteBetweenCalls, ::testing::ValuesIn (allCases()), HeldChordChange::caseName<BankChange>);
