@@ -48,6 +48,19 @@ bool voiceTakesPart (const FilterBankVoice& v, int first, int last) noexcept
     return false;
 }
 
+uint32_t bitsOf (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// A target the ramps stand on once loaded: finite (t - t is 0) and not -0 (-0 + 0 is +0, so a
+// glide that adds the zero delta would move it).
+bool standsOnceLoaded (float target) noexcept
+{
+    return std::isfinite (target) && bitsOf (target) != 0x80000000u;
+}
 } // namespace
 
 CQUOXFilterBank::CQUOXFilterBank() = default;
@@ -440,8 +453,13 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
     const int factor = setup.oversamplingFactor;
     const int osLength = length * factor;
     const bool withShaper = values.linearDrive != 1.0f || setup.waveshaper == FilterWaveshaper::sineFold;
-    chainRoutine = selectFilterChainRoutine (lastFilterType[slot], withShaper);
-    chainPairRoutine = selectFilterChainPairRoutine (lastFilterType[slot], withShaper);
+    if (lastFilterType[slot] != routinesType || withShaper != routinesWithShaper)
+    {
+        routinesType = lastFilterType[slot];
+        routinesWithShaper = withShaper;
+        chainRoutine = selectFilterChainRoutine (routinesType, withShaper);
+        chainPairRoutine = selectFilterChainPairRoutine (routinesType, withShaper);
+    }
 
     std::fill (sumL, sumL + osLength, 0.0f);
     std::fill (sumR, sumR + osLength, 0.0f);
@@ -479,12 +497,24 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             for (int n = g * 4; n < std::min (numRendered, g * 4 + 4); ++n)
                 if (render[n].bufferIsClear != nullptr)
                     *render[n].bufferIsClear = false;
+            // A kept group's filters were all loaded with the group the last time, towards the
+            // targets recorded then (each load records its own): asked for the same again, every
+            // lane's ramps start where they end, and the ramps the load writes stand.
+            const float targets[3] = { values.laneGain, values.linearDrive, values.feedback };
+            uint32_t (&recorded)[3] = rampTargets[slot][g];
+            const bool sameTargets = takenUp[g] && bitsOf (targets[0]) == recorded[0]
+                                     && bitsOf (targets[1]) == recorded[1] && bitsOf (targets[2]) == recorded[2];
             if (takenUp[g])
                 CQUOXVcf::reloadKeptGroup (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
-                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
+                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength,
+                                           sameTargets && rampsStood[slot][g]);
             else
                 CQUOXVcf::loadGroupState (&groups[g], vcfs, setup.unit1Type, setup.unit1Subtype, setup.hasUnit2(),
                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
+            for (int r = 0; r < 3; ++r)
+                recorded[r] = bitsOf (targets[r]);
+            rampsStood[slot][g] = sameTargets && standsOnceLoaded (targets[0]) && standsOnceLoaded (targets[1])
+                                  && standsOnceLoaded (targets[2]);
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)

@@ -97,6 +97,16 @@ private:
     // as it is, without a load and a save of every register at every call.
     CQUOXVcf* keptFilters[kNumSlots][kGroupsPerSlot][4] {};
     int keptFilterType[kNumSlots][kGroupsPerSlot] {};
+    // The gain, drive and feedback each slot's groups were last loaded to ramp towards, as bit
+    // patterns, and whether that load found every lane's filter at them already (a kept group
+    // asked for the same targets again): such a load writes ramps that stand, with deltas of 0, so
+    // they are still what it wrote at the next call, and one that asks the same again needs none.
+    uint32_t rampTargets[kNumSlots][kGroupsPerSlot][3] {};
+    bool rampsStood[kNumSlots][kGroupsPerSlot] {};
+    // The chain routines of the type and waveshaper they were picked for (no type number is -2:
+    // none picked yet).
+    int routinesType = -2;
+    bool routinesWithShaper = false;
     void takeBackKeptFilters (int slot) noexcept;
 
     // Each voice's last cutoff-to-reference ratio of a quad type and its pitch, per slot (the last

@@ -520,9 +520,10 @@ void CQUOXVcf::saveGroupState (CQUOXVcf* const* vcfs, int numUnits) noexcept
 
 void CQUOXVcf::reloadKeptGroup (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
                                 bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
-                                int length) noexcept
+                                int length, bool rampsStand) noexcept
 {
-    loadRampsAndMix (group, vcfs, gain, drive, feedback, length);
+    if (! rampsStand)
+        loadRampsAndMix (group, vcfs, gain, drive, feedback, length);
     // The registers, last outputs and write indexes are where the last call left them, and so are
     // the coefficients: the makers hold the same values (keepGroupState gave them back) and made
     // only new deltas since.

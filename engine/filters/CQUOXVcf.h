@@ -71,9 +71,12 @@ public:
     // A group whose four lanes hold the same filters as at the last call keeps their state in the
     // lanes instead of saving and loading it (see keepGroupState). Taking such a group up again
     // loads only what every call sets anew: the ramps, the output mix and the coefficient deltas.
+    // rampsStand: the caller knows that the group's ramps and mix are already what loading them
+    // would write (every lane's filter last ramped to these same values, and they stood), so they
+    // are left as they are.
     static void reloadKeptGroup (FilterVoiceGroup* group, CQUOXVcf* const* vcfs, int unit1Type, int unit1Subtype,
                                  bool unit2Present, bool unit3Present, float gain, float drive, float feedback,
-                                 int length) noexcept;
+                                 int length, bool rampsStand = false) noexcept;
     // Leaves the state of the group's four filters (none null) in its lanes after a call: only the
     // coefficients go back to the makers, which glide on from them. *entries[lane] is where the
     // bank records the filter kept in that lane; the filter clears it when it takes its state back.

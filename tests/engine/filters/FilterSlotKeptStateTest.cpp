@@ -109,6 +109,18 @@ const KeptStateCase keptStateCases[] = {
         { 800, edit ("m_fFilterDrive_Filter1", "9") }, { 1100, store ("m_fFilterGain_Filter1", 150.0f) },
         { 1400, edit ("m_fFilterScale_Filter1", "170") }, { 1700, store ("m_fFilterDrive_Filter1", 0.0f) },
         { 2000, store ("m_fFilterCutoff_Filter1", 4000.0f) }, { 2300, edit ("m_fFilterScale_Filter1", "100") } } },
+    // A kept group whose gain, drive and feedback stood is taken up with its ramps as they are:
+    // a target that moves for one call and comes back, or moves and stays, must ramp anew there
+    // and stand again after (a gain of 0, a drive back to 0 dB, the feedback back to 0).
+    { "RampTargetsMoveForOneCallAndStandAgain", 1,
+      { { 300, store ("m_fFilterGain_Filter1", 150.0f) }, { 301, store ("m_fFilterGain_Filter1", 100.0f) },
+        { 600, edit ("m_fFilterDrive_Filter1", "6") }, { 601, store ("m_fFilterDrive_Filter1", 0.0f) },
+        { 900, store ("m_fFilterScale_Filter1", 180.0f) }, { 902, store ("m_fFilterScale_Filter1", 100.0f) },
+        { 1200, store ("m_fFilterGain_Filter1", 0.0f) }, { 1500, edit ("m_fFilterGain_Filter1", "100") } } },
+    { "RampTargetsMoveBetweenCallsOfSeveralSubBlocks", 64,
+      { { 256, store ("m_fFilterGain_Filter1", 150.0f) }, { 320, store ("m_fFilterGain_Filter1", 100.0f) },
+        { 640, edit ("m_fFilterDrive_Filter1", "6") }, { 1024, store ("m_fFilterScale_Filter1", 180.0f) },
+        { 1088, store ("m_fFilterScale_Filter1", 100.0f) }, { 1600, store ("m_fFilterDrive_Filter1", 0.0f) } } },
     // Types with one, two and three units in the lanes, a per-voice type between them, and the
     // same types again, in blocks of several sub-blocks.
     { "TypesOfOneTwoAndThreeUnits", 64,
