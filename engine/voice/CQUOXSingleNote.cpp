@@ -41,7 +41,7 @@ bool standsAt (const QUOXLinearRamp& ramp, float target) noexcept
 // A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
 // m = (l + r) x (0.5 - 0.5 spread), l = l spread + m, r = r spread + m. One pass, with the products
 // and sums a pass per step gives (none fused), so the samples are the same.
-void applySpread (float* left, float* right, int n, float spread) noexcept
+inline __attribute__ ((always_inline)) void applySpread (float* left, float* right, int n, float spread) noexcept
 {
     const float share = 0.5f - 0.5f * spread;
     const QUOXSimd s (spread), c (share);
@@ -1175,13 +1175,17 @@ bool CQUOXSingleNote::rendersSteadily (unsigned& rendered) const noexcept
     const int numInputs = visitSteadyInputs ([&] (int i, uint32_t bits) { differs |= bits ^ kept.inputs[i]; }, rendered);
     if (differs != 0 || numInputs != kept.numInputs || shownSamplerCount.load() != 0)
         return false;
-    // The routes are read anew at every call: a matrix change reaches the voice at once.
+    // The routes are read anew at every call: a matrix change reaches the voice at once. The
+    // caller found the pitch and the voice gain without a slot, so this sub-block's evaluations
+    // began: there a destination has no slot exactly where it is not modulated, and the flags
+    // alone tell it (read together, without a test of each).
+    const auto& modulatedFlags = settings->m_bDestinationModulated;
     for (unsigned m = rendered; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        if (! (settings->voiceDestinationUnmodulated (gainDestination[b]) & settings->voiceDestinationUnmodulated (panDestination[b])
-               & settings->voiceDestinationUnmodulated (centsDestination[b]) & settings->voiceDestinationUnmodulated (detuneDestination[b])
-               & settings->voiceDestinationUnmodulated (spreadDestination[b])))
+        auto flag = [&] (int d) { return modulatedFlags[(size_t) d].load (std::memory_order_relaxed); };
+        if (flag (gainDestination[b]) | flag (panDestination[b]) | flag (centsDestination[b]) | flag (detuneDestination[b])
+            | flag (spreadDestination[b]))
             return false;
     }
     // The oscillators' own inputs (their tuning, bends, detune and switches) are theirs to prove.
