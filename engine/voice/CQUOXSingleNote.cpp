@@ -41,7 +41,7 @@ bool standsAt (const QUOXLinearRamp& ramp, float target) noexcept
 // A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
 // m = (l + r) x (0.5 - 0.5 spread), l = l spread + m, r = r spread + m. One pass, with the products
 // and sums a pass per step gives (none fused), so the samples are the same.
-void applySpread (float* left, float* right, int n, float spread) noexcept
+inline __attribute__ ((always_inline)) void applySpread (float* left, float* right, int n, float spread) noexcept
 {
     const float share = 0.5f - 0.5f * spread;
     const QUOXSimd s (spread), c (share);
@@ -774,6 +774,24 @@ bool CQUOXSingleNote::bankPitchStands (int b, bool pitchModulated, bool gliding)
            && osc.holdsIncrements (bankOscCount[b]);
 }
 
+inline __attribute__ ((always_inline)) bool CQUOXSingleNote::bankRoutesFree (unsigned banks) const noexcept
+{
+    // Read anew at every call: a matrix change reaches the voice at once. The caller found the
+    // pitch and the voice gain without a slot, so this sub-block's evaluations began: there a
+    // destination has no slot exactly where it is not modulated, and the flags alone tell it
+    // (read together, without a test of each).
+    const auto& modulatedFlags = settings->m_bDestinationModulated;
+    auto flag = [&] (int d) { return modulatedFlags[(size_t) d].load (std::memory_order_relaxed); };
+    bool routed = false;
+    for (unsigned m = banks; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        routed = routed | flag (gainDestination[b]) | flag (panDestination[b]) | flag (centsDestination[b]) | flag (detuneDestination[b])
+                 | flag (spreadDestination[b]);
+    }
+    return ! routed;
+}
+
 // A bank left off follows its table; one rendered is counted and takes the voice's bends.
 inline __attribute__ ((always_inline)) bool CQUOXSingleNote::takesBank (int b, unsigned rendered, float globalBend)
 {
@@ -864,17 +882,22 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     // The inputs are gathered before anything reads them: a value that moves while this call works
     // can only leave the record at the old value, which the next call then finds changed. Where
-    // the pitch or the voice gain has a route the record is neither kept nor used.
-    const bool pitchAndGainUnmodulated = settings->voiceDestinationUnmodulated (1) && settings->voiceDestinationUnmodulated (2);
+    // the pitch, the voice gain or a bank has a route the record is neither kept nor used (nor
+    // gathered). A record holds only while the banks rendered stay those of the call that kept
+    // it, which the counts that call left tell.
+    const unsigned previousBanks = (bankOscCount[0] > 0 ? 1u : 0u) | (bankOscCount[1] > 0 ? 2u : 0u) | (bankOscCount[2] > 0 ? 4u : 0u)
+                                   | (bankOscCount[3] > 0 ? 8u : 0u);
+    const bool routesFree = settings->voiceDestinationUnmodulated (1) && settings->voiceDestinationUnmodulated (2)
+                            && bankRoutesFree (previousBanks);
     unsigned steadyRendered = 0;
-    if (pitchAndGainUnmodulated && rendersSteadily (steadyRendered))
+    if (routesFree && rendersSteadily (steadyRendered))
     {
         renderSteadyVoiceBlock (buffers, startSample, numSamples, steadyRendered);
         return;
     }
     uint32_t steadyInputs[SteadyVoice::kMaxInputs];
     const int numSteadyInputs
-        = pitchAndGainUnmodulated ? visitSteadyInputs ([&] (int i, uint32_t bits) { steadyInputs[i] = bits; }, steadyRendered) : 0;
+        = routesFree ? visitSteadyInputs ([&] (int i, uint32_t bits) { steadyInputs[i] = bits; }, steadyRendered) : 0;
 
     // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
     unsigned rendered = 0;
@@ -1175,15 +1198,6 @@ bool CQUOXSingleNote::rendersSteadily (unsigned& rendered) const noexcept
     const int numInputs = visitSteadyInputs ([&] (int i, uint32_t bits) { differs |= bits ^ kept.inputs[i]; }, rendered);
     if (differs != 0 || numInputs != kept.numInputs || shownSamplerCount.load() != 0)
         return false;
-    // The routes are read anew at every call: a matrix change reaches the voice at once.
-    for (unsigned m = rendered; m != 0; m &= m - 1)
-    {
-        const int b = lowestBank (m);
-        if (! (settings->voiceDestinationUnmodulated (gainDestination[b]) & settings->voiceDestinationUnmodulated (panDestination[b])
-               & settings->voiceDestinationUnmodulated (centsDestination[b]) & settings->voiceDestinationUnmodulated (detuneDestination[b])
-               & settings->voiceDestinationUnmodulated (spreadDestination[b])))
-            return false;
-    }
     // The oscillators' own inputs (their tuning, bends, detune and switches) are theirs to prove.
     for (unsigned m = rendered; m != 0; m &= m - 1)
     {
@@ -1204,6 +1218,8 @@ void CQUOXSingleNote::keepSteadyVoice (const uint32_t* inputs, int numInputs, un
     if (firstBlock || ! skipsStandingPitch || tail.active || (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) != 0
         || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0
         || asFloat (inputs[4]) == 1.0f || asFloat (inputs[5]) == 1.0f || asFloat (inputs[6]) > 0.0f)
+        return;
+    if (! bankRoutesFree (rendered))
         return;
     int i = SteadyVoice::kFixedInputs;
     for (unsigned m = rendered; m != 0; m &= m - 1, i += SteadyVoice::kInputsPerBank)

@@ -300,9 +300,11 @@ private:
     // render; returns how many there are.
     template <typename Visit>
     int visitSteadyInputs (Visit&& visit, unsigned& rendered) const noexcept;
-    // The kept record holds the inputs as they stand now, and the voice's state and routes stand as
-    // the call that kept it left them; `rendered` is then the banks to render.
+    // The kept record holds the inputs as they stand now, and the voice's state stands as the call
+    // that kept it left them; `rendered` is then the banks to render (their routes are the caller's).
     bool rendersSteadily (unsigned& rendered) const noexcept;
+    // No matrix route reaches the gain, pan, cents, detune or spread of these banks.
+    bool bankRoutesFree (unsigned banks) const noexcept;
     // After a call of the full set-up: keeps the inputs gathered at its start where the call left
     // the voice in a state the next call with the same inputs would find standing.
     void keepSteadyVoice (const uint32_t* inputs, int numInputs, unsigned rendered, float globalBend) noexcept;

@@ -61,6 +61,8 @@ const VoiceChange voiceChanges[] = {
     { "PortamentoDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fPortamento->store (150.0f); },
       [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOn (1, 59, (juce::uint8) 80) } }; } },
     { "SecondBankOnDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscB->store (1.0f); }, noNotes },
+    { "SecondBankOnWithARouteOnItsGain", [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscBGain", "50"); },
+      [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscB->store (1.0f); }, noNotes },
     { "FirstBankOffDirectWrite", [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "On", false); },
       [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscA->store (0.0f); }, noNotes },
     { "GlobalPitchBend", nothing, [] (Processor& p) {
