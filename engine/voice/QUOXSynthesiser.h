@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/modulation/MSEGKeptHold.h"
 #include "engine/voice/QUOXSynthesiserSound.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
 
@@ -53,6 +54,10 @@ public:
 
     bool mpeActive() const;
     int highestHeldKey() const;
+    // The envelopes' held steps kept from one block to the next: dropped, the next block works
+    // them out afresh (tests compare both ways).
+    void forgetKeptHolds();
+    bool keepsHeldEnvelopes() const;
 
     int mpeMasterChannel = 1;
     juce::CriticalSection lock;
@@ -91,4 +96,6 @@ private:
     void renderFilterSlot (RoutingBuffers& buffers, int slot, int startSample, int numSamples);
 
     juce::AudioBuffer<float> filterScratchBuffer;
+    // MSEG 1 to 5's held steps from the last block (renderModulators).
+    std::array<MSEGKeptHold, 5> keptHolds;
 };
