@@ -228,10 +228,13 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
                 lfoBeforeEnvelopes[source - 9] = true;
         }
-    // Per-voice LFOs that run after the envelopes, and only while their voice sounds.
+    // Per-voice LFOs that run after the envelopes, and only while their voice sounds. A global
+    // LFO whose rate nothing modulates does nothing there.
     bool anyLFOAfterEnvelopes = false;
     for (int k = 0; k < 5; ++k)
-        anyLFOAfterEnvelopes = anyLFOAfterEnvelopes || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]);
+        anyLFOAfterEnvelopes = anyLFOAfterEnvelopes
+                               || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]
+                                   && (isOn (P.*lfoPerVoice[k]) || settings->m_bDestinationModulated[(size_t) (3 + k)].load()));
     bool anyLFOBeforeEnvelopes = false;
     for (int k = 0; k < 5; ++k)
         anyLFOBeforeEnvelopes = anyLFOBeforeEnvelopes || (buffers.lfoNeeded[k] && lfoBeforeEnvelopes[k]);

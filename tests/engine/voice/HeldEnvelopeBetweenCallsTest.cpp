@@ -97,6 +97,20 @@ const HoldChange holdChanges[] = {
     { "MatrixRoutesSustain", lowerSustain, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "MSEG1Sustain", "30"); }, noNotes },
     { "MatrixRoutesRelease", lowerSustain, [] (Processor& p) { VoiceScenarios::route (p, 1, "ModWheel", "MSEG1Release", "30"); },
       noNotes },
+    // A global LFO leaves the voice loop nothing to do; made per-voice, or given a modulated rate,
+    // it runs there again.
+    { "GlobalLFOMadePerVoice",
+      [] (Processor& p) {
+          lowerSustain (p);
+          VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "50");
+      },
+      [] (Processor& p) { p.setParameterText ("m_bLFOPerVoice_LFO1", "On", false); }, noNotes },
+    { "GlobalLFORateRouted",
+      [] (Processor& p) {
+          lowerSustain (p);
+          VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "50");
+      },
+      [] (Processor& p) { VoiceScenarios::route (p, 2, "LFO2", "LFO1Frequency", "40"); }, noNotes },
     { "SecondEnvelopeTakenIntoThePath", lowerSustain,
       [] (Processor& p) { VoiceScenarios::route (p, 1, "MSEG2Env", "Filter1Cutoff", "40"); }, noNotes },
     { "DisplayEntriesClearedOnBothCopies", lowerSustain,
