@@ -91,6 +91,9 @@ private:
     void fastReleaseVoice (QUOXSynthesiserVoice* voice);
     void restartGlobalLFOs();
     void renderModulators (RoutingBuffers& buffers, int startSample, int numSamples);
+    // Plays MSEG m's kept held step for the players that took it in the last block and still
+    // hold; returns them, one bit per place in the voice list.
+    uint32_t playKeptHolds (int m, RoutingBuffers& buffers, int startSample, int numSamples, int numVoiceBits);
     // Applies the matrix to MSEG m's sustain and times (or steps) for one voice at one sample.
     void modulateEnvelope (int m, int voice, int sample);
     void renderFilterSlot (RoutingBuffers& buffers, int slot, int startSample, int numSamples);

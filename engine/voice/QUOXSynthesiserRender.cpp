@@ -66,6 +66,30 @@ bool QUOXSynthesiser::keepsHeldEnvelopes() const
     return false;
 }
 
+uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int startSample, int numSamples, int numVoiceBits)
+{
+    // Local copies: the players' and the buffers' stores cannot change them.
+    const auto& kept = keptHolds[(size_t) m];
+    const auto step = kept.step;
+    const MSEGPlayTiming* const timing = &settings->m_msegTiming;
+    const CQUOXMSEGData* const edited = &settings->m_MSEGData_changed[m];
+    const auto* const voiceList = voices.data();
+    auto& envelopeBuffers = buffers.perVoiceMSEGBuffers[(size_t) m];
+    uint32_t played = 0;
+    for (uint32_t bits = kept.heldVoices & ((1u << numVoiceBits) - 1u); bits != 0; bits &= bits - 1)
+    {
+        const int i = __builtin_ctz (bits);
+        auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
+        const int vn = v->voiceNumber;
+        if (! v->vca.envelopes[m].playKeptHold (step, timing, edited, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample,
+                                                 numSamples))
+            continue;
+        markActive (buffers.msegActiveForWriting (m, vn) + startSample, numSamples);
+        played |= 1u << i;
+    }
+    return played;
+}
+
 void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
 {
     // The audio copy of the shape is shared: each voice writes its own modulated times into it just
@@ -281,23 +305,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             allPlayedAhead = false;
             continue;
         }
-        // Local copies: the players' and the buffers' stores cannot change them.
-        const auto step = kept.step;
-        const MSEGPlayTiming* const timing = &settings->m_msegTiming;
-        const auto* const voiceList = voices.data();
-        auto& envelopeBuffers = buffers.perVoiceMSEGBuffers[(size_t) m];
-        uint32_t played = 0;
-        for (uint32_t bits = kept.heldVoices & ((1u << numVoiceBits) - 1u); bits != 0; bits &= bits - 1)
-        {
-            const int i = __builtin_ctz (bits);
-            auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
-            const int vn = v->voiceNumber;
-            if (! v->vca.envelopes[m].playKeptHold (step, timing, &edited, envelopeBuffers[(size_t) vn].getWritePointer (0),
-                                                     startSample, numSamples))
-                continue;
-            markActive (buffers.msegActiveForWriting (m, vn) + startSample, numSamples);
-            played |= 1u << i;
-        }
+        const uint32_t played = playKeptHolds (m, buffers, startSample, numSamples, numVoiceBits);
         playedAhead[m] = heldVoices[m] = played;
         // The voice loop has nothing to do while every other player of the envelope is silent.
         for (uint32_t bits = ~playedAhead[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead; bits &= bits - 1)
