@@ -102,6 +102,7 @@ void CQUOXMSEGData::zeroDisplayTable()
         displayLength[i] = 0;
         displayActive[i] = 0;
     }
+    displayWrites.fetch_add (1, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -476,7 +477,10 @@ void CQUOXMSEGData::setDisplayEntry (int voiceSlot, int32_t segment, int32_t pos
         || displayPosition[voiceSlot].load (std::memory_order_relaxed) != position
         || displayLength[voiceSlot].load (std::memory_order_relaxed) != length
         || displayActive[voiceSlot].load (std::memory_order_relaxed) != activeByte)
+    {
         positionsChanged.store (1, std::memory_order_relaxed);
+        displayWrites.fetch_add (1, std::memory_order_relaxed);
+    }
 
     displayActive[voiceSlot].store (activeByte, std::memory_order_relaxed);
     displaySegment[voiceSlot].store (segment, std::memory_order_relaxed);
@@ -770,6 +774,7 @@ void CQUOXMSEGData::copyDataFrom (const CQUOXMSEGData& other)
             displayLength[i].store (other.displayLength[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
             displayActive[i].store (other.displayActive[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
         }
+        displayWrites.fetch_add (1, std::memory_order_relaxed);
         env_mode = other.env_mode;
         patternName = other.patternName;
         invert = other.invert;

@@ -156,6 +156,9 @@ public:
     std::atomic<int32_t> displayPosition[kNumDisplaySlots];
     std::atomic<int32_t> displayLength[kNumDisplaySlots];
     std::atomic<uint8_t> displayActive[kNumDisplaySlots];
+    // Counts the writes that changed an entry (and every copy or clear of the table): while it
+    // stands, every entry holds what it held when it was last read. Only compared, never reset.
+    std::atomic<uint32_t> displayWrites { 0 };
 
     // Held by whoever changes the edited copy; try-locked by the hand-over. Never copied.
     juce::CriticalSection editLock;

@@ -381,6 +381,11 @@ bool CQUOXMSEGEnvelope::playHeld (float* output, int first, int count, SharedHol
     return true;
 }
 
+void CQUOXMSEGEnvelope::fillLevel (float* output, int count, float value)
+{
+    std::fill_n (output, (size_t) count, value);
+}
+
 //==============================================================================
 void CQUOXMSEGEnvelope::enterSegment (int k)
 {

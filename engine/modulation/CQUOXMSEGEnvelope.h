@@ -60,14 +60,26 @@ public:
     // rebuild request is served by a rebuild at once.
     QUOX_MSEG_DISPLAY_INLINE bool playSharedHold (const SharedHoldStep& shared, float* output, int first, int count)
     {
-        if (data != shared.data || data == nullptr || output == nullptr || first < 0 || count <= 0 || ! active || fastRelease
-            || released || releasing || lastSampleWasSynced || shared.rebuilds != data->coefficientRebuilds
-            || shared.segment != segmentIndex || shared.rising != rising || positionInSegment != shared.length - 1
-            || curveState != (rising ? 1.0 : 0.0))
+        if (output == nullptr || first < 0 || count <= 0 || ! holdsLike (shared) || shared.rebuilds != data->coefficientRebuilds)
             return false;
         lastSegmentBound = shared.lastBound;
         level = shared.level;
         finishHold (shared.segment, shared.length, output, first, count);
+        return true;
+    }
+    // playSharedHold's step from an entry kept since an earlier block, for a player whose display
+    // entries the caller knows to hold the held values since then: those are not read again. The
+    // caller has also checked once for all players what playHeld checks of the shape (the rebuild
+    // count of the entry, no rebuild asked for, no loop, the rate of timingExpected).
+    QUOX_MSEG_DISPLAY_INLINE bool playKeptHold (const SharedHoldStep& kept, const MSEGPlayTiming* timingExpected,
+                                                const CQUOXMSEGData* editedExpected, float* output, int first, int count)
+    {
+        if (! holdsLike (kept) || timing != timingExpected || editedData != editedExpected)
+            return false;
+        lastSegmentBound = kept.lastBound;
+        level = kept.level;
+        takeHeldSegment (kept.segment);
+        fillHeld (output, first, count);
         return true;
     }
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
@@ -97,26 +109,44 @@ public:
     int32_t lastSegmentBound = 0;
 
 private:
+    // The state a hold step of the entry's shape starts from: held at its sustain point in the
+    // entry's direction, one sample before the segment end, on the end of the curve.
+    QUOX_MSEG_DISPLAY_INLINE bool holdsLike (const SharedHoldStep& shared) const
+    {
+        return data == shared.data && data != nullptr && active && ! fastRelease && ! released && ! releasing
+               && ! lastSampleWasSynced && shared.segment == segmentIndex && shared.rising == rising
+               && positionInSegment == shared.length - 1 && curveState == (rising ? 1.0 : 0.0);
+    }
     // The end of a hold step: fresh segment pointers and the display entries (the position clipped
     // to the length), as the step leaves them (a held player's entries hold these values already
     // after its first step), and count samples of the held level.
     QUOX_MSEG_DISPLAY_INLINE void finishHold (int32_t k, int32_t length, float* output, int first, int count)
     {
-        segmentStart = &data->controlPoints[(size_t) k];
-        segmentEnd = segmentStart + 1;
-        cachedSegment = k;
+        takeHeldSegment (k);
         if (! data->displayEntryIs (voiceSlot, k, length, length, true))
             data->setDisplayEntry (voiceSlot, k, length, length, true);
         if (editedData != nullptr && editedData != data && ! editedData->displayEntryIs (voiceSlot, k, length, length, true))
             editedData->setDisplayEntry (voiceSlot, k, length, length, true);
-        // Every further step reads the same values again.
+        fillHeld (output, first, count);
+    }
+    QUOX_MSEG_DISPLAY_INLINE void takeHeldSegment (int32_t k)
+    {
+        segmentStart = &data->controlPoints[(size_t) k];
+        segmentEnd = segmentStart + 1;
+        cachedSegment = k;
+    }
+    // Every further step reads the same values again.
+    QUOX_MSEG_DISPLAY_INLINE void fillHeld (float* output, int first, int count)
+    {
         const float out = (float) level;
         if (count == 1)
             output[first] = out;
         else
-            std::fill_n (output + first, (size_t) count, out);
+            fillLevel (output + first, count, out);
         sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
     }
+    // Out of line, so that the fill is the vector loop wherever a hold step is inlined.
+    static void fillLevel (float* output, int count, float value);
     float renderSample (bool ignoreSustain, bool valueMode, int sampleIndex, bool& checkCoefficients);
     void takeSegmentPointers();
     void enterSegment (int k);

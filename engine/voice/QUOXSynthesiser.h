@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/modulation/MSEGKeptHold.h"
 #include "engine/voice/QUOXSynthesiserSound.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
 
@@ -53,6 +54,10 @@ public:
 
     bool mpeActive() const;
     int highestHeldKey() const;
+    // The envelopes' held steps kept from one block to the next: dropped, the next block works
+    // them out afresh (tests compare both ways).
+    void forgetKeptHolds();
+    bool keepsHeldEnvelopes() const;
 
     int mpeMasterChannel = 1;
     juce::CriticalSection lock;
@@ -86,9 +91,14 @@ private:
     void fastReleaseVoice (QUOXSynthesiserVoice* voice);
     void restartGlobalLFOs();
     void renderModulators (RoutingBuffers& buffers, int startSample, int numSamples);
+    // Plays MSEG m's kept held step for the players that took it in the last block and still
+    // hold; returns them, one bit per place in the voice list.
+    uint32_t playKeptHolds (int m, RoutingBuffers& buffers, int startSample, int numSamples, int numVoiceBits);
     // Applies the matrix to MSEG m's sustain and times (or steps) for one voice at one sample.
     void modulateEnvelope (int m, int voice, int sample);
     void renderFilterSlot (RoutingBuffers& buffers, int slot, int startSample, int numSamples);
 
     juce::AudioBuffer<float> filterScratchBuffer;
+    // MSEG 1 to 5's held steps from the last block (renderModulators).
+    std::array<MSEGKeptHold, 5> keptHolds;
 };

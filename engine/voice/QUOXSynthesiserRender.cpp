@@ -62,6 +62,44 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
         renderFilterSlot (buffers, slot, startSample, numSamples);
 }
 
+void QUOXSynthesiser::forgetKeptHolds()
+{
+    for (auto& kept : keptHolds)
+        kept.step.data = nullptr;
+}
+
+bool QUOXSynthesiser::keepsHeldEnvelopes() const
+{
+    for (const auto& kept : keptHolds)
+        if (kept.step.data != nullptr && kept.heldVoices != 0)
+            return true;
+    return false;
+}
+
+uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int startSample, int numSamples, int numVoiceBits)
+{
+    // Local copies: the players' and the buffers' stores cannot change them.
+    const auto& kept = keptHolds[(size_t) m];
+    const auto step = kept.step;
+    const MSEGPlayTiming* const timing = &settings->m_msegTiming;
+    const CQUOXMSEGData* const edited = &settings->m_MSEGData_changed[m];
+    const auto* const voiceList = voices.data();
+    auto& envelopeBuffers = buffers.perVoiceMSEGBuffers[(size_t) m];
+    uint32_t played = 0;
+    for (uint32_t bits = kept.heldVoices & ((1u << numVoiceBits) - 1u); bits != 0; bits &= bits - 1)
+    {
+        const int i = __builtin_ctz (bits);
+        auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
+        const int vn = v->voiceNumber;
+        if (! v->vca.envelopes[m].playKeptHold (step, timing, edited, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample,
+                                                 numSamples))
+            continue;
+        markActive (buffers.msegActiveForWriting (m, vn) + startSample, numSamples);
+        played |= 1u << i;
+    }
+    return played;
+}
+
 void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
 {
     // The audio copy of the shape is shared: each voice writes its own modulated times into it just
@@ -224,10 +262,13 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             if (source >= 9 && source <= 13 && destination >= 40 && destination <= 59)
                 lfoBeforeEnvelopes[source - 9] = true;
         }
-    // Per-voice LFOs that run after the envelopes, and only while their voice sounds.
+    // Per-voice LFOs that run after the envelopes, and only while their voice sounds. A global
+    // LFO whose rate nothing modulates does nothing there.
     bool anyLFOAfterEnvelopes = false;
     for (int k = 0; k < 5; ++k)
-        anyLFOAfterEnvelopes = anyLFOAfterEnvelopes || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]);
+        anyLFOAfterEnvelopes = anyLFOAfterEnvelopes
+                               || (buffers.lfoNeeded[k] && ! lfoBeforeEnvelopes[k]
+                                   && (isOn (P.*lfoPerVoice[k]) || settings->m_bDestinationModulated[(size_t) (3 + k)].load()));
     bool anyLFOBeforeEnvelopes = false;
     for (int k = 0; k < 5; ++k)
         anyLFOBeforeEnvelopes = anyLFOBeforeEnvelopes || (buffers.lfoNeeded[k] && lfoBeforeEnvelopes[k]);
@@ -244,6 +285,42 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             for (int dest : { 40 + 4 * m, 41 + 4 * m, 42 + 4 * m, 43 + 4 * m, 60 + 3 * m, 61 + 3 * m, 62 + 3 * m })
                 shapeModulated[m] = shapeModulated[m] || settings->m_bDestinationModulated[(size_t) dest].load();
         }
+    // A held step kept from the last block serves this block's players from the first one on
+    // while its shape is as playHeld found it then: the same rebuild count, no rebuild asked for,
+    // no loop, the same rate. Each player still proves its own hold. The players that took the
+    // step in the last block, whose display entries nothing has changed since (no entry of either
+    // copy of the shape changed), take it here ahead of the voice loop, without reading their
+    // entries: a held envelope reads nothing the loop makes. Voices are named by their place in
+    // the voice list, one bit each.
+    const int numVoiceBits = juce::jmin ((int) voices.size(), kNumVoices);
+    uint32_t heldVoices[5] {};
+    uint32_t playedAhead[5] {};
+    bool allPlayedAhead = numSamples > 0 && ! anyLFOBeforeEnvelopes && ! anyLFOAfterEnvelopes && numVoiceBits == (int) voices.size();
+    for (int e = 0; e < numEnvelopesPlayed; ++e)
+    {
+        const int m = envelopesPlayed[e];
+        auto& kept = keptHolds[(size_t) m];
+        const auto& data = settings->m_MSEGData[m];
+        const auto& edited = settings->m_MSEGData_changed[m];
+        if (shapeModulated[m] || kept.step.data != &data || kept.step.rebuilds != data.coefficientRebuilds || data.loopEnabled
+            || data.needsRecalc.load (std::memory_order_relaxed) != 0 || data.lastSampleRate != settings->m_msegTiming.sampleRate)
+        {
+            allPlayedAhead = false;
+            continue;
+        }
+        heldSteps[m] = kept.step;
+        if (numSamples <= 0 || kept.displayWrites != data.displayWrites.load (std::memory_order_relaxed)
+            || kept.editedDisplayWrites != edited.displayWrites.load (std::memory_order_relaxed))
+        {
+            allPlayedAhead = false;
+            continue;
+        }
+        const uint32_t played = playKeptHolds (m, buffers, startSample, numSamples, numVoiceBits);
+        playedAhead[m] = heldVoices[m] = played;
+        // The voice loop has nothing to do while every other player of the envelope is silent.
+        for (uint32_t bits = ~playedAhead[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead; bits &= bits - 1)
+            allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) __builtin_ctz (bits)].get())->vca.envelopes[m].active;
+    }
     // Per-voice LFO runs that wait for the end of the voice loop, per LFO number.
     struct DeferredLFORun
     {
@@ -289,10 +366,11 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                 out[p] *= envelope[p];
     };
 
-    for (auto& voicePtr : voices)
+    for (size_t place = 0; place < voices.size() && ! allPlayedAhead; ++place)
     {
-        auto* v = static_cast<CQUOXSingleNote*> (voicePtr.get());
+        auto* v = static_cast<CQUOXSingleNote*> (voices[place].get());
         const int vn = v->voiceNumber;
+        const uint32_t placeBit = place < (size_t) numVoiceBits ? 1u << place : 0u;
         for (int k = 0; k < 5 && anyLFOBeforeEnvelopes; ++k)
             if (lfoBeforeEnvelopes[k] && buffers.lfoNeeded[k])
                 runVoiceLFO (v, k, false);
@@ -300,7 +378,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         {
             const int m = envelopesPlayed[e];
             auto& player = v->vca.envelopes[m];
-            if (! player.active)
+            if (! player.active || (playedAhead[m] & placeBit) != 0)
                 continue;
             auto& out = buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) vn];
             float* env = out.getWritePointer (0);
@@ -310,6 +388,7 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             if (! shapeModulated[m]
                 && (player.playSharedHold (heldSteps[m], env, pos, numSamples) || player.playHeld (env, pos, numSamples, &heldSteps[m])))
             {
+                heldVoices[m] |= placeBit;
                 markActive (flags + pos, numSamples);
                 pos = end;
             }
@@ -376,6 +455,22 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
                     }
         }
 
+    }
+
+    // The held steps for the next block, with the display counts as the steps left them: only
+    // the players write entries in the loops above, each its own voice slot.
+    for (int m = 0; m < 5; ++m)
+    {
+        auto& kept = keptHolds[(size_t) m];
+        if (! buffers.msegNeeded[m] || shapeModulated[m] || heldSteps[m].data == nullptr)
+        {
+            kept.step.data = nullptr;
+            continue;
+        }
+        kept.step = heldSteps[m];
+        kept.displayWrites = settings->m_MSEGData[m].displayWrites.load (std::memory_order_relaxed);
+        kept.editedDisplayWrites = settings->m_MSEGData_changed[m].displayWrites.load (std::memory_order_relaxed);
+        kept.heldVoices = heldVoices[m];
     }
 
     // The oldest and the newest sounding voice and the oldest whose key is down, the first in voice

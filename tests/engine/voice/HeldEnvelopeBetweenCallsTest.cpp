@@ -1,0 +1,235 @@
+// The envelope players of a held chord keep their held step from one call to the next while the
+// shape stands, and take it without reading their display entries while no entry changed. Every
+// input that can end or move the hold, changed between two calls, must give what players that work
+// the step out afresh at every call give, to the bit: the sound and the display entries the
+// editors read, from the same processor and history with the kept steps dropped before each call.
+#include "bench/voice/VoiceScenarios.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "tests/engine/voice/VoiceRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Processor = QUOXAudioProcessor;
+
+constexpr int kChangeAt = 4800; // 100 ms of a held chord: every envelope holds at its sustain by then
+constexpr int kLength = 9600;
+
+CQUOXSettings& settingsOf (Processor& p) { return p.engine.m_settingsObject; }
+
+// Edits MSEG 1's edited copy as an editor does (under its lock, with the hand-over raised).
+template <typename Edit>
+void editEnvelope (Processor& p, Edit edit)
+{
+    auto& edited = settingsOf (p).m_MSEGData_changed[0];
+    const juce::ScopedLock lock (edited.editLock);
+    edit (edited);
+    edited.needsRecalc = 1;
+}
+
+struct HoldChange
+{
+    const char* name;
+    void (*setUp) (Processor&);  // the patch before the notes (the typical patch is set already)
+    void (*change) (Processor&); // at kChangeAt, between two calls
+    std::vector<VoiceRenderHarness::Event> (*notesAtChange)();
+};
+
+void nothing (Processor&) {}
+std::vector<VoiceRenderHarness::Event> noNotes() { return {}; }
+
+void lowerSustain (Processor& p) { p.setParameterText ("m_fSustainLevel_MSEG1", "40", false); }
+
+const HoldChange holdChanges[] = {
+    { "NoChange", lowerSustain, nothing, noNotes },
+    { "NoteRelease", lowerSustain, nothing,
+      [] {
+          return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::off (kChangeAt, 52), VoiceRenderHarness::off (kChangeAt, 64) };
+      } },
+    { "NoteRestartedOnItsVoice", lowerSustain, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt, 55, 1, 90) }; } },
+    { "NoteSteal", lowerSustain, nothing,
+      [] {
+          std::vector<VoiceRenderHarness::Event> events;
+          for (int n = 0; n < 10; ++n)
+              events.push_back (VoiceRenderHarness::on (kChangeAt, 72 + n, 1, 60 + n));
+          return events;
+      } },
+    { "LegatoNote",
+      [] (Processor& p) {
+          lowerSustain (p);
+          p.setParameterText ("m_uPolyMode", "Mono", false);
+          p.setParameterText ("m_bLegatoMode", "On", false);
+      },
+      nothing, [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt, 62, 1, 80) }; } },
+    { "SustainHostAutomation", lowerSustain, [] (Processor& p) { p.setParameterText ("m_fSustainLevel_MSEG1", "75", false); },
+      noNotes },
+    { "ReleaseTimeHostAutomation", lowerSustain, [] (Processor& p) { p.setParameterText ("m_fReleaseTime_MSEG1", "900", false); },
+      noNotes },
+    { "SustainPointEditedAndHandedOver", lowerSustain,
+      [] (Processor& p) {
+          editEnvelope (p, [] (CQUOXMSEGData& d) {
+              for (auto& point : d.controlPoints)
+                  if (point.isSustain)
+                      point.yVal = 0.25;
+          });
+      },
+      noNotes },
+    // The engine's own writes to the audio copy (a re-timing) raise the rebuild request there and
+    // leave the display entries alone.
+    { "AudioCopyChangedWithItsRebuildAsked", lowerSustain,
+      [] (Processor& p) {
+          auto& audio = settingsOf (p).m_MSEGData[0];
+          for (auto& point : audio.controlPoints)
+              if (point.isSustain)
+                  point.yVal = 0.8;
+          audio.needsRecalc = 1;
+      },
+      noNotes },
+    { "LoopTurnedOnAndHandedOver", lowerSustain, [] (Processor& p) { editEnvelope (p, [] (CQUOXMSEGData& d) { d.loopEnabled = true; }); },
+      noNotes },
+    { "MatrixRoutesSustain", lowerSustain, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "MSEG1Sustain", "30"); }, noNotes },
+    { "MatrixRoutesRelease", lowerSustain, [] (Processor& p) { VoiceScenarios::route (p, 1, "ModWheel", "MSEG1Release", "30"); },
+      noNotes },
+    // A global LFO leaves the voice loop nothing to do; made per-voice, or given a modulated rate,
+    // it runs there again.
+    { "GlobalLFOMadePerVoice",
+      [] (Processor& p) {
+          lowerSustain (p);
+          VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "50");
+      },
+      [] (Processor& p) { p.setParameterText ("m_bLFOPerVoice_LFO1", "On", false); }, noNotes },
+    { "GlobalLFORateRouted",
+      [] (Processor& p) {
+          lowerSustain (p);
+          VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "50");
+      },
+      [] (Processor& p) { VoiceScenarios::route (p, 2, "LFO2", "LFO1Frequency", "40"); }, noNotes },
+    { "SecondEnvelopeTakenIntoThePath", lowerSustain,
+      [] (Processor& p) { VoiceScenarios::route (p, 1, "MSEG2Env", "Filter1Cutoff", "40"); }, noNotes },
+    { "DisplayEntriesClearedOnBothCopies", lowerSustain,
+      [] (Processor& p) {
+          for (auto* d : { &settingsOf (p).m_MSEGData[0], &settingsOf (p).m_MSEGData_changed[0] })
+              for (int slot = 0; slot < CQUOXMSEGData::kNumDisplaySlots; ++slot)
+                  d->setDisplayEntryIdle (slot);
+      },
+      noNotes },
+    { "SampleRate", lowerSustain,
+      [] (Processor& p) {
+          p.releaseResources();
+          p.prepareToPlay (96000.0, 512);
+      },
+      noNotes },
+    { "StateRestoreOfAnotherPatch", lowerSustain,
+      [] (Processor& p) {
+          auto other = VoiceRenderHarness::makeProcessor (48000.0, 512);
+          VoiceScenarios::setUp (*other, VoiceScenarios::Scenario::typicalPatch);
+          other->setParameterText ("m_fSustainLevel_MSEG1", "60", false);
+          juce::MemoryBlock state;
+          other->getStateInformation (state);
+          p.setStateInformation (state.getData(), (int) state.getSize());
+      },
+      noNotes },
+};
+
+struct Case
+{
+    const HoldChange* change;
+    int block;
+};
+
+void PrintTo (const Case& c, std::ostream* os) { *os << c.change->name << " in blocks of " << c.block; }
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const auto& c : holdChanges)
+        for (int block : { 1, 17 })
+            cases.push_back ({ &c, block });
+    return cases;
+}
+
+struct Played
+{
+    VoiceRenderHarness::Render sound;
+    std::vector<int32_t> displays; // MSEG 1 and 2's entries in both copies, after every call
+};
+
+void appendDisplays (Processor& p, std::vector<int32_t>& out)
+{
+    auto& s = settingsOf (p);
+    for (int m = 0; m < 2; ++m)
+        for (auto* d : { &s.m_MSEGData[m], &s.m_MSEGData_changed[m] })
+            for (int slot = 0; slot < CQUOXMSEGData::kNumDisplaySlots; ++slot)
+            {
+                out.push_back (d->displaySegment[slot].load());
+                out.push_back (d->displayPosition[slot].load());
+                out.push_back (d->displayLength[slot].load());
+                out.push_back (d->displayActive[slot].load());
+            }
+}
+
+Played play (const Case& c, bool afresh, bool* kept)
+{
+    auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+    VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+    c.change->setUp (*p);
+    auto& synthesiser = p->engine.poly.synthesiser;
+    std::vector<VoiceRenderHarness::Event> events;
+    for (int note : VoiceScenarios::eightNotes())
+        events.push_back (VoiceRenderHarness::on (0, note, 1, 70 + note % 20));
+    // The change lands between the two calls around kChangeAt (a whole number of blocks).
+    const int changeAt = (kChangeAt / c.block) * c.block;
+    for (auto e : c.change->notesAtChange())
+    {
+        e.sample = changeAt;
+        events.push_back (e);
+    }
+    if (afresh)
+        synthesiser.forgetKeptHolds();
+    Played out;
+    out.sound = VoiceRenderHarness::render (*p, events, kLength, c.block, [&] (int done) {
+        appendDisplays (*p, out.displays);
+        if (kept != nullptr && done == changeAt)
+            *kept = synthesiser.keepsHeldEnvelopes();
+        if (done == changeAt)
+            c.change->change (*p);
+        if (afresh)
+            synthesiser.forgetKeptHolds();
+    });
+    return out;
+}
+
+class HeldEnvelopeBetweenCalls : public ::testing::TestWithParam<Case>
+{
+};
+} // namespace
+
+TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
+{
+    const auto& c = GetParam();
+    bool kept = false;
+    const auto held = play (c, false, &kept);
+    const auto afresh = play (c, true, nullptr);
+    // The kept steps were in use when the input moved, or the case tests nothing.
+    EXPECT_TRUE (kept) << c.change->name;
+    ASSERT_EQ (held.sound.left.size(), afresh.sound.left.size());
+    double energy = 0.0;
+    for (float x : held.sound.left)
+        energy += (double) x * x;
+    EXPECT_GT (energy, 1e-3) << "the chord sounds";
+    EXPECT_EQ (std::memcmp (held.sound.left.data(), afresh.sound.left.data(), held.sound.left.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (held.sound.right.data(), afresh.sound.right.data(), held.sound.right.size() * sizeof (float)), 0);
+    EXPECT_TRUE (held.displays == afresh.displays) << "the display entries the editors read";
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldChord, HeldEnvelopeBetweenCalls, ::testing::ValuesIn (allCases()),
+                          [] (const testing::TestParamInfo<Case>& param) {
+                              return std::string (param.param.change->name) + "Block" + std::to_string (param.param.block);
+                          });
