@@ -54,8 +54,8 @@ void clearShortBuffer (juce::AudioBuffer<float>& b, int n) noexcept
 }
 
 // Calls clear for every buffer the per-block resize clears that is not marked clear, of the
-// voices' own sources and envelopes only those of the given voices. Returns the voices left with
-// such a buffer still not marked clear.
+// voices' own sources and envelopes only those of the given voices; clear tells whether it left
+// the buffer not marked clear (it cleared only a part). Returns the voices left with such a buffer.
 template <typename Clear>
 uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear)
 {
@@ -69,10 +69,7 @@ uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear
 #endif
         for (auto* b : r.voiceSourceBuffers[(size_t) v])
             if (! b->hasBeenCleared())
-            {
-                clear (*b);
-                unclear = unclear || ! b->hasBeenCleared();
-            }
+                unclear = clear (*b) || unclear;
         leftUnclear |= unclear ? 1u << v : 0u;
     }
     for (auto* group : r.perVoiceClearedEachBlock)
@@ -144,6 +141,26 @@ std::array<RoutingBuffers::PerVoice*, RoutingBuffers::kVoiceSourceBuffers> voice
     return { &r.perVoiceOscBuffers[0],  &r.perVoiceOscBuffers[1],  &r.perVoiceOscBuffers[2],  &r.perVoiceOscBuffers[3],
              &r.perVoiceNoiseBuffers,   &r.perVoiceSamplerBuffers, &r.perVoiceMSEGBuffers[0], &r.perVoiceMSEGBuffers[1],
              &r.perVoiceMSEGBuffers[2], &r.perVoiceMSEGBuffers[3], &r.perVoiceMSEGBuffers[4] };
+}
+
+// Calls visit for every buffer the per-block resize clears, the voices' sources and envelopes
+// group by group.
+template <typename Visit>
+void forEachBufferOfEachGroup (RoutingBuffers& r, Visit&& visit)
+{
+    auto visitGroup = [&visit] (RoutingBuffers::PerVoice& group) {
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+        for (auto& b : group)
+            visit (b);
+    };
+    for (auto* group : voiceSourceGroups (r))
+        visitGroup (*group);
+    for (auto* group : r.perVoiceClearedEachBlock)
+        visitGroup (*group);
+    for (auto* b : r.clearedEachBlock)
+        visit (*b);
 }
 } // namespace
 
@@ -312,9 +329,9 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         // of a few samples with plain stores, a buffer the block fills whole with the framework's
         // clear, and only a part of a longer buffer through clearBuffer.
         if (samples == 1)
-            // The most common short block, the host's single sample: one store a channel, without
-            // the jump into the run of stores a clear of any short length takes.
-            // Every buffer of the set has one or two channels.
+            // The most common short block, the host's single sample: one store a channel (every
+            // buffer of the set has one or two), without the jump into the run of stores a clear
+            // of any short length takes.
             voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [] (juce::AudioBuffer<float>& b) {
                 auto* const* channels = b.getArrayOfWritePointers();
                 const int numChannels = b.getNumChannels();
@@ -324,21 +341,33 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
                     channels[1][0] = 0.0f;
                 for (int ch = 2; ch < numChannels; ++ch)
                     channels[ch][0] = 0.0f;
-                if (b.getNumSamples() == 1)
-                    b.*clearFlagOf() = true;
+                if (b.getNumSamples() != 1)
+                    return true;
+                b.*clearFlagOf() = true;
+                return false;
             });
         else if (samples < kShortRun)
             voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
                 // Every buffer of the set was sized with the largest block so far: this one fits.
                 jassert (samples <= b.getNumSamples());
                 clearShortBuffer (b, samples);
+                return samples != b.getNumSamples();
             });
         else
-            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
+        {
+            // At longer blocks the clears cost more than the looks at the flags: every group is
+            // looked at whole, in the unrolled runs of its fixed stride, the clears inline there.
+            forEachBufferOfEachGroup (*this, [samples] (juce::AudioBuffer<float>& b) {
+                if (b.hasBeenCleared())
+                    return;
                 if (samples == b.getNumSamples())
                     b.clear();
                 else
                     clearBuffer (b, samples);
             });
+            // Every buffer of the set holds the largest block so far (only this sizes them): a
+            // block that long cleared each whole, a shorter one may have left any voice's.
+            voicesLeftUnclear = samples == maxSamples ? 0u : kAllVoices;
+        }
     }
 }

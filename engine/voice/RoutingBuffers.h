@@ -155,10 +155,11 @@ struct RoutingBuffers
     juce::AudioBuffer<float> inputEnvelopeBuffer;
 
     // The buffers the per-block resize clears, made with the set. Each voice's own sources and
-    // envelopes (its four banks, noise, sampler and five MSEGs), listed voice by voice, are looked
-    // at only for the voices that may hold something there (see markVoicesRendered); the filter
-    // groups, whose sixteen clear flags lie a fixed stride apart, in one unrolled run; the others
-    // in one flat list. At blocks of a few samples the look at each flag is most of the resize.
+    // envelopes (its four banks, noise, sampler and five MSEGs), listed voice by voice: at blocks
+    // of a few samples, where the look at each flag is most of the resize, they are looked at only
+    // for the voices that may hold something there (see markVoicesRendered). The filter groups,
+    // whose sixteen clear flags lie a fixed stride apart, in one unrolled run; the others in one
+    // flat list.
     static constexpr int kVoiceSourceBuffers = 4 + 1 + 1 + 5;
     std::array<std::array<juce::AudioBuffer<float>*, kVoiceSourceBuffers>, kNumVoices> voiceSourceBuffers {};
     std::vector<PerVoice*> perVoiceClearedEachBlock;
