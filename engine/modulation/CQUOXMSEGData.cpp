@@ -479,7 +479,10 @@ void CQUOXMSEGData::setDisplayEntry (int voiceSlot, int32_t segment, int32_t pos
         || displayActive[voiceSlot].load (std::memory_order_relaxed) != activeByte)
     {
         positionsChanged.store (1, std::memory_order_relaxed);
-        displayWrites.fetch_add (1, std::memory_order_relaxed);
+        // A moving envelope changes its entry at every sample of every voice: a locked
+        // read-modify-write here cost a chord onset more than its envelopes' own work. The players
+        // write entries on the audio thread alone, so a plain increment keeps the count moving.
+        displayWrites.store (displayWrites.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
     displayActive[voiceSlot].store (activeByte, std::memory_order_relaxed);
