@@ -880,24 +880,21 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
     settings->storeModMatrixPosition ({ v, startSample });
 
-    // The inputs are gathered before anything reads them: a value that moves while this call works
-    // can only leave the record at the old value, which the next call then finds changed. Where
-    // the pitch, the voice gain or a bank has a route the record is neither kept nor used (nor
-    // gathered). A record holds only while the banks rendered stay those of the call that kept
-    // it, which the counts that call left tell.
+    // The inputs are gathered before anything reads them (the shared ones before the first voice
+    // renders): a value that moves while this call works can only leave the record at the old
+    // value, which the next call then finds changed. Where the pitch, the voice gain or a bank has
+    // a route the record is neither kept nor used. A record holds only while the banks rendered
+    // stay those of the call that kept it, which the counts that call left tell.
+    const SharedVoiceInputs& shared = sharedInputsOfThisCall();
     const unsigned previousBanks = (bankOscCount[0] > 0 ? 1u : 0u) | (bankOscCount[1] > 0 ? 2u : 0u) | (bankOscCount[2] > 0 ? 4u : 0u)
                                    | (bankOscCount[3] > 0 ? 8u : 0u);
-    const bool routesFree = settings->voiceDestinationUnmodulated (1) && settings->voiceDestinationUnmodulated (2)
-                            && bankRoutesFree (previousBanks);
-    unsigned steadyRendered = 0;
-    if (routesFree && rendersSteadily (steadyRendered))
+    const bool routesFree = shared.voiceRoutesFree && (shared.routedBanks & previousBanks) == 0;
+    if (routesFree && rendersSteadily (shared))
     {
-        renderSteadyVoiceBlock (buffers, startSample, numSamples, steadyRendered);
+        renderSteadyVoiceBlock (buffers, startSample, numSamples, steadyVoice.banks, shared.globalBend);
         return;
     }
-    uint32_t steadyInputs[SteadyVoice::kMaxInputs];
-    const int numSteadyInputs
-        = routesFree ? visitSteadyInputs ([&] (int i, uint32_t bits) { steadyInputs[i] = bits; }, steadyRendered) : 0;
+    const SteadyVoice ownInputs = ownSteadyInputs (shared);
 
     // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
     unsigned rendered = 0;
@@ -935,9 +932,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         else
             pitchModRamp.setTarget (pitch);
     }
-    const float globalBend = settings->m_bGlobalPitchBendCentred.load()
-                                 ? 1.0f
-                                 : std::exp2 ((settings->m_fGlobalPitchBend.load() - 1.0f) * (float) settings->m_iBendRange.load() / 12.0f);
+    const float globalBend = shared.globalBend;
     const bool gliding = P.m_fPortamento->load() > 0.0f;
     if (pitchModulated)
         std::fill (pitchModulationKnown, pitchModulationKnown + numSamples, false);
@@ -1138,8 +1133,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         RoutingBuffers::addScaled (buffers.samplerBuffer, startSample, out, startSample, numSamples, 1.0f);
     }
     firstBlock = false;
-    if (numSteadyInputs > 0)
-        keepSteadyVoice (steadyInputs, numSteadyInputs, steadyRendered, globalBend);
+    if (routesFree)
+        keepSteadyVoice (shared, ownInputs, rendered);
     else
         forgetSteadyVoice();
 }
@@ -1151,55 +1146,40 @@ const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, 
     return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) voiceNumber].getReadPointer (0, startSample);
 }
 
-template <typename Visit>
-int CQUOXSingleNote::visitSteadyInputs (Visit&& visit, unsigned& rendered) const noexcept
+const SharedVoiceInputs& CQUOXSingleNote::sharedInputsOfThisCall()
 {
-    auto& P = params();
-    auto bitsOf = [] (const std::atomic<float>* p) { return quoxBitsOf (p->load (std::memory_order_relaxed)); };
-    // A bank renders where it is on, whatever its count (which is at least 1 then): the count of
-    // a bank that is off reads nothing.
-    unsigned banks = 0;
-    for (int b = 0; b < 4; ++b)
-    {
-        const float on = (P.*oscOnOff[b])->load (std::memory_order_relaxed);
-        visit (b, quoxBitsOf (on));
-        banks |= on == 1.0f ? 1u << b : 0u;
-    }
-    visit (4, bitsOf (P.m_bNoiseOnOff));
-    visit (5, bitsOf (P.m_bSamplerOnOff));
-    visit (6, bitsOf (P.m_fPortamento));
-    visit (7, settings->m_bGlobalPitchBendCentred.load (std::memory_order_relaxed) ? 1u : 0u);
-    visit (8, quoxBitsOf (settings->m_fGlobalPitchBend.load (std::memory_order_relaxed)));
-    visit (9, (uint32_t) settings->m_iBendRange.load (std::memory_order_relaxed));
-    visit (10, quoxBitsOf (bendFactor));
-    static_assert (SteadyVoice::kFixedInputs == 11, "the fixed inputs above");
-    int n = SteadyVoice::kFixedInputs;
-    for (unsigned m = banks; m != 0; m &= m - 1, n += SteadyVoice::kInputsPerBank)
-    {
-        const int b = lowestBank (m);
-        visit (n, (uint32_t) oscillators[b].numOscillators);
-        visit (n + 1, bitsOf (P.*oscSpread[b]));
-        visit (n + 2, bitsOf (P.*oscPan[b]));
-        visit (n + 3, bitsOf (P.*oscGain[b]));
-        visit (n + 4, bitsOf (P.*oscCents[b]));
-        visit (n + 5, bitsOf (P.*oscVCAEnv[b]));
-    }
-    rendered = banks;
-    return n;
+    auto& shared = poly->synthesiser.sharedVoiceInputs;
+    if (! shared.open)
+        shared.gather (*settings);
+    return shared;
 }
 
-bool CQUOXSingleNote::rendersSteadily (unsigned& rendered) const noexcept
+CQUOXSingleNote::SteadyVoice CQUOXSingleNote::ownSteadyInputs (const SharedVoiceInputs& shared) const noexcept
+{
+    SteadyVoice own;
+    own.banks = shared.banksOn;
+    own.sharedStamp = shared.stamp;
+    own.bendBits = quoxBitsOf (bendFactor);
+    for (int b = 0; b < 4; ++b)
+        own.numOscillators[b] = oscillators[b].numOscillators;
+    return own;
+}
+
+bool CQUOXSingleNote::rendersSteadily (const SharedVoiceInputs& shared) const noexcept
 {
     const auto& kept = steadyVoice;
-    if (! kept.valid || firstBlock || ! skipsStandingPitch || tail.active || pitchModRamp.stepsLeft > 0)
+    if (! kept.valid || kept.sharedStamp != shared.stamp || firstBlock || ! skipsStandingPitch || tail.active
+        || pitchModRamp.stepsLeft > 0 || kept.bendBits != quoxBitsOf (bendFactor) || shownSamplerCount.load() != 0)
         return false;
-    // The inputs compared as they are read: one pass, nothing stored.
-    uint32_t differs = 0;
-    const int numInputs = visitSteadyInputs ([&] (int i, uint32_t bits) { differs |= bits ^ kept.inputs[i]; }, rendered);
-    if (differs != 0 || numInputs != kept.numInputs || shownSamplerCount.load() != 0)
-        return false;
-    // The oscillators' own inputs (their tuning, bends, detune and switches) are theirs to prove.
-    for (unsigned m = rendered; m != 0; m &= m - 1)
+    // The counts of the banks on (a bank that is off reads none), then the oscillators' own
+    // inputs (their tuning, bends, detune and switches), which are theirs to prove.
+    for (unsigned m = kept.banks; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
+        if (kept.numOscillators[b] != oscillators[b].numOscillators)
+            return false;
+    }
+    for (unsigned m = kept.banks; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
         if (! oscillators[b].holdsIncrements (bankOscCount[b]))
@@ -1208,7 +1188,7 @@ bool CQUOXSingleNote::rendersSteadily (unsigned& rendered) const noexcept
     return true;
 }
 
-void CQUOXSingleNote::keepSteadyVoice (const uint32_t* inputs, int numInputs, unsigned rendered, float globalBend) noexcept
+void CQUOXSingleNote::keepSteadyVoice (const SharedVoiceInputs& shared, const SteadyVoice& own, unsigned rendered) noexcept
 {
     auto& kept = steadyVoice;
     kept.valid = false;
@@ -1216,20 +1196,19 @@ void CQUOXSingleNote::keepSteadyVoice (const uint32_t* inputs, int numInputs, un
     // as gathered: a ramp at rest at the value it would be given, a gain kept for it, a pitch that
     // gave it already, no tail, noise, sampler or glide.
     if (firstBlock || ! skipsStandingPitch || tail.active || (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) != 0
-        || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0
-        || asFloat (inputs[4]) == 1.0f || asFloat (inputs[5]) == 1.0f || asFloat (inputs[6]) > 0.0f)
+        || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0 || ! shared.mayKeep
+        || own.sharedStamp != shared.stamp || rendered != own.banks)
         return;
     if (! bankRoutesFree (rendered))
         return;
-    int i = SteadyVoice::kFixedInputs;
-    for (unsigned m = rendered; m != 0; m &= m - 1, i += SteadyVoice::kInputsPerBank)
+    for (unsigned m = rendered; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        const int count = juce::jlimit (1, 24, (int) inputs[i]);
-        const float spread = asFloat (inputs[i + 1]) * 0.01f;
-        const float panTarget = asFloat (inputs[i + 2]) * 0.01f;
-        const float gainTarget = asFloat (inputs[i + 3]) * 0.01f;
-        const float cents = asFloat (inputs[i + 4]);
+        const int count = juce::jlimit (1, 24, own.numOscillators[b]);
+        const float spread = shared.bankInput (b, SharedVoiceInputs::spread) * 0.01f;
+        const float panTarget = shared.bankInput (b, SharedVoiceInputs::pan) * 0.01f;
+        const float gainTarget = shared.bankInput (b, SharedVoiceInputs::gain) * 0.01f;
+        const float cents = shared.bankInput (b, SharedVoiceInputs::cents);
         const auto& cr = centsRamp[b];
         const auto& osc = oscillators[b];
         const auto& steady = steadyPanGains[b];
@@ -1242,20 +1221,19 @@ void CQUOXSingleNote::keepSteadyVoice (const uint32_t* inputs, int numInputs, un
             || steady.panBits != quoxBitsOf (panTarget) || steady.gainBits != quoxBitsOf (gainTarget) || steady.unison != count)
             return;
     }
-    std::copy (inputs, inputs + numInputs, kept.inputs);
-    kept.numInputs = numInputs;
-    kept.globalBend = globalBend;
+    kept = own;
     kept.valid = true;
 }
 
-void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered)
+void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered,
+                                              float globalBend)
 {
     auto& P = params();
     const int v = voiceNumber;
     pitchRunTaken = false;
     for (int b = 3; b >= 0; --b)
     {
-        if (! takesBank (b, rendered, steadyVoice.globalBend))
+        if (! takesBank (b, rendered, globalBend))
             continue;
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;

@@ -5,6 +5,7 @@
 #include "engine/voice/CQUOXVca.h"
 #include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
+#include "engine/voice/SharedVoiceInputs.h"
 #include "engine/wavetable/CQUOXOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -278,39 +279,41 @@ private:
     void clearBankFade (int bank);
     float lastPanGainLeft[4] {}, lastPanGainRight[4] {};
 
-    // What a voice's set-up reads from outside the voice at every call: the raw bits of the
-    // parameters, bends and counts it works from. A call that ends with every ramp of the voice at
-    // rest, no route, glide, tail, noise or sampler, keeps them; the next call gathers them again
-    // and, where all are the same bits, renders the banks with the gains and pitch it left (the
-    // sample work alone), instead of proving each step of the set-up anew. Anything that changes
-    // the voice's own state from outside a render forgets the record.
+    // What a voice's set-up reads at every call, split in two: the inputs every voice shares (the
+    // parameters, the global bend and its range, the routes: SharedVoiceInputs, gathered once per
+    // sub-block) and the voice's own (its bend and its banks' unison counts). A call that ends
+    // with every ramp of the voice at rest, no route, glide, tail, noise or sampler, keeps the
+    // shared inputs' stamp and its own inputs; the next call, where the stamp is the same and its
+    // own inputs the same bits, renders the banks with the gains and pitch it left (the sample
+    // work alone), instead of proving each step of the set-up anew. Anything that changes the
+    // voice's own state from outside a render forgets the record.
     struct SteadyVoice
     {
-        static constexpr int kFixedInputs = 11;
-        static constexpr int kInputsPerBank = 6;
-        static constexpr int kMaxInputs = kFixedInputs + 4 * kInputsPerBank;
         bool valid = false;
-        int numInputs = 0;
-        float globalBend = 1.0f;
-        uint32_t inputs[kMaxInputs] {};
+        unsigned banks = 0; // the banks rendered, those on in the shared inputs
+        uint64_t sharedStamp = 0;
+        uint32_t bendBits = 0;
+        int numOscillators[4] {};
     };
     SteadyVoice steadyVoice;
     void forgetSteadyVoice() noexcept { steadyVoice.valid = false; }
-    // Reads the inputs in their fixed order, visit (index, bits) for each, and gives the banks they
-    // render; returns how many there are.
-    template <typename Visit>
-    int visitSteadyInputs (Visit&& visit, unsigned& rendered) const noexcept;
-    // The kept record holds the inputs as they stand now, and the voice's state stands as the call
-    // that kept it left them; `rendered` is then the banks to render (their routes are the caller's).
-    bool rendersSteadily (unsigned& rendered) const noexcept;
+    // The shared inputs gathered for the sub-block being rendered (by the synthesiser's voice
+    // loop, or here for a voice rendered outside it).
+    const SharedVoiceInputs& sharedInputsOfThisCall();
+    // The voice's own inputs, read as the record keeps them.
+    SteadyVoice ownSteadyInputs (const SharedVoiceInputs& shared) const noexcept;
+    // The kept record holds under the shared inputs as they stand now, its own inputs are the
+    // same bits, and the voice's state stands as the call that kept it left them; the banks to
+    // render are then the record's (their routes are the caller's).
+    bool rendersSteadily (const SharedVoiceInputs& shared) const noexcept;
     // No matrix route reaches the gain, pan, cents, detune or spread of these banks.
     bool bankRoutesFree (unsigned banks) const noexcept;
     // After a call of the full set-up: keeps the inputs gathered at its start where the call left
     // the voice in a state the next call with the same inputs would find standing.
-    void keepSteadyVoice (const uint32_t* inputs, int numInputs, unsigned rendered, float globalBend) noexcept;
+    void keepSteadyVoice (const SharedVoiceInputs& shared, const SteadyVoice& own, unsigned rendered) noexcept;
     // The sub-block of a voice whose record holds: what the full set-up would do with every step
     // standing, in the same order.
-    void renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered);
+    void renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered, float globalBend);
     bool takesBank (int bank, unsigned rendered, float globalBend);
     void spreadBank (juce::AudioBuffer<float>& out, int bank, int startSample, int numSamples) noexcept;
     static void applyEnvelope (juce::AudioBuffer<float>& out, const float* env, int startSample, int numSamples) noexcept;

@@ -3,6 +3,7 @@
 #include "engine/modulation/MSEGKeptHold.h"
 #include "engine/voice/QUOXSynthesiserSound.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
+#include "engine/voice/SharedVoiceInputs.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -101,4 +102,9 @@ private:
     juce::AudioBuffer<float> filterScratchBuffer;
     // MSEG 1 to 5's held steps from the last block (renderModulators).
     std::array<MSEGKeptHold, 5> keptHolds;
+
+public:
+    // The inputs every playing voice's steady record shares, gathered once per sub-block by
+    // renderVoices before the first voice renders.
+    SharedVoiceInputs sharedVoiceInputs;
 };

@@ -45,6 +45,9 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
 {
     renderModulators (buffers, startSample, numSamples);
     settings->beginVoiceEvaluations (startSample, numSamples);
+    // What every voice's record compares alike, once for them all: it holds for this sub-block.
+    sharedVoiceInputs.gather (*settings);
+    sharedVoiceInputs.open = true;
     // A voice that rests free returns from its render before writing anything (and runs no
     // envelope): only the others are marked, so the next resize passes by its sources.
     uint32_t rendered = 0;
@@ -56,6 +59,7 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
         rendered |= 1u << (note->voiceNumber & (kNumVoices - 1));
         note->renderVoiceBlock (buffers, startSample, numSamples);
     }
+    sharedVoiceInputs.open = false;
     buffers.markVoicesRendered (rendered);
     settings->endVoiceEvaluations();
     for (int slot = 0; slot < 3; ++slot)

@@ -86,6 +86,22 @@ const VoiceChange voiceChanges[] = {
       noNotes, [] (Processor& p) { p.engine.m_settingsObject.m_fGlobalPitchBend.store (0.8f); } },
     { "PitchWheelMessage", nothing, nothing,
       [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::pitchWheel (1, 11000) } }; } },
+    // Inside a host block of 17: the block's sub-blocks before and after the bend gather apart.
+    { "PitchWheelInsideABlock", nothing, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt + 7, juce::MidiMessage::pitchWheel (1, 4000) } }; } },
+    { "BendRangeWhileCentred", nothing, [] (Processor& p) { p.engine.m_settingsObject.m_iBendRange.store (7); }, noNotes },
+    // A bank left off: none of its values is read, but the voices' records meet them changed.
+    { "GainAndCentsOfABankLeftOff", nothing, [] (Processor& p) {
+          paramsOf (p).m_fOscGain_OscC->store (12.0f);
+          paramsOf (p).m_fOscCents_OscC->store (31.0f);
+      },
+      noNotes },
+    { "SecondBankPanWhileOn", [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "On", false); },
+      [] (Processor& p) { paramsOf (p).m_fOscPan_OscB->store (45.0f); }, noNotes },
+    { "PortamentoOnAndOffAgain", nothing, [] (Processor& p) { paramsOf (p).m_fPortamento->store (150.0f); }, noNotes,
+      [] (Processor& p) { paramsOf (p).m_fPortamento->store (0.0f); } },
+    { "SamplerOnAndOffAgain", nothing, [] (Processor& p) { paramsOf (p).m_bSamplerOnOff->store (1.0f); }, noNotes,
+      [] (Processor& p) { paramsOf (p).m_bSamplerOnOff->store (0.0f); } },
     { "MatrixRoutesSpread", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscASpread", "40"); }, noNotes },
     { "MatrixRoutesPitch", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "Pitch", "10"); }, noNotes },
     { "MatrixRoutesPan", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "60"); }, noNotes },

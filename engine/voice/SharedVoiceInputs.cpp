@@ -1,0 +1,70 @@
+#include "engine/voice/SharedVoiceInputs.h"
+
+#include "engine/dsp/QUOXFloatBits.h"
+#include "engine/modulation/CQUOXSettings.h"
+#include "engine/parameters/CQUOXParamState.h"
+#include "engine/voice/QUOXVoiceParameterTables.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace QUOXVoiceParameterTables;
+
+void SharedVoiceInputs::gather (const CQUOXSettings& settings) noexcept
+{
+    const auto& P = *settings.m_paramState;
+    auto bitsOf = [] (const std::atomic<float>* p) { return quoxBitsOf (p->load (std::memory_order_relaxed)); };
+    uint32_t now[kInputs];
+    for (int b = 0; b < 4; ++b)
+    {
+        now[b] = bitsOf (P.*oscOnOff[b]);
+        uint32_t* bank = now + kFixedInputs + b * kInputsPerBank;
+        bank[spread] = bitsOf (P.*oscSpread[b]);
+        bank[pan] = bitsOf (P.*oscPan[b]);
+        bank[gain] = bitsOf (P.*oscGain[b]);
+        bank[cents] = bitsOf (P.*oscCents[b]);
+        bank[envelope] = bitsOf (P.*oscVCAEnv[b]);
+    }
+    now[4] = bitsOf (P.m_bNoiseOnOff);
+    now[5] = bitsOf (P.m_bSamplerOnOff);
+    now[6] = bitsOf (P.m_fPortamento);
+    now[7] = settings.m_bGlobalPitchBendCentred.load (std::memory_order_relaxed) ? 1u : 0u;
+    now[8] = quoxBitsOf (settings.m_fGlobalPitchBend.load (std::memory_order_relaxed));
+    now[9] = (uint32_t) settings.m_iBendRange.load (std::memory_order_relaxed);
+    static_assert (kFixedInputs == 10, "the fixed inputs above");
+
+    // The routes are read at every gathering: they hold for this sub-block alone, as they do for
+    // the voices that read them anew at each call.
+    const auto& modulatedFlags = settings.m_bDestinationModulated;
+    auto flag = [&] (int d) { return modulatedFlags[(size_t) d].load (std::memory_order_relaxed); };
+    unsigned routed = 0;
+    for (int b = 0; b < 4; ++b)
+        routed |= (flag (gainDestination[b]) | flag (panDestination[b]) | flag (centsDestination[b]) | flag (detuneDestination[b])
+                   | flag (spreadDestination[b]))
+                      ? 1u << b
+                      : 0u;
+    routedBanks = routed;
+    voiceRoutesFree = settings.voiceDestinationUnmodulated (1) && settings.voiceDestinationUnmodulated (2);
+
+    uint32_t differs = stamp == 0 ? 1u : 0u;
+    for (int i = 0; i < kInputs; ++i)
+        differs |= now[i] ^ inputs[i];
+    if (differs == 0)
+        return;
+    std::memcpy (inputs, now, sizeof (inputs));
+    ++stamp;
+    unsigned on = 0;
+    for (int b = 0; b < 4; ++b)
+        on |= valueOf (b) == 1.0f ? 1u << b : 0u;
+    banksOn = on;
+    mayKeep = ! (valueOf (4) == 1.0f) && ! (valueOf (5) == 1.0f) && ! (valueOf (6) > 0.0f);
+    // As each voice's set-up works it out: the same inputs give the same bend.
+    globalBend = now[7] != 0 ? 1.0f : std::exp2 ((valueOf (8) - 1.0f) * (float) (int) now[9] / 12.0f);
+}
+
+float SharedVoiceInputs::valueOf (int i) const noexcept
+{
+    float x;
+    std::memcpy (&x, &inputs[i], sizeof x);
+    return x;
+}
