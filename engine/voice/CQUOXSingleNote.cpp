@@ -238,6 +238,68 @@ inline __attribute__ ((always_inline)) void applySourceGains (float* left, float
     }
 }
 
+// x times a constant channel gain, then times the envelope: applyConstantGainAndEnvelope's product
+// for one value (and, with QUOXSimd, four), by the gain's kind, which the caller works out once.
+enum class ChannelGain
+{
+    zero,
+    unit,
+    other
+};
+ChannelGain kindOf (float a) noexcept { return a == 0.0f ? ChannelGain::zero : (a != 1.0f ? ChannelGain::other : ChannelGain::unit); }
+template <typename T>
+inline __attribute__ ((always_inline)) T gainedByEnvelope (T x, T a, T env, ChannelGain kind) noexcept
+{
+    if (kind == ChannelGain::zero)
+        return T (0.0f) * env;
+    if (kind == ChannelGain::other)
+        return (x * a) * env;
+    return x * env;
+}
+
+// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
+// its add into the banks' sum over all voices (a copy where the sum is still clear), in one pass:
+// per sample the products and sums of applySpread, applyConstantGainAndEnvelope and
+// RoutingBuffers::addScaled at gain 1, one after the other, so the samples are the same.
+inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                             const float* env, int n, float spread, float gainLeft,
+                                                             float gainRight) noexcept
+{
+    const bool spreads = spread != 1.0f;
+    const float share = 0.5f - 0.5f * spread;
+    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
+    auto sample = [&] (auto l, auto r, auto e, auto s, auto c, auto gl, auto gr, auto& outLeft, auto& outRight) __attribute__ ((always_inline)) {
+        if (spreads)
+        {
+            const auto m = (l + r) * c;
+            l = l * s + m;
+            r = r * s + m;
+        }
+        outLeft = gainedByEnvelope (l, gl, e, kindLeft);
+        outRight = gainedByEnvelope (r, gr, e, kindRight);
+    };
+    int i = 0;
+    const QUOXSimd s (spread), c (share), gl (gainLeft), gr (gainRight);
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+    {
+        QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
+        sample (l, r, QUOXSimd::loadUnaligned (env + i), s, c, gl, gr, l, r);
+        l.storeUnaligned (left + i);
+        r.storeUnaligned (right + i);
+        (copy ? l : QUOXSimd::loadUnaligned (sumLeft + i) + l).storeUnaligned (sumLeft + i);
+        (copy ? r : QUOXSimd::loadUnaligned (sumRight + i) + r).storeUnaligned (sumRight + i);
+    }
+    for (; i < n; ++i)
+    {
+        float l = left[i], r = right[i];
+        sample (l, r, env[i], spread, share, gainLeft, gainRight, l, r);
+        left[i] = l;
+        right[i] = r;
+        sumLeft[i] = copy ? l : sumLeft[i] + l;
+        sumRight[i] = copy ? r : sumRight[i] + r;
+    }
+}
+
 float asFloat (uint32_t bits) noexcept
 {
     float x;
@@ -1231,6 +1293,9 @@ void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     auto& P = params();
     const int v = voiceNumber;
     pitchRunTaken = false;
+    // The banks still to be added into the sums after the loop: all of them, unless one alone
+    // renders (that one is added in its own pass).
+    const unsigned summed = (rendered & (rendered - 1)) != 0 ? rendered : 0u;
     for (int b = 3; b >= 0; --b)
     {
         if (! takesBank (b, rendered, globalBend))
@@ -1240,16 +1305,29 @@ void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         renderBankOscillators (buffers, b, startSample, numSamples, nullptr);
         centsRamp[b].skip (numSamples - 1);
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
-        spreadBank (out, b, startSample, numSamples);
         const auto& steady = steadyPanGains[b];
-        applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, steady.left, steady.left, steady.right, steady.right, nullptr,
-                          b == lowestBank (rendered) ? amplitudeEnvelope (buffers, P.*oscVCAEnv[b], startSample) : nullptr);
+        const float* env = b == lowestBank (rendered) ? amplitudeEnvelope (buffers, P.*oscVCAEnv[b], startSample) : nullptr;
+        auto& sum = buffers.oscBuffers[(size_t) b];
+        if (summed == 0 && sum.getNumChannels() >= 2 && out.getNumChannels() == 2)
+        {
+            // The only bank rendered: nothing reads its samples between its spread, gains,
+            // envelope and sum (no bank takes it as an FM source, no envelope is left to apply).
+            const bool copy = sum.hasBeenCleared();
+            shapeAndSumBank (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), sum.getWritePointer (0, startSample),
+                             sum.getWritePointer (1, startSample), copy, env, numSamples, bankSpread[b], steady.left, steady.right);
+        }
+        else
+        {
+            spreadBank (out, b, startSample, numSamples);
+            applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, steady.left,
+                              steady.left, steady.right, steady.right, nullptr, env);
+        }
         lastPanGainLeft[b] = steady.left;
         lastPanGainRight[b] = steady.right;
     }
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);
-    addBankSums (buffers, rendered, startSample, numSamples);
+    addBankSums (buffers, summed, startSample, numSamples);
 }
 
 void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int numSamples)

@@ -54,6 +54,12 @@ const VoiceChange voiceChanges[] = {
       [] (Processor& p) { p.setParameterText ("m_fNoiseGain", "30", false); }, noNotes, nullptr, false },
     { "SpreadDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fSpread_OscA->store (35.0f); }, noNotes },
     { "SpreadHostAutomation", nothing, [] (Processor& p) { p.setParameterText ("m_fSpread_OscA", "80", false); }, noNotes },
+    // Channel gains of 0 and a spread of 1 (none) take their own steps in the voices' shaping.
+    { "GainToZero", nothing, [] (Processor& p) { paramsOf (p).m_fOscGain_OscA->store (0.0f); }, noNotes },
+    { "SpreadToNone", nothing, [] (Processor& p) { paramsOf (p).m_fSpread_OscA->store (100.0f); }, noNotes },
+    // One unison slot panned hard left: a left gain of 1 and a right one of 0.
+    { "PanHardLeftOfOneSlot", [] (Processor& p) { p.setParameterText ("m_iNumOscs_OscA", "1", false); },
+      [] (Processor& p) { paramsOf (p).m_fOscPan_OscA->store (-100.0f); }, noNotes },
     { "CentsDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscCents_OscA->store (-23.0f); }, noNotes },
     { "AmplitudeEnvelopeChoice", nothing, [] (Processor& p) { paramsOf (p).m_uVCAEnv_OscA->store (1.0f); }, noNotes },
     { "NoiseOnDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_bNoiseOnOff->store (1.0f); }, noNotes },
