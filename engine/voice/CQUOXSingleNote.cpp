@@ -246,7 +246,13 @@ enum class ChannelGain
     unit,
     other
 };
-ChannelGain kindOf (float a) noexcept { return a == 0.0f ? ChannelGain::zero : (a != 1.0f ? ChannelGain::other : ChannelGain::unit); }
+// a == 0 (either sign) and a == 1 read from the bits: the same answers without the float compares'
+// unordered cases.
+ChannelGain kindOf (float a) noexcept
+{
+    const uint32_t bits = quoxBitsOf (a);
+    return (bits & 0x7fffffffu) == 0 ? ChannelGain::zero : (bits != 0x3f800000u ? ChannelGain::other : ChannelGain::unit);
+}
 template <typename T>
 inline __attribute__ ((always_inline)) T gainedByEnvelope (T x, T a, T env, ChannelGain kind) noexcept
 {
@@ -946,16 +952,14 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // renders): a value that moves while this call works can only leave the record at the old
     // value, which the next call then finds changed. Where the pitch, the voice gain or a bank has
     // a route the record is neither kept nor used. A record holds only while the banks rendered
-    // stay those of the call that kept it, which the counts that call left tell.
+    // stay those of the call that kept it (the counts that call left, which only this set-up
+    // writes: a record holds the banks they render).
     const SharedVoiceInputs& shared = sharedInputsOfThisCall();
+    if (shared.voiceRoutesFree && renderSteadyVoiceBlock (buffers, startSample, numSamples, shared))
+        return;
     const unsigned previousBanks = (bankOscCount[0] > 0 ? 1u : 0u) | (bankOscCount[1] > 0 ? 2u : 0u) | (bankOscCount[2] > 0 ? 4u : 0u)
                                    | (bankOscCount[3] > 0 ? 8u : 0u);
     const bool routesFree = shared.voiceRoutesFree && (shared.routedBanks & previousBanks) == 0;
-    if (routesFree && rendersSteadily (shared))
-    {
-        renderSteadyVoiceBlock (buffers, startSample, numSamples, steadyVoice.banks, shared.globalBend);
-        return;
-    }
     const SteadyVoice ownInputs = ownSteadyInputs (shared);
 
     // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
@@ -1227,10 +1231,10 @@ CQUOXSingleNote::SteadyVoice CQUOXSingleNote::ownSteadyInputs (const SharedVoice
     return own;
 }
 
-bool CQUOXSingleNote::rendersSteadily (const SharedVoiceInputs& shared) const noexcept
+inline __attribute__ ((always_inline)) bool CQUOXSingleNote::rendersSteadily (const SharedVoiceInputs& shared) const noexcept
 {
     const auto& kept = steadyVoice;
-    if (! kept.valid || kept.sharedStamp != shared.stamp || firstBlock || ! skipsStandingPitch || tail.active
+    if (! kept.valid || kept.sharedStamp != shared.stamp || (shared.routedBanks & kept.banks) != 0 || firstBlock || ! skipsStandingPitch || tail.active
         || pitchModRamp.stepsLeft > 0 || kept.bendBits != quoxBitsOf (bendFactor) || shownSamplerCount.load() != 0)
         return false;
     // The counts of the banks on (a bank that is off reads none), then the oscillators' own
@@ -1287,9 +1291,12 @@ void CQUOXSingleNote::keepSteadyVoice (const SharedVoiceInputs& shared, const St
     kept.valid = true;
 }
 
-void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered,
-                                              float globalBend)
+bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, const SharedVoiceInputs& shared)
 {
+    if (! rendersSteadily (shared))
+        return false;
+    const unsigned rendered = steadyVoice.banks;
+    const float globalBend = shared.globalBend;
     auto& P = params();
     const int v = voiceNumber;
     pitchRunTaken = false;
@@ -1328,6 +1335,7 @@ void CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);
     addBankSums (buffers, summed, startSample, numSamples);
+    return true;
 }
 
 void CQUOXSingleNote::renderTail (RoutingBuffers& buffers, int startSample, int numSamples)

@@ -302,9 +302,10 @@ private:
     const SharedVoiceInputs& sharedInputsOfThisCall();
     // The voice's own inputs, read as the record keeps them.
     SteadyVoice ownSteadyInputs (const SharedVoiceInputs& shared) const noexcept;
-    // The kept record holds under the shared inputs as they stand now, its own inputs are the
-    // same bits, and the voice's state stands as the call that kept it left them; the banks to
-    // render are then the record's (their routes are the caller's).
+    // The kept record holds under the shared inputs as they stand now (no route reaches its
+    // banks), its own inputs are the same bits, and the voice's state stands as the call that kept
+    // it left them; the banks to render are then the record's (the pitch and voice gain routes
+    // are the caller's).
     bool rendersSteadily (const SharedVoiceInputs& shared) const noexcept;
     // No matrix route reaches the gain, pan, cents, detune or spread of these banks.
     bool bankRoutesFree (unsigned banks) const noexcept;
@@ -312,8 +313,8 @@ private:
     // the voice in a state the next call with the same inputs would find standing.
     void keepSteadyVoice (const SharedVoiceInputs& shared, const SteadyVoice& own, unsigned rendered) noexcept;
     // The sub-block of a voice whose record holds: what the full set-up would do with every step
-    // standing, in the same order.
-    void renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, unsigned rendered, float globalBend);
+    // standing, in the same order. False, with nothing changed, where the record does not hold.
+    bool renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, const SharedVoiceInputs& shared);
     bool takesBank (int bank, unsigned rendered, float globalBend);
     void spreadBank (juce::AudioBuffer<float>& out, int bank, int startSample, int numSamples) noexcept;
     static void applyEnvelope (juce::AudioBuffer<float>& out, const float* env, int startSample, int numSamples) noexcept;
