@@ -14,10 +14,15 @@ void SharedVoiceInputs::gather (const CQUOXSettings& settings) noexcept
 {
     const auto& P = *settings.m_paramState;
     auto bitsOf = [] (const std::atomic<float>* p) { return quoxBitsOf (p->load (std::memory_order_relaxed)); };
-    uint32_t now[kInputs];
+    // A bank that is off reads none of its values (they stand at 0 here): each sits apart in
+    // memory, and a switch turned on gives a new stamp anyway.
+    uint32_t now[kInputs] {};
     for (int b = 0; b < 4; ++b)
     {
-        now[b] = bitsOf (P.*oscOnOff[b]);
+        const float on = (P.*oscOnOff[b])->load (std::memory_order_relaxed);
+        now[b] = quoxBitsOf (on);
+        if (! (on == 1.0f))
+            continue;
         uint32_t* bank = now + kFixedInputs + b * kInputsPerBank;
         bank[spread] = bitsOf (P.*oscSpread[b]);
         bank[pan] = bitsOf (P.*oscPan[b]);

@@ -5,8 +5,8 @@
 class CQUOXSettings;
 
 // What the steady record of every playing voice compares that is the same for all of them: the
-// parameters a voice's set-up reads (the banks' switches, spreads, pans, gains, cents and envelope
-// choices, noise, sampler, portamento), the global bend and its range, and which of the matrix's
+// parameters a voice's set-up reads (the banks' switches and, of the banks on, their spreads, pans,
+// gains, cents and envelope choices; noise, sampler, portamento), the global bend and its range, and which of the matrix's
 // routes reach the voices' pitch, gain and banks. The synthesiser gathers it once per sub-block,
 // before the first voice renders; a gathering that finds any value other, bit for bit, than the
 // last one takes a new stamp. A voice keeps the stamp its record was made under and, instead of

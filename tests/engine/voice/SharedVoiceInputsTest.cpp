@@ -71,6 +71,9 @@ TEST (SharedVoiceInputs, EveryInputChangedBetweenTwoGatheringsGivesANewStamp)
     for (const auto& c : inputChanges())
     {
         auto p = typicalPatch();
+        // Every bank on: each of their values is read.
+        for (const Field on : oscOnOff)
+            (paramsOf (*p).*on)->store (1.0f);
         SharedVoiceInputs shared;
         shared.gather (settingsOf (*p));
         const uint64_t first = shared.stamp;
@@ -84,6 +87,25 @@ TEST (SharedVoiceInputs, EveryInputChangedBetweenTwoGatheringsGivesANewStamp)
         shared.gather (settingsOf (*p));
         EXPECT_EQ (shared.stamp, second) << c.name << ": nothing changed after it";
     }
+}
+
+// A bank that is off reads none of its values: they may move without a new stamp, and the bank's
+// switch turned on gives one.
+TEST (SharedVoiceInputs, ABankLeftOffReadsNoneOfItsValues)
+{
+    auto p = typicalPatch();
+    SharedVoiceInputs shared;
+    shared.gather (settingsOf (*p));
+    const uint64_t first = shared.stamp;
+    for (const Field f : { oscSpread[2], oscPan[2], oscGain[2], oscCents[2], oscVCAEnv[2] })
+        (paramsOf (*p).*f)->store (3.0f);
+    shared.gather (settingsOf (*p));
+    EXPECT_EQ (shared.stamp, first);
+    paramsOf (*p).m_bOscOnOff_OscC->store (1.0f);
+    shared.gather (settingsOf (*p));
+    EXPECT_NE (shared.stamp, first);
+    EXPECT_EQ (shared.banksOn, 5u);
+    EXPECT_EQ (shared.bankInput (2, SharedVoiceInputs::gain), 3.0f);
 }
 
 TEST (SharedVoiceInputs, WhatTheVoicesDeriveFollowsTheInputs)
