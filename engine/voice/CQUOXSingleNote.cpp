@@ -960,7 +960,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     const unsigned previousBanks = (bankOscCount[0] > 0 ? 1u : 0u) | (bankOscCount[1] > 0 ? 2u : 0u) | (bankOscCount[2] > 0 ? 4u : 0u)
                                    | (bankOscCount[3] > 0 ? 8u : 0u);
     const bool routesFree = shared.voiceRoutesFree && (shared.routedBanks & previousBanks) == 0;
-    const SteadyVoice ownInputs = ownSteadyInputs (shared);
+    // The voice's own inputs, where a record may be kept.
+    const SteadyVoice ownInputs = routesFree ? ownSteadyInputs (shared) : SteadyVoice {};
 
     // Bit b: bank b renders in this sub-block. The loops below visit those banks alone.
     unsigned rendered = 0;
@@ -1226,8 +1227,12 @@ CQUOXSingleNote::SteadyVoice CQUOXSingleNote::ownSteadyInputs (const SharedVoice
     own.banks = shared.banksOn;
     own.sharedStamp = shared.stamp;
     own.bendBits = quoxBitsOf (bendFactor);
-    for (int b = 0; b < 4; ++b)
+    // The counts of the banks on alone: a bank that is off reads none.
+    for (unsigned m = own.banks; m != 0; m &= m - 1)
+    {
+        const int b = lowestBank (m);
         own.numOscillators[b] = oscillators[b].numOscillators;
+    }
     return own;
 }
 
