@@ -509,12 +509,16 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     ++osc.steadyRoutesTaken;
     wtfxRamp[b].jump (0.0f);
     bankWTFXValue[b] = 0.0f;
-    osc.holdPhases (n, startSample, numSamples);
     out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
     const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
     bool changed = false;
-    table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
-                               voiceNumber, &changed);
+    // A few samples hold their phases where they are read, in one pass with the render.
+    if (! table->renderHeldFew (*position, osc, n, out, startSample, numSamples, invert, voiceNumber))
+    {
+        osc.holdPhases (n, startSample, numSamples);
+        table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
+                                   voiceNumber, &changed);
+    }
     if (cycleEnd < 0)
     {
         bankSamplesSinceCycle[b] += numSamples;

@@ -422,6 +422,27 @@ __attribute__ ((target ("avx2"))) inline __m256 slotPhasesEight (const QUOXWavet
     return _mm256_load_ps (gathered);
 }
 
+// One sample's reads of the slots added into each channel in slot order, as the slot-by-slot loop
+// adds them: a centred slot 0 into both, then the even slots left and the odd ones right (the two
+// channels' sums do not depend on each other, so each runs in a loop of its own).
+inline void addInSlotOrder (const float* y, int numSlots, bool centreFirst, float& left, float& right) noexcept
+{
+    float l = left, r = right;
+    int k = 0;
+    if (centreFirst)
+    {
+        l += y[0];
+        r += y[0];
+        k = 2;
+    }
+    for (; k < numSlots; k += 2)
+        l += y[k];
+    for (k = 1; k < numSlots; k += 2)
+        r += y[k];
+    left = l;
+    right = r;
+}
+
 // addSlotsOneByOne for the AVX2 processors: each sample's reads of eight slots side by side in the
 // lanes, each lane the very read and gain of its slot, then added into the channels one slot
 // after another in slot order, so every channel sample takes the sums the slot-by-slot loop gives.
@@ -447,23 +468,7 @@ __attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle,
                 read = _mm256_mul_ps (firstGains, read);
             _mm256_store_ps (y + k0, read);
         }
-        float l = left[i], r = right[i];
-        int k = 0;
-        if (centreFirst)
-        {
-            l += y[0];
-            r += y[0];
-            k = 1;
-        }
-        for (; k < numSlots; ++k)
-        {
-            if ((k % 2) == 0)
-                l += y[k];
-            else
-                r += y[k];
-        }
-        left[i] = l;
-        right[i] = r;
+        addInSlotOrder (y, numSlots, centreFirst, left[i], right[i]);
     }
 }
 
@@ -1530,6 +1535,50 @@ __attribute__ ((target ("avx2"))) void holdSlotPhasesWholeEight (double* phase, 
         }
     }
 }
+
+// holdSlotPhasesWholeEight and addSlotsOneByOneAvx2<true> of the run it holds, for up to eight
+// slots: the wrapped starts stay in the lanes instead of a store and the masked loads that read
+// them back. Each lane takes the very operations of those two (holdFour's wrap and step,
+// slotPhasesEight's phases with the lanes past numSlots at 0, the reads, gains and sums in slot
+// order), so phases and samples are theirs.
+__attribute__ ((target ("avx2"))) void holdAndAddSlotsEight (double* phase, const float* increment, int numSlots, int n,
+                                                            const float* cycle, bool centreFirst, bool invert, float centreGain,
+                                                            float* left, float* right) noexcept
+{
+    const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSlots), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256d insideLow = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (inside)));
+    const __m256d insideHigh = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (inside, 1)));
+    const __m128 incrementLow = _mm_loadu_ps (increment);
+    const __m128 incrementHigh = _mm_loadu_ps (increment + 4);
+    const __m256d beforeLow = _mm256_loadu_pd (phase);
+    const __m256d beforeHigh = _mm256_loadu_pd (phase + 4);
+    const __m256d startLow = wrapExactFour (beforeLow);
+    const __m256d startHigh = wrapExactFour (beforeHigh);
+    // A run shorter than a span steps once, by all its samples.
+    const __m256d steps = _mm256_set1_pd ((double) n);
+    const __m256d endLow = wrapExactFour (_mm256_add_pd (startLow, _mm256_mul_pd (steps, _mm256_cvtps_pd (incrementLow))));
+    const __m256d endHigh = wrapExactFour (_mm256_add_pd (startHigh, _mm256_mul_pd (steps, _mm256_cvtps_pd (incrementHigh))));
+    _mm256_storeu_pd (phase, _mm256_blendv_pd (beforeLow, endLow, insideLow));
+    _mm256_storeu_pd (phase + 4, _mm256_blendv_pd (beforeHigh, endHigh, insideHigh));
+
+    const __m256 lanes = _mm256_castsi256_ps (inside);
+    const __m256 base = _mm256_and_ps (lanes, _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (startLow)),
+                                                                    _mm256_cvtpd_ps (startHigh), 1));
+    const __m256 heldIncrement = _mm256_and_ps (lanes, _mm256_insertf128_ps (_mm256_castps128_ps256 (incrementLow), incrementHigh, 1));
+    const float sign = invert ? -1.0f : 1.0f;
+    const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    alignas (32) float y[8];
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) i), heldIncrement));
+        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
+        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
+        const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
+        _mm256_store_ps (y, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)));
+        addInSlotOrder (y, numSlots, centreFirst, left[i], right[i]);
+    }
+}
 } // namespace
 #endif
 
@@ -1582,6 +1631,22 @@ void QUOXWavetableKernels::holdSlotPhases (double* phase, const float* increment
         heldIncrement[k] = increment[k];
         phase[k] = heldPhaseAfter (start[k], increment[k], n, span);
     }
+}
+
+bool QUOXWavetableKernels::holdAndAddSlots (double* phase, const float* increment, int numSlots, int n, const float* cycle,
+                                            bool centreFirst, bool invert, float centreGain, float* left, float* right) noexcept
+{
+    if (numSlots < 1 || numSlots > kHoldAndAddSlotsAtMost || n < 1 || n >= kHeldPhasesWorkedOutBelow)
+        return false;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        holdAndAddSlotsEight (phase, increment, numSlots, n, cycle, centreFirst, invert, centreGain, left, right);
+        return true;
+    }
+#endif
+    (void) phase, (void) increment, (void) cycle, (void) centreFirst, (void) invert, (void) centreGain, (void) left, (void) right;
+    return false;
 }
 
 double QUOXWavetableKernels::heldPhaseAfter (double start, float increment, int n, int span) noexcept
