@@ -422,27 +422,6 @@ __attribute__ ((target ("avx2"))) inline __m256 slotPhasesEight (const QUOXWavet
     return _mm256_load_ps (gathered);
 }
 
-// One sample's reads of the slots added into each channel in slot order, as the slot-by-slot loop
-// adds them: a centred slot 0 into both, then the even slots left and the odd ones right (the two
-// channels' sums do not depend on each other, so each runs in a loop of its own).
-inline void addInSlotOrder (const float* y, int numSlots, bool centreFirst, float& left, float& right) noexcept
-{
-    float l = left, r = right;
-    int k = 0;
-    if (centreFirst)
-    {
-        l += y[0];
-        r += y[0];
-        k = 2;
-    }
-    for (; k < numSlots; k += 2)
-        l += y[k];
-    for (k = 1; k < numSlots; k += 2)
-        r += y[k];
-    left = l;
-    right = r;
-}
-
 // addSlotsOneByOne for the AVX2 processors: each sample's reads of eight slots side by side in the
 // lanes, each lane the very read and gain of its slot, then added into the channels one slot
 // after another in slot order, so every channel sample takes the sums the slot-by-slot loop gives.
@@ -468,7 +447,23 @@ __attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle,
                 read = _mm256_mul_ps (firstGains, read);
             _mm256_store_ps (y + k0, read);
         }
-        addInSlotOrder (y, numSlots, centreFirst, left[i], right[i]);
+        float l = left[i], r = right[i];
+        int k = 0;
+        if (centreFirst)
+        {
+            l += y[0];
+            r += y[0];
+            k = 1;
+        }
+        for (; k < numSlots; ++k)
+        {
+            if ((k % 2) == 0)
+                l += y[k];
+            else
+                r += y[k];
+        }
+        left[i] = l;
+        right[i] = r;
     }
 }
 
@@ -1568,15 +1563,31 @@ __attribute__ ((target ("avx2"))) void holdAndAddSlotsEight (double* phase, cons
     const float sign = invert ? -1.0f : 1.0f;
     const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     const __m256 first = _mm256_set1_ps (cycle[0]);
-    alignas (32) float y[8];
+    // Each channel sums its slots in their order (a centred slot 0 into both, then the even slots
+    // left and the odd ones right), the two sums side by side in two lanes. A slot past the count
+    // adds -0, which leaves every sum as it is (a zero's sign included); a channel that takes no
+    // slot at all is not stored, so not even a denormal flushed by the add changes.
+    const __m128 negativeZero = _mm_set1_ps (-0.0f);
+    const __m256 unused = _mm256_set1_ps (-0.0f);
+    const bool rightTakesASlot = centreFirst || numSlots > 1;
     for (int i = 0; i < n; ++i)
     {
         const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) i), heldIncrement));
         const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
         const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
         const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
-        _mm256_store_ps (y, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)));
-        addInSlotOrder (y, numSlots, centreFirst, left[i], right[i]);
+        const __m256 y = _mm256_blendv_ps (unused, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
+        const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
+        const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
+        __m128 sums = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
+        sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
+        left[i] = _mm_cvtss_f32 (sums);
+        if (rightTakesASlot)
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 }
 } // namespace
