@@ -157,7 +157,7 @@ public:
                              int voice, bool* changed)
     {
         renderPosition (0, position, transformValueStart[voice], oscillator, numOscillators, startSample, numSamples, target, invert,
-                        frequencyMode, transformTypeStart[voice], true, changed, true, startSample, true);
+                        frequencyMode, transformTypeStart[voice], true, changed, true, startSample);
     }
     // The oscillator's holdPhases followed by renderHeldPosition, in one pass for a sub-block of a
     // few samples whose copy is built and untransformed: the same phases, samples and copy search
@@ -169,13 +169,11 @@ public:
     // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
     // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with
     // nothing written, when the position has no playable copy; true (and nothing rendered) for a
-    // unison count below 1. onlyRender says that no other render reads the slots' held phases over
-    // this range, so a held run within one span has them worked out where they are read instead of
-    // written first.
+    // unison count below 1.
     bool renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
                          int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
                          bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
-                         bool addIntoOut = false, int outStart = 0, bool onlyRender = false);
+                         bool addIntoOut = false, int outStart = 0);
     // True when a renderForVoice call for this voice would play one fixed state: no morph or
     // transform cross-fade is under way and, with updateState, the given morph and transform are
     // the ones already reached. Such renders may be joined into one longer render.

@@ -305,7 +305,7 @@ bool CQUOXWaveTable::prepareCopy (WaveTablePosition& position, int t, bool needs
 bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position, float transformValue, CQUOXOscillator& oscillator,
                                      int numOscillators, int startSample, int numSamples, juce::AudioBuffer<float>& out,
                                      bool invert, int frequencyMode, int transformType, bool archive, bool* changed,
-                                     bool addIntoOut, int outStart, bool onlyRender)
+                                     bool addIntoOut, int outStart)
 {
     if (numOscillators < 1)
         return true;
@@ -359,14 +359,11 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     }
     // A few reads of each slot go in one call for all the slots: the calls per slot would cost
     // more than the reads. A held pitch over a few samples has its phases worked out where they
-    // are read (a call per slot to write them would cost more), and so has the only render of a
-    // run within one span: writing them would store what the reads load back once. Other runs
-    // write them first, in a pass of their own that the renders of the range share. Within one
-    // span the written phases are the worked-out ones in every form, so either reads the same.
+    // are read (a call per slot to write them would cost more); longer runs write them first, in
+    // a pass of their own that keeps the reads' loop short.
     K::SlotPhases slotPhases;
     const auto& run = oscillator.heldPhases;
-    const int workedOutBelow = onlyRender ? run.span + 1 : K::kHeldPhasesWorkedOutBelow;
-    if (run.numSamples < workedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+    if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
         && numOscillators <= run.numSlots
         && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
     {
