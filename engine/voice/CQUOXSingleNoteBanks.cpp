@@ -473,11 +473,6 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1
         && ! ((P.*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f == positionRamp.target))
         return false;
-    // A held position (which implies the steady state isVoiceStateSteady finds without a state update).
-    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
-    auto* position = table->heldStatePosition (osc, n, out, startSample, numSamples, voiceNumber);
-    if (position == nullptr)
-        return false;
     // At most one cycle of slot 0 ends in the sub-block, found as the full render finds its ends
     // (a carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call).
     const double carried = osc.phase[0];
@@ -498,6 +493,11 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
         if (! (bankCycleLength[b] >= 1 && bankCycleLength[b] - since >= 4))
             cycleEnd = s;
     }
+    // A held position (which implies the steady state isVoiceStateSteady finds without a state update).
+    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
+    auto* position = table->heldStatePosition (osc, n, out, startSample, numSamples, voiceNumber);
+    if (position == nullptr)
+        return false;
     // Where a cycle begins (at the sub-block's start, or after its end here) the full render asks
     // whether the state it would store is the one it holds; the position the new cycle plays is
     // the standing ramp's. Anything else moves the state, which the full render does.
