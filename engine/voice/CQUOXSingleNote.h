@@ -357,10 +357,17 @@ private:
 
     // The bank renders' short route (CQUOXSingleNoteBanks.cpp) -------------------------------------
     // A bank whose pitch stands, with no position, phase, morph, transform or table change under
-    // way and no cycle ending in the sub-block, plays its held position with its phases stepped on:
+    // way and at most one cycle ending in the sub-block, plays its held position with its phases stepped on:
     // the sub-block's render in a few checks and one call. False, with nothing changed, where any
     // check fails (the full render then runs and finds everything as it was).
     bool renderSteadyBank (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
     // renderBankOscillators' full render, out of line: the short route does not set up its frame.
     [[gnu::noinline]] void renderBankInFull (RoutingBuffers& buffers, int bank, int startSample, int numSamples, BankPitchUpdate* pitch);
+
+    // The short route where a cycle begins ------------------------------------------------------
+    // Whether the full render, where a cycle begins (at the sub-block's start while the segment
+    // is at a cycle start, and after the cycle end in the sub-block where cycleEnds), would find
+    // the state it stores already held: then it renders the held position, which the short route
+    // does. The new cycle plays nextPosition, the standing position ramp's value.
+    [[gnu::noinline]] bool cycleStartsHeld (int bank, int type, bool cycleEnds, float nextPosition) const;
 };

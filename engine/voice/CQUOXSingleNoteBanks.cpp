@@ -444,10 +444,8 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     auto& osc = oscillators[b];
     auto* bank = poly->oscillatorBanks[(size_t) b].get();
     auto* table = bankWaveTable[b].get();
-    // No restart, no table to follow (followBankTable returns at once), a cycle under way whose
-    // state holds (isVoiceStateSteady without a state update), slot buffers that hold the range.
-    if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bankSegmentAtCycleStart[b]
-        || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
+    // No restart, no table to follow (followBankTable returns at once), slot buffers that hold the range.
+    if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
         return false;
     auto& P = params();
     // No wave transform, as the last sub-block had none.
@@ -475,30 +473,67 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1
         && ! ((P.*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f == positionRamp.target))
         return false;
-    // No cycle of slot 0 ends in the sub-block: the first end lies past its last sample.
-    // (A carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call.)
+    // At most one cycle of slot 0 ends in the sub-block, found as the full render finds its ends
+    // (a carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call).
     const double carried = osc.phase[0];
     const double start = carried >= 0.0 && carried < 1.0 ? carried + 0.0 : CQUOXOscillator::wrapPhaseExact (carried);
     const double inc = (double) osc.phaseIncrement[0];
+    int cycleEnd = -1; // the sample after which the played cycle ends
     if (inc > 0.0 && inc < 1.0 && ! (((double) 1 - start) * (1.0 / inc) > (double) numSamples))
-        return false;
+    {
+        const double perCycle = 1.0 / inc;
+        const double x = ((double) 1 - start) * perCycle;
+        if (! (((double) 2 - start) * perCycle > (double) numSamples))
+            return false;
+        const int s = (int) std::ceil (x) - 1;
+        if (s < 0)
+            return false;
+        // An end earlier than a cycle can end is not one of the played cycle: the render passes it.
+        const int since = bankSamplesSinceCycle[b] + s + 1;
+        if (! (bankCycleLength[b] >= 1 && bankCycleLength[b] - since >= 4))
+            cycleEnd = s;
+    }
     // A held position (which implies the steady state isVoiceStateSteady finds without a state update).
     auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
     auto* position = table->heldStatePosition (osc, n, out, startSample, numSamples, voiceNumber);
     if (position == nullptr)
+        return false;
+    // Where a cycle begins (at the sub-block's start, or after its end here) the full render asks
+    // whether the state it would store is the one it holds; the position the new cycle plays is
+    // the standing ramp's. Anything else moves the state, which the full render does.
+    const float nextPosition = juce::jlimit (0.0f, 1.0f, positionRamp.target);
+    if ((bankSegmentAtCycleStart[b] || cycleEnd >= 0) && ! cycleStartsHeld (b, type, cycleEnd >= 0, nextPosition))
         return false;
 
     // The steps of the full render that change anything, as it takes them.
     ++osc.steadyRoutesTaken;
     wtfxRamp[b].jump (0.0f);
     bankWTFXValue[b] = 0.0f;
-    osc.holdPhases (n, startSample, numSamples);
     out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
     const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
     bool changed = false;
-    table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
-                               voiceNumber, &changed);
-    bankSamplesSinceCycle[b] += numSamples;
+    // A few samples hold their phases where they are read, in one pass with the render.
+    if (! table->renderHeldFew (*position, osc, n, out, startSample, numSamples, invert, voiceNumber))
+    {
+        osc.holdPhases (n, startSample, numSamples);
+        table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
+                                   voiceNumber, &changed);
+    }
+    if (cycleEnd < 0)
+    {
+        bankSamplesSinceCycle[b] += numSamples;
+        bankSegmentAtCycleStart[b] = false;
+    }
+    else
+    {
+        // The cycle end's steps: the new cycle's position, its length from slot 0's increment.
+        bankWTPosition[b] = nextPosition;
+        const float slotZeroIncrement = osc.phaseIncrement[0];
+        if (slotZeroIncrement > 0.0f)
+            bankCycleLength[b] = (int) juce::jmin (1.0f / slotZeroIncrement + 3.0f, 1.0e9f);
+        bankSamplesSinceCycle[b] = numSamples - (cycleEnd + 1);
+        bankSegmentAtCycleStart[b] = cycleEnd + 1 >= numSamples;
+    }
     // Ramps that stand: the full render's skips leave them where they are.
     positionRamp.skip (numSamples);
     wtfxRamp[b].skip (numSamples);
@@ -507,6 +542,18 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     if (changed)
         bank->oscilloscopeChanged = true;
     return true;
+}
+
+bool CQUOXSingleNote::cycleStartsHeld (int b, int type, bool cycleEnds, float nextPosition) const
+{
+    auto* table = bankWaveTable[b].get();
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    const bool follow = bank->followSelection.load();
+    if (bankSegmentAtCycleStart[b] && ! table->isVoiceStateSteady (voiceNumber, bankWTPosition[b], 0.0f, type, true, follow))
+        return false;
+    return ! cycleEnds
+           || ((params().*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f == wtPosRamp[b].target
+               && table->isVoiceStateSteady (voiceNumber, nextPosition, 0.0f, type, true, follow));
 }
 
 void CQUOXSingleNote::renderBankOscillators (RoutingBuffers& buffers, int b, int startSample, int numSamples, BankPitchUpdate* pitch)

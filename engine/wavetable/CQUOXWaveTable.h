@@ -159,6 +159,12 @@ public:
         renderPosition (0, position, transformValueStart[voice], oscillator, numOscillators, startSample, numSamples, target, invert,
                         frequencyMode, transformTypeStart[voice], true, changed, true, startSample);
     }
+    // The oscillator's holdPhases followed by renderHeldPosition, in one pass for a sub-block of a
+    // few samples whose copy is built and untransformed: the same phases, samples and copy search
+    // hint, with the held run left ended, as it is after the render. False, having done nothing,
+    // where the pass does not apply (the caller then holds the phases and renders).
+    bool renderHeldFew (WaveTablePosition& position, CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                        int startSample, int numSamples, bool invert, int voice);
     // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first),
     // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
     // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with

@@ -406,6 +406,38 @@ WaveTablePosition* CQUOXWaveTable::heldStatePosition (const CQUOXOscillator& osc
     return &positions[(size_t) i0];
 }
 
+bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator& oscillator, int numOscillators,
+                                    juce::AudioBuffer<float>& target, int startSample, int numSamples, bool invert, int voice)
+{
+    // What renderPosition sees to before its kernel, for the held run of a held position (its
+    // range checked by heldStatePosition): the copy for slot 0's held increment, built for no
+    // transform, so nothing is built or transformed.
+    const int transformType = voice >= 0 && voice < kNumVoices ? transformTypeStart[voice] : 0;
+    const int type = transformType == CQUOXWaveTransforms::kFmFromNext ? 0 : std::clamp (transformType, 0, 28);
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (voice < 0 || voice >= kNumVoices || type != 0 || count <= 0 || numSamples >= K::kHeldPhasesWorkedOutBelow || numOscillators > K::kHoldAndAddSlotsAtMost)
+        return false;
+    float f = oscillator.phaseIncrement[0];
+    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
+    const int t = copyForPitch (position, count, lastTableIndex[0].load (std::memory_order_relaxed), f);
+    const auto& played = position.waveTableFreqs[(size_t) t];
+    if (played.needsBuild.load() != 0 || played.wtfxType != 0 || played.samples.size() < (size_t) kCycleLength)
+        return false;
+    // A few reads never repay a wrapped copy: renderPosition adds them as addSlots does.
+    static_assert (! K::readsRepayWrappedCycle (K::kHoldAndAddSlotsAtMost * (K::kHeldPhasesWorkedOutBelow - 1)));
+    const bool centreFirst = numOscillators == 1 || (numOscillators % 2) == 1;
+    if (! K::holdAndAddSlots (oscillator.phase, oscillator.phaseIncrement, numOscillators, numSamples, played.samples.data(),
+                              centreFirst, invert, kCentreGain, target.getWritePointer (0, startSample),
+                              target.getWritePointer (1, startSample)))
+        return false;
+    lastTableIndex[0].store (t, std::memory_order_release);
+    // What holdPhases leaves besides the phases: slot 0's increments, and no run once rendered.
+    std::fill (oscillator.incrementBufferData[0] + startSample, oscillator.incrementBufferData[0] + startSample + numSamples,
+               oscillator.phaseIncrement[0]);
+    oscillator.heldPhases.active = oscillator.heldPhases.written = false;
+    return true;
+}
+
 bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                                       int startSample, int numSamples, bool invert, int frequencyMode, int voice, bool* changed)
 {

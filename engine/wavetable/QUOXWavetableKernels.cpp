@@ -1530,6 +1530,66 @@ __attribute__ ((target ("avx2"))) void holdSlotPhasesWholeEight (double* phase, 
         }
     }
 }
+
+// holdSlotPhasesWholeEight and addSlotsOneByOneAvx2<true> of the run it holds, for up to eight
+// slots: the wrapped starts stay in the lanes instead of a store and the masked loads that read
+// them back. Each lane takes the very operations of those two (holdFour's wrap and step,
+// slotPhasesEight's phases with the lanes past numSlots at 0, the reads, gains and sums in slot
+// order), so phases and samples are theirs.
+__attribute__ ((target ("avx2"))) void holdAndAddSlotsEight (double* phase, const float* increment, int numSlots, int n,
+                                                            const float* cycle, bool centreFirst, bool invert, float centreGain,
+                                                            float* left, float* right) noexcept
+{
+    const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSlots), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256d insideLow = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (inside)));
+    const __m256d insideHigh = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (inside, 1)));
+    const __m128 incrementLow = _mm_loadu_ps (increment);
+    const __m128 incrementHigh = _mm_loadu_ps (increment + 4);
+    const __m256d beforeLow = _mm256_loadu_pd (phase);
+    const __m256d beforeHigh = _mm256_loadu_pd (phase + 4);
+    const __m256d startLow = wrapExactFour (beforeLow);
+    const __m256d startHigh = wrapExactFour (beforeHigh);
+    // A run shorter than a span steps once, by all its samples.
+    const __m256d steps = _mm256_set1_pd ((double) n);
+    const __m256d endLow = wrapExactFour (_mm256_add_pd (startLow, _mm256_mul_pd (steps, _mm256_cvtps_pd (incrementLow))));
+    const __m256d endHigh = wrapExactFour (_mm256_add_pd (startHigh, _mm256_mul_pd (steps, _mm256_cvtps_pd (incrementHigh))));
+    _mm256_storeu_pd (phase, _mm256_blendv_pd (beforeLow, endLow, insideLow));
+    _mm256_storeu_pd (phase + 4, _mm256_blendv_pd (beforeHigh, endHigh, insideHigh));
+
+    const __m256 lanes = _mm256_castsi256_ps (inside);
+    const __m256 base = _mm256_and_ps (lanes, _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (startLow)),
+                                                                    _mm256_cvtpd_ps (startHigh), 1));
+    const __m256 heldIncrement = _mm256_and_ps (lanes, _mm256_insertf128_ps (_mm256_castps128_ps256 (incrementLow), incrementHigh, 1));
+    const float sign = invert ? -1.0f : 1.0f;
+    const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    // Each channel sums its slots in their order (a centred slot 0 into both, then the even slots
+    // left and the odd ones right), the two sums side by side in two lanes. A slot past the count
+    // adds -0, which leaves every sum as it is (a zero's sign included); a channel that takes no
+    // slot at all is not stored, so not even a denormal flushed by the add changes.
+    const __m128 negativeZero = _mm_set1_ps (-0.0f);
+    const __m256 unused = _mm256_set1_ps (-0.0f);
+    const bool rightTakesASlot = centreFirst || numSlots > 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) i), heldIncrement));
+        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
+        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
+        const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
+        const __m256 y = _mm256_blendv_ps (unused, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
+        const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
+        const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
+        __m128 sums = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
+        sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
+        left[i] = _mm_cvtss_f32 (sums);
+        if (rightTakesASlot)
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+}
 } // namespace
 #endif
 
@@ -1582,6 +1642,22 @@ void QUOXWavetableKernels::holdSlotPhases (double* phase, const float* increment
         heldIncrement[k] = increment[k];
         phase[k] = heldPhaseAfter (start[k], increment[k], n, span);
     }
+}
+
+bool QUOXWavetableKernels::holdAndAddSlots (double* phase, const float* increment, int numSlots, int n, const float* cycle,
+                                            bool centreFirst, bool invert, float centreGain, float* left, float* right) noexcept
+{
+    if (numSlots < 1 || numSlots > kHoldAndAddSlotsAtMost || n < 1 || n >= kHeldPhasesWorkedOutBelow)
+        return false;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        holdAndAddSlotsEight (phase, increment, numSlots, n, cycle, centreFirst, invert, centreGain, left, right);
+        return true;
+    }
+#endif
+    (void) phase, (void) increment, (void) cycle, (void) centreFirst, (void) invert, (void) centreGain, (void) left, (void) right;
+    return false;
 }
 
 double QUOXWavetableKernels::heldPhaseAfter (double start, float increment, int n, int span) noexcept

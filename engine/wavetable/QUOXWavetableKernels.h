@@ -52,6 +52,15 @@ public:
     // take holdSlotPhases' values.
     static void holdSlotPhasesOfWholeArrays (double* phase, const float* increment, int numSlots, int n, int span, double* start,
                                              float* heldIncrement) noexcept;
+    // holdSlotPhasesOfWholeArrays over n samples (span 64) followed by addSlots of the held run it
+    // describes (first 0, a plain cycle), in one pass for a run of a few samples: phase[] ends as
+    // the hold leaves it and the channels take the sums addSlots adds, bit for bit; the starts are
+    // not stored. Arrays of kMaxRenderSlots, read past numSlots. False, having done nothing, where
+    // the pass does not apply (more than kHoldAndAddSlotsAtMost slots, n of
+    // kHeldPhasesWorkedOutBelow or more, a processor without AVX2).
+    static constexpr int kHoldAndAddSlotsAtMost = 8;
+    static bool holdAndAddSlots (double* phase, const float* increment, int numSlots, int n, const float* cycle, bool centreFirst,
+                                 bool invert, float centreGain, float* left, float* right) noexcept;
     // d[i] += zero for a zero of the given sign: what adding a silent read with a gain of that
     // sign does (it changes only a zero of the other sign, and a denormal where they are flushed).
     static void addSignedZero (float* d, int n, bool negative) noexcept;

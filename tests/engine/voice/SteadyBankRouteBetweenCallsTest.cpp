@@ -148,3 +148,37 @@ TEST_P (SteadyBankRouteBetweenCalls, RendersAsBanksThatTakeTheFullRenderAtEveryC
 }
 
 INSTANTIATE_TEST_SUITE_P (HeldChord, SteadyBankRouteBetweenCalls, ::testing::ValuesIn (allCases()), HeldChordChange::caseName<BankChange>);
+
+// Calls longer than a cycle of the chord's notes meet a cycle end in most calls, and some meet
+// two: the route takes one end (the new cycle's position and length worked out as the full render
+// works them out) and leaves two to the full render. The changes that move a cycle's start.
+namespace
+{
+std::vector<Case> casesInLongCalls()
+{
+    std::vector<Case> cases;
+    for (const auto& c : bankChanges)
+        for (const char* name : { "PhaseAwayAndBackWhileItsRampMoves", "MorphDirectWrite", "PositionAwayAndBack", "PositionHostAutomation",
+                                  "TransformOnAndOff", "FollowSelection", "TableEdited", "UnisonCount", "NoteSteal", "SampleRate" })
+            if (std::strcmp (c.name, name) == 0)
+                for (int block : { 64, 129 })
+                    cases.push_back ({ &c, block });
+    return cases;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (LongCalls, SteadyBankRouteBetweenCalls, ::testing::ValuesIn (casesInLongCalls()), HeldChordChange::caseName<BankChange>);
+
+// While the chord holds, every call of every playing voice takes the route, those in which a
+// cycle of slot 0 ends (or begins) included, wherever the calls fall: only two ends in one call
+// leave it, and the chord's cycles are longer than the calls here.
+TEST (SteadyBankRoute, IsTakenAtEveryCallOfAHeldChordCycleEndsIncluded)
+{
+    const BankChange none { "None", nothing, nothing, noNotes, true };
+    for (int block : { 1, 7, 17, 33, 64 })
+    {
+        const auto routed = renderCase ({ &none, block }, true);
+        const uint64_t tailCalls = (uint64_t) ((kLength - (kTailFrom / block) * block + block - 1) / block);
+        EXPECT_GE (routed.countAtEnd, tailCalls * VoiceScenarios::eightNotes().size()) << "blocks of " << block;
+    }
+}

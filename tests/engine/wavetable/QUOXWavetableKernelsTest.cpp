@@ -864,6 +864,60 @@ TEST (WavetableKernels, HoldingSlotPhasesKeepsTheWrappedStartsAndEndsWhereTheHel
             }
 }
 
+// Holding and adding in one pass leaves the phases where holding them leaves them and adds the
+// samples that adding the held run gives, to the bit, for carried phases in range, on the edges,
+// outside the cycle and not finite, every slot count it takes (the slots past the count keep
+// their phases), the run lengths it takes and each placement; it declines, touching nothing,
+// what it does not take.
+TEST (WavetableKernels, HoldAndAddInOnePassIsTheHoldThenTheAddOfItsRun)
+{
+    constexpr int kSpan = 64;
+    constexpr int kCarried = 9;
+    constexpr int kSlots = K::kMaxRenderSlots;
+    constexpr float kGain = 0.707f;
+    const auto cycle = noiseCycle();
+    const double carried[kCarried] = { 0.25, -0.0, 0.9999999999, 1.0, 3.75, -0.5, 1e12 + 0.5,
+                                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    for (int turn = 0; turn < kCarried; ++turn)
+        for (int slots = 0; slots <= K::kHoldAndAddSlotsAtMost + 1; ++slots)
+            for (int n = 0; n <= K::kHeldPhasesWorkedOutBelow; ++n)
+                for (const bool centreFirst : { false, true })
+                    for (const bool invert : { false, true })
+                    {
+                        double phase[kSlots], expectedPhase[kSlots], start[kSlots];
+                        float increment[kSlots], held[kSlots];
+                        for (int k = 0; k < kSlots; ++k)
+                        {
+                            phase[k] = expectedPhase[k] = carried[(k * 5 + turn) % kCarried];
+                            increment[k] = kHeldPitches[(size_t) (k + turn) % std::size (kHeldPitches)].increment;
+                        }
+                        Render got { std::vector<float> (4, 0.125f), std::vector<float> (4, -0.0f) };
+                        Render expected = got;
+                        const bool taken = K::holdAndAddSlots (phase, increment, slots, n, cycle.data(), centreFirst, invert, kGain,
+                                                               got.left.data(), got.right.data());
+                        const auto where = [&] { return "slots " + std::to_string (slots) + ", n " + std::to_string (n) + ", turn "
+                                                        + std::to_string (turn) + ", centred " + std::to_string (centreFirst)
+                                                        + ", invert " + std::to_string (invert); };
+                        const bool applies = slots >= 1 && slots <= K::kHoldAndAddSlotsAtMost && n >= 1 && n < K::kHeldPhasesWorkedOutBelow;
+                        if (! taken)
+                        {
+                            // Declined where it does not apply, and on a processor without its kernel.
+                            EXPECT_TRUE (! applies || std::getenv ("QUOX_SSE_ONLY") != nullptr) << where();
+                            EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << where();
+                            EXPECT_TRUE (sameBits (got.left, expected.left) && sameBits (got.right, expected.right)) << where();
+                            continue;
+                        }
+                        ASSERT_TRUE (applies) << where();
+                        K::holdSlotPhasesOfWholeArrays (expectedPhase, increment, slots, n, kSpan, start, held);
+                        K::SlotPhases run;
+                        run.start = start;
+                        run.increment = held;
+                        K::addSlots (cycle.data(), run, slots, centreFirst, invert, kGain, n, expected.left.data(), expected.right.data());
+                        EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << where();
+                        ASSERT_TRUE (sameBits (got.left, expected.left) && sameBits (got.right, expected.right)) << where();
+                    }
+}
+
 // A cycle is silent only when every sample is a zero: one denormal, one tiny value or one NaN
 // anywhere, the last sample included, makes it sound.
 TEST (WavetableKernels, SilentCycleIsOneOfZerosOnly)

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -54,6 +56,24 @@ const HeldCase heldCases[] = {
     { "MoreSlotsThanTheOscillator", 1, 0.0f, 0.0f, 0, 25, 0, 16, -1, false, false },
 };
 
+juce::AudioBuffer<float> filledTarget()
+{
+    // Other banks may be in the target already: the render adds.
+    juce::AudioBuffer<float> out (2, 640);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < out.getNumSamples(); ++j)
+            out.setSample (ch, j, 0.01f * (float) ((j * 7 + ch * 3) % 11) - 0.05f);
+    return out;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
 class WaveTableHeldStateRender : public ::testing::TestWithParam<HeldCase>
 {
 protected:
@@ -84,24 +104,6 @@ protected:
         if (c.regenerate >= 0)
             table->positions[(size_t) c.regenerate].needsRegeneration = true;
         return table;
-    }
-
-    static juce::AudioBuffer<float> filledTarget()
-    {
-        // Other banks may be in the target already: the render adds.
-        juce::AudioBuffer<float> out (2, 640);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int j = 0; j < out.getNumSamples(); ++j)
-                out.setSample (ch, j, 0.01f * (float) ((j * 7 + ch * 3) % 11) - 0.05f);
-        return out;
-    }
-
-    static bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
     }
 
     static constexpr int voice = 3;
@@ -150,3 +152,113 @@ TEST_P (WaveTableHeldStateRender, RendersAHeldStateAsRenderForVoiceAndLeavesTheR
 
 INSTANTIATE_TEST_SUITE_P (Cases, WaveTableHeldStateRender, ::testing::ValuesIn (heldCases),
                           [] (const testing::TestParamInfo<HeldCase>& param) { return std::string (param.param.name); });
+
+// A held render of a few samples takes the oscillator's phase hold and the position's render in
+// one pass. Where it takes them, the samples added, the phases it leaves (the slots past the count
+// untouched), slot 0's increments and the copy search hint must be those of the two steps, bit
+// for bit; where it declines (too many slots, too many samples, a copy to build, a processor
+// without the pass) it must leave them all as they were, so that the two steps run as before.
+namespace
+{
+struct FewCase
+{
+    const char* name;
+    int unison;
+    int startSample;
+    int numSamples;
+    bool invert;
+    bool buildDue; // every copy of the position waits for a build
+    bool taken;    // where the processor has the pass
+};
+
+void PrintTo (const FewCase& c, std::ostream* os) { *os << c.name; }
+
+const FewCase fewCases[] = {
+    { "OneSlotOneSample", 1, 0, 1, false, false, true },
+    { "SevenSlotsOneSample", 7, 5, 1, false, false, true },
+    { "TwoSlotsTwoSamplesInverted", 2, 9, 2, true, false, true },
+    { "EightSlotsThreeSamples", 8, 3, 3, false, false, true },
+    { "FiveSlotsInverted", 5, 0, 1, true, false, true },
+    { "NineSlots", 9, 0, 1, false, false, false },
+    { "FourSamples", 7, 0, 4, false, false, false },
+    { "CopyToBuild", 7, 0, 1, false, true, false },
+};
+
+class WaveTableHeldFewRender : public ::testing::TestWithParam<FewCase>
+{
+protected:
+    static std::unique_ptr<CQUOXSettings> oscillatorWithPhases (CQUOXOscillator& osc)
+    {
+        auto s = makeWavetableOscillator (osc, 1024);
+        // Carried phases in the cycle, on its edges and outside it; increments that differ.
+        const double carried[] = { 0.25, -0.0, 0.9999999, 1.0, 3.75, -0.5, 0.5, 0.125, 0.0625 };
+        for (int k = 0; k < CQUOXOscillator::kNumSlots; ++k)
+        {
+            osc.phase[k] = carried[(size_t) k % std::size (carried)] + 0.01 * k;
+            osc.phaseIncrement[k] = 0.0061f * (1.0f + 0.013f * (float) k);
+        }
+        return s;
+    }
+
+    static std::shared_ptr<CQUOXWaveTable> tableFor (CQUOXSettings* s, CQUOXOscillator& osc, const FewCase& c)
+    {
+        auto table = makeTable (s, { sawCycle() }, kBlock);
+        juce::AudioBuffer<float> none (2, 1);
+        table->renderForVoice (osc, 1, none, 0, 0, 0.0f, 0.0f, false, 0, voice, true, true, 0, 0, 0, nullptr, nullptr, false);
+        if (c.buildDue)
+            for (auto& copy : table->positions[0].waveTableFreqs)
+                copy.needsBuild = 1;
+        return table;
+    }
+
+    static constexpr int voice = 5;
+};
+} // namespace
+
+TEST_P (WaveTableHeldFewRender, IsThePhaseHoldAndThePositionsRenderInTurn)
+{
+    const auto& c = GetParam();
+    CQUOXOscillator few, steps;
+    const auto fewSettings = oscillatorWithPhases (few);
+    const auto stepsSettings = oscillatorWithPhases (steps);
+    auto fewTable = tableFor (fewSettings.get(), few, c);
+    auto stepsTable = tableFor (stepsSettings.get(), steps, c);
+    auto fewOut = filledTarget(), stepsOut = filledTarget();
+    const auto before = filledTarget();
+    double phasesBefore[CQUOXOscillator::kNumSlots];
+    std::memcpy (phasesBefore, few.phase, sizeof (phasesBefore));
+    const int hintBefore = fewTable->lastTableIndex[0].load();
+
+    auto* fewPosition = fewTable->heldStatePosition (few, c.unison, fewOut, c.startSample, c.numSamples, voice);
+    auto* stepsPosition = stepsTable->heldStatePosition (steps, c.unison, stepsOut, c.startSample, c.numSamples, voice);
+    ASSERT_TRUE (fewPosition != nullptr && stepsPosition != nullptr);
+    const bool taken = fewTable->renderHeldFew (*fewPosition, few, c.unison, fewOut, c.startSample, c.numSamples, c.invert, voice);
+    EXPECT_EQ (taken, c.taken && std::getenv ("QUOX_SSE_ONLY") == nullptr);
+    bool fewChanged = false, stepsChanged = false;
+    if (! taken)
+    {
+        EXPECT_TRUE (sameSamples (fewOut, before));
+        EXPECT_EQ (std::memcmp (phasesBefore, few.phase, sizeof (phasesBefore)), 0);
+        EXPECT_EQ (fewTable->lastTableIndex[0].load(), hintBefore);
+        few.holdPhases (c.unison, c.startSample, c.numSamples);
+        fewTable->renderHeldPosition (*fewPosition, few, c.unison, fewOut, c.startSample, c.numSamples, c.invert, 0, voice, &fewChanged);
+        few.heldPhases.active = false;
+    }
+    steps.holdPhases (c.unison, c.startSample, c.numSamples);
+    stepsTable->renderHeldPosition (*stepsPosition, steps, c.unison, stepsOut, c.startSample, c.numSamples, c.invert, 0, voice,
+                                    &stepsChanged);
+    steps.heldPhases.active = false;
+
+    EXPECT_TRUE (sameSamples (fewOut, stepsOut));
+    EXPECT_FALSE (sameSamples (fewOut, before)) << "the slots sound";
+    EXPECT_EQ (std::memcmp (few.phase, steps.phase, sizeof (few.phase)), 0);
+    EXPECT_EQ (std::memcmp (few.incrementBufferData[0] + c.startSample, steps.incrementBufferData[0] + c.startSample,
+                            sizeof (float) * (size_t) c.numSamples),
+               0);
+    EXPECT_EQ (fewTable->lastTableIndex[0].load(), stepsTable->lastTableIndex[0].load());
+    EXPECT_EQ (fewChanged, stepsChanged);
+    EXPECT_FALSE (few.heldPhases.active);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WaveTableHeldFewRender, ::testing::ValuesIn (fewCases),
+                          [] (const testing::TestParamInfo<FewCase>& param) { return std::string (param.param.name); });
