@@ -558,15 +558,20 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].number : noteAt (i)->voiceNumber; };
     auto silentOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].silent : noteAt (i)->filterSilent[s]; };
     bool hadOutput[16] {};
+    // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
+    // was silent and heard nothing, so its flag stands and only these are visited to set them.
+    int playing[kNumVoices];
+    int numPlaying = 0;
     auto finish = [&] {
-        for (size_t i = 0; i < numVoicesListed; ++i)
+        for (int k = 0; k < numPlaying; ++k)
         {
-            const bool silent = ! hadOutput[numberOf (i) & 15];
-            if (i >= (size_t) kNumVoices)
-                setSilent (noteAt (i), silent);
-            else if (silent != listed[i].silent)
-                listed[i].note->filterSilent[s] = silent;
+            const auto& voice = listed[playing[k]];
+            const bool silent = ! hadOutput[voice.number & 15];
+            if (silent != voice.silent)
+                voice.note->filterSilent[s] = silent;
         }
+        for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
+            setSilent (noteAt (i), ! hadOutput[numberOf (i) & 15]);
     };
 
     const int target = s + 1;
@@ -649,11 +654,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     bool routed = false, allSilent = true;
     // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
     bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
-    // The voices of the first sixteen that are not skipped, in voice order: the passes below visit
-    // only those (most voices of a small call are idle, and each visit of one cost as much as the
-    // work of a playing one).
-    int playing[kNumVoices];
-    int numPlaying = 0;
+    // The passes below visit only the playing voices (most voices of a small call are idle, and
+    // each visit of one cost as much as the work of a playing one).
     for (size_t i = 0; i < numVoicesListed; ++i)
     {
         bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
@@ -741,7 +743,15 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
-        if (! in.hasBeenCleared())
+        if (! in.hasBeenCleared() && numSamples == 1)
+        {
+            // One sample is the whole range of its channel: the peak is heard where either
+            // sample's magnitude is (a NaN is heard by neither test).
+            const float threshold = 1.0e-5f;
+            hadOutput[vn & 15] = std::abs (*in.getReadPointer (0, startSample)) > threshold
+                                 || std::abs (*in.getReadPointer (1, startSample)) > threshold;
+        }
+        else if (! in.hasBeenCleared())
         {
             float peak = 0.0f;
             for (int ch = 0; ch < 2; ++ch)
