@@ -447,9 +447,19 @@ void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* 
             }
             for (int ch = 0; ch < 2; ++ch)
             {
+                float* const* outs = (ch == 0 ? outL : outR) + g * 4;
+                if (n < 4)
+                {
+                    // Too few outputs for a transposition: each voice's few are written as they are.
+                    for (int lane = 0; lane < 4; ++lane)
+                        if (states[g * 4 + lane] != nullptr)
+                            for (int m = 0; m < n; ++m)
+                                outs[lane][start + m] = row (ch, m)[lane];
+                    continue;
+                }
                 float* dst[4];
                 for (int lane = 0; lane < 4; ++lane)
-                    dst[lane] = states[g * 4 + lane] == nullptr ? discard : (ch == 0 ? outL : outR)[g * 4 + lane] + start;
+                    dst[lane] = states[g * 4 + lane] == nullptr ? discard : outs[lane] + start;
                 int m = 0;
                 for (; m + 4 <= n; m += 4)
                 {
