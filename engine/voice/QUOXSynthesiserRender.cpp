@@ -556,7 +556,6 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
         listed[i] = { noteAt (i), noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s] };
     auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].number : noteAt (i)->voiceNumber; };
-    auto silentOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].silent : noteAt (i)->filterSilent[s]; };
     bool hadOutput[16] {};
     // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
     // was silent and heard nothing, so its flag stands and only these are visited to set them.
@@ -626,11 +625,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         voicesWithRows |= buffers.msegRowsWritten[m];
     // Skipped: silent, and no MSEG active at either end of the call. A voice that still rings is
     // taken without a look at its rows.
-    auto skipped = [&] (size_t i) {
-        if (! silentOf (i))
+    auto skipped = [&] (int vn, bool silent) {
+        if (! silent)
             return false;
         const int last = startSample + numSamples - 1;
-        const int vn = numberOf (i);
         if ((voicesWithRows >> (vn & 15) & 1u) == 0)
             return true;
         for (int m = 0; m < 5; ++m)
@@ -652,15 +650,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
 
     int gathered = 0;
     bool routed = false, allSilent = true;
-    // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
-    bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
-    // The passes below visit only the playing voices (most voices of a small call are idle, and
-    // each visit of one cost as much as the work of a playing one).
-    for (size_t i = 0; i < numVoicesListed; ++i)
-    {
-        bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
-        const int vn = numberOf (i);
-        allSilent = allSilent && silentOf (i);
+    // Clears the voice's input of this slot and, unless it is skipped, gathers its sources into it
+    // (true). The first sixteen voices are visited with what was read of them above, then any
+    // beyond them: in voice order, as a modulated mix-in is evaluated.
+    auto gather = [&] (int vn, bool silent) {
+        allSilent = allSilent && silent;
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
         if (! in.hasBeenCleared())
         {
@@ -669,18 +663,21 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             if (startSample == 0 && in.getNumSamples() == numSamples)
                 in.clear();
         }
-        voiceSkipped = skipped (i);
-        if (voiceSkipped)
-            continue;
-        if (i < (size_t) kNumVoices)
-            playing[numPlaying++] = (int) i;
+        if (skipped (vn, silent))
+            return false;
         const float mix = mixIn (vn);
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
         ++gathered;
-    }
+        return true;
+    };
+    for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
+        if (gather (listed[i].number, listed[i].silent))
+            playing[numPlaying++] = (int) i;
+    for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
+        gather (noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s]);
     if (! routed && allSilent)
     {
         finish();
@@ -739,7 +736,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     {
         const size_t i = k < numPlaying ? (size_t) playing[k] : (size_t) (kNumVoices + k - numPlaying);
         const int vn = numberOf (i);
-        if (i >= (size_t) kNumVoices && skipped (i))
+        if (i >= (size_t) kNumVoices && skipped (vn, noteAt (i)->filterSilent[s]))
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
