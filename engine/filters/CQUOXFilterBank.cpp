@@ -76,6 +76,7 @@ void CQUOXFilterBank::takeBackKeptFilters (int slot) noexcept
         for (CQUOXVcf* vcf : group)
             if (vcf != nullptr)
                 vcf->takeBackKeptState(); // clears the entry
+    keptGroups[slot] = 0;
 }
 
 void CQUOXFilterBank::init()
@@ -523,11 +524,17 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
         // Every other kept filter goes back to its saved state before any group is loaded: a
         // filter may come back in another lane, and its old group may be loaded first.
         for (int g = 0; g < kGroupsPerSlot; ++g)
-            if (! takenUp[g])
+            if (! takenUp[g] && (keptGroups[slot] >> g & 1u) != 0)
+            {
                 for (CQUOXVcf* vcf : keptFilters[slot][g])
                     if (vcf != nullptr)
                         vcf->takeBackKeptState();
+                keptGroups[slot] &= ~(1u << g);
+            }
 
+        // The same targets for every group, and whether ramps towards them stand once loaded.
+        const float targets[3] = { values.laneGain, values.linearDrive, values.feedback };
+        const bool targetsStand = standsOnceLoaded (targets[0]) && standsOnceLoaded (targets[1]) && standsOnceLoaded (targets[2]);
         for (int g = 0; g < numGroups; ++g)
         {
             CQUOXVcf** vcfs = groupVcfs[g];
@@ -537,7 +544,6 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             // A kept group's filters were all loaded with the group the last time, towards the
             // targets recorded then (each load records its own): asked for the same again, every
             // lane's ramps start where they end, and the ramps the load writes stand.
-            const float targets[3] = { values.laneGain, values.linearDrive, values.feedback };
             uint32_t (&recorded)[3] = rampTargets[slot][g];
             const bool sameTargets = takenUp[g] && bitsOf (targets[0]) == recorded[0]
                                      && bitsOf (targets[1]) == recorded[1] && bitsOf (targets[2]) == recorded[2];
@@ -550,8 +556,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
             for (int r = 0; r < 3; ++r)
                 recorded[r] = bitsOf (targets[r]);
-            rampsStood[slot][g] = sameTargets && standsOnceLoaded (targets[0]) && standsOnceLoaded (targets[1])
-                                  && standsOnceLoaded (targets[2]);
+            rampsStood[slot][g] = sameTargets && targetsStand;
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)
@@ -607,6 +612,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             {
                 keptFilterType[slot][g] = lastFilterType[slot];
                 CQUOXVcf::keepGroupState (groupVcfs[g], keptFilters[slot][g], numUnits);
+                keptGroups[slot] |= 1u << g;
             }
             else
                 CQUOXVcf::saveGroupState (groupVcfs[g], numUnits);

@@ -97,6 +97,9 @@ private:
     // as it is, without a load and a save of every register at every call.
     CQUOXVcf* keptFilters[kNumSlots][kGroupsPerSlot][4] {};
     int keptFilterType[kNumSlots][kGroupsPerSlot] {};
+    // The groups of each slot that may keep a filter, one bit each: a group's entries are all
+    // null while its bit is clear, so it is passed without a look at its lanes.
+    uint32_t keptGroups[kNumSlots] {};
     // The gain, drive and feedback each slot's groups were last loaded to ramp towards, as bit
     // patterns, and whether that load found every lane's filter at them already (a kept group
     // asked for the same targets again): such a load writes ramps that stand, with deltas of 0, so
