@@ -76,6 +76,7 @@ void CQUOXFilterBank::takeBackKeptFilters (int slot) noexcept
         for (CQUOXVcf* vcf : group)
             if (vcf != nullptr)
                 vcf->takeBackKeptState(); // clears the entry
+    keptGroups[slot] = 0;
 }
 
 void CQUOXFilterBank::init()
@@ -102,7 +103,15 @@ void CQUOXFilterBank::init()
     // The kept chains are dropped, not written back: the records were just cleared.
     for (auto& kept : laneDecimator)
         kept.numGroups = 0;
+    forgetHeldQuadPasses();
     initialised = true;
+}
+
+void CQUOXFilterBank::forgetHeldQuadPasses() noexcept
+{
+    for (auto& slotPasses : heldQuadPass)
+        for (auto& held : slotPasses)
+            held.valid = false;
 }
 
 void CQUOXFilterBank::forgetKeptState() noexcept
@@ -113,6 +122,7 @@ void CQUOXFilterBank::forgetKeptState() noexcept
         takeBackKeptFilters (slot);
     for (auto& known : voicesKnownSilent)
         known = false;
+    forgetHeldQuadPasses();
     // Nothing of an engine entry may live on into the next call: start it from nothing.
     for (auto& entry : engineVoices)
         entry = FilterBankVoice {};
@@ -279,15 +289,18 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
             };
 
             double envelopeFactor = 1.0;
+            float envelopeAmount = 0.0f, envelopeValue = 0.0f;
             if (! displayMode)
             {
                 const float a = voiceValue (envAmountValue);
+                envelopeAmount = a;
                 if (a != 0.0f)
                 {
                     float e = 0.0f;
                     const auto& env = settings->m_routingBuffers.perVoiceMSEGBuffers[(size_t) values.envelope][(size_t) entry];
                     if (env.getNumChannels() > 0 && first < env.getNumSamples())
                         e = env.getReadPointer (0)[first];
+                    envelopeValue = e;
                     envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e)
                                               : 1.0 + 0.01 * (double) a * (double) e;
                 }
@@ -309,93 +322,118 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     s.skip (31);
                 }
             }
+            // A quad type's pass is a function of these inputs alone (no value smoother runs for
+            // it): found again, with the maker still settled on the settings this pass gave it
+            // (nothing replaced or cleared them since), the maker would only find them held once
+            // more, and the pass is left out.
+            HeldQuadPass* held = nullptr;
+            bool passHeld = false;
+            const uint32_t inputs[7] = { (uint32_t) type, bitsOf (envelopeAmount), bitsOf (envelopeValue), bitsOf (cutoff),
+                                         bitsOf (resonance), bitsOf (scale), bitsOf (reference) };
+            if (setup.isQuadType() && ! displayMode)
+            {
+                held = &heldQuadPass[slot][entry];
+                const FilterCoefficientMaker& maker = vcf->coefficientMaker[0];
+                passHeld = held->valid && held->vcf == vcf && held->revision == maker.settingsRevision()
+                           && maker.leftSmoothingOut() && std::memcmp (held->inputs, inputs, sizeof inputs) == 0;
+            }
             const float c = (float) ((double) cutoff * envelopeFactor);
             const float r = resonance, s = scale;
 
-            switch (setup.unit1Type)
+            if (! passHeld)
             {
-                case FilterUnit::biquad:
+                switch (setup.unit1Type)
                 {
-                    float f = factor == 4 ? c * 0.5f : c;
-                    f = std::clamp (f, 200.0f, 22000.0f);
-                    const float third = (s + 1.0f) * 2.0f / 101.0f;
-                    if (setup.hasUnit3())
+                    case FilterUnit::biquad:
                     {
-                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.517638087272644f, third);
-                        vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.7071067811865476f, third);
-                        vcf->coefficientMaker[2].makeCoefficients (1, setup.unit2Subtype, f, 0.01f * r + 1.9318517446517944f, third);
+                        float f = factor == 4 ? c * 0.5f : c;
+                        f = std::clamp (f, 200.0f, 22000.0f);
+                        const float third = (s + 1.0f) * 2.0f / 101.0f;
+                        if (setup.hasUnit3())
+                        {
+                            vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.517638087272644f, third);
+                            vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.7071067811865476f, third);
+                            vcf->coefficientMaker[2].makeCoefficients (1, setup.unit2Subtype, f, 0.01f * r + 1.9318517446517944f, third);
+                        }
+                        else if (setup.hasUnit2())
+                        {
+                            vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.5411961078643799f, third);
+                            vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.1f * r + 1.3065630197525024f, third);
+                        }
+                        else
+                            vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, (float) (0.1 * (double) r + 0.7071067811865476), third);
+                        break;
                     }
-                    else if (setup.hasUnit2())
+                    case FilterUnit::stateVariable:
                     {
-                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, 0.5411961078643799f, third);
-                        vcf->coefficientMaker[1].makeCoefficients (1, setup.unit2Subtype, f, 0.1f * r + 1.3065630197525024f, third);
+                        float f = std::min (c + 1.0f, 20000.0f);
+                        if (setup.unit1Subtype != 1)
+                            f = std::min (f, 10000.0f);
+                        f = std::min (f, (float) (baseRate * 0.5));
+                        const float q = (float) ((double) r / 11.0 + 0.7071067811865476);
+                        const int stages = setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1);
+                        for (int k = 0; k < stages; ++k)
+                            vcf->coefficientMaker[k].makeCoefficients (2, setup.unit1Subtype, f, k == stages - 1 ? q : 0.3f, s);
+                        break;
                     }
-                    else
-                        vcf->coefficientMaker[0].makeCoefficients (1, setup.unit1Subtype, f, (float) (0.1 * (double) r + 0.7071067811865476), third);
-                    break;
+                    case FilterUnit::ladder:
+                    {
+                        const float f = (c + 1.0f) / (float) factor;
+                        if (setup.hasUnit2())
+                        {
+                            vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0f, s);
+                            vcf->coefficientMaker[1].makeCoefficients (3, setup.unit2Subtype, f, 0.0099f * r, s);
+                        }
+                        else
+                            vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0099f * r, s);
+                        break;
+                    }
+                    case FilterUnit::twoPole:
+                        vcf->twoPoleCutoff = (double) std::min (std::max (c, 50.0f), 22000.0f);
+                        vcf->twoPoleResonance = (double) r * 0.0196078431372549 + (double) 0.02f;
+                        vcf->twoPoleDrive = (double) (0.004f * s + 0.6f);
+                        break;
+                    case FilterUnit::combCore:
+                    case FilterUnit::screamCore:
+                        vcf->setCombParameter ("m_fCombFrequOffset", vcf->jumpRamps, 128 * factor - 1, c);
+                        vcf->setCombParameter ("m_fCombLevel", vcf->jumpRamps, 128 * factor - 1, 0.125f * s + 75.0f);
+                        if (setup.unit1Type == FilterUnit::screamCore)
+                        {
+                            vcf->ladder.setCutoffFrequencyHz (c + 1.0f);
+                            vcf->ladder.setResonance (0.0099f * r);
+                        }
+                        break;
+                    default:
+                    {
+                        float f;
+                        switch (setup.unit1Type)
+                        {
+                            case FilterUnit::quadHighPass12: case FilterUnit::quadBandReject: f = std::max (c, 50.0f); break;
+                            case FilterUnit::quadBandPass12: f = std::max (2.0f * c, 50.0f); break;
+                            default: f = std::max (c, 20.0f); break;
+                        }
+                        if (setup.unit1Type == FilterUnit::quadBandReject)
+                            f = std::min (f, 21000.0f);
+                        // The logarithm only when the voice's cutoff moved: it mostly stands still.
+                        const float ratio = f / reference;
+                        const int cacheIndex = displayMode ? kNumVoices : entry;
+                        if (ratio != pitchRatio[slot][cacheIndex])
+                        {
+                            pitchRatio[slot][cacheIndex] = ratio;
+                            pitchOfRatio[slot][cacheIndex] = std::log (ratio) * 17.31234f;
+                        }
+                        const float pitch = pitchOfRatio[slot][cacheIndex];
+                        vcf->coefficientMaker[0].makeCoefficients (setup.unit1Type, setup.unit1Subtype, pitch, 0.01f * r, s);
+                        break;
+                    }
                 }
-                case FilterUnit::stateVariable:
-                {
-                    float f = std::min (c + 1.0f, 20000.0f);
-                    if (setup.unit1Subtype != 1)
-                        f = std::min (f, 10000.0f);
-                    f = std::min (f, (float) (baseRate * 0.5));
-                    const float q = (float) ((double) r / 11.0 + 0.7071067811865476);
-                    const int stages = setup.hasUnit3() ? 3 : (setup.hasUnit2() ? 2 : 1);
-                    for (int k = 0; k < stages; ++k)
-                        vcf->coefficientMaker[k].makeCoefficients (2, setup.unit1Subtype, f, k == stages - 1 ? q : 0.3f, s);
-                    break;
-                }
-                case FilterUnit::ladder:
-                {
-                    const float f = (c + 1.0f) / (float) factor;
-                    if (setup.hasUnit2())
-                    {
-                        vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0f, s);
-                        vcf->coefficientMaker[1].makeCoefficients (3, setup.unit2Subtype, f, 0.0099f * r, s);
-                    }
-                    else
-                        vcf->coefficientMaker[0].makeCoefficients (3, setup.unit1Subtype, f, 0.0099f * r, s);
-                    break;
-                }
-                case FilterUnit::twoPole:
-                    vcf->twoPoleCutoff = (double) std::min (std::max (c, 50.0f), 22000.0f);
-                    vcf->twoPoleResonance = (double) r * 0.0196078431372549 + (double) 0.02f;
-                    vcf->twoPoleDrive = (double) (0.004f * s + 0.6f);
-                    break;
-                case FilterUnit::combCore:
-                case FilterUnit::screamCore:
-                    vcf->setCombParameter ("m_fCombFrequOffset", vcf->jumpRamps, 128 * factor - 1, c);
-                    vcf->setCombParameter ("m_fCombLevel", vcf->jumpRamps, 128 * factor - 1, 0.125f * s + 75.0f);
-                    if (setup.unit1Type == FilterUnit::screamCore)
-                    {
-                        vcf->ladder.setCutoffFrequencyHz (c + 1.0f);
-                        vcf->ladder.setResonance (0.0099f * r);
-                    }
-                    break;
-                default:
-                {
-                    float f;
-                    switch (setup.unit1Type)
-                    {
-                        case FilterUnit::quadHighPass12: case FilterUnit::quadBandReject: f = std::max (c, 50.0f); break;
-                        case FilterUnit::quadBandPass12: f = std::max (2.0f * c, 50.0f); break;
-                        default: f = std::max (c, 20.0f); break;
-                    }
-                    if (setup.unit1Type == FilterUnit::quadBandReject)
-                        f = std::min (f, 21000.0f);
-                    // The logarithm only when the voice's cutoff moved: it mostly stands still.
-                    const float ratio = f / reference;
-                    const int cacheIndex = displayMode ? kNumVoices : entry;
-                    if (ratio != pitchRatio[slot][cacheIndex])
-                    {
-                        pitchRatio[slot][cacheIndex] = ratio;
-                        pitchOfRatio[slot][cacheIndex] = std::log (ratio) * 17.31234f;
-                    }
-                    const float pitch = pitchOfRatio[slot][cacheIndex];
-                    vcf->coefficientMaker[0].makeCoefficients (setup.unit1Type, setup.unit1Subtype, pitch, 0.01f * r, s);
-                    break;
-                }
+            }
+            if (held != nullptr && ! passHeld)
+            {
+                held->vcf = vcf;
+                held->revision = vcf->coefficientMaker[0].settingsRevision();
+                std::copy (std::begin (inputs), std::end (inputs), held->inputs);
+                held->valid = true;
             }
 
             if (inSubBlock)
@@ -486,11 +524,17 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
         // Every other kept filter goes back to its saved state before any group is loaded: a
         // filter may come back in another lane, and its old group may be loaded first.
         for (int g = 0; g < kGroupsPerSlot; ++g)
-            if (! takenUp[g])
+            if (! takenUp[g] && (keptGroups[slot] >> g & 1u) != 0)
+            {
                 for (CQUOXVcf* vcf : keptFilters[slot][g])
                     if (vcf != nullptr)
                         vcf->takeBackKeptState();
+                keptGroups[slot] &= ~(1u << g);
+            }
 
+        // The same targets for every group, and whether ramps towards them stand once loaded.
+        const float targets[3] = { values.laneGain, values.linearDrive, values.feedback };
+        const bool targetsStand = standsOnceLoaded (targets[0]) && standsOnceLoaded (targets[1]) && standsOnceLoaded (targets[2]);
         for (int g = 0; g < numGroups; ++g)
         {
             CQUOXVcf** vcfs = groupVcfs[g];
@@ -500,7 +544,6 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             // A kept group's filters were all loaded with the group the last time, towards the
             // targets recorded then (each load records its own): asked for the same again, every
             // lane's ramps start where they end, and the ramps the load writes stand.
-            const float targets[3] = { values.laneGain, values.linearDrive, values.feedback };
             uint32_t (&recorded)[3] = rampTargets[slot][g];
             const bool sameTargets = takenUp[g] && bitsOf (targets[0]) == recorded[0]
                                      && bitsOf (targets[1]) == recorded[1] && bitsOf (targets[2]) == recorded[2];
@@ -513,8 +556,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
                                           setup.hasUnit3(), values.laneGain, values.linearDrive, values.feedback, osLength);
             for (int r = 0; r < 3; ++r)
                 recorded[r] = bitsOf (targets[r]);
-            rampsStood[slot][g] = sameTargets && standsOnceLoaded (targets[0]) && standsOnceLoaded (targets[1])
-                                  && standsOnceLoaded (targets[2]);
+            rampsStood[slot][g] = sameTargets && targetsStand;
             const float* sources[2][4];
             for (int lane = 0; lane < 4; ++lane)
                 for (int ch = 0; ch < 2; ++ch)
@@ -570,6 +612,7 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             {
                 keptFilterType[slot][g] = lastFilterType[slot];
                 CQUOXVcf::keepGroupState (groupVcfs[g], keptFilters[slot][g], numUnits);
+                keptGroups[slot] |= 1u << g;
             }
             else
                 CQUOXVcf::saveGroupState (groupVcfs[g], numUnits);

@@ -97,6 +97,9 @@ private:
     // as it is, without a load and a save of every register at every call.
     CQUOXVcf* keptFilters[kNumSlots][kGroupsPerSlot][4] {};
     int keptFilterType[kNumSlots][kGroupsPerSlot] {};
+    // The groups of each slot that may keep a filter, one bit each: a group's entries are all
+    // null while its bit is clear, so it is passed without a look at its lanes.
+    uint32_t keptGroups[kNumSlots] {};
     // The gain, drive and feedback each slot's groups were last loaded to ramp towards, as bit
     // patterns, and whether that load found every lane's filter at them already (a kept group
     // asked for the same targets again): such a load writes ramps that stand, with deltas of 0, so
@@ -113,6 +116,20 @@ private:
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
     float pitchRatio[kNumSlots][kNumVoices + 1] {};
     float pitchOfRatio[kNumSlots][kNumVoices + 1] {};
+    // Each voice's inputs of its last quad-type parameter pass per slot, as bit patterns (the type,
+    // the envelope amount and value, cutoff, resonance, scale, the reference), with its filter and
+    // the maker's settings revision after that pass. Found again while the maker still holds those
+    // settings, settled, the pass would make nothing new and is left out.
+    struct HeldQuadPass
+    {
+        const CQUOXVcf* vcf = nullptr;
+        uint32_t revision = 0;
+        uint32_t inputs[7] {};
+        bool valid = false;
+    };
+    HeldQuadPass heldQuadPass[kNumSlots][kNumVoices];
+    void forgetHeldQuadPasses() noexcept;
+
     // Each slot's last drive (dB) and its linear factor: the power only when the drive moved. A
     // drive of 0 dB is the factor 1 exactly, so the start values need no first computation.
     float lastSlotDrive[kNumSlots] {};

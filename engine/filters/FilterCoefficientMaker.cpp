@@ -61,6 +61,7 @@ void FilterCoefficientMaker::prepareTables (int oversamplingFactor, double newSa
     const bool stale = floatsDiffer (r, sampleRate) || floatsDiffer (referenceFrequency, (float) tuning);
 
     lastSettingsValid = false; // the rates or the tables may change below
+    ++revision;
     sampleRate = r;
     osRate = key.osRate;
     invOsRate = 1.0 / osRate;
@@ -92,6 +93,7 @@ void FilterCoefficientMaker::angleEntry (int i, float& sine, float& cosine) cons
 
 void FilterCoefficientMaker::clearCoefficients() noexcept
 {
+    ++revision;
     firstCall = true;
     settled = smoothingLeftOut = false;
     std::fill (std::begin (current), std::end (current), 0.0f);
@@ -308,6 +310,7 @@ void FilterCoefficientMaker::makeCoefficients (int unitType, int subtype, float 
             break;
         }
     lastSettings = settings;
+    ++revision;
     std::copy (std::begin (c), std::end (c), std::begin (lastNext));
     lastSettingsValid = true;
     smoothCoefficients (c);

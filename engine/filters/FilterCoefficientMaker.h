@@ -2,6 +2,8 @@
 
 #include "engine/filters/FilterPitchTables.h"
 
+#include <cstdint>
+
 // Turns one chained filter unit's settings (unit type, subtype, cutoff, resonance, gain) into the
 // eight coefficients its kernel reads, and smooths them from sub-block to sub-block: the kernels
 // glide each coefficient by its delta once per rendered sample. The pitch, sine and cosine tables
@@ -32,6 +34,9 @@ public:
     // True where the last makeCoefficients found its held settings settled and computed nothing:
     // current, target and delta are as that call found them, and no delta moves its coefficient.
     bool leftSmoothingOut() const noexcept { return smoothingLeftOut; }
+    // Moves on whenever the held settings are replaced or forgotten (new settings, a prepare, a
+    // clear): equal at two times, every call in between found the settings of the first.
+    uint32_t settingsRevision() const noexcept { return revision; }
 
     // The table entries the coefficients are interpolated from, and the shared sine and cosine set
     // they come from (null where the maker computes them).
@@ -63,6 +68,7 @@ private:
     Settings lastSettings {};
     float lastNext[kNumCoefficients] {};
     bool lastSettingsValid = false;
+    uint32_t revision = 0;
     // The held settings' smoothing has reached its fixed point (see smoothHeld). Only the makers'
     // own functions and the lanes' glide (which then moves nothing) write current, target and delta.
     bool settled = false;

@@ -18,7 +18,7 @@ constexpr int kChunk = 32;        // outputs per pass: one sub-block of the bank
 constexpr int kRow = 8;           // floats per row: the four lanes of a pair's first group, then its second's
 constexpr int kChainsPerPair = 4; // [channel][branch A (odd inputs), B (even inputs)]
 constexpr int kMaxChains = FilterLaneDecimator::kMaxGroups / 2 * kChainsPerPair;
-constexpr int kRows = kChunk + 1; // row 0 holds the stage's previous input, rows 1 to n the chunk
+constexpr int kRows = kChunk + 1; // rows 1 to n hold the chunk; row 0 is left alone (the chains hold the previous input)
 constexpr int kChainFloats = kRows * kRow;
 
 struct Coefficients
@@ -101,20 +101,23 @@ template <bool Load> void moveStates (FilterLaneDecimator::VoiceState* const* st
 }
 
 // One step of one all-pass stage, y = x[m - 1] + a (x[m] - y[m - 1]) as CDecimator computes it:
-// s points at the chain's input row m - 1.
-inline QUOXSimd stepFour (const float* s, QUOXSimd y, QUOXSimd a) noexcept
+// prev points at the chain's input x[m - 1], cur at x[m].
+inline QUOXSimd stepFour (const float* prev, const float* cur, QUOXSimd y, QUOXSimd a) noexcept
 {
-    return QUOXSimd::load (s) + a * (QUOXSimd::load (s + kRow) - y);
+    return QUOXSimd::load (prev) + a * (QUOXSimd::load (cur) - y);
 }
 
-// One stage over n samples of the four chains of one pair of groups, four lanes at a time; Halves
-// is how many of the pair's groups are in use. The chains' recurrences are independent of each
-// other, so they overlap instead of each waiting out its own latency; each has a variable of its
-// own, since an array of them would be kept in memory and every step would wait on a store. The
-// last stage writes no rows: it adds the branches into the outputs, out[channel][m], and turns
+// One stage over n (at least 1) samples of the four chains of one pair of groups, four lanes at a
+// time; Halves is how many of the pair's groups are in use. The chains' recurrences are independent
+// of each other, so they overlap instead of each waiting out its own latency; each has a variable
+// of its own, since an array of them would be kept in memory and every step would wait on a store.
+// The stage's previous inputs are read from x1 (the chains' rows, kRow apart) and its last inputs
+// are left there: the work rows hold only the new samples, so nothing is copied in and out of them.
+// The last stage writes no rows: it adds the branches into the outputs, out[channel][m], and turns
 // check[channel] NaN where an output is not finite (x times 0 is 0 only for finite x).
 template <int Halves, bool Last>
-void stageFour (const float* src, float* dst, float* y1, int n, QUOXSimd aA, QUOXSimd aB, float* out, float* check) noexcept
+void stageFour (const float* src, float* dst, float* x1, float* y1, int n, QUOXSimd aA, QUOXSimd aB, float* out,
+                float* check) noexcept
 {
     constexpr int c1 = kChainFloats, c2 = 2 * kChainFloats, c3 = 3 * kChainFloats, h = Halves == 2 ? 4 : 0;
     constexpr int kOut = kChunk * kRow; // from one channel's outputs to the next
@@ -124,20 +127,19 @@ void stageFour (const float* src, float* dst, float* y1, int n, QUOXSimd aA, QUO
     QUOXSimd y6 = QUOXSimd::load (y1 + 2 * kRow + h), y7 = QUOXSimd::load (y1 + 3 * kRow + h);
     const QUOXSimd half (0.5f), zero;
     QUOXSimd check0, check1, check2, check3;
-    for (int m = 0; m < n; ++m)
-    {
-        const float* s = src + m * kRow;
+    // Sample m from its previous inputs at prev (chains ps apart) and its inputs at s.
+    auto row = [&] (int m, const float* prev, int ps, const float* s) __attribute__ ((always_inline)) {
         float* d = dst + (m + 1) * kRow;
-        y0 = stepFour (s, y0, aA);
-        y1a = stepFour (s + c1, y1a, aB);
-        y2 = stepFour (s + c2, y2, aA);
-        y3 = stepFour (s + c3, y3, aB);
+        y0 = stepFour (prev, s, y0, aA);
+        y1a = stepFour (prev + ps, s + c1, y1a, aB);
+        y2 = stepFour (prev + 2 * ps, s + c2, y2, aA);
+        y3 = stepFour (prev + 3 * ps, s + c3, y3, aB);
         if constexpr (Halves == 2)
         {
-            y4 = stepFour (s + 4, y4, aA);
-            y5 = stepFour (s + c1 + 4, y5, aB);
-            y6 = stepFour (s + c2 + 4, y6, aA);
-            y7 = stepFour (s + c3 + 4, y7, aB);
+            y4 = stepFour (prev + 4, s + 4, y4, aA);
+            y5 = stepFour (prev + ps + 4, s + c1 + 4, y5, aB);
+            y6 = stepFour (prev + 2 * ps + 4, s + c2 + 4, y6, aA);
+            y7 = stepFour (prev + 3 * ps + 4, s + c3 + 4, y7, aB);
         }
         if constexpr (Last)
         {
@@ -170,7 +172,13 @@ void stageFour (const float* src, float* dst, float* y1, int n, QUOXSimd aA, QUO
                 y7.store (d + c3 + 4);
             }
         }
-    }
+    };
+    row (0, x1, kRow, src + kRow);
+    for (int m = 1; m < n; ++m)
+        row (m, src + m * kRow, kChainFloats, src + (m + 1) * kRow);
+    for (int chain = 0; chain < kChainsPerPair; ++chain)
+        for (int k = 0; k < 4 * Halves; k += 4)
+            QUOXSimd::load (src + chain * kChainFloats + n * kRow + k).store (x1 + chain * kRow + k);
     y0.store (y1);
     y1a.store (y1 + kRow);
     y2.store (y1 + 2 * kRow);
@@ -195,9 +203,10 @@ void stageFour (const float* src, float* dst, float* y1, int n, QUOXSimd aA, QUO
 // The same stage eight lanes at a time, for all NP pairs at once. The build targets the SSE2
 // baseline, so this is compiled for AVX on its own and chosen at run time. A subtract, a multiply
 // and an add in the four-lane path's order (no fused multiply-add): each lane rounds as there.
-__attribute__ ((target ("avx"), always_inline)) inline __m256 stepEight (const float* s, __m256 y, __m256 a) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m256 stepEight (const float* prev, const float* cur, __m256 y,
+                                                                         __m256 a) noexcept
 {
-    return _mm256_add_ps (_mm256_load_ps (s), _mm256_mul_ps (a, _mm256_sub_ps (_mm256_load_ps (s + kRow), y)));
+    return _mm256_add_ps (_mm256_load_ps (prev), _mm256_mul_ps (a, _mm256_sub_ps (_mm256_load_ps (cur), y)));
 }
 
 // The last stage's outputs of one pair and channel from its two branches, and their check.
@@ -209,9 +218,10 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256 outputEight (float
     return _mm256_add_ps (check, _mm256_mul_ps (y, _mm256_setzero_ps()));
 }
 
+// As stageFour, with the previous inputs in x1 and the last ones left there.
 template <int NP, bool Last>
-__attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, float* y1, int n, float a, float b,
-                                                  float* out, float* check) noexcept
+__attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, float* x1, float* y1, int n, float a,
+                                                  float b, float* out, float* check) noexcept
 {
     constexpr int c1 = kChainFloats, c2 = 2 * kChainFloats, c3 = 3 * kChainFloats, c4 = 4 * kChainFloats;
     constexpr int c5 = 5 * kChainFloats, c6 = 6 * kChainFloats, c7 = 7 * kChainFloats;
@@ -223,20 +233,19 @@ __attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, 
     __m256 y4 = _mm256_load_ps (y1 + kSecond * kRow), y5 = _mm256_load_ps (y1 + (kSecond + 1) * kRow);
     __m256 y6 = _mm256_load_ps (y1 + (kSecond + 2) * kRow), y7 = _mm256_load_ps (y1 + (kSecond + 3) * kRow);
     __m256 check0 = _mm256_setzero_ps(), check1 = check0, check2 = check0, check3 = check0;
-    for (int m = 0; m < n; ++m)
-    {
-        const float* s = src + m * kRow;
+    // Sample m from its previous inputs at prev (chains ps apart) and its inputs at s.
+    auto row = [&] (int m, const float* prev, int ps, const float* s) __attribute__ ((target ("avx"), always_inline)) {
         float* d = dst + (m + 1) * kRow;
-        y0 = stepEight (s, y0, aA);
-        y1a = stepEight (s + c1, y1a, aB);
-        y2 = stepEight (s + c2, y2, aA);
-        y3 = stepEight (s + c3, y3, aB);
+        y0 = stepEight (prev, s, y0, aA);
+        y1a = stepEight (prev + ps, s + c1, y1a, aB);
+        y2 = stepEight (prev + 2 * ps, s + c2, y2, aA);
+        y3 = stepEight (prev + 3 * ps, s + c3, y3, aB);
         if constexpr (NP == 2)
         {
-            y4 = stepEight (s + c4, y4, aA);
-            y5 = stepEight (s + c5, y5, aB);
-            y6 = stepEight (s + c6, y6, aA);
-            y7 = stepEight (s + c7, y7, aB);
+            y4 = stepEight (prev + 4 * ps, s + c4, y4, aA);
+            y5 = stepEight (prev + 5 * ps, s + c5, y5, aB);
+            y6 = stepEight (prev + 6 * ps, s + c6, y6, aA);
+            y7 = stepEight (prev + 7 * ps, s + c7, y7, aB);
         }
         if constexpr (Last)
         {
@@ -263,7 +272,12 @@ __attribute__ ((target ("avx"))) void stageEight (const float* src, float* dst, 
                 _mm256_store_ps (d + c7, y7);
             }
         }
-    }
+    };
+    row (0, x1, kRow, src + kRow);
+    for (int m = 1; m < n; ++m)
+        row (m, src + m * kRow, kChainFloats, src + (m + 1) * kRow);
+    for (int chain = 0; chain < NP * kChainsPerPair; ++chain)
+        _mm256_store_ps (x1 + chain * kRow, _mm256_load_ps (src + chain * kChainFloats + n * kRow));
     _mm256_store_ps (y1, y0);
     _mm256_store_ps (y1 + kRow, y1a);
     _mm256_store_ps (y1 + 2 * kRow, y2);
@@ -329,7 +343,6 @@ void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* 
     if (! loaded)
         for (int g = 0; g < numGroups; ++g)
             moveStates<true> (g < NG ? states + 4 * g : none, chains, g);
-    auto rowFloats = [wide] (int q) { return ! wide && oddLast && q >= (NP - 1) * kChainsPerPair ? 4 : kRow; };
 
     const int numOutputs = count / 2;
     // Two work areas, each stage's input and output in turn; [pair][channel][output][row] for the
@@ -367,19 +380,17 @@ void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* 
             }
         for (int j = 0; j < kStages; ++j)
         {
-            float* src = &work[j & 1][0][0][0];
+            const float* src = &work[j & 1][0][0][0];
             float* dst = &work[(j + 1) & 1][0][0][0];
-            for (int q = 0; q < NP * kChainsPerPair; ++q)
-                for (int h = 0; h < rowFloats (q); h += 4)
-                    QUOXSimd::load (chains.x1[j][q] + h).store (src + q * kChainFloats + h);
             const bool last = j == kStages - 1;
 #if QUOX_FILTER_DECIMATOR_AVX
             if (wide)
             {
                 if (last)
-                    stageEight<NP, true> (src, dst, chains.y1[j][0], n, c.a[j], c.b[j], result[0][0][0], check[0][0]);
+                    stageEight<NP, true> (src, dst, chains.x1[j][0], chains.y1[j][0], n, c.a[j], c.b[j], result[0][0][0],
+                                          check[0][0]);
                 else
-                    stageEight<NP, false> (src, dst, chains.y1[j][0], n, c.a[j], c.b[j], nullptr, nullptr);
+                    stageEight<NP, false> (src, dst, chains.x1[j][0], chains.y1[j][0], n, c.a[j], c.b[j], nullptr, nullptr);
             }
             else
 #endif
@@ -387,22 +398,20 @@ void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* 
                 {
                     const int offset = p * kChainsPerPair * kChainFloats;
                     const QUOXSimd aA (c.a[j]), aB (c.b[j]);
+                    float* x1 = chains.x1[j][p * kChainsPerPair];
                     float* y1 = chains.y1[j][p * kChainsPerPair];
                     if (oddLast && p == NP - 1)
                     {
                         if (last)
-                            stageFour<1, true> (src + offset, dst + offset, y1, n, aA, aB, result[p][0][0], check[p][0]);
+                            stageFour<1, true> (src + offset, dst + offset, x1, y1, n, aA, aB, result[p][0][0], check[p][0]);
                         else
-                            stageFour<1, false> (src + offset, dst + offset, y1, n, aA, aB, nullptr, nullptr);
+                            stageFour<1, false> (src + offset, dst + offset, x1, y1, n, aA, aB, nullptr, nullptr);
                     }
                     else if (last)
-                        stageFour<2, true> (src + offset, dst + offset, y1, n, aA, aB, result[p][0][0], check[p][0]);
+                        stageFour<2, true> (src + offset, dst + offset, x1, y1, n, aA, aB, result[p][0][0], check[p][0]);
                     else
-                        stageFour<2, false> (src + offset, dst + offset, y1, n, aA, aB, nullptr, nullptr);
+                        stageFour<2, false> (src + offset, dst + offset, x1, y1, n, aA, aB, nullptr, nullptr);
                 }
-            for (int q = 0; q < NP * kChainsPerPair; ++q)
-                for (int h = 0; h < rowFloats (q); h += 4)
-                    QUOXSimd::load (src + q * kChainFloats + n * kRow + h).store (chains.x1[j][q] + h);
         }
 
         for (int g = 0; g < NG; ++g)
@@ -438,9 +447,19 @@ void FilterLaneDecimator::processGroups (Resident* resident, VoiceState* const* 
             }
             for (int ch = 0; ch < 2; ++ch)
             {
+                float* const* outs = (ch == 0 ? outL : outR) + g * 4;
+                if (n < 4)
+                {
+                    // Too few outputs for a transposition: each voice's few are written as they are.
+                    for (int lane = 0; lane < 4; ++lane)
+                        if (states[g * 4 + lane] != nullptr)
+                            for (int m = 0; m < n; ++m)
+                                outs[lane][start + m] = row (ch, m)[lane];
+                    continue;
+                }
                 float* dst[4];
                 for (int lane = 0; lane < 4; ++lane)
-                    dst[lane] = states[g * 4 + lane] == nullptr ? discard : (ch == 0 ? outL : outR)[g * 4 + lane] + start;
+                    dst[lane] = states[g * 4 + lane] == nullptr ? discard : outs[lane] + start;
                 int m = 0;
                 for (; m + 4 <= n; m += 4)
                 {

@@ -560,17 +560,21 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
         listed[i] = { noteAt (i), noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s] };
     auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].number : noteAt (i)->voiceNumber; };
-    auto silentOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].silent : noteAt (i)->filterSilent[s]; };
     bool hadOutput[16] {};
+    // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
+    // was silent and heard nothing, so its flag stands and only these are visited to set them.
+    int playing[kNumVoices];
+    int numPlaying = 0;
     auto finish = [&] {
-        for (size_t i = 0; i < numVoicesListed; ++i)
+        for (int k = 0; k < numPlaying; ++k)
         {
-            const bool silent = ! hadOutput[numberOf (i) & 15];
-            if (i >= (size_t) kNumVoices)
-                setSilent (noteAt (i), silent);
-            else if (silent != listed[i].silent)
-                listed[i].note->filterSilent[s] = silent;
+            const auto& voice = listed[playing[k]];
+            const bool silent = ! hadOutput[voice.number & 15];
+            if (silent != voice.silent)
+                voice.note->filterSilent[s] = silent;
         }
+        for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
+            setSilent (noteAt (i), ! hadOutput[numberOf (i) & 15]);
     };
 
     const int target = s + 1;
@@ -625,11 +629,10 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         voicesWithRows |= buffers.msegRowsWritten[m];
     // Skipped: silent, and no MSEG active at either end of the call. A voice that still rings is
     // taken without a look at its rows.
-    auto skipped = [&] (size_t i) {
-        if (! silentOf (i))
+    auto skipped = [&] (int vn, bool silent) {
+        if (! silent)
             return false;
         const int last = startSample + numSamples - 1;
-        const int vn = numberOf (i);
         if ((voicesWithRows >> (vn & 15) & 1u) == 0)
             return true;
         for (int m = 0; m < 5; ++m)
@@ -651,18 +654,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
 
     int gathered = 0;
     bool routed = false, allSilent = true;
-    // Whether each voice is skipped, kept for the dry pass below: nothing in between changes it.
-    bool skippedVoice[kNumVoices] {}, skippedBeyond = false;
-    // The voices of the first sixteen that are not skipped, in voice order: the passes below visit
-    // only those (most voices of a small call are idle, and each visit of one cost as much as the
-    // work of a playing one).
-    int playing[kNumVoices];
-    int numPlaying = 0;
-    for (size_t i = 0; i < numVoicesListed; ++i)
-    {
-        bool& voiceSkipped = i < (size_t) kNumVoices ? skippedVoice[i] : skippedBeyond;
-        const int vn = numberOf (i);
-        allSilent = allSilent && silentOf (i);
+    // Clears the voice's input of this slot and, unless it is skipped, gathers its sources into it
+    // (true). The first sixteen voices are visited with what was read of them above, then any
+    // beyond them: in voice order, as a modulated mix-in is evaluated.
+    auto gather = [&] (int vn, bool silent) {
+        allSilent = allSilent && silent;
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
         if (! in.hasBeenCleared())
         {
@@ -671,18 +667,21 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             if (startSample == 0 && in.getNumSamples() == numSamples)
                 in.clear();
         }
-        voiceSkipped = skipped (i);
-        if (voiceSkipped)
-            continue;
-        if (i < (size_t) kNumVoices)
-            playing[numPlaying++] = (int) i;
+        if (skipped (vn, silent))
+            return false;
         const float mix = mixIn (vn);
         forEachSource (vn, gatheredSources, [&] (const juce::AudioBuffer<float>& src) {
             routed = true;
             RoutingBuffers::addScaled (in, startSample, src, startSample, numSamples, mix);
         });
         ++gathered;
-    }
+        return true;
+    };
+    for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
+        if (gather (listed[i].number, listed[i].silent))
+            playing[numPlaying++] = (int) i;
+    for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
+        gather (noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s]);
     if (! routed && allSilent)
     {
         finish();
@@ -741,11 +740,19 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     {
         const size_t i = k < numPlaying ? (size_t) playing[k] : (size_t) (kNumVoices + k - numPlaying);
         const int vn = numberOf (i);
-        if (i >= (size_t) kNumVoices && skipped (i))
+        if (i >= (size_t) kNumVoices && skipped (vn, noteAt (i)->filterSilent[s]))
             continue;
         const float mix = mixIn (vn);
         auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
-        if (! in.hasBeenCleared())
+        if (! in.hasBeenCleared() && numSamples == 1)
+        {
+            // One sample is the whole range of its channel: the peak is heard where either
+            // sample's magnitude is (a NaN is heard by neither test).
+            const float threshold = 1.0e-5f;
+            hadOutput[vn & 15] = std::abs (*in.getReadPointer (0, startSample)) > threshold
+                                 || std::abs (*in.getReadPointer (1, startSample)) > threshold;
+        }
+        else if (! in.hasBeenCleared())
         {
             float peak = 0.0f;
             for (int ch = 0; ch < 2; ++ch)

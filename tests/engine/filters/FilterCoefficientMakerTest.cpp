@@ -324,3 +324,39 @@ TEST (FilterCoefficientMaker, SettledSmoothingHoldsWhatSmoothingEveryCallGives)
         }
     }
 }
+
+// The settings revision moves wherever the held settings are replaced or forgotten, and nowhere
+// else: a caller that finds it unmoved and the smoothing left out may take the coefficients as the
+// maker holds them, so a step that changed them without moving it would be missed.
+TEST (FilterCoefficientMaker, SettingsRevisionMovesExactlyWhereTheHeldSettingsChange)
+{
+    struct Step
+    {
+        const char* what;
+        void (*apply) (FilterCoefficientMaker&);
+        bool moves;
+    };
+    const Step steps[] = {
+        { "first settings", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 0, 12.0f, 0.3f, 100.0f); }, true },
+        { "the same again", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 0, 12.0f, 0.3f, 100.0f); }, false },
+        { "another cutoff", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 0, 12.5f, 0.3f, 100.0f); }, true },
+        { "another resonance", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 0, 12.5f, 0.4f, 100.0f); }, true },
+        { "another gain", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 0, 12.5f, 0.4f, 90.0f); }, true },
+        { "another subtype", [] (FilterCoefficientMaker& m) { m.makeCoefficients (7, 1, 12.5f, 0.4f, 90.0f); }, true },
+        { "another unit type", [] (FilterCoefficientMaker& m) { m.makeCoefficients (8, 1, 12.5f, 0.4f, 90.0f); }, true },
+        { "a per-voice unit type", [] (FilterCoefficientMaker& m) { m.makeCoefficients (5, 1, 1.0f, 0.4f, 90.0f); }, false },
+        { "held once more", [] (FilterCoefficientMaker& m) { m.makeCoefficients (8, 1, 12.5f, 0.4f, 90.0f); }, false },
+        { "a clear", [] (FilterCoefficientMaker& m) { m.clearCoefficients(); }, true },
+        { "held after the clear", [] (FilterCoefficientMaker& m) { m.makeCoefficients (8, 1, 12.5f, 0.4f, 90.0f); }, false },
+        { "a prepare", [] (FilterCoefficientMaker& m) { m.prepareTables (2, 44100.0, 440.0f); }, true },
+        { "the settings after the prepare", [] (FilterCoefficientMaker& m) { m.makeCoefficients (8, 1, 12.5f, 0.4f, 90.0f); }, true },
+    };
+    FilterCoefficientMaker m;
+    m.prepareTables (2, 48000.0, 440.0f);
+    for (const Step& step : steps)
+    {
+        const uint32_t before = m.settingsRevision();
+        step.apply (m);
+        EXPECT_EQ (m.settingsRevision() != before, step.moves) << step.what;
+    }
+}

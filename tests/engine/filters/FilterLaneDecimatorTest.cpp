@@ -63,7 +63,7 @@ TEST (FilterLaneDecimatorTest, MatchesOneHalfBandDecimatorPerVoice)
 TEST (FilterLaneDecimatorTest, BothPathsMatchForEveryGroupCount)
 {
     constexpr int kMaxVoices = 4 * FilterLaneDecimator::kMaxGroups;
-    constexpr int kLengths[] = { 64, 22, 128, 2, 40, 128 };
+    constexpr int kLengths[] = { 64, 22, 128, 2, 4, 6, 40, 128 };
     for (int groups = 1; groups <= FilterLaneDecimator::kMaxGroups; ++groups)
     {
         const int voices = 4 * groups;

@@ -1,5 +1,6 @@
 // What the filter slots keep from one call to the next (each voice's decimator chains in their
-// lanes, the knowledge that a slot switched off left every voice silent) must play exactly as
+// lanes, the knowledge that a slot switched off left every voice silent, the inputs of a voice's
+// parameter pass its coefficients settled on) must play exactly as
 // slots that keep nothing. A second processor forgets all of it before every call; both get the
 // same notes and the same changes between the same two calls, and must give the same samples bit
 // for bit. A change the kept state missed would let the two part.
@@ -27,6 +28,7 @@ struct KeptStateCase
     const char* name;
     int block;
     std::vector<Change> changes;
+    int length = 4000; // samples rendered
 };
 
 void PrintTo (const KeptStateCase& c, std::ostream* os) { *os << c.name << " in blocks of " << c.block; }
@@ -64,6 +66,24 @@ std::function<void (Processor&)> restoreTypicalPatchWithCutoff (const char* cuto
         source->getStateInformation (state);
         p.setStateInformation (state.getData(), (int) state.getSize());
     };
+}
+
+// A quad type's cutoff, resonance, scale, envelope amount and envelope choice move for one call
+// and come back, or move and stay, through the editor and through direct writes (the patch's own
+// value written again among them); the type moves to another quad type and back; a struck key
+// clears its voice's coefficients. Each change comes once the coefficients have settled again
+// (without the envelope at first), where the voices' parameter passes are found held.
+constexpr int kSettled = 1700; // samples: enough for the glide to settle in calls of 1 or 17
+std::vector<Change> quadPassInputsMove (int block)
+{
+    auto at = [] (int k) { return k * kSettled; };
+    return { { 0, store ("m_fVCFEnvMod_Filter1", 0.0f) }, { at (1), store ("m_fFilterCutoff_Filter1", 2600.0f) },
+             { at (1) + block, store ("m_fFilterCutoff_Filter1", 2000.0f) }, { at (2), store ("m_fFilterReso_Filter1", 40.0f) },
+             { at (2) + block, edit ("m_fFilterReso_Filter1", "0") }, { at (3), edit ("m_fFilterScale_Filter1", "150") },
+             { at (4), store ("m_fFilterCutoff_Filter1", 2000.0f) }, { at (5), edit ("m_fVCFEnvMod_Filter1", "40") },
+             { at (6), store ("m_uVCFEnv_Filter1", 2.0f) }, { at (7), store ("m_fVCFEnvMod_Filter1", -30.0f) },
+             { at (7) + block, store ("m_fVCFEnvMod_Filter1", 0.0f) }, { at (8), edit ("m_uFilterType_Filter1", "DQF LPF 24") },
+             { at (8) + block, edit ("m_uFilterType_Filter1", "DQF LPF 12") }, { at (9), notes ({ 55 }, true) } };
 }
 
 const KeptStateCase keptStateCases[] = {
@@ -127,6 +147,8 @@ const KeptStateCase keptStateCases[] = {
       { { 256, edit ("m_uFilterType_Filter1", "BQF LPF 18") }, { 768, edit ("m_uFilterType_Filter1", "SVF LPF 24") },
         { 1280, edit ("m_uFilterType_Filter1", "COMB FILTER") }, { 1792, edit ("m_uFilterType_Filter1", "BQF LPF 18") },
         { 2304, edit ("m_uFilterType_Filter1", "LDF LPF 36") }, { 2816, edit ("m_uFilterType_Filter1", "DQF LPF 12") } } },
+    { "QuadPassInputsMoveForOneCallOrStay", 1, quadPassInputsMove (1), 10 * kSettled },
+    { "QuadPassInputsMoveBetweenCallsOfOneSubBlock", 17, quadPassInputsMove (17), 10 * kSettled },
     { "VoicesComeAndGoInLargeBlocks", 512,
       { { 1024, notes ({ 48, 55 }, false) }, { 2048, notes ({ 36, 38, 40, 41, 43 }, true) }, { 3072, notes ({ 48 }, true) } } },
     // The same slot's voices through the second slot as well, whose groups are kept apart.
@@ -135,8 +157,6 @@ const KeptStateCase keptStateCases[] = {
         { 0, edit ("m_bOnOff_Filter2", "On") }, { 600, notes ({ 52, 64 }, false) }, { 1200, edit ("m_uFilterType_Filter2", "DQF LPF 12") },
         { 1800, notes ({ 52, 64 }, true) } } },
 };
-
-constexpr int kLength = 4000;
 
 std::vector<float> renderKeepingOrForgetting (const KeptStateCase& c, bool forget)
 {
@@ -147,7 +167,7 @@ std::vector<float> renderKeepingOrForgetting (const KeptStateCase& c, bool forge
     juce::AudioBuffer<float> buffer (2, c.block);
     juce::MidiBuffer midi;
     size_t next = 0;
-    for (int start = 0; start < kLength; start += c.block)
+    for (int start = 0; start < c.length; start += c.block)
     {
         while (next < c.changes.size() && c.changes[next].at <= start)
             c.changes[next++].apply (*p);
