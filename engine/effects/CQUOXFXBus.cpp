@@ -544,6 +544,9 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
     // the call would only store it. A change of rate prepares the effect again, which never
     // switches it fully off, so the mask stands.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 14
+#endif
     for (const auto& slot : fxSlots)
     {
         auto& effect = *slot.effect;
