@@ -471,6 +471,13 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
         processPiece (empty, midi, 0, monoFrequency, on);
         return;
     }
+    if (n <= preparedSamplesPerBlock && n == busBuffer->getNumSamples() && busBuffer->getNumChannels() == 2)
+    {
+        // The usual block is one piece that is the whole bus buffer, already marked as holding
+        // sound where the effects or the low band write it: the effects run on it directly.
+        processPiece (*busBuffer, midi, n, monoFrequency, on);
+        return;
+    }
     for (int start = 0; start < n; start += preparedSamplesPerBlock)
     {
         const int length = std::min (preparedSamplesPerBlock, n - start);
