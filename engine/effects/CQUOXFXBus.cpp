@@ -391,11 +391,8 @@ std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcep
     return { (uint32_t) (all & 0xffff), (uint32_t) (all >> 16 & 0xffff), (uint32_t) (all >> 32 & 0xffff) };
 }
 
-void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept
+void CQUOXFXBus::gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept
 {
-    const uint32_t routed = buffers.routingRead ? buffers.routing[(size_t) busIndex] : routingOf (*settings->m_paramState)[(size_t) busIndex];
-    if (routed == 0)
-        return;
     // The source of each bit (see routingOf).
     const auto& filters = buffers.filterBuffers;
     const juce::AudioBuffer<float>* const sourceOfBit[14] = {
@@ -407,6 +404,20 @@ void CQUOXFXBus::gather (const Sources& buffers, juce::AudioBuffer<float>& bus) 
     // Bits 0 to 13 are all that routingOf gives; no other bit names a source.
     for (uint32_t bits = routed & 0x3fffu; bits != 0; bits &= bits - 1)
         addSource (bus, sourceOfBit[__builtin_ctz (bits)], buffers.numSamples);
+}
+
+uint32_t CQUOXFXBus::effectsOn() const noexcept
+{
+    // At small host blocks this runs for each of the three buses on every call; unrolled, each
+    // effect is two well-predicted tests.
+    uint32_t on = 0;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 14
+#endif
+    for (int e = 0; e < kNumEffects; ++e)
+        if (! isFullyOff (*fxSlots[(size_t) e].effect))
+            on |= 1u << e;
+    return on;
 }
 
 void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)
@@ -432,11 +443,14 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     // The raw value unless a matrix slot aims at it (0 for a missing parameter), as the matrix gives it.
     const float monoFrequency = modulatedValue (settings, monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, position);
 
-    gather (buffers, *busBuffer);
+    const uint32_t routed = buffers.routingRead ? buffers.routing[(size_t) busIndex] : routingOf (params)[(size_t) busIndex];
+    if (routed != 0)
+        gather (buffers, routed, *busBuffer);
 
-    bool anyEffectOn = false;
-    for (const auto& slot : fxSlots)
-        anyEffectOn = anyEffectOn || ! isFullyOff (*slot.effect);
+    // Which effects run is read once here for the block; an effect switched off from another
+    // thread meanwhile returns from its block at once, as it did when the bus asked it again.
+    uint32_t on = effectsOn();
+    const bool anyEffectOn = on != 0;
     if (! anyEffectOn && monoFrequency <= 0.0f && busBuffer->hasBeenCleared())
     {
         // An idle bus (nothing routed to it, every effect off, no low band): it stays silent, and
@@ -454,25 +468,35 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     if (n == 0)
     {
         juce::AudioBuffer<float> empty (busBuffer->getArrayOfWritePointers(), 2, 0, 0);
-        processPiece (empty, midi, 0, monoFrequency);
+        processPiece (empty, midi, 0, monoFrequency, on);
+        return;
+    }
+    if (n <= preparedSamplesPerBlock && n == busBuffer->getNumSamples() && busBuffer->getNumChannels() == 2)
+    {
+        // The usual block is one piece that is the whole bus buffer, already marked as holding
+        // sound where the effects or the low band write it: the effects run on it directly.
+        processPiece (*busBuffer, midi, n, monoFrequency, on);
         return;
     }
     for (int start = 0; start < n; start += preparedSamplesPerBlock)
     {
         const int length = std::min (preparedSamplesPerBlock, n - start);
         juce::AudioBuffer<float> piece (busBuffer->getArrayOfWritePointers(), 2, start, length);
-        processPiece (piece, midi, length, monoFrequency);
+        // An effect whose fade-out ended in the piece before is passed by in the next one.
+        if (start > 0)
+            on = effectsOn();
+        processPiece (piece, midi, length, monoFrequency, on);
     }
 }
 
-void CQUOXFXBus::processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency) noexcept
+void CQUOXFXBus::processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept
 {
     if (monoFrequency > 0.0f)
         splitMonoLowBand (piece, n, monoFrequency);
     else
         monoSplitActive = false;
 
-    runEffects (piece, midi, n);
+    runEffects (piece, midi, n, on);
 
     if (monoFrequency > 0.0f)
     {
@@ -516,7 +540,7 @@ void CQUOXFXBus::splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float
     }
 }
 
-void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n) noexcept
+void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, uint32_t on) noexcept
 {
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
@@ -524,35 +548,56 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
     const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
+    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
+    // the call would only store it. A change of rate prepares the effect again, which never
+    // switches it fully off, so the mask stands.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 14
+#endif
+    for (const auto& slot : fxSlots)
+    {
+        auto& effect = *slot.effect;
+        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != (slot.oversample ? 4 * rate : rate))
+            effect.setOversampling (rate, slot.oversample);
+    }
+
+    if (! planned || on != plannedOn || runSequenceChanges != plannedSequence)
+    {
+        // The slots' oversampling is fixed when the bus is made; only the order and the mask move.
+        onPositions = oversampledOnPositions = 0;
+        for (int p = 0; p < kNumEffects; ++p)
+        {
+            const int number = runSequence[(size_t) p];
+            if ((on >> number & 1u) == 0)
+                continue;
+            onPositions |= 1u << p;
+            if (fxSlots[(size_t) number].oversample)
+                oversampledOnPositions |= 1u << p;
+        }
+        plannedOn = on;
+        plannedSequence = runSequenceChanges;
+        planned = true;
+    }
+
     bool open = false;
     int closedRuns = 0;
     // A block run in pieces records its last piece; there are at most four runs per piece.
     lastBlockNumRuns = 0;
-    for (int p = 0; p < kNumEffects; ++p)
+    // A fully-off effect returns at once from its block; most of the fourteen are off, and at small
+    // host blocks the calls alone were a good part of the bus's cost, so only the effects that are
+    // on are visited.
+    for (uint32_t positions = onPositions; positions != 0; positions &= positions - 1)
     {
-        const auto& slot = fxSlots[(size_t) runSequence[(size_t) p]];
-        auto& effect = *slot.effect;
-
-        // Nearly every block finds the rate already set as it asks; the call would only store it.
-        auto setRate = [&effect, rate] (bool oversample) {
-            if (effect.m_bOversampling != oversample || effect.m_iSampleRate != (oversample ? 4 * rate : rate))
-                effect.setOversampling (rate, oversample);
-        };
-        if (! slot.oversample)
+        const int p = __builtin_ctz (positions);
+        auto& effect = *fxSlots[(size_t) runSequence[(size_t) p]].effect;
+        if ((oversampledOnPositions >> p & 1u) == 0)
         {
-            setRate (false);
-            // A fully-off effect returns at once from its block; most of the fourteen are off, and
-            // at small host blocks the calls alone were a good part of the bus's cost.
-            if (isFullyOff (effect))
-                continue;
             effect.processBlock (piece, midi, n);
             catchNonFinite (effect, piece, n);
             continue;
         }
 
-        setRate (true);
-        const bool wasOff = isFullyOff (effect);
-        if (! open && ! wasOff)
+        if (! open)
         {
             // Upsampling by repetition; the decimator's low-pass removes the images.
             for (int ch = 0; ch < 2; ++ch)
@@ -566,16 +611,11 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
             lastBlockRuns[(size_t) lastBlockNumRuns].firstPosition = p;
         }
 
-        if (! wasOff)
-            effect.processBlock (oversampleBuffer, midi, factor * n);
-        if (! open)
-            continue;
-        if (! wasOff)
-            catchNonFinite (effect, oversampleBuffer, factor * n);
+        effect.processBlock (oversampleBuffer, midi, factor * n);
+        catchNonFinite (effect, oversampleBuffer, factor * n);
 
-        const bool runGoesOn = p + 1 < kNumEffects && fxSlots[(size_t) runSequence[(size_t) p + 1]].oversample
-                               && ! isFullyOff (*fxSlots[(size_t) runSequence[(size_t) p + 1]].effect);
-        if (runGoesOn)
+        // The run goes on while the next position holds an oversampled effect that is on.
+        if ((oversampledOnPositions >> (p + 1) & 1u) != 0)
             continue;
 
         // A fourth run in one block shares the third unit.

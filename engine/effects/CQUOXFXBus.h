@@ -170,10 +170,14 @@ public:
 
 private:
     void installFxSequence (std::vector<int> order);
-    void gather (const Sources& buffers, juce::AudioBuffer<float>& bus) const noexcept;
-    void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency) noexcept;
+    // Adds the sources of the routed bits (see routingOf) into the bus buffer.
+    static void gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept;
+    // One bit per effect number for each effect that is not fully off, as the flags stand now.
+    uint32_t effectsOn() const noexcept;
+    void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
     void splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept;
-    void runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n) noexcept;
+    // Runs the effects of the mask on (see effectsOn) in the run order.
+    void runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, uint32_t on) noexcept;
     // Clears the decimator units from firstUnused on that are not clear yet.
     void forgetDecimatorsFrom (int firstUnused) noexcept;
     // Replaces NaN and infinite samples an effect produced by silence and restarts that effect's
@@ -193,6 +197,15 @@ private:
     // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
     std::atomic<uint32_t> fxSequenceChanges { 1 };
     uint32_t runSequenceChanges = 0;
+
+    // The run positions of the effects that are on (one bit per position of runSequence) and of
+    // the oversampled effects among them, worked out for the mask plannedOn and the order taken at
+    // plannedSequence; the same effects on in the same order (nearly every block) reuse them.
+    uint32_t plannedOn = 0;
+    uint32_t plannedSequence = 0;
+    bool planned = false;
+    uint32_t onPositions = 0;
+    uint32_t oversampledOnPositions = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXFXBus)
 };

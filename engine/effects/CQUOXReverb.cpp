@@ -373,6 +373,8 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
         if (room)
             for (int i = 0; i < numSamples; ++i)
                 roomSample (wetL[i], wetL[i], wetR[i]);
+        else if (numSamples == 1)
+            m_plate.processSample (wetL[0], wetR[0], wetL[0], wetR[0]); // as the block gives its one sample
         else
             m_plate.processBlock (wetL, wetR, wetL, wetR, numSamples);
         for (int i = 0; i < numSamples; ++i)

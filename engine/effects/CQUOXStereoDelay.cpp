@@ -277,6 +277,40 @@ float CQUOXStereoDelay::processLine (CDelayLineAPF& line, float input) noexcept
 
 namespace
 {
+// The all-pass stage of a steady line into the sample's slot; a line that reads where it writes
+// passes its input.
+float storeAllPass (float input, float delayed, float g, bool direct, float& slot) noexcept
+{
+    if (direct)
+    {
+        slot = input;
+        return input;
+    }
+    const float v = input + g * delayed;
+    float y = delayed - g * v;
+    if (y != 0.0f && std::abs (y) < kSmallestNormal)
+        y = 0.0f;
+    slot = v;
+    return y;
+}
+
+// What a steady block takes once from the delay: the routing of its mode ("Cross" swaps the
+// inputs; "PingPong" and "Cross" feed each line from the other), the feedback, the all-pass
+// coefficient and the wet level with the fade.
+struct SteadyMix
+{
+    explicit SteadyMix (const CQUOXStereoDelay& d) noexcept
+        : mode ((int) d.m_uDelayMode->load (std::memory_order_relaxed)), crossInput (mode == 1), crossFeedback (mode != 2),
+          fb (d.m_fCurrentFeedback * 0.01f), g (d.m_fAllPassCoefficient),
+          x ((float) d.m_iSoftFadeCounter / (float) CQUOXEffect::kSoftFadeLength * d.m_fCurrentWet / 100.0f)
+    {
+    }
+
+    const int mode;
+    const bool crossInput, crossFeedback;
+    const float fb, g, x;
+};
+
 // One line's positions and buffer in locals for the steady loop.
 struct SteadyLine
 {
@@ -302,17 +336,7 @@ struct SteadyLine
     // The all-pass stage into the sample's slot.
     float store (float input, float delayed, float g, float& slot) const noexcept
     {
-        if (direct)
-        {
-            slot = input;
-            return input;
-        }
-        const float v = input + g * delayed;
-        float y = delayed - g * v;
-        if (y != 0.0f && std::abs (y) < kSmallestNormal)
-            y = 0.0f;
-        slot = v;
-        return y;
+        return storeAllPass (input, delayed, g, direct, slot);
     }
 
     CDelayLine& owner;
@@ -323,6 +347,48 @@ struct SteadyLine
     const bool direct;
 };
 } // namespace
+
+int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noexcept
+{
+    // The steady loop's one sample with the lines' positions read where they are kept: a host
+    // block of one sample pays for no pieces, no locals written back.
+    CDelayLine* const lines[2] = { &m_leftLine, &m_rightLine };
+    float* data[2];
+    int length[2], read[2], write[2];
+    float now[2], before[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        data[k] = lines[k]->m_pBuffer->getWritePointer (0);
+        length[k] = lines[k]->getBufferLength();
+        read[k] = lines[k]->m_nReadIndex;
+        write[k] = lines[k]->m_nWriteIndex;
+        now[k] = data[k][read[k]];
+        before[k] = data[k][read[k] == 0 ? length[k] - 1 : read[k] - 1];
+    }
+    if (quoxIsBlownUp (now[0]) | quoxIsBlownUp (before[0]) | quoxIsBlownUp (now[1]) | quoxIsBlownUp (before[1])) [[unlikely]]
+        return 0; // the line clears itself on its own read, in the sample-by-sample path
+
+    const SteadyMix mix (*this);
+    const double delayL = m_leftLine.m_dDelayInSamples, delayR = m_rightLine.m_dDelayInSamples;
+    const QUOXSimdPair fraction (delayL - std::trunc (delayL), delayR - std::trunc (delayR));
+    const QUOXSimdPair y0 = QUOXSimdPair::fromFloats (now[0], now[1]);
+    const QUOXSimdPair delayed = y0 + (QUOXSimdPair::fromFloats (before[0], before[1]) - y0) * fraction;
+    const float d[2] = { delayed.floatLane0(), delayed.floatLane1() };
+    const float fL = m_filtered[0][0];
+    const float fR = m_filtered[1][0];
+    const float w[2] = { (mix.crossInput ? fR : fL) + mix.fb * (mix.crossFeedback ? d[1] : d[0]),
+                         (mix.crossInput ? fL : fR) + mix.fb * (mix.crossFeedback ? d[0] : d[1]) };
+    float y[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        y[k] = storeAllPass (w[k], d[k], mix.g, read[k] == write[k], data[k][write[k]]);
+        lines[k]->m_nReadIndex = read[k] + 1 >= length[k] ? read[k] + 1 - length[k] : read[k] + 1;
+        lines[k]->m_nWriteIndex = write[k] + 1 >= length[k] ? write[k] + 1 - length[k] : write[k] + 1;
+    }
+    left[0] = left[0] + mix.x * y[0];
+    right[0] = right[0] + mix.x * y[1];
+    return 1;
+}
 
 int CQUOXStereoDelay::runSteadySamples (float* left, float* right, int numSamples) noexcept
 {
@@ -421,7 +487,7 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
         m_fCurrentFeedback = steadyFeedback;
         m_fCurrentWet = steadyWet;
         gain = steadyGain;
-        first = runSteadySamples (left, right, numSamples);
+        first = numSamples == 1 ? runOneSteadySample (left, right) : runSteadySamples (left, right, numSamples);
     }
 
     for (int i = first; i < numSamples; ++i)

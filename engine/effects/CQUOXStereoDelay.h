@@ -84,6 +84,7 @@ private:
     // samples done: all of them, or the sample at which a stored sample trips a line's guard,
     // from which the sample-by-sample path carries on.
     int runSteadySamples (float* left, float* right, int numSamples) noexcept;
+    int runOneSteadySample (float* left, float* right) noexcept;
     // The band-limited input of one block, when the cuts run ahead (sized by prepare).
     std::vector<float> m_filtered[2];
     FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;

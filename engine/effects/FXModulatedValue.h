@@ -23,14 +23,14 @@ struct FXModulatedValue
         destination = destinationIndex;
         modulationFlag = settings != nullptr && destination > 0 && destination < CQUOXSettings::kNumDestinations
                              ? &settings->m_bDestinationModulated[(size_t) destination]
-                             : nullptr;
+                             : &neverModulated();
     }
 
     // Start of a block, audio thread, with the settings the value was bound with.
     void beginBlock (const CQUOXSettings* settings) noexcept
     {
         raw = value->load (std::memory_order_relaxed);
-        modulated = settings != nullptr && modulationFlag != nullptr && modulationFlag->load (std::memory_order_relaxed);
+        modulated = settings != nullptr && modulationFlag->load (std::memory_order_relaxed);
     }
 
     float at (CQUOXSettings* settings, const ModMatrixPosition& position) const noexcept
@@ -39,6 +39,14 @@ struct FXModulatedValue
     }
 
 private:
-    // The matrix's flag for the destination; null for a destination outside the matrix.
-    const std::atomic<bool>* modulationFlag = nullptr;
+    // The flag a value outside the matrix reads: always false, so that a block asks every value
+    // the same single question.
+    static const std::atomic<bool>& neverModulated() noexcept
+    {
+        static const std::atomic<bool> never { false };
+        return never;
+    }
+
+    // The matrix's flag for the destination, or neverModulated.
+    const std::atomic<bool>* modulationFlag = &neverModulated();
 };

@@ -188,6 +188,26 @@ struct SpiedBus
     std::vector<SpyEffect::Call> log;
 };
 
+// Every effect that is on ran once in the last block, in the bus's order; the oversampled ones at
+// four times the rate on four times the samples.
+void expectEffectsOnRanInOrder (SpiedBus& s, int blockSize, const char* what)
+{
+    size_t next = 0;
+    for (int effect : s.bus().getFxSequence())
+    {
+        if (s.spies[(size_t) effect].m_bShallBeOff.load())
+            continue;
+        ASSERT_LT (next, s.log.size()) << what;
+        const auto& call = s.log[next++];
+        EXPECT_EQ (call.effect, effect) << what;
+        const bool oversampled = s.bus().fxSlots[(size_t) effect].oversample;
+        EXPECT_EQ (call.numSamples, oversampled ? 4 * blockSize : blockSize) << what;
+        EXPECT_EQ (call.sampleRate, oversampled ? 192000 : 48000) << what;
+        EXPECT_EQ (call.oversampledBuffer, oversampled) << what;
+    }
+    EXPECT_EQ (next, s.log.size()) << what << ": an effect that is off must not process";
+}
+
 void routeNothing (CQUOXParamState& p)
 {
     for (auto* r : { p.m_uOscRouting1_OscA, p.m_uOscRouting2_OscA, p.m_uOscRouting1_OscB, p.m_uOscRouting2_OscB,
@@ -363,24 +383,50 @@ TEST (CQUOXFXBusProcess, OversampledEffectsRunInGroupsWithOneDecimatorPerRun)
             s.spies[(size_t) n].setOn (false);
         s.runBlock();
         EXPECT_EQ (s.runs(), c.runs) << c.what;
+        expectEffectsOnRanInOrder (s, 64, c.what);
+    }
+}
 
-        // Every effect that is on ran once, in the bus's order; the oversampled ones at four times
-        // the rate on four times the samples.
-        const auto order = s.bus().getFxSequence();
-        size_t next = 0;
-        for (int effect : order)
-        {
-            if (std::find (c.off.begin(), c.off.end(), effect) != c.off.end())
-                continue;
-            ASSERT_LT (next, s.log.size()) << c.what;
-            const auto& call = s.log[next++];
-            EXPECT_EQ (call.effect, effect) << c.what;
-            const bool oversampled = s.bus().fxSlots[(size_t) effect].oversample;
-            EXPECT_EQ (call.numSamples, oversampled ? 256 : 64) << c.what;
-            EXPECT_EQ (call.sampleRate, oversampled ? 192000 : 48000) << c.what;
-            EXPECT_EQ (call.oversampledBuffer, oversampled) << c.what;
-        }
-        EXPECT_EQ (next, s.log.size()) << c.what << ": an effect that is off must not process";
+// Which effects run, and where, is worked out again after any change of the order or of an
+// effect's switch, even when the two blocks around the change are alike in everything else.
+TEST (CQUOXFXBusProcess, AChangeOfOrderOrSwitchBetweenTwoBlocksHoldsFromTheNextBlock)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> order; // set before the first block
+        std::vector<int> off;   // switched off before the first block
+        void (*change) (SpiedBus&);
+        std::vector<std::pair<int, int>> runs; // of the block after the change
+    };
+    const Case cases[] = {
+        { "nothing changed", {}, {}, [] (SpiedBus&) {}, { { 3, 0 }, { 1, 1 } } },
+        { "bitcrush switched on", {}, { 2, 6 }, [] (SpiedBus& s) { s.spies[6].setOn (true); }, { { 3, 0 }, { 1, 1 } } },
+        { "bitcrush switched off", {}, {}, [] (SpiedBus& s) { s.spies[6].setOn (false); }, { { 1, 0 }, { 1, 1 }, { 1, 2 } } },
+        { "one off and another on at once", {}, { 6 },
+          [] (SpiedBus& s) {
+              s.spies[6].setOn (true);
+              s.spies[5].setOn (false);
+          },
+          { { 2, 0 }, { 1, 1 } } },
+        { "distortion exchanged with the equalizer", {}, {}, [] (SpiedBus& s) { s.bus().swapEffects (5, 0); },
+          { { 1, 0 }, { 2, 1 }, { 1, 2 } } },
+        { "an order read anew", { 5, 6, 0, 7, 13 }, {}, [] (SpiedBus& s) { s.setOrder ({ 13, 7, 0, 6, 1, 5 }); },
+          { { 2, 0 }, { 1, 1 }, { 1, 2 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SpiedBus s (64);
+        if (! c.order.empty())
+            s.setOrder (c.order);
+        for (int n : c.off)
+            s.spies[(size_t) n].setOn (false);
+        s.runBlock();
+        s.runBlock();
+        c.change (s);
+        s.runBlock();
+        EXPECT_EQ (s.runs(), c.runs) << c.what;
+        expectEffectsOnRanInOrder (s, 64, c.what);
     }
 }
 

@@ -36,8 +36,10 @@ TEST (EffectRunawayGuards, PoisonedStateIsClearedAndNeverReachesTheOutput)
           } },
     };
 
+    // Blocks of one sample take the effects' shortest paths, which carry the guards as well.
     for (const auto& c : cases)
         for (float value : { nan, 1.0e6f })
+        for (int block : { 256, 1 })
         {
             EffectRig rig;
             rig.prepare (48000, 256);
@@ -48,11 +50,11 @@ TEST (EffectRunawayGuards, PoisonedStateIsClearedAndNeverReachesTheOutput)
             std::vector<float> l (48000), r (48000);
             for (size_t i = 0; i < l.size(); ++i)
                 l[i] = r[i] = 0.1f * (float) std::sin (0.02 * (double) i);
-            fxtest::runEffect (effect, l, r, 256);
-            EXPECT_TRUE (fxtest::allFinite (l) && fxtest::allFinite (r)) << c.what << " " << value;
+            fxtest::runEffect (effect, l, r, block);
+            EXPECT_TRUE (fxtest::allFinite (l) && fxtest::allFinite (r)) << c.what << " " << value << ", block " << block;
             // A dry signal of 0.1 and effects at their default levels: far below the poison.
-            EXPECT_LT (fxtest::peak (l, 0, l.size()), 12.0) << c.what << " " << value;
-            EXPECT_LT (fxtest::peak (l, 24000, l.size()), 2.0) << c.what << " " << value << ": working again";
+            EXPECT_LT (fxtest::peak (l, 0, l.size()), 12.0) << c.what << " " << value << ", block " << block;
+            EXPECT_LT (fxtest::peak (l, 24000, l.size()), 2.0) << c.what << " " << value << ", block " << block << ": working again";
         }
 }
 
