@@ -1,5 +1,7 @@
 #include "engine/voice/RoutingBuffers.h"
 
+#include <atomic>
+
 namespace
 {
 constexpr int kInitialSamples = 16;
@@ -167,6 +169,8 @@ void forEachBufferOfEachGroup (RoutingBuffers& r, Visit&& visit)
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * msegRowStrideFor (kMaxBlockSamples), 0)
 {
+    static std::atomic<uint64_t> setsMade { 0 };
+    setNumber = setsMade.fetch_add (1, std::memory_order_relaxed) + 1;
     const auto sources = voiceSourceGroups (*this);
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
         for (size_t g = 0; g < sources.size(); ++g)
@@ -197,6 +201,7 @@ void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int star
     n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
     if (n <= 0)
         return;
+    ++noteLaneWrites;
     juce::FloatVectorOperations::fill (noteLane.getWritePointer (0, start), note, n);
     juce::FloatVectorOperations::fill (velocityLane.getWritePointer (0, start), velocity, n);
     if (same && start <= held.to && start + n >= held.from)
@@ -319,6 +324,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         });
         for (auto& fill : noteLaneFills)
             fill = {};
+        ++noteLaneWrites;
         allHeldFrom = allHeldTo = 0;
         voicesLeftUnclear = 0;
     }
