@@ -633,10 +633,18 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
 
     const float gain = s.masterGainForBlock;
     auto& master = s.m_routingBuffers.masterBuffer;
+    // A one-sample block copies and looks at its sample here: the framework's calls per channel
+    // cost several times the sample. Each gets the same single product, and the range of one
+    // sample is that sample at both ends.
     if (! master.hasBeenCleared() && gain != 0.0f)
         for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()); ++ch)
         {
-            if (gain == 1.0f)
+            if (n == 1)
+            {
+                const float x = *master.getReadPointer (ch);
+                *io.getWritePointer (ch) = gain == 1.0f ? x : x * gain;
+            }
+            else if (gain == 1.0f)
                 io.copyFrom (ch, 0, master, ch, 0, n);
             else
                 io.copyFrom (ch, 0, master.getReadPointer (ch), n, gain);
@@ -646,7 +654,8 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     if (! io.hasBeenCleared())
         for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()) && silent; ++ch)
         {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (io.getReadPointer (ch), n);
+            const float* x = io.getReadPointer (ch);
+            const auto range = n == 1 ? juce::Range<float> (x[0], x[0]) : juce::FloatVectorOperations::findMinAndMax (x, n);
             silent = range.getStart() >= -1.175494351e-7f && range.getEnd() <= 1.175494351e-7f
                      && std::isfinite (range.getStart()) && std::isfinite (range.getEnd());
             if (! std::isfinite (range.getStart()) || ! std::isfinite (range.getEnd()))
