@@ -187,15 +187,15 @@ void CQUOXPoly::applyPendingRequests()
     }
     if (take (voicesUpdatePending, false))
         updateVoices();
-    const uint32_t morphs = take (morphChangePending, 0u);
-    for (int b = 0; b < 4; ++b)
-        if ((morphs >> b & 1u) != 0)
-            for (auto* v : singleNotes)
-                v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
-    const uint32_t lfos = take (lfoUpdatePending, 0u);
-    for (int n = 0; n < 5; ++n)
-        if ((lfos >> n & 1u) != 0)
-            updateLFO (n);
+    // Only the banks and LFOs marked are visited: none is in nearly every block.
+    for (uint32_t morphs = take (morphChangePending, 0u) & 0xfu; morphs != 0; morphs &= morphs - 1)
+    {
+        const int b = __builtin_ctz (morphs);
+        for (auto* v : singleNotes)
+            v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
+    }
+    for (uint32_t lfos = take (lfoUpdatePending, 0u) & 0x1fu; lfos != 0; lfos &= lfos - 1)
+        updateLFO (__builtin_ctz (lfos));
     for (int k = 0; k < 4; ++k)
         if (take (customModulatorChanged[k], false))
             customModulatorRamps[k].setTarget (customModulatorPending[k].load());
