@@ -325,9 +325,16 @@ uint32_t CQUOXXperience::computeModulatorFlags()
     rb.matrixSourcesInUse = sources;
     rb.matrixSourcesKnown = true;
     auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
+    // Asked at every block: the short runs over the banks, filters and modulators are written out.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int k = 0; k < 5; ++k)
         rb.lfoNeeded[k] = inUse (9 + k);
     uint32_t envelopes = sources >> 4 & 0x1fu;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int b = 0; b < 4; ++b)
         if (on (P.*oscOnOff[b]))
             envelopes |= envelopeBit (P.*oscVCAEnv[b], 0);
@@ -335,14 +342,26 @@ uint32_t CQUOXXperience::computeModulatorFlags()
         envelopes |= envelopeBit (P.m_uVCAEnv_Noise, 0);
     if (on (P.m_bSamplerOnOff))
         envelopes |= envelopeBit (P.m_uVCAEnv_Sampler, 0);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int f = 0; f < 3; ++f)
         if (on (P.*filterOnOff[f]))
             envelopes |= envelopeBit (P.*filterEnv[f], 0);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int k = 0; k < 5; ++k)
         if (rb.lfoNeeded[k])
             envelopes |= envelopeBit (P.*lfoMSEG[k], 1);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int m = 0; m < 5; ++m)
         rb.msegNeeded[m] = (envelopes >> m & 1u) != 0;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int n = 0; n < 3; ++n)
         rb.stepSeqNeeded[n] = inUse (14 + n);
     return sources;
