@@ -57,8 +57,15 @@ int64_t CQUOXSettings::systemClockMs()
 
 void CQUOXSettings::takeOverEditedPatterns()
 {
+    // Twice at every block, nearly always with nothing handed over: the looks are written out.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int i = 0; i < 5; ++i)
         CQUOXPatternHandover::takeOver (m_MSEGData[i], m_MSEGData_changed[i]);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 3
+#endif
     for (int i = 0; i < 3; ++i)
         CQUOXPatternHandover::takeOver (m_StepSeqData[i], m_StepSeqData_changed[i]);
     CQUOXPatternHandover::takeOver (m_ARPData, m_ARPData_changed);

@@ -505,7 +505,11 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
     ++cache.generation;
     cache.blockStart = startSample;
     cache.blockLength = startSample >= 0 && numSamples > 0 && numSamples <= VoiceEvaluationCache::kWindow ? numSamples : 0;
+    // Asked at every call: the forty looks are written out, the loop around each cost more.
     bool anyModulated = false;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 40
+#endif
     for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
         anyModulated = anyModulated | m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed);
     if (! anyModulated)

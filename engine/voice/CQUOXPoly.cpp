@@ -187,15 +187,15 @@ void CQUOXPoly::applyPendingRequests()
     }
     if (take (voicesUpdatePending, false))
         updateVoices();
-    const uint32_t morphs = take (morphChangePending, 0u);
-    for (int b = 0; b < 4; ++b)
-        if ((morphs >> b & 1u) != 0)
-            for (auto* v : singleNotes)
-                v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
-    const uint32_t lfos = take (lfoUpdatePending, 0u);
-    for (int n = 0; n < 5; ++n)
-        if ((lfos >> n & 1u) != 0)
-            updateLFO (n);
+    // Only the banks and LFOs marked are visited: none is in nearly every block.
+    for (uint32_t morphs = take (morphChangePending, 0u) & 0xfu; morphs != 0; morphs &= morphs - 1)
+    {
+        const int b = __builtin_ctz (morphs);
+        for (auto* v : singleNotes)
+            v->setMorphRampLength (b, juce::jmax (0, v->morphRampLength ((settings->m_paramState.get()->*QUOXVoiceParameterTables::oscMorph[b])->load())));
+    }
+    for (uint32_t lfos = take (lfoUpdatePending, 0u) & 0x1fu; lfos != 0; lfos &= lfos - 1)
+        updateLFO (__builtin_ctz (lfos));
     for (int k = 0; k < 4; ++k)
         if (take (customModulatorChanged[k], false))
             customModulatorRamps[k].setTarget (customModulatorPending[k].load());
@@ -250,12 +250,34 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         auto fillNotes = [&] {
             // Where every voice's lanes hold their last fill, only a voice whose values moved fills.
             const bool held = buffers.allNoteLanesHeldOver (start, n);
-            for (auto* v : singleNotes)
+            // Lanes seen to hold every voice's values under a mark that still stands hold them
+            // still: nothing to fill, and the lanes are not looked at voice by voice.
+            if (held && noteLanesSeen && seenNoteLaneMark == buffers.noteLaneMark())
             {
+                int moved = 0;
+                for (size_t i = 0; i < singleNotes.size(); ++i)
+                {
+                    const auto* v = singleNotes[i];
+                    const auto& seen = seenNoteLanes[i];
+                    moved |= (v->voiceNumber ^ seen.voiceNumber) | (v->modNote ^ seen.note) | (v->modVelocity ^ seen.velocity);
+                }
+                if (moved == 0)
+                    return;
+            }
+            bool allHold = true;
+            for (size_t i = 0; i < singleNotes.size(); ++i)
+            {
+                auto* v = singleNotes[i];
                 const float note = (float) v->modNote, velocity = (float) v->modVelocity;
                 if (! held || ! buffers.noteLanesHold (v->voiceNumber, note, velocity))
                     buffers.fillNoteLanes (v->voiceNumber, note, velocity, start, n);
+                // Seen only where the lanes do hold the values: a fill refused (a voice number out
+                // of range, an empty stretch) leaves the voice looked at again.
+                allHold = allHold && buffers.noteLanesHold (v->voiceNumber, note, velocity);
+                seenNoteLanes[i] = { v->voiceNumber, v->modNote, v->modVelocity };
             }
+            noteLanesSeen = allHold;
+            seenNoteLaneMark = buffers.noteLaneMark();
         };
 
         // The note lanes are filled just before each render, from where it starts: an event that

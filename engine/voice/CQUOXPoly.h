@@ -4,6 +4,7 @@
 #include "engine/voice/CQUOXSingleNote.h"
 #include "engine/dsp/QUOXLinearRamp.h"
 #include "engine/voice/QUOXSynthesiser.h"
+#include "engine/voice/RoutingBuffers.h"
 #include "engine/voice/SharedRampRun.h"
 #include "engine/voice/SharedTuningRatios.h"
 #include "engine/filters/CQUOXFilterBank.h"
@@ -97,6 +98,17 @@ public:
     bool lastIsPlaying = false;
 
 private:
+    // What each voice's note lanes were last seen to hold (by its place in singleNotes), under the
+    // lanes' mark of then: while the mark stands and no voice's values moved, a render passes by
+    // the lanes with one look at each voice's values.
+    struct SeenNoteLanes
+    {
+        int voiceNumber = -1, note = 0, velocity = 0;
+    };
+    std::array<SeenNoteLanes, 16> seenNoteLanes {};
+    RoutingBuffers::NoteLaneMark seenNoteLaneMark {};
+    bool noteLanesSeen = false;
+
     void applyPendingRequests();
     void runArpeggiator (juce::MidiBuffer& midi, int numSamples);
     void addArpNote (juce::MidiBuffer& out, bool on, int note, int velocity, int position);

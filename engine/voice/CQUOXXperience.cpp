@@ -325,9 +325,16 @@ uint32_t CQUOXXperience::computeModulatorFlags()
     rb.matrixSourcesInUse = sources;
     rb.matrixSourcesKnown = true;
     auto inUse = [sources] (int source) { return (sources >> source & 1u) != 0; };
+    // Asked at every block: the short runs over the banks, filters and modulators are written out.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int k = 0; k < 5; ++k)
         rb.lfoNeeded[k] = inUse (9 + k);
     uint32_t envelopes = sources >> 4 & 0x1fu;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int b = 0; b < 4; ++b)
         if (on (P.*oscOnOff[b]))
             envelopes |= envelopeBit (P.*oscVCAEnv[b], 0);
@@ -335,14 +342,26 @@ uint32_t CQUOXXperience::computeModulatorFlags()
         envelopes |= envelopeBit (P.m_uVCAEnv_Noise, 0);
     if (on (P.m_bSamplerOnOff))
         envelopes |= envelopeBit (P.m_uVCAEnv_Sampler, 0);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int f = 0; f < 3; ++f)
         if (on (P.*filterOnOff[f]))
             envelopes |= envelopeBit (P.*filterEnv[f], 0);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int k = 0; k < 5; ++k)
         if (rb.lfoNeeded[k])
             envelopes |= envelopeBit (P.*lfoMSEG[k], 1);
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int m = 0; m < 5; ++m)
         rb.msegNeeded[m] = (envelopes >> m & 1u) != 0;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int n = 0; n < 3; ++n)
         rb.stepSeqNeeded[n] = inUse (14 + n);
     return sources;
@@ -633,10 +652,18 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
 
     const float gain = s.masterGainForBlock;
     auto& master = s.m_routingBuffers.masterBuffer;
+    // A one-sample block copies and looks at its sample here: the framework's calls per channel
+    // cost several times the sample. Each gets the same single product, and the range of one
+    // sample is that sample at both ends.
     if (! master.hasBeenCleared() && gain != 0.0f)
         for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()); ++ch)
         {
-            if (gain == 1.0f)
+            if (n == 1)
+            {
+                const float x = *master.getReadPointer (ch);
+                *io.getWritePointer (ch) = gain == 1.0f ? x : x * gain;
+            }
+            else if (gain == 1.0f)
                 io.copyFrom (ch, 0, master, ch, 0, n);
             else
                 io.copyFrom (ch, 0, master.getReadPointer (ch), n, gain);
@@ -646,7 +673,8 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     if (! io.hasBeenCleared())
         for (int ch = 0; ch < juce::jmin (2, io.getNumChannels()) && silent; ++ch)
         {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (io.getReadPointer (ch), n);
+            const float* x = io.getReadPointer (ch);
+            const auto range = n == 1 ? juce::Range<float> (x[0], x[0]) : juce::FloatVectorOperations::findMinAndMax (x, n);
             silent = range.getStart() >= -1.175494351e-7f && range.getEnd() <= 1.175494351e-7f
                      && std::isfinite (range.getStart()) && std::isfinite (range.getEnd());
             if (! std::isfinite (range.getStart()) || ! std::isfinite (range.getEnd()))

@@ -1,5 +1,7 @@
 #include "engine/voice/RoutingBuffers.h"
 
+#include <atomic>
+
 namespace
 {
 constexpr int kInitialSamples = 16;
@@ -167,6 +169,8 @@ void forEachBufferOfEachGroup (RoutingBuffers& r, Visit&& visit)
 RoutingBuffers::RoutingBuffers()
     : msegActiveFlags ((size_t) 5 * kNumVoices * msegRowStrideFor (kMaxBlockSamples), 0)
 {
+    static std::atomic<uint64_t> setsMade { 0 };
+    setNumber = setsMade.fetch_add (1, std::memory_order_relaxed) + 1;
     const auto sources = voiceSourceGroups (*this);
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
         for (size_t g = 0; g < sources.size(); ++g)
@@ -197,6 +201,7 @@ void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int star
     n = juce::jmin (n, noteLane.getNumSamples() - start, velocityLane.getNumSamples() - start);
     if (n <= 0)
         return;
+    ++noteLaneWrites;
     juce::FloatVectorOperations::fill (noteLane.getWritePointer (0, start), note, n);
     juce::FloatVectorOperations::fill (velocityLane.getWritePointer (0, start), velocity, n);
     if (same && start <= held.to && start + n >= held.from)
@@ -319,6 +324,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         });
         for (auto& fill : noteLaneFills)
             fill = {};
+        ++noteLaneWrites;
         allHeldFrom = allHeldTo = 0;
         voicesLeftUnclear = 0;
     }
@@ -329,10 +335,12 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         // of a few samples with plain stores, a buffer the block fills whole with the framework's
         // clear, and only a part of a longer buffer through clearBuffer.
         if (samples == 1)
+        {
             // The most common short block, the host's single sample: one store a channel (every
             // buffer of the set has one or two), without the jump into the run of stores a clear
-            // of any short length takes.
-            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [] (juce::AudioBuffer<float>& b) {
+            // of any short length takes. Every buffer of the set holds the largest block so far
+            // (only this sizes them), so whether the sample is the whole buffer is known once.
+            auto clearFirst = [] (juce::AudioBuffer<float>& b) {
                 auto* const* channels = b.getArrayOfWritePointers();
                 const int numChannels = b.getNumChannels();
                 if (numChannels > 0)
@@ -341,11 +349,19 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
                     channels[1][0] = 0.0f;
                 for (int ch = 2; ch < numChannels; ++ch)
                     channels[ch][0] = 0.0f;
-                if (b.getNumSamples() != 1)
+            };
+            if (maxSamples == 1)
+                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [&clearFirst] (juce::AudioBuffer<float>& b) {
+                    clearFirst (b);
+                    b.*clearFlagOf() = true;
+                    return false;
+                });
+            else
+                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [&clearFirst] (juce::AudioBuffer<float>& b) {
+                    clearFirst (b);
                     return true;
-                b.*clearFlagOf() = true;
-                return false;
-            });
+                });
+        }
         else if (samples < kShortRun)
             voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
                 // Every buffer of the set was sized with the largest block so far: this one fits.

@@ -70,6 +70,16 @@ struct RoutingBuffers
         return held.note == note && held.velocity == velocity;
     }
 
+    // A mark of what every voice's lanes hold: it moves with each fill that writes and each growth
+    // of the set, and no two sets share one. A caller that saw the lanes hold its values under a
+    // mark knows they still do while the mark stands.
+    struct NoteLaneMark
+    {
+        uint64_t set = 0, writes = 0;
+        bool operator== (const NoteLaneMark& o) const noexcept { return set == o.set && writes == o.writes; }
+    };
+    NoteLaneMark noteLaneMark() const noexcept { return { setNumber, noteLaneWrites }; }
+
     // Clears the first numSamples of every channel unless the buffer is already clear; the flag is
     // set only when that covers the whole buffer.
     static void clearBuffer (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -185,6 +195,9 @@ struct RoutingBuffers
     static constexpr uint32_t kAllVoices = (1u << kNumVoices) - 1u;
 
 private:
+    // Set by the constructor from a count of the sets made, never 0.
+    uint64_t setNumber = 0;
+    uint64_t noteLaneWrites = 0;
     uint32_t voicesRendered = 0;
     bool voicesRenderedMarked = false;
     // The voices with a source or envelope buffer the last resize could not mark clear (it cleared
