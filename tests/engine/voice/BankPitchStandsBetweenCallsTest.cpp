@@ -66,12 +66,9 @@ const PitchChange pitchChanges[] = {
           s.m_bGlobalPitchBendCentred.store (false);
       },
       noNotes, true },
-    { "BendRangeWhileBent", [] (Processor& p) {
-          auto& s = p.engine.m_settingsObject;
-          s.m_fGlobalPitchBend.store (1.25f);
-          s.m_bGlobalPitchBendCentred.store (false);
-      },
-      [] (Processor& p) { p.engine.m_settingsObject.m_iBendRange.store (7); }, noNotes, true },
+    // The notes' start centres the bend: the wheel bends the held chord, then the range moves.
+    { "BendRangeWhileBent", nothing, [] (Processor& p) { p.engine.m_settingsObject.m_iBendRange.store (7); },
+      [] { return Events { { kChangeAt - 100, juce::MidiMessage::pitchWheel (1, 12000) } }; }, true },
     { "MatrixRoutesPitch", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "Pitch", "10"); }, noNotes, false },
     { "MatrixRoutesCents", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscACents", "30"); }, noNotes, false },
     { "MatrixRoutesDetune", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscADetune", "30"); }, noNotes, false },
