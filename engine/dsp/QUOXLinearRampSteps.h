@@ -2,6 +2,8 @@
 
 #include "engine/dsp/QUOXLinearRamp.h"
 
+#include <type_traits>
+
 // A ramp's steps through a run that gives it a new target at every sample: QUOXLinearRamp's own
 // skip, setTarget and next, on a copy held in registers, with r left as they would leave it.
 // Each step waits on the one before (the difference to the new target, its share of the ramp's
@@ -41,9 +43,36 @@ template <typename Quotient>
         stepsLeft = length;
         step = quotient (v - current);
     };
+    // A target that moves at every sample (a modulation that never stands still) makes each step
+    // a new ramp of two or more steps with its first step taken at once: the count is the length
+    // less one after it, whatever it was before. Such a stretch runs in its own loop, with no look
+    // at the count and the scale asked once; a sample whose target stands (or a ramp of one step)
+    // takes the general step and hands back to it.
+    auto moving = [&] (int u, auto scaled) __attribute__ ((always_inline)) {
+        const int from = u;
+        for (; u < n; ++u)
+        {
+            const float v = scaled ? targets[u] * scale : targets[u];
+            if (! (v != target))
+                break;
+            target = v;
+            step = quotient (v - current);
+            current += step;
+            values[u] = current;
+        }
+        if (u != from)
+            stepsLeft = length - 1;
+        return u;
+    };
     if (nextForm)
         for (int u = 0; u < n; ++u)
         {
+            if (length > 1)
+            {
+                u = scale != 1.0f ? moving (u, std::true_type {}) : moving (u, std::false_type {});
+                if (u == n)
+                    break;
+            }
             setTarget (scale != 1.0f ? targets[u] * scale : targets[u]);
             if (stepsLeft > 0)
             {
@@ -59,6 +88,26 @@ template <typename Quotient>
     else
         for (int u = 0; u < n; ++u)
         {
+            if (length > 1 && stepsLeft == length)
+            {
+                // The same stretch in this form: the step before the target is always one along
+                // the ramp (the count is the whole length, two or more), and a new target sets the
+                // count back to it. The first sample whose target stands leaves the count one less.
+                for (; u < n; ++u)
+                {
+                    current += step;
+                    const float v = targets[u] * scale;
+                    values[u] = current;
+                    if (! (v != target))
+                    {
+                        stepsLeft = length - 1;
+                        break;
+                    }
+                    target = v;
+                    step = quotient (v - current);
+                }
+                continue;
+            }
             if (stepsLeft > 1)
             {
                 current += step;
