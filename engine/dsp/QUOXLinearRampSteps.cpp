@@ -53,7 +53,10 @@ struct FusedInverse
     }
 };
 
-QUOX_FMA void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+// Without the pairing of neighbouring floats: it packed the ramp's value and target into one
+// register and took them apart again at every step of the chain.
+QUOX_FMA __attribute__ ((optimize ("no-tree-slp-vectorize"))) void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets,
+                                                                             float scale, int n, float* values) noexcept
 {
     QUOXLinearRampSteps::detail::steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
 }

@@ -49,17 +49,21 @@ template <typename Quotient>
     // at the count and the scale asked once; a sample whose target stands (or a ramp of one step)
     // takes the general step and hands back to it.
     auto moving = [&] (int u, auto scaled) __attribute__ ((always_inline)) {
+        // The target is the value before, kept apart from the ramp's own until the stretch ends.
         const int from = u;
+        float previous = target;
+#pragma GCC unroll 2
         for (; u < n; ++u)
         {
             const float v = scaled ? targets[u] * scale : targets[u];
-            if (! (v != target))
+            if (! (v != previous))
                 break;
-            target = v;
             step = quotient (v - current);
             current += step;
             values[u] = current;
+            previous = v;
         }
+        target = previous;
         if (u != from)
             stepsLeft = length - 1;
         return u;
@@ -93,19 +97,22 @@ template <typename Quotient>
                 // The same stretch in this form: the step before the target is always one along
                 // the ramp (the count is the whole length, two or more), and a new target sets the
                 // count back to it. The first sample whose target stands leaves the count one less.
+                float previous = target;
+#pragma GCC unroll 2
                 for (; u < n; ++u)
                 {
                     current += step;
                     const float v = targets[u] * scale;
                     values[u] = current;
-                    if (! (v != target))
+                    if (! (v != previous))
                     {
                         stepsLeft = length - 1;
                         break;
                     }
-                    target = v;
+                    previous = v;
                     step = quotient (v - current);
                 }
+                target = previous;
                 continue;
             }
             if (stepsLeft > 1)
