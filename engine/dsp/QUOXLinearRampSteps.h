@@ -12,6 +12,14 @@
 // multiply-add on the inverse split in two floats where the processor has one (see
 // fusedQuotientRuns), by the division itself otherwise.
 // Audio thread only; no allocation.
+// The chains are compiled without pairing neighbouring floats: that packed the ramp's value and
+// target into one register and took them apart again at every step.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define QUOX_RAMP_STEPS_UNPAIRED __attribute__ ((optimize ("no-tree-slp-vectorize")))
+#else
+ #define QUOX_RAMP_STEPS_UNPAIRED
+#endif
+
 namespace QUOXLinearRampSteps
 {
 namespace detail
@@ -138,7 +146,8 @@ template <typename Quotient>
 void dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
 
 // A power of two's steps stay inline: they are the short ramps' chains (the phase offset's).
-inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+QUOX_RAMP_STEPS_UNPAIRED inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                          float* values) noexcept
 {
     const int length = r.length;
     if (length > 0 && (length & (length - 1)) == 0)
