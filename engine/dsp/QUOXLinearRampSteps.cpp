@@ -53,7 +53,8 @@ struct FusedInverse
     }
 };
 
-QUOX_FMA void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                                   float* values) noexcept
 {
     QUOXLinearRampSteps::detail::steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
 }
@@ -89,8 +90,8 @@ float QUOXLinearRampSteps::fusedQuotient (float d, int length) noexcept
     return d / (float) length;
 }
 
-void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
-                                                float* values) noexcept
+QUOX_RAMP_STEPS_UNPAIRED void QUOXLinearRampSteps::detail::dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets,
+                                                                         float scale, int n, float* values) noexcept
 {
     // A run of a few samples (small host blocks, short sub-blocks) divides: the fused form's
     // set-up would cost more than its steps save.

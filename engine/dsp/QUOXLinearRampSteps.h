@@ -2,6 +2,8 @@
 
 #include "engine/dsp/QUOXLinearRamp.h"
 
+#include <type_traits>
+
 // A ramp's steps through a run that gives it a new target at every sample: QUOXLinearRamp's own
 // skip, setTarget and next, on a copy held in registers, with r left as they would leave it.
 // Each step waits on the one before (the difference to the new target, its share of the ramp's
@@ -10,6 +12,14 @@
 // multiply-add on the inverse split in two floats where the processor has one (see
 // fusedQuotientRuns), by the division itself otherwise.
 // Audio thread only; no allocation.
+// The chains are compiled without pairing neighbouring floats: that packed the ramp's value and
+// target into one register and took them apart again at every step.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define QUOX_RAMP_STEPS_UNPAIRED __attribute__ ((optimize ("no-tree-slp-vectorize")))
+#else
+ #define QUOX_RAMP_STEPS_UNPAIRED
+#endif
+
 namespace QUOXLinearRampSteps
 {
 namespace detail
@@ -41,9 +51,40 @@ template <typename Quotient>
         stepsLeft = length;
         step = quotient (v - current);
     };
+    // A target that moves at every sample (a modulation that never stands still) makes each step
+    // a new ramp of two or more steps with its first step taken at once: the count is the length
+    // less one after it, whatever it was before. Such a stretch runs in its own loop, with no look
+    // at the count and the scale asked once; a sample whose target stands (or a ramp of one step)
+    // takes the general step and hands back to it.
+    auto moving = [&] (int u, auto scaled) __attribute__ ((always_inline)) {
+        // The target is the value before, kept apart from the ramp's own until the stretch ends.
+        const int from = u;
+        float previous = target;
+#pragma GCC unroll 2
+        for (; u < n; ++u)
+        {
+            const float v = scaled ? targets[u] * scale : targets[u];
+            if (! (v != previous))
+                break;
+            step = quotient (v - current);
+            current += step;
+            values[u] = current;
+            previous = v;
+        }
+        target = previous;
+        if (u != from)
+            stepsLeft = length - 1;
+        return u;
+    };
     if (nextForm)
         for (int u = 0; u < n; ++u)
         {
+            if (length > 1)
+            {
+                u = scale != 1.0f ? moving (u, std::true_type {}) : moving (u, std::false_type {});
+                if (u == n)
+                    break;
+            }
             setTarget (scale != 1.0f ? targets[u] * scale : targets[u]);
             if (stepsLeft > 0)
             {
@@ -59,6 +100,29 @@ template <typename Quotient>
     else
         for (int u = 0; u < n; ++u)
         {
+            if (length > 1 && stepsLeft == length)
+            {
+                // The same stretch in this form: the step before the target is always one along
+                // the ramp (the count is the whole length, two or more), and a new target sets the
+                // count back to it. The first sample whose target stands leaves the count one less.
+                float previous = target;
+#pragma GCC unroll 2
+                for (; u < n; ++u)
+                {
+                    current += step;
+                    const float v = targets[u] * scale;
+                    values[u] = current;
+                    if (! (v != previous))
+                    {
+                        stepsLeft = length - 1;
+                        break;
+                    }
+                    previous = v;
+                    step = quotient (v - current);
+                }
+                target = previous;
+                continue;
+            }
             if (stepsLeft > 1)
             {
                 current += step;
@@ -82,7 +146,8 @@ template <typename Quotient>
 void dividedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept;
 
 // A power of two's steps stay inline: they are the short ramps' chains (the phase offset's).
-inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+QUOX_RAMP_STEPS_UNPAIRED inline void run (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                          float* values) noexcept
 {
     const int length = r.length;
     if (length > 0 && (length & (length - 1)) == 0)

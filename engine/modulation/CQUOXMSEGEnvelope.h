@@ -67,19 +67,50 @@ public:
         finishHold (shared.segment, shared.length, output, first, count);
         return true;
     }
-    // playSharedHold's step from an entry kept since an earlier block, for a player whose display
+    // playSharedHold's step from an entry kept since an earlier block, for the players whose display
     // entries the caller knows to hold the held values since then: those are not read again. The
     // caller has also checked once for all players what playHeld checks of the shape (the rebuild
-    // count of the entry, no rebuild asked for, no loop, the rate of timingExpected).
-    QUOX_MSEG_DISPLAY_INLINE bool playKeptHold (const SharedHoldStep& kept, const MSEGPlayTiming* timingExpected,
-                                                const CQUOXMSEGData* editedExpected, float* output, int first, int count)
+    // count of the entry, no rebuild asked for, no loop, the rate of the timing expected), and the
+    // entry's values that are the same for every player are worked out once for all of them here.
+    struct KeptHoldPlay
     {
-        if (! holdsLike (kept) || timing != timingExpected || editedData != editedExpected)
+        KeptHoldPlay (const SharedHoldStep& kept, CQUOXMSEGData& shape, const MSEGPlayTiming* timingExpected,
+                      const CQUOXMSEGData* editedExpected) noexcept
+            : data (&shape), timing (timingExpected), editedData (editedExpected),
+              segmentStart (&shape.controlPoints[(size_t) kept.segment]), segment (kept.segment),
+              heldPosition (kept.length - 1), lastBound (kept.lastBound), rising (kept.rising),
+              curveEnd (kept.rising ? 1.0 : 0.0), level (kept.level), output ((float) kept.level)
+        {
+        }
+        const CQUOXMSEGData* data;
+        const MSEGPlayTiming* timing;
+        const CQUOXMSEGData* editedData;
+        MSEGControlPoint* segmentStart;
+        int32_t segment, heldPosition, lastBound;
+        bool rising;
+        double curveEnd, level;
+        float output;
+    };
+    // The held step of such an entry (what holdsLike checks, then the step's stores), or false
+    // without touching anything. The caller's data is the shape the entry was made from.
+    QUOX_MSEG_DISPLAY_INLINE bool playKeptHold (const KeptHoldPlay& kept, float* output, int first, int count)
+    {
+        if (data != kept.data || ! active || fastRelease || released || releasing || lastSampleWasSynced
+            || segmentIndex != kept.segment || rising != kept.rising || positionInSegment != kept.heldPosition
+            || curveState != kept.curveEnd || timing != kept.timing || editedData != kept.editedData)
             return false;
         lastSegmentBound = kept.lastBound;
         level = kept.level;
-        takeHeldSegment (kept.segment);
-        fillHeld (output, first, count);
+        segmentStart = kept.segmentStart;
+        segmentEnd = kept.segmentStart + 1;
+        cachedSegment = kept.segment;
+        if (count == 1)
+        {
+            output[first] = kept.output;
+            sampleCounter += sampleCounter != std::numeric_limits<int32_t>::max() ? 1 : 0;
+        }
+        else
+            fillHeld (output, first, count);
         return true;
     }
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).

@@ -7,6 +7,7 @@
 #include "engine/voice/QUOXVoiceParameterTables.h"
 
 #include <cstring>
+#include <type_traits>
 
 using namespace QUOXVoiceParameterTables;
 
@@ -84,24 +85,29 @@ uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int sta
 {
     // Local copies: the players' and the buffers' stores cannot change them.
     const auto& kept = keptHolds[(size_t) m];
-    const auto step = kept.step;
-    const MSEGPlayTiming* const timing = &settings->m_msegTiming;
-    const CQUOXMSEGData* const edited = &settings->m_MSEGData_changed[m];
+    const CQUOXMSEGEnvelope::KeptHoldPlay step (kept.step, settings->m_MSEGData[m], &settings->m_msegTiming,
+                                                &settings->m_MSEGData_changed[m]);
     const auto* const voiceList = voices.data();
     auto& envelopeBuffers = buffers.perVoiceMSEGBuffers[(size_t) m];
-    uint32_t played = 0;
-    for (uint32_t bits = kept.heldVoices & ((1u << numVoiceBits) - 1u); bits != 0; bits &= bits - 1)
-    {
-        const int i = __builtin_ctz (bits);
-        auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
-        const int vn = v->voiceNumber;
-        if (! v->vca.envelopes[m].playKeptHold (step, timing, edited, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample,
-                                                 numSamples))
-            continue;
-        markActive (buffers.msegActiveForWriting (m, vn) + startSample, numSamples);
-        played |= 1u << i;
-    }
-    return played;
+    const uint32_t heldVoices = kept.heldVoices & ((1u << numVoiceBits) - 1u);
+    // The host's single sample, the most common small block, has a loop of its own: with the
+    // count known, a player's step is its checks and a few stores.
+    auto playAll = [&] (auto oneSample) __attribute__ ((always_inline)) {
+        const int count = oneSample ? 1 : numSamples;
+        uint32_t played = 0;
+        for (uint32_t bits = heldVoices; bits != 0; bits &= bits - 1)
+        {
+            const int i = __builtin_ctz (bits);
+            auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
+            const int vn = v->voiceNumber;
+            if (! v->vca.envelopes[m].playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, count))
+                continue;
+            markActive (buffers.msegActiveForWriting (m, vn) + startSample, count);
+            played |= 1u << i;
+        }
+        return played;
+    };
+    return numSamples == 1 ? playAll (std::true_type {}) : playAll (std::false_type {});
 }
 
 void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)

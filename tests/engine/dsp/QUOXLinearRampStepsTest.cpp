@@ -22,8 +22,9 @@ float fromBits (uint32_t b)
 }
 
 // Odd lengths, even ones that are no powers of two, the morph's lengths at 44.1 to 192 kHz, the
-// longest fused length's neighbours and powers of two (which never take the fused form).
-const int lengths[] = { 3, 5, 6, 7, 12, 440, 441, 479, 480, 881, 959, 1919, 65535, 65536, 65537, 4, 1024 };
+// longest fused length's neighbours and powers of two (which never take the fused form), with
+// the ramps of one and two steps.
+const int lengths[] = { 1, 2, 3, 5, 6, 7, 12, 440, 441, 479, 480, 881, 959, 1919, 65535, 65536, 65537, 4, 1024 };
 } // namespace
 
 // The fused quotient is the division's float for every length and difference: random

@@ -52,6 +52,8 @@ const HoldChange holdChanges[] = {
       [] {
           return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::off (kChangeAt, 52), VoiceRenderHarness::off (kChangeAt, 64) };
       } },
+    // Every player fades out fast from where it holds; a note-off waits for the fade.
+    { "AllNotesCutShort", lowerSustain, [] (Processor& p) { p.engine.poly.synthesiser.allNotesOff (0, false); }, noNotes },
     { "NoteRestartedOnItsVoice", lowerSustain, nothing,
       [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt, 55, 1, 90) }; } },
     { "NoteSteal", lowerSustain, nothing,
