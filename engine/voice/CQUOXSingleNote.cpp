@@ -306,6 +306,47 @@ inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float*
     }
 }
 
+// A bank's standing channel gains after the modulated voice gain, then its amplitude envelope, and
+// its add into the banks' sum over all voices (a copy where the sum is still clear), in one pass:
+// per sample the products and sums of applyGainRamp with a voice gain, multiplyBy the envelope and
+// RoutingBuffers::addScaled at gain 1, one after the other, so the samples are the same. A call of
+// its own: inlined, it made the voice's other paths dearer.
+__attribute__ ((noinline)) void voiceGainShapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                                      const float* voiceGain, const float* env, int n, float gainLeft,
+                                                                      float gainRight) noexcept
+{
+    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
+    // A gain of 0 clears the channel before the envelope, as applyGainRamp does.
+    auto gained = [] (auto x, auto g, auto a, auto e, ChannelGain kind) __attribute__ ((always_inline)) {
+        if (kind == ChannelGain::zero)
+            return decltype (x) (0.0f) * e;
+        if (kind == ChannelGain::other)
+            return ((x * g) * a) * e;
+        return (x * g) * e;
+    };
+    int i = 0;
+    const QUOXSimd gl (gainLeft), gr (gainRight);
+    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
+    {
+        const QUOXSimd g = QUOXSimd::loadUnaligned (voiceGain + i), e = QUOXSimd::loadUnaligned (env + i);
+        const QUOXSimd l = gained (QUOXSimd::loadUnaligned (left + i), g, gl, e, kindLeft);
+        const QUOXSimd r = gained (QUOXSimd::loadUnaligned (right + i), g, gr, e, kindRight);
+        l.storeUnaligned (left + i);
+        r.storeUnaligned (right + i);
+        (copy ? l : QUOXSimd::loadUnaligned (sumLeft + i) + l).storeUnaligned (sumLeft + i);
+        (copy ? r : QUOXSimd::loadUnaligned (sumRight + i) + r).storeUnaligned (sumRight + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float l = gained (left[i], voiceGain[i], gainLeft, env[i], kindLeft);
+        const float r = gained (right[i], voiceGain[i], gainRight, env[i], kindRight);
+        left[i] = l;
+        right[i] = r;
+        sumLeft[i] = copy ? l : sumLeft[i] + l;
+        sumRight[i] = copy ? r : sumRight[i] + r;
+    }
+}
+
 float asFloat (uint32_t bits) noexcept
 {
     float x;
@@ -1035,6 +1076,14 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // The amplitude envelope a source's choice names, over the sub-block.
     auto envelopeOf = [&] (std::atomic<float>* choice) { return amplitudeEnvelope (buffers, choice, startSample); };
 
+    // A voice whose one bank is rendered, with no old note's tail, adds that bank into the banks' sum
+    // as it shapes it where a modulated voice gain would make those passes of their own: nothing
+    // reads the bank's samples in between (no bank below takes it as an FM source, no envelope is
+    // left to apply).
+    const bool oneBankSummed = rendered != 0 && (rendered & (rendered - 1)) == 0 && ! tail.active
+                               && (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) == 0;
+    juce::AudioBuffer<float>* sumWhileShaping = nullptr;
+    bool summedWhileShaping = false;
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
     // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
     auto shape = [&] (juce::AudioBuffer<float>& out, QUOXLinearRamp& panRamp, QUOXLinearRamp& gainRamp, int panDest,
@@ -1088,8 +1137,18 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             steady.left = leftB;
             steady.right = rightB;
         }
-        applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, leftA, leftB, rightA,
-                          rightB, voiceGain, env);
+        if (sumWhileShaping != nullptr && env != nullptr && voiceGain != nullptr && leftA == leftB && rightA == rightB)
+        {
+            auto& sum = *sumWhileShaping;
+            const bool copy = sum.hasBeenCleared();
+            voiceGainShapeAndSumBank (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample),
+                                      sum.getWritePointer (0, startSample), sum.getWritePointer (1, startSample), copy, voiceGain, env,
+                                      numSamples, leftA, rightA);
+            summedWhileShaping = true;
+        }
+        else
+            applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, leftA, leftB,
+                              rightA, rightB, voiceGain, env);
         if (lastLeft != nullptr)
         {
             *lastLeft = leftB;
@@ -1136,9 +1195,12 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         // No bank below the lowest one rendered takes it as an FM source: its envelope is taken in
         // the gains' pass, as the envelopes below would take it (nothing reads the samples between).
         const bool lowest = b == lowestBank (rendered);
+        auto& sum = buffers.oscBuffers[(size_t) b];
+        sumWhileShaping = oneBankSummed && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
                bankOscCount[b], panLaws[b], steadyPanGains[b], &lastPanGainLeft[b], &lastPanGainRight[b],
                lowest ? envelopeOf (P.*oscVCAEnv[b]) : nullptr);
+        sumWhileShaping = nullptr;
     }
     pitchModRamp.skip (numSamples);
 
@@ -1186,7 +1248,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     if ((tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) > 0)
         for (int b = 0; b < 4; ++b)
             summed |= tail.count[b] > 0 ? 1u << b : 0u;
-    addBankSums (buffers, summed, startSample, numSamples);
+    addBankSums (buffers, summedWhileShaping ? 0u : summed, startSample, numSamples);
     if (noiseSounds)
     {
         auto& out = buffers.perVoiceNoiseBuffers[(size_t) v];

@@ -27,6 +27,8 @@ struct ReferenceCase
     int noteSpacing = 0; // samples between one note-on and the next
     // A single modulation routing (from bench/voice/ModulationPathScenarios.h) instead of the scenario.
     const char* routing = nullptr;
+    // Set after the scenario or routing, before the notes.
+    void (*adjust) (QUOXAudioProcessor&) = nullptr;
 };
 
 const ReferenceCase referenceCases[] = {
@@ -55,6 +57,12 @@ const ReferenceCase referenceCases[] = {
     { Scenario::initOneNote, "RoutingDetuneUnison7", 0, "DetuneUnison7" },
     { Scenario::initOneNote, "RoutingPhaseUnison1", 0, "PhaseUnison1" },
     { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
+    // Panned hard left at full gain: the channel gains are exactly 1 and 0.
+    { Scenario::initOneNote, "RoutingVoiceGainPannedLeft", 0, "VoiceGain",
+      [] (QUOXAudioProcessor& p) {
+          p.setParameterText ("m_fOscPan_OscA", "-100", false);
+          p.setParameterText ("m_fOscGain_OscA", "100", false);
+      } },
     { Scenario::initOneNote, "RoutingPosition64Positions", 0, "Position64Positions" },
     { Scenario::initOneNote, "RoutingTransformSmooth", 0, "TransformSmooth" },
     // The wave-transform value rebuilds the played copies at every voice's cycle boundaries.
@@ -102,6 +110,8 @@ VoiceRenderHarness::Render renderCase (const ReferenceCase& c, double rate, int 
     }
     else
         notes = VoiceScenarios::setUp (*processor, c.scenario);
+    if (c.adjust != nullptr)
+        c.adjust (*processor);
     for (int note : notes)
         events.push_back (VoiceRenderHarness::on ((int) events.size() * c.noteSpacing, note));
     return VoiceRenderHarness::render (*processor, events, kLength, block, [automated, rate] (int rendered) {
