@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -263,33 +264,28 @@ inline __attribute__ ((always_inline)) T gainedByEnvelope (T x, T a, T env, Chan
     return x * env;
 }
 
-// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
-// its add into the banks' sum over all voices (a copy where the sum is still clear), in one pass:
-// per sample the products and sums of applySpread, applyConstantGainAndEnvelope and
-// RoutingBuffers::addScaled at gain 1, one after the other, so the samples are the same.
-inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
-                                                             const float* env, int n, float spread, float gainLeft,
-                                                             float gainRight) noexcept
+// One value of a run at i: the float itself, or QUOXSimd's lanes from there.
+template <typename T>
+inline __attribute__ ((always_inline)) T valueAt (const float* run, int i) noexcept
 {
-    const bool spreads = spread != 1.0f;
-    const float share = 0.5f - 0.5f * spread;
-    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
-    auto sample = [&] (auto l, auto r, auto e, auto s, auto c, auto gl, auto gr, auto& outLeft, auto& outRight) __attribute__ ((always_inline)) {
-        if (spreads)
-        {
-            const auto m = (l + r) * c;
-            l = l * s + m;
-            r = r * s + m;
-        }
-        outLeft = gainedByEnvelope (l, gl, e, kindLeft);
-        outRight = gainedByEnvelope (r, gr, e, kindRight);
-    };
+    if constexpr (std::is_same_v<T, float>)
+        return run[i];
+    else
+        return T::loadUnaligned (run + i);
+}
+
+// A bank's one pass over its samples: shaped (left, right, i) gives each sample's two channels (four
+// lanes at a time, then one by one), which are stored back and added into the banks' sum over all
+// voices (a copy where the sum is still clear), as RoutingBuffers::addScaled adds them at gain 1.
+template <typename Shaped>
+inline __attribute__ ((always_inline)) void shapeAndSumPass (float* left, float* right, float* sumLeft, float* sumRight, bool copy, int n,
+                                                             Shaped&& shaped) noexcept
+{
     int i = 0;
-    const QUOXSimd s (spread), c (share), gl (gainLeft), gr (gainRight);
     for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
     {
         QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
-        sample (l, r, QUOXSimd::loadUnaligned (env + i), s, c, gl, gr, l, r);
+        shaped (l, r, i);
         l.storeUnaligned (left + i);
         r.storeUnaligned (right + i);
         (copy ? l : QUOXSimd::loadUnaligned (sumLeft + i) + l).storeUnaligned (sumLeft + i);
@@ -298,7 +294,7 @@ inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float*
     for (; i < n; ++i)
     {
         float l = left[i], r = right[i];
-        sample (l, r, env[i], spread, share, gainLeft, gainRight, l, r);
+        shaped (l, r, i);
         left[i] = l;
         right[i] = r;
         sumLeft[i] = copy ? l : sumLeft[i] + l;
@@ -306,45 +302,47 @@ inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float*
     }
 }
 
+// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
+// its add into the banks' sum, in one pass: per sample the products and sums of applySpread,
+// applyConstantGainAndEnvelope and RoutingBuffers::addScaled, one after the other, so the samples
+// are the same.
+inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                             const float* env, int n, float spread, float gainLeft,
+                                                             float gainRight) noexcept
+{
+    const bool spreads = spread != 1.0f;
+    const float share = 0.5f - 0.5f * spread;
+    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
+    shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
+        using T = std::decay_t<decltype (l)>;
+        if (spreads)
+        {
+            const T m = (l + r) * T (share);
+            l = l * T (spread) + m;
+            r = r * T (spread) + m;
+        }
+        const T e = valueAt<T> (env, i);
+        l = gainedByEnvelope (l, T (gainLeft), e, kindLeft);
+        r = gainedByEnvelope (r, T (gainRight), e, kindRight);
+    });
+}
+
 // A bank's standing channel gains after the modulated voice gain, then its amplitude envelope, and
-// its add into the banks' sum over all voices (a copy where the sum is still clear), in one pass:
-// per sample the products and sums of applyGainRamp with a voice gain, multiplyBy the envelope and
-// RoutingBuffers::addScaled at gain 1, one after the other, so the samples are the same. A call of
-// its own: inlined, it made the voice's other paths dearer.
+// its add into the banks' sum, in one pass: per sample the products and sums of applyGainRamp with
+// a voice gain (a gain of 0 clears the channel first), multiplyBy the envelope and
+// RoutingBuffers::addScaled, one after the other, so the samples are the same. A call of its own:
+// inlined, it made the voice's other paths dearer.
 __attribute__ ((noinline)) void voiceGainShapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
-                                                                      const float* voiceGain, const float* env, int n, float gainLeft,
-                                                                      float gainRight) noexcept
+                                                          const float* voiceGain, const float* env, int n, float gainLeft,
+                                                          float gainRight) noexcept
 {
     const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
-    // A gain of 0 clears the channel before the envelope, as applyGainRamp does.
-    auto gained = [] (auto x, auto g, auto a, auto e, ChannelGain kind) __attribute__ ((always_inline)) {
-        if (kind == ChannelGain::zero)
-            return decltype (x) (0.0f) * e;
-        if (kind == ChannelGain::other)
-            return ((x * g) * a) * e;
-        return (x * g) * e;
-    };
-    int i = 0;
-    const QUOXSimd gl (gainLeft), gr (gainRight);
-    for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
-    {
-        const QUOXSimd g = QUOXSimd::loadUnaligned (voiceGain + i), e = QUOXSimd::loadUnaligned (env + i);
-        const QUOXSimd l = gained (QUOXSimd::loadUnaligned (left + i), g, gl, e, kindLeft);
-        const QUOXSimd r = gained (QUOXSimd::loadUnaligned (right + i), g, gr, e, kindRight);
-        l.storeUnaligned (left + i);
-        r.storeUnaligned (right + i);
-        (copy ? l : QUOXSimd::loadUnaligned (sumLeft + i) + l).storeUnaligned (sumLeft + i);
-        (copy ? r : QUOXSimd::loadUnaligned (sumRight + i) + r).storeUnaligned (sumRight + i);
-    }
-    for (; i < n; ++i)
-    {
-        const float l = gained (left[i], voiceGain[i], gainLeft, env[i], kindLeft);
-        const float r = gained (right[i], voiceGain[i], gainRight, env[i], kindRight);
-        left[i] = l;
-        right[i] = r;
-        sumLeft[i] = copy ? l : sumLeft[i] + l;
-        sumRight[i] = copy ? r : sumRight[i] + r;
-    }
+    shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
+        using T = std::decay_t<decltype (l)>;
+        const T g = valueAt<T> (voiceGain, i), e = valueAt<T> (env, i);
+        l = gainedByEnvelope (l * g, T (gainLeft), e, kindLeft);
+        r = gainedByEnvelope (r * g, T (gainRight), e, kindRight);
+    });
 }
 
 float asFloat (uint32_t bits) noexcept
