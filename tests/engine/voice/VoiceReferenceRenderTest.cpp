@@ -55,6 +55,15 @@ const ReferenceCase referenceCases[] = {
     // A modulated detune that spreads slots sets their pitch anew at every slow-rate update.
     { Scenario::initOneNote, "RoutingDetuneUnison2", 0, "DetuneUnison2" },
     { Scenario::initOneNote, "RoutingDetuneUnison7", 0, "DetuneUnison7" },
+    // A routed detune panned hard left at full gain: the channel gains are exactly 1 and 0.
+    { Scenario::initOneNote, "RoutingDetunePannedLeft", 0, "DetuneUnison1",
+      [] (QUOXAudioProcessor& p) {
+          p.setParameterText ("m_fOscPan_OscA", "-100", false);
+          p.setParameterText ("m_fOscGain_OscA", "100", false);
+      } },
+    // A routed pan beside the detune: the channel gains move as lines in every sub-block.
+    { Scenario::initOneNote, "RoutingDetuneAndPan", 0, "DetuneUnison2",
+      [] (QUOXAudioProcessor& p) { VoiceScenarios::route (p, 2, "LFO2", "OscAPan", "60"); } },
     { Scenario::initOneNote, "RoutingPhaseUnison1", 0, "PhaseUnison1" },
     { Scenario::initOneNote, "RoutingVoiceGain", 0, "VoiceGain" },
     // Panned hard left at full gain: the channel gains are exactly 1 and 0.
