@@ -327,22 +327,125 @@ inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float*
     });
 }
 
-// A bank's standing channel gains after the modulated voice gain, then its amplitude envelope, and
-// its add into the banks' sum, in one pass: per sample the products and sums of applyGainRamp with
-// a voice gain (a gain of 0 clears the channel first), multiplyBy the envelope and
-// RoutingBuffers::addScaled, one after the other, so the samples are the same. A call of its own:
-// inlined, it made the voice's other paths dearer.
-__attribute__ ((noinline)) void voiceGainShapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
-                                                          const float* voiceGain, const float* env, int n, float gainLeft,
-                                                          float gainRight) noexcept
+// A channel's gains over a sub-block as applyPanGainRamps takes them: a line from a, d a sample
+// (d = (b - a) / n), where it moves (a != b), else a constant of its kind.
+struct ChannelRamp
 {
-    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
+    float a = 0.0f, d = 0.0f;
+    bool moves = false;
+    ChannelGain kind = ChannelGain::unit;
+};
+
+ChannelRamp channelRamp (float a, float b, int n) noexcept
+{
+    ChannelRamp c;
+    c.a = a;
+    c.moves = a != b;
+    c.d = c.moves ? (b - a) / (float) n : 0.0f;
+    c.kind = kindOf (a);
+    return c;
+}
+
+// The sample index of a run at i as a float: i, or QUOXSimd's lanes from i (exact below 2^24).
+template <typename T>
+inline __attribute__ ((always_inline)) T indexAt (int i) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return (float) i;
+    else
+        return T (0.0f, 1.0f, 2.0f, 3.0f) + T ((float) i);
+}
+
+// A channel's value after its gains and the envelope: x times the line, then the envelope, where
+// it moves; else gainedByEnvelope.
+template <typename T>
+inline __attribute__ ((always_inline)) T rampedByEnvelope (T x, const ChannelRamp& c, int i, T env) noexcept
+{
+    if (c.moves)
+        return (x * (T (c.a) + indexAt<T> (i) * T (c.d))) * env;
+    return gainedByEnvelope (x, T (c.a), env, c.kind);
+}
+
+// How a routed bank's one pass takes its channel gains: lines (either may move), two constants of
+// any kind, or two constants that are neither 0 nor 1 (a bank off the pan's edges at a gain other
+// than the unit), the usual case, whose products need no test of their kind.
+enum class GainForm
+{
+    lines,
+    constants,
+    scaledConstants
+};
+
+// A routed voice's one bank in one pass: its spread (where it spreads), the modulated voice gain
+// (withVoiceGain), its channel gains with its amplitude envelope, and its add into the banks' sum.
+// Per sample the products and sums of applySpread, applyPanGainRamps (and applyGainRamp for a
+// channel that stands, a gain of 0 clearing it first), multiplyBy the envelope and
+// RoutingBuffers::addScaled, one after the other, so the samples are the same. The forms are
+// compiled apart, so that no sample tests what holds for the pass. Calls of their own: inlined,
+// they made the voice's other paths dearer.
+template <bool withVoiceGain, GainForm form, bool spreads>
+__attribute__ ((noinline)) void routedShapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                       const float* voiceGain, const float* env, int n, float spread,
+                                                       ChannelRamp gainLeft, ChannelRamp gainRight) noexcept
+{
+    const float share = 0.5f - 0.5f * spread;
+    const ChannelRamp gl = gainLeft, gr = gainRight;
     shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
         using T = std::decay_t<decltype (l)>;
-        const T g = valueAt<T> (voiceGain, i), e = valueAt<T> (env, i);
-        l = gainedByEnvelope (l * g, T (gainLeft), e, kindLeft);
-        r = gainedByEnvelope (r * g, T (gainRight), e, kindRight);
+        if constexpr (spreads)
+        {
+            const T m = (l + r) * T (share);
+            l = l * T (spread) + m;
+            r = r * T (spread) + m;
+        }
+        if constexpr (withVoiceGain)
+        {
+            const T g = valueAt<T> (voiceGain, i);
+            l = l * g;
+            r = r * g;
+        }
+        const T e = valueAt<T> (env, i);
+        if constexpr (form == GainForm::lines)
+        {
+            l = rampedByEnvelope (l, gl, i, e);
+            r = rampedByEnvelope (r, gr, i, e);
+        }
+        else if constexpr (form == GainForm::constants)
+        {
+            l = gainedByEnvelope (l, T (gl.a), e, gl.kind);
+            r = gainedByEnvelope (r, T (gr.a), e, gr.kind);
+        }
+        else
+        {
+            l = (l * T (gl.a)) * e;
+            r = (r * T (gr.a)) * e;
+        }
     });
+}
+
+// The form of routedShapeAndSumBank that suits the gains and the spread.
+template <bool withVoiceGain>
+void routedShapeAndSumBankOfForm (float* left, float* right, float* sumLeft, float* sumRight, bool copy, const float* voiceGain,
+                                  const float* env, int n, float spread, ChannelRamp gl, ChannelRamp gr) noexcept
+{
+    using F = GainForm;
+    if (gl.moves || gr.moves)
+    {
+        // Moving gains pass for a few sub-blocks (or where the matrix moves them): the spread is
+        // tested in the pass.
+        if (spread != 1.0f)
+            routedShapeAndSumBank<withVoiceGain, F::lines, true> (left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
+        else
+            routedShapeAndSumBank<withVoiceGain, F::lines, false> (left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
+        return;
+    }
+    const bool scaled = gl.kind == ChannelGain::other && gr.kind == ChannelGain::other;
+    if (spread != 1.0f)
+        (scaled ? routedShapeAndSumBank<withVoiceGain, F::scaledConstants, true> : routedShapeAndSumBank<withVoiceGain, F::constants, true>) (
+            left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
+    else
+        (scaled ? routedShapeAndSumBank<withVoiceGain, F::scaledConstants, false> : routedShapeAndSumBank<withVoiceGain, F::constants, false>) (
+            left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
 }
 
 float asFloat (uint32_t bits) noexcept
@@ -1074,13 +1177,13 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // The amplitude envelope a source's choice names, over the sub-block.
     auto envelopeOf = [&] (std::atomic<float>* choice) { return amplitudeEnvelope (buffers, choice, startSample); };
 
-    // A voice whose one bank is rendered, with no old note's tail, adds that bank into the banks' sum
-    // as it shapes it where a modulated voice gain would make those passes of their own: nothing
-    // reads the bank's samples in between (no bank below takes it as an FM source, no envelope is
-    // left to apply).
-    const bool oneBankSummed = rendered != 0 && (rendered & (rendered - 1)) == 0 && ! tail.active
+    // A voice whose one bank is rendered, with no old note's tail, spreads, shapes and envelopes that
+    // bank and adds it into the banks' sum in one pass: nothing reads the bank's samples in between
+    // (no bank below takes it as an FM source, no envelope is left to apply).
+    const bool oneBankSummed = sumsWhileShaping && rendered != 0 && (rendered & (rendered - 1)) == 0 && ! tail.active
                                && (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) == 0;
     juce::AudioBuffer<float>* sumWhileShaping = nullptr;
+    float spreadWhileShaping = 1.0f;
     bool summedWhileShaping = false;
     // Gain, pan and the pan law on one stereo source; unison counts above 1 are compensated. Inlined
     // where it is used: as a call of its own its set-up cost a one-sample block more than its work.
@@ -1135,14 +1238,21 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             steady.left = leftB;
             steady.right = rightB;
         }
-        if (sumWhileShaping != nullptr && env != nullptr && voiceGain != nullptr && leftA == leftB && rightA == rightB)
+        if (sumWhileShaping != nullptr && env != nullptr)
         {
             auto& sum = *sumWhileShaping;
             const bool copy = sum.hasBeenCleared();
-            voiceGainShapeAndSumBank (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample),
-                                      sum.getWritePointer (0, startSample), sum.getWritePointer (1, startSample), copy, voiceGain, env,
-                                      numSamples, leftA, rightA);
+            float* l = out.getWritePointer (0, startSample);
+            float* r = out.getWritePointer (1, startSample);
+            float* sl = sum.getWritePointer (0, startSample);
+            float* sr = sum.getWritePointer (1, startSample);
+            const ChannelRamp gl = channelRamp (leftA, leftB, numSamples), gr = channelRamp (rightA, rightB, numSamples);
+            if (voiceGain != nullptr)
+                routedShapeAndSumBankOfForm<true> (l, r, sl, sr, copy, voiceGain, env, numSamples, spreadWhileShaping, gl, gr);
+            else
+                routedShapeAndSumBankOfForm<false> (l, r, sl, sr, copy, nullptr, env, numSamples, spreadWhileShaping, gl, gr);
             summedWhileShaping = true;
+            ++shapingSums;
         }
         else
             applySourceGains (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), numSamples, leftA, leftB,
@@ -1189,12 +1299,16 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
 
         // Spread, gain and pan right away: the bank below may take this one as its FM source.
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
-        spreadBank (out, b, startSample, numSamples);
         // No bank below the lowest one rendered takes it as an FM source: its envelope is taken in
         // the gains' pass, as the envelopes below would take it (nothing reads the samples between).
+        // The one bank rendered is the lowest: its spread is taken in that pass too.
         const bool lowest = b == lowestBank (rendered);
         auto& sum = buffers.oscBuffers[(size_t) b];
         sumWhileShaping = oneBankSummed && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
+        if (sumWhileShaping != nullptr)
+            spreadWhileShaping = bankSpread[b];
+        else
+            spreadBank (out, b, startSample, numSamples);
         shape (out, bankPanRamp[b], bankGainRamp[b], panDestination[b], P.*oscPan[b], gainDestination[b], P.*oscGain[b], 0.01f,
                bankOscCount[b], panLaws[b], steadyPanGains[b], &lastPanGainLeft[b], &lastPanGainRight[b],
                lowest ? envelopeOf (P.*oscVCAEnv[b]) : nullptr);

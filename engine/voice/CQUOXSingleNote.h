@@ -108,6 +108,10 @@ public:
     // Tests turn the skip off, for a voice that updates at every sub-block, and count the skips.
     bool skipsStandingPitch = true;
     uint32_t standingPitchSkips = 0;
+    // A routed voice's one bank rendered is spread, shaped, enveloped and summed in one pass. Tests
+    // turn that off, for a voice that takes each step in a pass of its own, and count the passes.
+    bool sumsWhileShaping = true;
+    uint32_t shapingSums = 0;
     // Some entry of parkedTables holds a table.
     bool tablesParked = false;
     CQUOXOscillator oscillators[4];
