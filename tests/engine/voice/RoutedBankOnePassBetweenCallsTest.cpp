@@ -40,9 +40,11 @@ Events noNotes() { return {}; }
 Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
 Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }
 
-// The typical patch's OSC A detune moved by LFO 2: every voice takes the routed set-up.
+// The typical patch's OSC A detune moved by LFO 2: every voice takes the routed set-up. Its second
+// routing sends the banks' sum over all voices to bus 1 beside the voices' filter, so both are heard.
 void routedDetune (Processor& p)
 {
+    p.setParameterText ("m_uOscRouting2_OscA", "FXBus1", false);
     p.setParameterText ("m_fLFOFreq_LFO2", "3", false);
     VoiceScenarios::route (p, 1, "LFO2", "OscADetune", "40");
 }
