@@ -114,6 +114,32 @@ bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformT
            && e.samples.size() >= (size_t) CQUOXWaveTable::kCycleLength;
 }
 
+// The copy a render of the position at pitch f (finite, not negative) reads where it builds,
+// transforms and archives nothing: the one copyForPitch finds from the search hint, which moves
+// to it. Null, with the hint kept, where the render would have to do more (or has nothing).
+const float* builtCopy (const WaveTablePosition& position, int& hint, float f) noexcept
+{
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (count <= 0)
+        return nullptr;
+    const int t = copyForPitch (position, count, hint, f);
+    const auto& e = position.waveTableFreqs[(size_t) t];
+    if (e.needsBuild.load() != 0 || e.wtfxType != 0 || e.samples.size() < (size_t) CQUOXWaveTable::kCycleLength)
+        return nullptr;
+    hint = t;
+    return e.samples.data();
+}
+
+// Whether a render of the slots over [startSample, startSample + numSamples) works a held pitch's
+// few phases out where it reads them, leaving the phase buffers unwritten.
+bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples) noexcept
+{
+    const auto& run = oscillator.heldPhases;
+    return run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+           && numOscillators <= run.numSlots && startSample >= run.startSample
+           && startSample + numSamples <= run.startSample + run.numSamples;
+}
+
 // The slots of a render whose reads repay a wrapped copy of the cycle (readsRepayWrappedCycle).
 [[gnu::noinline]] void addWrappedSlots (const float* cycle, CQUOXOscillator& oscillator, int numOscillators, int startSample,
                                         int numSamples, bool centreFirst, bool invert, float* left, float* right) noexcept
@@ -363,9 +389,7 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     // a pass of their own that keeps the reads' loop short.
     K::SlotPhases slotPhases;
     const auto& run = oscillator.heldPhases;
-    if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
-        && numOscillators <= run.numSlots
-        && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
+    if (readsHeldRunUnwritten (oscillator, numOscillators, startSample, numSamples))
     {
         slotPhases.start = run.start;
         slotPhases.increment = run.increment;
@@ -564,6 +588,64 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
                                   invert, frequencyMode, ttStart, true, changed, true, from))
                 return false;
             continue;
+        }
+
+        // One slot of no transform whose copies are all built for it: its renders and their mixing
+        // in one pass straight into the target, each sample the floats of the steps below.
+        if (numOscillators == 1 && ! transformChanged && ttStart == 0 && ! K::readsRepayWrappedCycle (len)
+            && ! readsHeldRunUnwritten (oscillator, numOscillators, from, len))
+        {
+            const float increment = oscillator.incrementBufferData[0][from];
+            const float f = K::isFinite (increment) ? std::abs (increment) : 0.0f;
+            // The search hints as the renders below move them, stored only once every copy is found.
+            int hint[2] = { lastTableIndex[0].load (std::memory_order_relaxed), lastTableIndex[1].load (std::memory_order_relaxed) };
+            K::MorphCopies copies;
+            copies.start = builtCopy (positions[(size_t) i0], hint[0], f);
+            bool ready = copies.start != nullptr;
+            if (ready && hasNextStart)
+            {
+                copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f);
+                copies.startFraction = fStart;
+                ready = copies.startNext != nullptr;
+            }
+            if (ready && morphChanged)
+            {
+                const bool endOnStartPair = i1 == i0;
+                const bool endRepeatsStart = endOnStartPair && rendersAgainAlike (hint[0], positions[(size_t) i0], ttStart, increment);
+                const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd
+                                                 && rendersAgainAlike (hint[1], positions[(size_t) i0 + 1], ttStart, increment);
+                copies.end = endRepeatsStart ? copies.start : builtCopy (positions[(size_t) i1], hint[0], f);
+                ready = copies.end != nullptr;
+                if (ready && hasNextEnd)
+                {
+                    copies.endNext = endNextRepeatsStart ? copies.startNext : builtCopy (positions[(size_t) i1 + 1], hint[1], f);
+                    copies.endFraction = fEnd;
+                    ready = copies.endNext != nullptr;
+                }
+            }
+            if (ready)
+            {
+                lastTableIndex[0].store (hint[0], std::memory_order_release);
+                lastTableIndex[1].store (hint[1], std::memory_order_release);
+                oscillator.writeHeldPhases();
+                // 8a as below; a morph that stands weighs no end morph in and needs no weights.
+                float* g = nullptr;
+                if (morphChanged)
+                {
+                    g = ramp->getWritePointer (0);
+                    if (crossfadeLength > 0)
+                    {
+                        const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
+                        const float step = 1.0f / (float) crossfadeLength;
+                        K::crossfadeWeights (g, len, (float) (countAtEnd - len) * step, step);
+                    }
+                    else
+                        K::fill (g, 1.0f, len);
+                }
+                K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
+                                   target.getWritePointer (0, from), target.getWritePointer (1, from));
+                continue;
+            }
         }
 
         // 5. Renders.

@@ -1814,3 +1814,229 @@ void QUOXWavetableKernels::multiply (float* d, float value, int n) noexcept
     for (; i < n; ++i)
         d[i] *= value;
 }
+
+namespace
+{
+// How the end morph of addMorphedSlot finds its reads: none, the start's own (end is start, and
+// endNext startNext or none), or copies of its own.
+enum class EndReads
+{
+    none,
+    start,
+    own
+};
+
+EndReads endReadsOf (const QUOXWavetableKernels::MorphCopies& c) noexcept
+{
+    if (c.end == nullptr)
+        return EndReads::none;
+    if (c.end == c.start && (c.endNext == nullptr || (c.startNext != nullptr && c.endNext == c.startNext)))
+        return EndReads::start;
+    return EndReads::own;
+}
+
+// One sample of addMorphedSlot: each copy's read as its render leaves it in a cleared channel
+// (+0 plus the slot's product), then the floats of addMorphs.
+inline float morphedSlotOne (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                             float phase, float weight) noexcept
+{
+    const float ra = 0.0f + gain * readOne (c.start, phase);
+    float rb = 0.0f;
+    float d = ra;
+    if (c.startNext != nullptr)
+    {
+        rb = 0.0f + gain * readOne (c.startNext, phase);
+        d = sa * ra + c.startFraction * rb;
+    }
+    if (endReads == EndReads::none)
+        return d;
+    float e;
+    if (endReads == EndReads::start)
+        e = c.endNext != nullptr ? ea * ra + c.endFraction * rb : ra;
+    else
+    {
+        const float rc = 0.0f + gain * readOne (c.end, phase);
+        e = c.endNext != nullptr ? ea * rc + c.endFraction * (0.0f + gain * readOne (c.endNext, phase)) : rc;
+    }
+    return d - weight * d + weight * e;
+}
+
+// The same four samples at a time, each lane the read and sums of its sample.
+int addMorphedSlotFour (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                        const float* phase, const float* g, int from, int n, float* left, float* right) noexcept
+{
+    const QUOXSimd zero (0.0f), gv (gain), sav (sa), sbv (c.startFraction), eav (ea), ebv (c.endFraction);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        const QUOXSimd p = QUOXSimd::loadUnaligned (phase + i);
+        const QUOXSimd ra = zero + gv * readFourAt<false> (c.start, p);
+        QUOXSimd rb = zero;
+        QUOXSimd d = ra;
+        if (c.startNext != nullptr)
+        {
+            rb = zero + gv * readFourAt<false> (c.startNext, p);
+            d = sav * ra + sbv * rb;
+        }
+        if (endReads != EndReads::none)
+        {
+            QUOXSimd e = ra;
+            if (endReads == EndReads::start)
+            {
+                if (c.endNext != nullptr)
+                    e = eav * ra + ebv * rb;
+            }
+            else
+            {
+                e = zero + gv * readFourAt<false> (c.end, p);
+                if (c.endNext != nullptr)
+                    e = eav * e + ebv * (zero + gv * readFourAt<false> (c.endNext, p));
+            }
+            const QUOXSimd w = QUOXSimd::loadUnaligned (g + i);
+            d = d - w * d + w * e;
+        }
+        (QUOXSimd::loadUnaligned (left + i) + d).storeUnaligned (left + i);
+        (QUOXSimd::loadUnaligned (right + i) + d).storeUnaligned (right + i);
+    }
+    return i;
+}
+} // namespace
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// Where eight phases read a plain cycle, as readEightAt<false> finds it: the fractions, the pair
+// indices (held below the cycle's last sample) and the lanes that read the last sample.
+struct EightPlaces
+{
+    alignas (32) uint64_t index[4];
+    __m256 fraction;
+    __m256 atEnd;
+};
+
+__attribute__ ((target ("avx2"))) inline void placeEight (__m256 phase, EightPlaces& places) noexcept
+{
+    const __m256 p = _mm256_min_ps (_mm256_max_ps (phase, _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
+    const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
+    const __m256i whole = _mm256_cvttps_epi32 (g);
+    places.fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
+    const __m256i i0 = _mm256_and_si256 (whole, _mm256_set1_epi32 (kMask));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (places.index), _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
+    places.atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
+}
+
+// readEightAt<false> of a cycle at placed phases: the same loads, blends and interpolation.
+__attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cycle, const EightPlaces& places) noexcept
+{
+    const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[0])),
+                                                loadTwoPairs (cycle, places.index[2]), 1);
+    const __m256 pairs1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[1])),
+                                                loadTwoPairs (cycle, places.index[3]), 1);
+    const __m256 left = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m256 right = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m256 a = _mm256_blendv_ps (left, right, places.atEnd);
+    const __m256 b = _mm256_blendv_ps (right, _mm256_set1_ps (cycle[0]), places.atEnd);
+    return _mm256_add_ps (a, _mm256_mul_ps (places.fraction, _mm256_sub_ps (b, a)));
+}
+
+// A copy's read as its render leaves it in a cleared channel: +0 plus the slot's product.
+__attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycle, const EightPlaces& places, __m256 gain) noexcept
+{
+    return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, places)));
+}
+
+// addMorphedSlot eight samples at a time, one loop for each form of the morph.
+template <bool hasStartNext, EndReads endReads, bool hasEndNext>
+__attribute__ ((target ("avx2"))) int addMorphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, float sa, float ea, float gain,
+                                                           const float* phase, const float* g, int n, float* left,
+                                                           float* right) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), gv = _mm256_set1_ps (gain);
+    const __m256 sav = _mm256_set1_ps (sa), sbv = _mm256_set1_ps (c.startFraction), eav = _mm256_set1_ps (ea),
+                 ebv = _mm256_set1_ps (c.endFraction);
+    const float* const start = c.start;
+    const float* const startNext = c.startNext;
+    const float* const end = c.end;
+    const float* const endNext = c.endNext;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        EightPlaces places;
+        placeEight (_mm256_loadu_ps (phase + i), places);
+        const __m256 ra = renderedEight (start, places, gv);
+        __m256 d = ra;
+        __m256 rb = zero;
+        if constexpr (hasStartNext)
+        {
+            rb = renderedEight (startNext, places, gv);
+            d = _mm256_add_ps (_mm256_mul_ps (sav, ra), _mm256_mul_ps (sbv, rb));
+        }
+        if constexpr (endReads != EndReads::none)
+        {
+            __m256 e = ra;
+            if constexpr (endReads == EndReads::start)
+            {
+                if constexpr (hasEndNext)
+                    e = _mm256_add_ps (_mm256_mul_ps (eav, ra), _mm256_mul_ps (ebv, rb));
+            }
+            else
+            {
+                e = renderedEight (end, places, gv);
+                if constexpr (hasEndNext)
+                    e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (endNext, places, gv)));
+            }
+            const __m256 w = _mm256_loadu_ps (g + i);
+            d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (w, d)), _mm256_mul_ps (w, e));
+        }
+        _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), d));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), d));
+    }
+    return i;
+}
+
+int addMorphedSlotWide (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                        const float* phase, const float* g, int n, float* left, float* right) noexcept
+{
+    const bool startNext = c.startNext != nullptr, endNext = c.endNext != nullptr;
+    switch (endReads)
+    {
+        case EndReads::none:
+            return startNext ? addMorphedSlotEight<true, EndReads::none, false> (c, sa, ea, gain, phase, g, n, left, right)
+                             : addMorphedSlotEight<false, EndReads::none, false> (c, sa, ea, gain, phase, g, n, left, right);
+        case EndReads::start:
+            if (! startNext)
+                return addMorphedSlotEight<false, EndReads::start, false> (c, sa, ea, gain, phase, g, n, left, right);
+            return endNext ? addMorphedSlotEight<true, EndReads::start, true> (c, sa, ea, gain, phase, g, n, left, right)
+                           : addMorphedSlotEight<true, EndReads::start, false> (c, sa, ea, gain, phase, g, n, left, right);
+        case EndReads::own:
+            break;
+    }
+    if (startNext)
+        return endNext ? addMorphedSlotEight<true, EndReads::own, true> (c, sa, ea, gain, phase, g, n, left, right)
+                       : addMorphedSlotEight<true, EndReads::own, false> (c, sa, ea, gain, phase, g, n, left, right);
+    return endNext ? addMorphedSlotEight<false, EndReads::own, true> (c, sa, ea, gain, phase, g, n, left, right)
+                   : addMorphedSlotEight<false, EndReads::own, false> (c, sa, ea, gain, phase, g, n, left, right);
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::addMorphedSlot (const MorphCopies& copies, const float* phase, float gain, const float* g, int n,
+                                           float* left, float* right) noexcept
+{
+    if (copies.start == nullptr || n <= 0)
+        return;
+    const EndReads endReads = endReadsOf (copies);
+    const float sa = 1.0f - copies.startFraction, ea = 1.0f - copies.endFraction;
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = addMorphedSlotWide (copies, endReads, sa, ea, gain, phase, g, n, left, right);
+#endif
+    i = addMorphedSlotFour (copies, endReads, sa, ea, gain, phase, g, i, n, left, right);
+    for (; i < n; ++i)
+    {
+        const float d = morphedSlotOne (copies, endReads, sa, ea, gain, phase[i], endReads == EndReads::none ? 0.0f : g[i]);
+        left[i] += d;
+        right[i] += d;
+    }
+}
