@@ -925,11 +925,34 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
     return (int) std::min<int64_t> (last + 1, (int64_t) limit);
 }
 
+#if QUOX_WAVETABLE_AVX2
+// The first whole groups of eight of a progression's values; returns how many it wrote.
+__attribute__ ((target ("avx2"))) int writeProgressionEight (float* out, uint32_t bits, uint32_t stride, int count) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i v = _mm256_add_epi32 (_mm256_set1_epi32 ((int) bits), _mm256_mullo_epi32 (lanes, _mm256_set1_epi32 ((int) stride)));
+    const __m256i eight = _mm256_set1_epi32 ((int) (stride * 8u));
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + k), v);
+        v = _mm256_add_epi32 (v, eight);
+    }
+    return k;
+}
+#endif
+
 // Writes the progression's count values from bits on; returns the bits reached after count
-// steps inside the power of two, or those of its last value when the next step leaves it.
+// steps inside the power of two, or those of its last value when the next step leaves it. The
+// values are whole numbers of bits, the same however many are worked out at once.
 uint32_t writeProgression (float* out, uint32_t bits, uint32_t stride, int count, int64_t last) noexcept
 {
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (count >= 8 && quoxcpu::runsAvx2())
+        k = writeProgressionEight (out, bits, stride, count);
+#endif
+    for (; k < count; ++k)
     {
         const uint32_t v = bits + (uint32_t) k * stride;
         std::memcpy (out + k, &v, sizeof (v));
@@ -1945,51 +1968,70 @@ __attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycl
     return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, places)));
 }
 
-// addMorphedSlot eight samples at a time, one loop for each form of the morph.
+// Eight samples of addMorphedSlot from the phases given (g read where the morph has an end).
+template <bool hasStartNext, EndReads endReads, bool hasEndNext>
+__attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, __m256 sav, __m256 sbv,
+                                                                   __m256 eav, __m256 ebv, __m256 gv, __m256 phase, __m256 w) noexcept
+{
+    EightPlaces places;
+    placeEight (phase, places);
+    const __m256 ra = renderedEight (c.start, places, gv);
+    __m256 d = ra;
+    __m256 rb = _mm256_setzero_ps();
+    if constexpr (hasStartNext)
+    {
+        rb = renderedEight (c.startNext, places, gv);
+        d = _mm256_add_ps (_mm256_mul_ps (sav, ra), _mm256_mul_ps (sbv, rb));
+    }
+    if constexpr (endReads != EndReads::none)
+    {
+        __m256 e = ra;
+        if constexpr (endReads == EndReads::start)
+        {
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, ra), _mm256_mul_ps (ebv, rb));
+        }
+        else
+        {
+            e = renderedEight (c.end, places, gv);
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (c.endNext, places, gv)));
+        }
+        d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (w, d)), _mm256_mul_ps (w, e));
+    }
+    return d;
+}
+
+// addMorphedSlot eight samples at a time, one loop for each form of the morph. The last few
+// samples are a group of their own, loaded and stored through a mask: each lane is its sample's
+// read and sums whatever group it falls in, and the masked lanes touch no memory.
 template <bool hasStartNext, EndReads endReads, bool hasEndNext>
 __attribute__ ((target ("avx2"))) int addMorphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, float sa, float ea, float gain,
                                                            const float* phase, const float* g, int n, float* left,
                                                            float* right) noexcept
 {
-    const __m256 zero = _mm256_setzero_ps(), gv = _mm256_set1_ps (gain);
+    const __m256 gv = _mm256_set1_ps (gain);
     const __m256 sav = _mm256_set1_ps (sa), sbv = _mm256_set1_ps (c.startFraction), eav = _mm256_set1_ps (ea),
                  ebv = _mm256_set1_ps (c.endFraction);
-    const float* const start = c.start;
-    const float* const startNext = c.startNext;
-    const float* const end = c.end;
-    const float* const endNext = c.endNext;
+    constexpr bool weighs = endReads != EndReads::none;
+    // A copy of the copies in locals: a store into a channel could otherwise be one into them.
+    const QUOXWavetableKernels::MorphCopies copies = c;
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        EightPlaces places;
-        placeEight (_mm256_loadu_ps (phase + i), places);
-        const __m256 ra = renderedEight (start, places, gv);
-        __m256 d = ra;
-        __m256 rb = zero;
-        if constexpr (hasStartNext)
-        {
-            rb = renderedEight (startNext, places, gv);
-            d = _mm256_add_ps (_mm256_mul_ps (sav, ra), _mm256_mul_ps (sbv, rb));
-        }
-        if constexpr (endReads != EndReads::none)
-        {
-            __m256 e = ra;
-            if constexpr (endReads == EndReads::start)
-            {
-                if constexpr (hasEndNext)
-                    e = _mm256_add_ps (_mm256_mul_ps (eav, ra), _mm256_mul_ps (ebv, rb));
-            }
-            else
-            {
-                e = renderedEight (end, places, gv);
-                if constexpr (hasEndNext)
-                    e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (endNext, places, gv)));
-            }
-            const __m256 w = _mm256_loadu_ps (g + i);
-            d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (w, d)), _mm256_mul_ps (w, e));
-        }
+        const __m256 w = weighs ? _mm256_loadu_ps (g + i) : _mm256_setzero_ps();
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, _mm256_loadu_ps (phase + i), w);
         _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), d));
         _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), d));
+    }
+    if (i < n)
+    {
+        const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 w = weighs ? _mm256_maskload_ps (g + i, mask) : _mm256_setzero_ps();
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, _mm256_maskload_ps (phase + i, mask), w);
+        _mm256_maskstore_ps (left + i, mask, _mm256_add_ps (_mm256_maskload_ps (left + i, mask), d));
+        _mm256_maskstore_ps (right + i, mask, _mm256_add_ps (_mm256_maskload_ps (right + i, mask), d));
+        i = n;
     }
     return i;
 }
