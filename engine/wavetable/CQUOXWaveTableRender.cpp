@@ -473,6 +473,30 @@ bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscill
     return true;
 }
 
+const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, int len) noexcept
+{
+    float* g = scratchBuffers[kGainRamp]->getWritePointer (0);
+    if (crossfadeLength <= 0)
+    {
+        K::fill (g, 1.0f, len);
+        m_rampCount = 0;
+        return g;
+    }
+    const float step = 1.0f / (float) crossfadeLength;
+    const float start = (float) (countAtEnd - len) * step;
+    uint32_t startBits, stepBits;
+    std::memcpy (&startBits, &start, sizeof (startBits));
+    std::memcpy (&stepBits, &step, sizeof (stepBits));
+    // The weights of a run are the first ones of a longer run from the same start by the same step.
+    if (len <= m_rampCount && startBits == m_rampStartBits && stepBits == m_rampStepBits)
+        return g;
+    K::crossfadeWeights (g, len, start, step);
+    m_rampStartBits = startBits;
+    m_rampStepBits = stepBits;
+    m_rampCount = len;
+    return g;
+}
+
 bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                                      int startSample, int numSamples, float morph, float transformValue, bool invert,
                                      int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
@@ -573,7 +597,6 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 
     // 3. Work buffers are prepared ahead; a longer render runs in pieces instead of allocating.
     const int capacity = getRenderCapacity();
-    auto* ramp = scratchBuffers[kGainRamp];
     auto buffer = [this] (int first, int i) -> juce::AudioBuffer<float>& { return *scratchBuffers[first + i]; };
 
     for (int offset = 0; offset < numSamples; offset += capacity)
@@ -629,19 +652,7 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
                 lastTableIndex[1].store (hint[1], std::memory_order_release);
                 oscillator.writeHeldPhases();
                 // 8a as below; a morph that stands weighs no end morph in and needs no weights.
-                float* g = nullptr;
-                if (morphChanged)
-                {
-                    g = ramp->getWritePointer (0);
-                    if (crossfadeLength > 0)
-                    {
-                        const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
-                        const float step = 1.0f / (float) crossfadeLength;
-                        K::crossfadeWeights (g, len, (float) (countAtEnd - len) * step, step);
-                    }
-                    else
-                        K::fill (g, 1.0f, len);
-                }
+                const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len) : nullptr;
                 K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
                                    target.getWritePointer (0, from), target.getWritePointer (1, from));
                 continue;
@@ -690,17 +701,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 
         // 8a. The weight of the new state per sample: (count - numSamples + i) / length, held in
         // 0 .. 1, where count is the cross-fade position reached at the end of this render.
-        float* g = ramp->getWritePointer (0);
-        if ((morphChanged || transformChanged) && crossfadeLength > 0)
-        {
-            const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
-            const float step = 1.0f / (float) crossfadeLength;
-            K::crossfadeWeights (g, len, (float) (countAtEnd - len) * step, step);
-        }
-        else
-        {
-            K::fill (g, 1.0f, len);
-        }
+        const float* g = pieceWeights (morphChanged || transformChanged ? crossfadeLength : 0,
+                                       crossfadeCount - (numSamples - (offset + len)), len);
 
         auto mixPair = [&] (int lower, int lowerNext, bool hasNext, float fraction, int mixIndex, int mixNextIndex)
         {

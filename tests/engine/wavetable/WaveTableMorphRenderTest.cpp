@@ -255,6 +255,20 @@ TEST_F (WaveTableMorphRender, ChangesBetweenCallsPlayAsTheSteps)
         EXPECT_EQ (std::memcmp (held[0].data(), held[1].data(), sizeof (float) * (size_t) n), 0) << "held pitch over " << n;
     }
 
+    // The weights of a fade, a render without one, and the same fade again; then the same fade
+    // over fewer samples after a preparation for shorter renders, which clears the work buffers.
+    auto expectFade = [&] (const char* step, int n, int fadeLength) {
+        setPhases (n, 0.005f);
+        EXPECT_TRUE (rendersAsItsSteps (*table, *twin, 0.30f, 0.34f, n, fadeLength, n, false)) << step;
+    };
+    expectFade ("a fade", kN, 61);
+    expectFade ("no fade", kN, 0);
+    expectFade ("the fade again", kN, 61);
+    expectFade ("the fade again, shorter", 13, 61);
+    for (auto* t : { table.get(), twin.get() })
+        t->prepareToPlay (32);
+    expectFade ("the fade after a preparation", 32, 61);
+
     // Prepared for renders of 16: a call of 64 runs in four pieces.
     for (auto* t : { table.get(), twin.get() })
         t->prepareToPlay (16);
