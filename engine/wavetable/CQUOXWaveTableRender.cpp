@@ -16,6 +16,7 @@ namespace
 using K = QUOXWavetableKernels;
 
 constexpr int kGainRamp = 7;
+constexpr int kRampSpare = 8;
 constexpr int kFirstRender = 8;
 constexpr int kFirstMix = 16;
 constexpr float kCentreGain = 0.707f;
@@ -117,7 +118,9 @@ bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformT
 // The copy a render of the position at pitch f (finite, not negative) reads where it builds,
 // transforms and archives nothing: the one copyForPitch finds from the search hint, which moves
 // to it. Null, with the hint kept, where the render would have to do more (or has nothing).
-const float* builtCopy (const WaveTablePosition& position, int& hint, float f) noexcept
+// suits (where given) tells whether the copy suits the pitch, which with the rest makes it one
+// rendersAgainAlike knows for a render of no transform.
+const float* builtCopy (const WaveTablePosition& position, int& hint, float f, bool* suits = nullptr) noexcept
 {
     const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
     if (count <= 0)
@@ -127,6 +130,8 @@ const float* builtCopy (const WaveTablePosition& position, int& hint, float f) n
     if (e.needsBuild.load() != 0 || e.wtfxType != 0 || e.samples.size() < (size_t) CQUOXWaveTable::kCycleLength)
         return nullptr;
     hint = t;
+    if (suits != nullptr)
+        *suits = e.minFrequency < f && f <= e.maxFrequency;
     return e.samples.data();
 }
 
@@ -490,10 +495,13 @@ const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, 
     // The weights of a run are the first ones of a longer run from the same start by the same step.
     if (len <= m_rampCount && startBits == m_rampStartBits && stepBits == m_rampStepBits)
         return g;
-    K::crossfadeWeights (g, len, start, step);
+    // A few more than asked for: the next cycle of a voice, which starts its fade alike, may be a
+    // sample or two longer than this one.
+    const int count = std::max (len, std::min (len + kRampSpare, scratchBuffers[kGainRamp]->getNumSamples()));
+    K::crossfadeWeights (g, count, start, step);
     m_rampStartBits = startBits;
     m_rampStepBits = stepBits;
-    m_rampCount = len;
+    m_rampCount = count;
     return g;
 }
 
@@ -623,20 +631,22 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
             // The search hints as the renders below move them, stored only once every copy is found.
             int hint[2] = { lastTableIndex[0].load (std::memory_order_relaxed), lastTableIndex[1].load (std::memory_order_relaxed) };
             K::MorphCopies copies;
-            copies.start = builtCopy (positions[(size_t) i0], hint[0], f);
+            // Whether the start's copies suit the pitch: with what builtCopy checks, what
+            // rendersAgainAlike asks of them below.
+            bool startSuits = false, startNextSuits = false;
+            copies.start = builtCopy (positions[(size_t) i0], hint[0], f, &startSuits);
             bool ready = copies.start != nullptr;
             if (ready && hasNextStart)
             {
-                copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f);
+                copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f, &startNextSuits);
                 copies.startFraction = fStart;
                 ready = copies.startNext != nullptr;
             }
             if (ready && morphChanged)
             {
                 const bool endOnStartPair = i1 == i0;
-                const bool endRepeatsStart = endOnStartPair && rendersAgainAlike (hint[0], positions[(size_t) i0], ttStart, increment);
-                const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd
-                                                 && rendersAgainAlike (hint[1], positions[(size_t) i0 + 1], ttStart, increment);
+                const bool endRepeatsStart = endOnStartPair && startSuits;
+                const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd && startNextSuits;
                 copies.end = endRepeatsStart ? copies.start : builtCopy (positions[(size_t) i1], hint[0], f);
                 ready = copies.end != nullptr;
                 if (ready && hasNextEnd)

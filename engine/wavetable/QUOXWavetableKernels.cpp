@@ -1948,8 +1948,9 @@ __attribute__ ((target ("avx2"))) inline void placeEight (__m256 phase, EightPla
     places.atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
 }
 
-// readEightAt<false> of a cycle at placed phases: the same loads, blends and interpolation.
-__attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cycle, const EightPlaces& places) noexcept
+// readEightAt<false> of a cycle at placed phases (first its sample 0 in every lane): the same
+// loads, blends and interpolation.
+__attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cycle, __m256 first, const EightPlaces& places) noexcept
 {
     const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[0])),
                                                 loadTwoPairs (cycle, places.index[2]), 1);
@@ -1958,29 +1959,37 @@ __attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cy
     const __m256 left = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
     const __m256 right = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
     const __m256 a = _mm256_blendv_ps (left, right, places.atEnd);
-    const __m256 b = _mm256_blendv_ps (right, _mm256_set1_ps (cycle[0]), places.atEnd);
+    const __m256 b = _mm256_blendv_ps (right, first, places.atEnd);
     return _mm256_add_ps (a, _mm256_mul_ps (places.fraction, _mm256_sub_ps (b, a)));
 }
 
 // A copy's read as its render leaves it in a cleared channel: +0 plus the slot's product.
-__attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycle, const EightPlaces& places, __m256 gain) noexcept
+__attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycle, __m256 first, const EightPlaces& places,
+                                                                __m256 gain) noexcept
 {
-    return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, places)));
+    return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, first, places)));
 }
+
+// Sample 0 of each copy of a morph in every lane, as readEightAt takes it, read once for a pass.
+struct FirstSamples
+{
+    __m256 start, startNext, end, endNext;
+};
 
 // Eight samples of addMorphedSlot from the phases given (g read where the morph has an end).
 template <bool hasStartNext, EndReads endReads, bool hasEndNext>
 __attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, __m256 sav, __m256 sbv,
-                                                                   __m256 eav, __m256 ebv, __m256 gv, __m256 phase, __m256 w) noexcept
+                                                                   __m256 eav, __m256 ebv, __m256 gv, const FirstSamples& first,
+                                                                   __m256 phase, __m256 w) noexcept
 {
     EightPlaces places;
     placeEight (phase, places);
-    const __m256 ra = renderedEight (c.start, places, gv);
+    const __m256 ra = renderedEight (c.start, first.start, places, gv);
     __m256 d = ra;
     __m256 rb = _mm256_setzero_ps();
     if constexpr (hasStartNext)
     {
-        rb = renderedEight (c.startNext, places, gv);
+        rb = renderedEight (c.startNext, first.startNext, places, gv);
         d = _mm256_add_ps (_mm256_mul_ps (sav, ra), _mm256_mul_ps (sbv, rb));
     }
     if constexpr (endReads != EndReads::none)
@@ -1993,9 +2002,9 @@ __attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWave
         }
         else
         {
-            e = renderedEight (c.end, places, gv);
+            e = renderedEight (c.end, first.end, places, gv);
             if constexpr (hasEndNext)
-                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (c.endNext, places, gv)));
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (c.endNext, first.endNext, places, gv)));
         }
         d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (w, d)), _mm256_mul_ps (w, e));
     }
@@ -2016,11 +2025,17 @@ __attribute__ ((target ("avx2"))) int addMorphedSlotEight (const QUOXWavetableKe
     constexpr bool weighs = endReads != EndReads::none;
     // A copy of the copies in locals: a store into a channel could otherwise be one into them.
     const QUOXWavetableKernels::MorphCopies copies = c;
+    auto firstOf = [] (const float* cycle) { return cycle != nullptr ? cycle[0] : 0.0f; };
+    FirstSamples first;
+    first.start = _mm256_set1_ps (c.start[0]);
+    first.startNext = _mm256_set1_ps (firstOf (c.startNext));
+    first.end = _mm256_set1_ps (firstOf (c.end));
+    first.endNext = _mm256_set1_ps (firstOf (c.endNext));
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
         const __m256 w = weighs ? _mm256_loadu_ps (g + i) : _mm256_setzero_ps();
-        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, _mm256_loadu_ps (phase + i), w);
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, first, _mm256_loadu_ps (phase + i), w);
         _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), d));
         _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), d));
     }
@@ -2028,7 +2043,7 @@ __attribute__ ((target ("avx2"))) int addMorphedSlotEight (const QUOXWavetableKe
     {
         const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
         const __m256 w = weighs ? _mm256_maskload_ps (g + i, mask) : _mm256_setzero_ps();
-        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, _mm256_maskload_ps (phase + i, mask), w);
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, first, _mm256_maskload_ps (phase + i, mask), w);
         _mm256_maskstore_ps (left + i, mask, _mm256_add_ps (_mm256_maskload_ps (left + i, mask), d));
         _mm256_maskstore_ps (right + i, mask, _mm256_add_ps (_mm256_maskload_ps (right + i, mask), d));
         i = n;
@@ -2071,8 +2086,12 @@ void QUOXWavetableKernels::addMorphedSlot (const MorphCopies& copies, const floa
     const float sa = 1.0f - copies.startFraction, ea = 1.0f - copies.endFraction;
     int i = 0;
 #if QUOX_WAVETABLE_AVX2
+    // The eight-lane form ends in a masked group: it leaves nothing over.
     if (quoxcpu::runsAvx2())
-        i = addMorphedSlotWide (copies, endReads, sa, ea, gain, phase, g, n, left, right);
+    {
+        addMorphedSlotWide (copies, endReads, sa, ea, gain, phase, g, n, left, right);
+        return;
+    }
 #endif
     i = addMorphedSlotFour (copies, endReads, sa, ea, gain, phase, g, i, n, left, right);
     for (; i < n; ++i)
