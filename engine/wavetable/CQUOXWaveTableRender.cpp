@@ -197,9 +197,15 @@ bool CQUOXWaveTable::rendersOneCopy (int neighbour, int position, int transformT
     const int count = std::min (p.numWaveTableFreqs, (int) p.waveTableFreqs.size());
     if (count <= 0 || p.needsRegeneration.load())
         return false;
+    if (transformType != 0)
+        return false;
     const float f = QUOXWavetableKernels::isFinite (firstIncrement) ? std::abs (firstIncrement) : 0.0f;
+    const float later = QUOXWavetableKernels::isFinite (laterIncrement) ? std::abs (laterIncrement) : 0.0f;
     const int t = copyForPitch (p, count, lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), f);
-    return rendersAgainAlike (t, p, transformType, firstIncrement) && rendersAgainAlike (t, p, transformType, laterIncrement);
+    // rendersAgainAlike of the copy at both pitches, its checks of the copy made once.
+    const auto& e = p.waveTableFreqs[(size_t) t];
+    return e.minFrequency < f && f <= e.maxFrequency && e.minFrequency < later && later <= e.maxFrequency && e.needsBuild.load() == 0
+           && e.wtfxType == 0 && e.samples.size() >= (size_t) kCycleLength;
 }
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
