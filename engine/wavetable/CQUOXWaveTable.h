@@ -247,6 +247,12 @@ private:
     [[gnu::noinline]] bool prepareCopy (WaveTablePosition& position, int t, bool needsBuild, int type, float transformValue, float f,
                       int frequencyMode, bool archive, bool* changed);
 
+    // The gain ramp's weights for a render piece of len samples whose cross-fade reaches countAtEnd
+    // at its end: crossfadeWeights from (countAtEnd - len) / crossfadeLength by 1 / crossfadeLength,
+    // or all 1 without a fade (crossfadeLength 0 or less). Weights the ramp already holds (the same
+    // start and step as bits, as many or more of them) are not written again.
+    const float* pieceWeights (int crossfadeLength, int countAtEnd, int len) noexcept;
+
     CQUOXFft& fft() const;
     bool hasPosition (int position) const;
     void renumberPositions();
@@ -269,6 +275,12 @@ private:
     // (a buffer that shrinks keeps its memory, so the value before holds as well): a render reads
     // one number instead of asking twenty buffers on as many cache lines.
     std::atomic<int> m_renderCapacity { 1 };
+    // What the gain ramp holds: m_rampCount weights of crossfadeWeights from the start by the step
+    // whose bits these are (none where the count is 0). Only pieceWeights writes the ramp, and a
+    // preparation, which may clear or move it, empties this.
+    uint32_t m_rampStartBits = 0;
+    uint32_t m_rampStepBits = 0;
+    int m_rampCount = 0;
     int m_numSpareCacheEntries = 0;
     std::uint64_t m_cacheClock = 0;
 };

@@ -16,6 +16,7 @@ namespace
 using K = QUOXWavetableKernels;
 
 constexpr int kGainRamp = 7;
+constexpr int kRampSpare = 8;
 constexpr int kFirstRender = 8;
 constexpr int kFirstMix = 16;
 constexpr float kCentreGain = 0.707f;
@@ -114,6 +115,36 @@ bool rendersAgainAlike (int t, const WaveTablePosition& position, int transformT
            && e.samples.size() >= (size_t) CQUOXWaveTable::kCycleLength;
 }
 
+// The copy a render of the position at pitch f (finite, not negative) reads where it builds,
+// transforms and archives nothing: the one copyForPitch finds from the search hint, which moves
+// to it. Null, with the hint kept, where the render would have to do more (or has nothing).
+// suits (where given) tells whether the copy suits the pitch, which with the rest makes it one
+// rendersAgainAlike knows for a render of no transform.
+const float* builtCopy (const WaveTablePosition& position, int& hint, float f, bool* suits = nullptr) noexcept
+{
+    const int count = std::min (position.numWaveTableFreqs, (int) position.waveTableFreqs.size());
+    if (count <= 0)
+        return nullptr;
+    const int t = copyForPitch (position, count, hint, f);
+    const auto& e = position.waveTableFreqs[(size_t) t];
+    if (e.needsBuild.load() != 0 || e.wtfxType != 0 || e.samples.size() < (size_t) CQUOXWaveTable::kCycleLength)
+        return nullptr;
+    hint = t;
+    if (suits != nullptr)
+        *suits = e.minFrequency < f && f <= e.maxFrequency;
+    return e.samples.data();
+}
+
+// Whether a render of the slots over [startSample, startSample + numSamples) works a held pitch's
+// few phases out where it reads them, leaving the phase buffers unwritten.
+bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples) noexcept
+{
+    const auto& run = oscillator.heldPhases;
+    return run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
+           && numOscillators <= run.numSlots && startSample >= run.startSample
+           && startSample + numSamples <= run.startSample + run.numSamples;
+}
+
 // The slots of a render whose reads repay a wrapped copy of the cycle (readsRepayWrappedCycle).
 [[gnu::noinline]] void addWrappedSlots (const float* cycle, CQUOXOscillator& oscillator, int numOscillators, int startSample,
                                         int numSamples, bool centreFirst, bool invert, float* left, float* right) noexcept
@@ -166,9 +197,15 @@ bool CQUOXWaveTable::rendersOneCopy (int neighbour, int position, int transformT
     const int count = std::min (p.numWaveTableFreqs, (int) p.waveTableFreqs.size());
     if (count <= 0 || p.needsRegeneration.load())
         return false;
+    if (transformType != 0)
+        return false;
     const float f = QUOXWavetableKernels::isFinite (firstIncrement) ? std::abs (firstIncrement) : 0.0f;
+    const float later = QUOXWavetableKernels::isFinite (laterIncrement) ? std::abs (laterIncrement) : 0.0f;
     const int t = copyForPitch (p, count, lastTableIndex[neighbour != 0 ? 1 : 0].load (std::memory_order_relaxed), f);
-    return rendersAgainAlike (t, p, transformType, firstIncrement) && rendersAgainAlike (t, p, transformType, laterIncrement);
+    // rendersAgainAlike of the copy at both pitches, its checks of the copy made once.
+    const auto& e = p.waveTableFreqs[(size_t) t];
+    return e.minFrequency < f && f <= e.maxFrequency && e.minFrequency < later && later <= e.maxFrequency && e.needsBuild.load() == 0
+           && e.wtfxType == 0 && e.samples.size() >= (size_t) kCycleLength;
 }
 
 int CQUOXWaveTable::getRenderCapacity() const noexcept
@@ -363,9 +400,7 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
     // a pass of their own that keeps the reads' loop short.
     K::SlotPhases slotPhases;
     const auto& run = oscillator.heldPhases;
-    if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
-        && numOscillators <= run.numSlots
-        && startSample >= run.startSample && startSample + numSamples <= run.startSample + run.numSamples)
+    if (readsHeldRunUnwritten (oscillator, numOscillators, startSample, numSamples))
     {
         slotPhases.start = run.start;
         slotPhases.increment = run.increment;
@@ -447,6 +482,33 @@ bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscill
     renderHeldPosition (*position, oscillator, numOscillators, target, startSample, numSamples, invert, frequencyMode, voice,
                         changed);
     return true;
+}
+
+const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, int len) noexcept
+{
+    float* g = scratchBuffers[kGainRamp]->getWritePointer (0);
+    if (crossfadeLength <= 0)
+    {
+        K::fill (g, 1.0f, len);
+        m_rampCount = 0;
+        return g;
+    }
+    const float step = 1.0f / (float) crossfadeLength;
+    const float start = (float) (countAtEnd - len) * step;
+    uint32_t startBits, stepBits;
+    std::memcpy (&startBits, &start, sizeof (startBits));
+    std::memcpy (&stepBits, &step, sizeof (stepBits));
+    // The weights of a run are the first ones of a longer run from the same start by the same step.
+    if (len <= m_rampCount && startBits == m_rampStartBits && stepBits == m_rampStepBits)
+        return g;
+    // A few more than asked for: the next cycle of a voice, which starts its fade alike, may be a
+    // sample or two longer than this one.
+    const int count = std::max (len, std::min (len + kRampSpare, scratchBuffers[kGainRamp]->getNumSamples()));
+    K::crossfadeWeights (g, count, start, step);
+    m_rampStartBits = startBits;
+    m_rampStepBits = stepBits;
+    m_rampCount = count;
+    return g;
 }
 
 bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
@@ -549,7 +611,6 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 
     // 3. Work buffers are prepared ahead; a longer render runs in pieces instead of allocating.
     const int capacity = getRenderCapacity();
-    auto* ramp = scratchBuffers[kGainRamp];
     auto buffer = [this] (int first, int i) -> juce::AudioBuffer<float>& { return *scratchBuffers[first + i]; };
 
     for (int offset = 0; offset < numSamples; offset += capacity)
@@ -564,6 +625,54 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
                                   invert, frequencyMode, ttStart, true, changed, true, from))
                 return false;
             continue;
+        }
+
+        // One slot of no transform whose copies are all built for it: its renders and their mixing
+        // in one pass straight into the target, each sample the floats of the steps below.
+        if (numOscillators == 1 && ! transformChanged && ttStart == 0 && ! K::readsRepayWrappedCycle (len)
+            && ! readsHeldRunUnwritten (oscillator, numOscillators, from, len))
+        {
+            const float increment = oscillator.incrementBufferData[0][from];
+            const float f = K::isFinite (increment) ? std::abs (increment) : 0.0f;
+            // The search hints as the renders below move them, stored only once every copy is found.
+            int hint[2] = { lastTableIndex[0].load (std::memory_order_relaxed), lastTableIndex[1].load (std::memory_order_relaxed) };
+            K::MorphCopies copies;
+            // Whether the start's copies suit the pitch: with what builtCopy checks, what
+            // rendersAgainAlike asks of them below.
+            bool startSuits = false, startNextSuits = false;
+            copies.start = builtCopy (positions[(size_t) i0], hint[0], f, &startSuits);
+            bool ready = copies.start != nullptr;
+            if (ready && hasNextStart)
+            {
+                copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f, &startNextSuits);
+                copies.startFraction = fStart;
+                ready = copies.startNext != nullptr;
+            }
+            if (ready && morphChanged)
+            {
+                const bool endOnStartPair = i1 == i0;
+                const bool endRepeatsStart = endOnStartPair && startSuits;
+                const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd && startNextSuits;
+                copies.end = endRepeatsStart ? copies.start : builtCopy (positions[(size_t) i1], hint[0], f);
+                ready = copies.end != nullptr;
+                if (ready && hasNextEnd)
+                {
+                    copies.endNext = endNextRepeatsStart ? copies.startNext : builtCopy (positions[(size_t) i1 + 1], hint[1], f);
+                    copies.endFraction = fEnd;
+                    ready = copies.endNext != nullptr;
+                }
+            }
+            if (ready)
+            {
+                lastTableIndex[0].store (hint[0], std::memory_order_release);
+                lastTableIndex[1].store (hint[1], std::memory_order_release);
+                oscillator.writeHeldPhases();
+                // 8a as below; a morph that stands weighs no end morph in and needs no weights.
+                const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len) : nullptr;
+                K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
+                                   target.getWritePointer (0, from), target.getWritePointer (1, from));
+                continue;
+            }
         }
 
         // 5. Renders.
@@ -608,17 +717,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
 
         // 8a. The weight of the new state per sample: (count - numSamples + i) / length, held in
         // 0 .. 1, where count is the cross-fade position reached at the end of this render.
-        float* g = ramp->getWritePointer (0);
-        if ((morphChanged || transformChanged) && crossfadeLength > 0)
-        {
-            const int countAtEnd = crossfadeCount - (numSamples - (offset + len));
-            const float step = 1.0f / (float) crossfadeLength;
-            K::crossfadeWeights (g, len, (float) (countAtEnd - len) * step, step);
-        }
-        else
-        {
-            K::fill (g, 1.0f, len);
-        }
+        const float* g = pieceWeights (morphChanged || transformChanged ? crossfadeLength : 0,
+                                       crossfadeCount - (numSamples - (offset + len)), len);
 
         auto mixPair = [&] (int lower, int lowerNext, bool hasNext, float fraction, int mixIndex, int mixNextIndex)
         {

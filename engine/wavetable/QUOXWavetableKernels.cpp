@@ -925,11 +925,34 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
     return (int) std::min<int64_t> (last + 1, (int64_t) limit);
 }
 
+#if QUOX_WAVETABLE_AVX2
+// The first whole groups of eight of a progression's values; returns how many it wrote.
+__attribute__ ((target ("avx2"))) int writeProgressionEight (float* out, uint32_t bits, uint32_t stride, int count) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i v = _mm256_add_epi32 (_mm256_set1_epi32 ((int) bits), _mm256_mullo_epi32 (lanes, _mm256_set1_epi32 ((int) stride)));
+    const __m256i eight = _mm256_set1_epi32 ((int) (stride * 8u));
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + k), v);
+        v = _mm256_add_epi32 (v, eight);
+    }
+    return k;
+}
+#endif
+
 // Writes the progression's count values from bits on; returns the bits reached after count
-// steps inside the power of two, or those of its last value when the next step leaves it.
+// steps inside the power of two, or those of its last value when the next step leaves it. The
+// values are whole numbers of bits, the same however many are worked out at once.
 uint32_t writeProgression (float* out, uint32_t bits, uint32_t stride, int count, int64_t last) noexcept
 {
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (count >= 8 && quoxcpu::runsAvx2())
+        k = writeProgressionEight (out, bits, stride, count);
+#endif
+    for (; k < count; ++k)
     {
         const uint32_t v = bits + (uint32_t) k * stride;
         std::memcpy (out + k, &v, sizeof (v));
@@ -1813,4 +1836,268 @@ void QUOXWavetableKernels::multiply (float* d, float value, int n) noexcept
         (QUOXSimd::loadUnaligned (d + i) * v).storeUnaligned (d + i);
     for (; i < n; ++i)
         d[i] *= value;
+}
+
+namespace
+{
+// How the end morph of addMorphedSlot finds its reads: none, the start's own (end is start, and
+// endNext startNext or none), or copies of its own.
+enum class EndReads
+{
+    none,
+    start,
+    own
+};
+
+EndReads endReadsOf (const QUOXWavetableKernels::MorphCopies& c) noexcept
+{
+    if (c.end == nullptr)
+        return EndReads::none;
+    if (c.end == c.start && (c.endNext == nullptr || (c.startNext != nullptr && c.endNext == c.startNext)))
+        return EndReads::start;
+    return EndReads::own;
+}
+
+// One sample of addMorphedSlot: each copy's read as its render leaves it in a cleared channel
+// (+0 plus the slot's product), then the floats of addMorphs.
+inline float morphedSlotOne (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                             float phase, float weight) noexcept
+{
+    const float ra = 0.0f + gain * readOne (c.start, phase);
+    float rb = 0.0f;
+    float d = ra;
+    if (c.startNext != nullptr)
+    {
+        rb = 0.0f + gain * readOne (c.startNext, phase);
+        d = sa * ra + c.startFraction * rb;
+    }
+    if (endReads == EndReads::none)
+        return d;
+    float e;
+    if (endReads == EndReads::start)
+        e = c.endNext != nullptr ? ea * ra + c.endFraction * rb : ra;
+    else
+    {
+        const float rc = 0.0f + gain * readOne (c.end, phase);
+        e = c.endNext != nullptr ? ea * rc + c.endFraction * (0.0f + gain * readOne (c.endNext, phase)) : rc;
+    }
+    return d - weight * d + weight * e;
+}
+
+// The same four samples at a time, each lane the read and sums of its sample.
+int addMorphedSlotFour (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                        const float* phase, const float* g, int from, int n, float* left, float* right) noexcept
+{
+    const QUOXSimd zero (0.0f), gv (gain), sav (sa), sbv (c.startFraction), eav (ea), ebv (c.endFraction);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        const QUOXSimd p = QUOXSimd::loadUnaligned (phase + i);
+        const QUOXSimd ra = zero + gv * readFourAt<false> (c.start, p);
+        QUOXSimd rb = zero;
+        QUOXSimd d = ra;
+        if (c.startNext != nullptr)
+        {
+            rb = zero + gv * readFourAt<false> (c.startNext, p);
+            d = sav * ra + sbv * rb;
+        }
+        if (endReads != EndReads::none)
+        {
+            QUOXSimd e = ra;
+            if (endReads == EndReads::start)
+            {
+                if (c.endNext != nullptr)
+                    e = eav * ra + ebv * rb;
+            }
+            else
+            {
+                e = zero + gv * readFourAt<false> (c.end, p);
+                if (c.endNext != nullptr)
+                    e = eav * e + ebv * (zero + gv * readFourAt<false> (c.endNext, p));
+            }
+            const QUOXSimd w = QUOXSimd::loadUnaligned (g + i);
+            d = d - w * d + w * e;
+        }
+        (QUOXSimd::loadUnaligned (left + i) + d).storeUnaligned (left + i);
+        (QUOXSimd::loadUnaligned (right + i) + d).storeUnaligned (right + i);
+    }
+    return i;
+}
+} // namespace
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+// Where eight phases read a plain cycle, as readEightAt<false> finds it: the fractions, the pair
+// indices (held below the cycle's last sample) and the lanes that read the last sample.
+struct EightPlaces
+{
+    alignas (32) uint64_t index[4];
+    __m256 fraction;
+    __m256 atEnd;
+};
+
+__attribute__ ((target ("avx2"))) inline void placeEight (__m256 phase, EightPlaces& places) noexcept
+{
+    const __m256 p = _mm256_min_ps (_mm256_max_ps (phase, _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
+    const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
+    const __m256i whole = _mm256_cvttps_epi32 (g);
+    places.fraction = _mm256_sub_ps (g, _mm256_cvtepi32_ps (whole));
+    const __m256i i0 = _mm256_and_si256 (whole, _mm256_set1_epi32 (kMask));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (places.index), _mm256_min_epi32 (i0, _mm256_set1_epi32 (kMask - 1)));
+    places.atEnd = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (i0, _mm256_set1_epi32 (kMask)));
+}
+
+// readEightAt<false> of a cycle at placed phases (first its sample 0 in every lane): the same
+// loads, blends and interpolation.
+__attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cycle, __m256 first, const EightPlaces& places) noexcept
+{
+    const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[0])),
+                                                loadTwoPairs (cycle, places.index[2]), 1);
+    const __m256 pairs1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[1])),
+                                                loadTwoPairs (cycle, places.index[3]), 1);
+    const __m256 left = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m256 right = _mm256_shuffle_ps (pairs0, pairs1, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m256 a = _mm256_blendv_ps (left, right, places.atEnd);
+    const __m256 b = _mm256_blendv_ps (right, first, places.atEnd);
+    return _mm256_add_ps (a, _mm256_mul_ps (places.fraction, _mm256_sub_ps (b, a)));
+}
+
+// A copy's read as its render leaves it in a cleared channel: +0 plus the slot's product.
+__attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycle, __m256 first, const EightPlaces& places,
+                                                                __m256 gain) noexcept
+{
+    return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, first, places)));
+}
+
+// Sample 0 of each copy of a morph in every lane, as readEightAt takes it, read once for a pass.
+struct FirstSamples
+{
+    __m256 start, startNext, end, endNext;
+};
+
+// Eight samples of addMorphedSlot from the phases given (g read where the morph has an end).
+template <bool hasStartNext, EndReads endReads, bool hasEndNext>
+__attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, __m256 sav, __m256 sbv,
+                                                                   __m256 eav, __m256 ebv, __m256 gv, const FirstSamples& first,
+                                                                   __m256 phase, __m256 w) noexcept
+{
+    EightPlaces places;
+    placeEight (phase, places);
+    const __m256 ra = renderedEight (c.start, first.start, places, gv);
+    __m256 d = ra;
+    __m256 rb = _mm256_setzero_ps();
+    if constexpr (hasStartNext)
+    {
+        rb = renderedEight (c.startNext, first.startNext, places, gv);
+        d = _mm256_add_ps (_mm256_mul_ps (sav, ra), _mm256_mul_ps (sbv, rb));
+    }
+    if constexpr (endReads != EndReads::none)
+    {
+        __m256 e = ra;
+        if constexpr (endReads == EndReads::start)
+        {
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, ra), _mm256_mul_ps (ebv, rb));
+        }
+        else
+        {
+            e = renderedEight (c.end, first.end, places, gv);
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (c.endNext, first.endNext, places, gv)));
+        }
+        d = _mm256_add_ps (_mm256_sub_ps (d, _mm256_mul_ps (w, d)), _mm256_mul_ps (w, e));
+    }
+    return d;
+}
+
+// addMorphedSlot eight samples at a time, one loop for each form of the morph. The last few
+// samples are a group of their own, loaded and stored through a mask: each lane is its sample's
+// read and sums whatever group it falls in, and the masked lanes touch no memory.
+template <bool hasStartNext, EndReads endReads, bool hasEndNext>
+__attribute__ ((target ("avx2"))) int addMorphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, float sa, float ea, float gain,
+                                                           const float* phase, const float* g, int n, float* left,
+                                                           float* right) noexcept
+{
+    const __m256 gv = _mm256_set1_ps (gain);
+    const __m256 sav = _mm256_set1_ps (sa), sbv = _mm256_set1_ps (c.startFraction), eav = _mm256_set1_ps (ea),
+                 ebv = _mm256_set1_ps (c.endFraction);
+    constexpr bool weighs = endReads != EndReads::none;
+    // A copy of the copies in locals: a store into a channel could otherwise be one into them.
+    const QUOXWavetableKernels::MorphCopies copies = c;
+    auto firstOf = [] (const float* cycle) { return cycle != nullptr ? cycle[0] : 0.0f; };
+    FirstSamples first;
+    first.start = _mm256_set1_ps (c.start[0]);
+    first.startNext = _mm256_set1_ps (firstOf (c.startNext));
+    first.end = _mm256_set1_ps (firstOf (c.end));
+    first.endNext = _mm256_set1_ps (firstOf (c.endNext));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 w = weighs ? _mm256_loadu_ps (g + i) : _mm256_setzero_ps();
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, first, _mm256_loadu_ps (phase + i), w);
+        _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), d));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), d));
+    }
+    if (i < n)
+    {
+        const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 w = weighs ? _mm256_maskload_ps (g + i, mask) : _mm256_setzero_ps();
+        const __m256 d = morphedSlotEight<hasStartNext, endReads, hasEndNext> (copies, sav, sbv, eav, ebv, gv, first, _mm256_maskload_ps (phase + i, mask), w);
+        _mm256_maskstore_ps (left + i, mask, _mm256_add_ps (_mm256_maskload_ps (left + i, mask), d));
+        _mm256_maskstore_ps (right + i, mask, _mm256_add_ps (_mm256_maskload_ps (right + i, mask), d));
+        i = n;
+    }
+    return i;
+}
+
+int addMorphedSlotWide (const QUOXWavetableKernels::MorphCopies& c, EndReads endReads, float sa, float ea, float gain,
+                        const float* phase, const float* g, int n, float* left, float* right) noexcept
+{
+    const bool startNext = c.startNext != nullptr, endNext = c.endNext != nullptr;
+    switch (endReads)
+    {
+        case EndReads::none:
+            return startNext ? addMorphedSlotEight<true, EndReads::none, false> (c, sa, ea, gain, phase, g, n, left, right)
+                             : addMorphedSlotEight<false, EndReads::none, false> (c, sa, ea, gain, phase, g, n, left, right);
+        case EndReads::start:
+            if (! startNext)
+                return addMorphedSlotEight<false, EndReads::start, false> (c, sa, ea, gain, phase, g, n, left, right);
+            return endNext ? addMorphedSlotEight<true, EndReads::start, true> (c, sa, ea, gain, phase, g, n, left, right)
+                           : addMorphedSlotEight<true, EndReads::start, false> (c, sa, ea, gain, phase, g, n, left, right);
+        case EndReads::own:
+            break;
+    }
+    if (startNext)
+        return endNext ? addMorphedSlotEight<true, EndReads::own, true> (c, sa, ea, gain, phase, g, n, left, right)
+                       : addMorphedSlotEight<true, EndReads::own, false> (c, sa, ea, gain, phase, g, n, left, right);
+    return endNext ? addMorphedSlotEight<false, EndReads::own, true> (c, sa, ea, gain, phase, g, n, left, right)
+                   : addMorphedSlotEight<false, EndReads::own, false> (c, sa, ea, gain, phase, g, n, left, right);
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::addMorphedSlot (const MorphCopies& copies, const float* phase, float gain, const float* g, int n,
+                                           float* left, float* right) noexcept
+{
+    if (copies.start == nullptr || n <= 0)
+        return;
+    const EndReads endReads = endReadsOf (copies);
+    const float sa = 1.0f - copies.startFraction, ea = 1.0f - copies.endFraction;
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    // The eight-lane form ends in a masked group: it leaves nothing over.
+    if (quoxcpu::runsAvx2())
+    {
+        addMorphedSlotWide (copies, endReads, sa, ea, gain, phase, g, n, left, right);
+        return;
+    }
+#endif
+    i = addMorphedSlotFour (copies, endReads, sa, ea, gain, phase, g, i, n, left, right);
+    for (; i < n; ++i)
+    {
+        const float d = morphedSlotOne (copies, endReads, sa, ea, gain, phase[i], endReads == EndReads::none ? 0.0f : g[i]);
+        left[i] += d;
+        right[i] += d;
+    }
 }

@@ -174,6 +174,26 @@ public:
     // crossfade and add give one pass after another.
     static void addMorphs (float* out, const float* start, const float* startNext, float startFraction, const float* end,
                            const float* endNext, float endFraction, const float* g, int n) noexcept;
+    // The copies a morph of a render reads, as addMorphs mixes their renders: the start position's
+    // copy, mixed with the next position's by startFraction (startNext null: the start alone),
+    // cross-faded into the end morph (end with endNext by endFraction; end null: no end morph).
+    struct MorphCopies
+    {
+        const float* start = nullptr;
+        const float* startNext = nullptr;
+        float startFraction = 0.0f;
+        const float* end = nullptr;
+        const float* endNext = nullptr;
+        float endFraction = 0.0f;
+    };
+    // One centred slot read from every copy of a morph at phase[0 .. n - 1] and added into both
+    // channels, in one pass: per sample the floats of addSlots rendering that one slot (at
+    // gain, the centre gain signed for an inverted slot) from each copy into a cleared pair of
+    // channels, followed by addMorphs of those renders with the cross-fade weights g (not read
+    // without an end morph), bit for bit. Each phase is placed in the cycle once for all the
+    // copies, and a copy that serves twice (end as start, endNext as startNext) is read once.
+    static void addMorphedSlot (const MorphCopies& copies, const float* phase, float gain, const float* g, int n, float* left,
+                                float* right) noexcept;
     // The vector operations of the mixing steps, over n samples.
     static void clear (float* d, int n) noexcept;
     static void copy (float* d, const float* s, int n) noexcept;

@@ -767,6 +767,93 @@ TEST (WavetableKernels, MorphPassIsTheMixingPassesInTurn)
             }
 }
 
+// The one pass of a one-slot morph against what it stands for: each copy rendered by addSlots into
+// a cleared pair of channels, then addMorphs of those renders, bit for bit (a -0 that should be +0
+// counts: the targets start at -0 and the zero copy reads zeros). Every form of the morph (no end,
+// the end on the start's own copies, copies of its own, each with and without its neighbour),
+// both signs of the gain, the edge phases (ends of the cycle, NaN, infinities) at offsets and
+// lengths through every vector form, weights rising from 0 and standing at 1.
+TEST (WavetableKernels, MorphedSlotIsTheRendersOfEachCopyThenTheMorphPass)
+{
+    const auto edges = edgePhases();
+    std::vector<std::vector<float>> cycles;
+    for (unsigned seed : { 3u, 4u, 9u })
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+        std::vector<float> c ((size_t) kLength);
+        for (auto& x : c)
+            x = value (random);
+        cycles.push_back (std::move (c));
+    }
+    cycles.push_back (std::vector<float> ((size_t) kLength, -0.0f));
+    const float* a = cycles[0].data();
+    const float* b = cycles[1].data();
+    const float* c = cycles[2].data();
+    const float* z = cycles[3].data();
+    struct Form
+    {
+        const char* name;
+        const float *start, *startNext, *end, *endNext;
+    };
+    const Form forms[] = {
+        { "start alone", a, nullptr, nullptr, nullptr },
+        { "start and neighbour", a, b, nullptr, nullptr },
+        { "end on the start", a, nullptr, a, nullptr },
+        { "end on the start pair", a, b, a, b },
+        { "end on the start without its neighbour", a, b, a, nullptr },
+        { "end on the start, its own neighbour", a, nullptr, a, c },
+        { "end of its own", a, nullptr, c, nullptr },
+        { "end pair of its own", a, b, c, z },
+        { "end pair sharing the start's neighbour", a, b, c, b },
+        { "zero copy alone", z, nullptr, nullptr, nullptr },
+        { "zero copies", z, z, z, z },
+    };
+    constexpr int kMax = 160;
+    std::vector<float> rising ((size_t) kMax), standing ((size_t) kMax, 1.0f);
+    K::crossfadeWeights (rising.data(), kMax, 0.0f, 1.0f / 61.0f);
+    for (const auto& form : forms)
+        for (const float gain : { 0.707f, -0.707f })
+            for (const auto* weights : { &rising, &standing })
+                for (const int offset : { 0, 3 })
+                    for (const int n : { 1, 3, 4, 7, 8, 9, 12, 17, 33, 64, kMax - 3 })
+                    {
+                        const float* phase = edges.data() + offset;
+                        const float fs = 0.3137f, fe = 0.8121f;
+                        auto renderOf = [&] (const float* cycle) {
+                            Render r { std::vector<float> ((size_t) n, 0.0f), std::vector<float> ((size_t) n, 0.0f) };
+                            float* buffers[] = { const_cast<float*> (phase) };
+                            K::SlotPhases phases;
+                            phases.buffers = buffers;
+                            K::addSlots (cycle, phases, 1, true, gain < 0.0f, std::abs (gain), n, r.left.data(), r.right.data());
+                            return r;
+                        };
+                        Render expected { std::vector<float> ((size_t) n, -0.0f), std::vector<float> ((size_t) n, 0.5f) };
+                        Render got = expected;
+                        const Render rs = renderOf (form.start);
+                        const Render rsn = form.startNext != nullptr ? renderOf (form.startNext) : Render {};
+                        const Render re = form.end != nullptr ? renderOf (form.end) : Render {};
+                        const Render ren = form.endNext != nullptr ? renderOf (form.endNext) : Render {};
+                        for (int ch = 0; ch < 2; ++ch)
+                        {
+                            auto channel = [ch] (const Render& r) { return r.left.empty() ? nullptr : (ch == 0 ? r.left : r.right).data(); };
+                            K::addMorphs ((ch == 0 ? expected.left : expected.right).data(), channel (rs), channel (rsn), fs, channel (re),
+                                          channel (ren), fe, weights->data(), n);
+                        }
+                        K::MorphCopies copies;
+                        copies.start = form.start;
+                        copies.startNext = form.startNext;
+                        copies.startFraction = fs;
+                        copies.end = form.end;
+                        copies.endNext = form.endNext;
+                        copies.endFraction = fe;
+                        K::addMorphedSlot (copies, phase, gain, weights->data(), n, got.left.data(), got.right.data());
+                        ASSERT_TRUE (sameBits (got.left, expected.left) && sameBits (got.right, expected.right))
+                            << form.name << ", gain " << gain << ", offset " << offset << ", n " << n
+                            << (weights == &rising ? ", rising weights" : ", weights at 1");
+                    }
+}
+
 // The kernel set is chosen as the program loads, so the four-lane forms are checked in a program
 // started with QUOX_SSE_ONLY: this test program, running the kernel tests and the stored voice
 // renders again (where the processor has wider kernels, this compares them with the four-lane ones).
