@@ -2,6 +2,7 @@
 
 #include "engine/dsp/LFOWaveShape.h"
 
+#include "engine/dsp/QUOXFloatBits.h"
 #include "engine/dsp/QUOXSimd.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -177,7 +178,7 @@ void CQUOXOscillator::init (CQUOXSettings* settingsToUse)
         unisonDetune[k] = 1.0f;
         frequency[k] = drift[k] = driftState[k] = 0.0f;
     }
-    m_heldIncrements.valid = false;
+    m_heldSlots = -1;
     brownState = brownRaw = 0.0f;
     std::fill (std::begin (pinkState), std::end (pinkState), 0.0f);
 }
@@ -189,7 +190,10 @@ void CQUOXOscillator::updateParameters (int newSampleRate, int newWave, int newN
     if (newSampleRate > 0)
     {
         sampleRate = newSampleRate;
-        m_inverseSampleRate = 1.0f / (float) newSampleRate;
+        const float inverse = 1.0f / (float) newSampleRate;
+        if (quoxBitsOf (inverse) != quoxBitsOf (m_inverseSampleRate))
+            m_heldSlots = -1;
+        m_inverseSampleRate = inverse;
     }
 
     std::atomic<float>* portamentoValue = settings != nullptr && settings->m_paramState != nullptr ? settings->m_paramState->m_fPortamento : nullptr;
@@ -300,7 +304,7 @@ float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
 {
-    m_heldIncrements.valid = false;
+    m_heldSlots = -1;
     // 1. Drift: a leaky random walk, each step uniform in [-1e-5, 1e-5).
     float driftHz = 0.0f;
     if (t.drift)
@@ -358,63 +362,72 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
             updateSlotIncrement (k, t);
         return;
     }
-    if (holdsIncrementsFor (n, t))
+    if (holdsIncrementsFor (n))
         return;
     t.ratio = tuningRatio (t.wavetable);
     for (int k = 0; k < n; ++k)
         updateSlotIncrement (k, t);
-    auto& held = m_heldIncrements;
-    held.valid = true;
-    held.numSlots = n;
-    held.settings = settings;
-    heldInputs (t, held.inputs);
-    std::memcpy (held.detune, unisonDetune, sizeof (float) * (size_t) n);
+    m_heldSlots = n;
+    m_heldSettings = settings;
+    heldInputs (m_heldInputs);
+    for (int k = 0; k < n; ++k)
+        m_heldDetune[k] = quoxBitsOf (unisonDetune[k]);
 }
 
-void CQUOXOscillator::heldInputs (const PitchTerms& t, float* inputs) const noexcept
+void CQUOXOscillator::heldInputs (uint32_t* inputs) const noexcept
 {
     // The tuning is held by what its ratio comes from (the cents, the octave, the path and the
     // settings' tables): the same values, bit for bit, give the same ratio, which is then not
-    // looked at.
-    const float values[HeldIncrements::kInputs] = { noteFrequency,     cents,               (float) octave,      pitchBend,
-                                                    globalPitchBend,   frequencyModulation, frequencyOffsetHz,   m_inverseSampleRate,
-                                                    t.wavetable ? 1.0f : 0.0f };
+    // looked at. The wave and the settings (held beside these) give the path; a new sample rate
+    // drops the hold where it is stored.
+    const uint32_t values[kHeldInputs] = { quoxBitsOf (noteFrequency),   quoxBitsOf (cents),
+                                                       (uint32_t) octave,            quoxBitsOf (pitchBend),
+                                                       quoxBitsOf (globalPitchBend), quoxBitsOf (frequencyModulation),
+                                                       quoxBitsOf (frequencyOffsetHz), (uint32_t) wave };
     std::memcpy (inputs, values, sizeof (values));
 }
 
-bool CQUOXOscillator::holdsIncrementsFor (int n, const PitchTerms& t) const noexcept
+bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
 {
-    const auto& held = m_heldIncrements;
-    if (! held.valid || held.numSlots != n || held.settings != settings)
+    if (m_heldSlots != n || m_heldSettings != settings)
         return false;
-    float inputs[HeldIncrements::kInputs];
-    heldInputs (t, inputs);
-    return sameBits (held.inputs, inputs, HeldIncrements::kInputs) && sameBits (held.detune, unisonDetune, n);
+    // The differences gathered over every input and slot, for one test at the end.
+    const uint32_t* in = m_heldInputs;
+    uint32_t differ = (quoxBitsOf (noteFrequency) ^ in[0]) | (quoxBitsOf (cents) ^ in[1]) | ((uint32_t) octave ^ in[2])
+                      | (quoxBitsOf (pitchBend) ^ in[3]) | (quoxBitsOf (globalPitchBend) ^ in[4])
+                      | (quoxBitsOf (frequencyModulation) ^ in[5]) | (quoxBitsOf (frequencyOffsetHz) ^ in[6])
+                      | ((uint32_t) wave ^ in[7]);
+    // The slots two at a time: a held bank's few slots take a handful of steps.
+    uint64_t pairs = 0;
+    int k = 0;
+    for (; k + 2 <= n; k += 2)
+    {
+        uint64_t now, then;
+        std::memcpy (&now, unisonDetune + k, sizeof (now));
+        std::memcpy (&then, m_heldDetune + k, sizeof (then));
+        pairs |= now ^ then;
+    }
+    if (k < n)
+        differ |= quoxBitsOf (unisonDetune[k]) ^ m_heldDetune[k];
+    return (differ | pairs) == 0;
 }
 
 bool CQUOXOscillator::holdsIncrements (int numSlots) const noexcept
 {
     // What updatePhaseIncrements (numSlots) looks at before it returns with nothing changed; where
     // the switches live must be what it would find, as it would look them up again otherwise.
-    auto* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
+    // The held record first: it rejects a pitch that moved before the switches are read.
+    const int n = std::clamp (numSlots, 0, (int) kNumSlots);
+    if (m_heldSlots != n)
+        return false;
+    const CQUOXParamState* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
     if (state != m_switchesState || bank != m_switchesBank)
         return false;
-    const PitchTerms t = switchesAsTheyStand();
-    return ! t.drift && ! t.gliding && holdsIncrementsFor (std::clamp (numSlots, 0, (int) kNumSlots), t);
-}
-
-bool CQUOXOscillator::sameBits (const float* a, const float* b, int n) noexcept
-{
-    // What memcmp says, without its call: a held note's few slots cost less than the call.
-    for (int k = 0; k < n; ++k)
-    {
-        uint32_t x, y;
-        std::memcpy (&x, a + k, sizeof (x));
-        std::memcpy (&y, b + k, sizeof (y));
-        if (x != y)
-            return false;
-    }
-    return true;
+    if (m_driftSwitch != nullptr && m_driftSwitch->load (std::memory_order_relaxed) == 1.0f)
+        return false;
+    if (! isLFO && m_portamentoValue != nullptr && m_portamentoValue->load (std::memory_order_relaxed) > 0.0f)
+        return false;
+    return holdsIncrementsFor (n);
 }
 
 bool CQUOXOscillator::canFollowPitchRun() noexcept
@@ -466,7 +479,7 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         return false;
     if (count <= 0)
         return true;
-    m_heldIncrements.valid = false;
+    m_heldSlots = -1;
     drift[0] = 0.0f;
     // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
     Kernels::Run run;

@@ -1,5 +1,6 @@
 #include "OscillatorTestSignals.h"
 
+#include "engine/dsp/QUOXFloatBits.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/QUOXWavetableKernels.h"
@@ -10,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace oscillator_test;
@@ -843,4 +846,85 @@ TEST (OscillatorPhaseWrap, CarriedPhasesWrapAsTheKernelsWrap)
         EXPECT_EQ (std::signbit (got), std::signbit (expected)) << p;
         EXPECT_TRUE (got == expected || (std::isnan (got) && std::isnan (expected))) << p << ": " << got << " against " << expected;
     }
+}
+
+// The held-increment check answers from what the last held update worked from. Every input it
+// compares, moved after that update, must end the hold (the next update works the increments out
+// again, giving what a fresh update gives); nothing moved must keep it, update after update.
+TEST_F (Oscillator, HeldIncrementCheckEndsAtEveryInputItCompares)
+{
+    constexpr int kSlots = 7;
+    auto* bankA = processor->engine.poly.oscillatorBanks[0].get();
+    auto* bankB = processor->engine.poly.oscillatorBanks[1].get();
+    auto otherSettings = std::make_unique<CQUOXSettings> (processor.get());
+    otherSettings->m_paramState = settings->m_paramState;
+    struct Change
+    {
+        const char* name;
+        std::function<void (CQUOXOscillator&)> apply;
+        bool endsHold = true;
+    };
+    const Change changes[] = {
+        { "nothing", [] (CQUOXOscillator&) {}, false },
+        { "the note", [] (CQUOXOscillator& o) { o.noteFrequency *= 1.5f; } },
+        { "cents", [] (CQUOXOscillator& o) { o.cents = 3.0f; } },
+        { "octave", [] (CQUOXOscillator& o) { o.octave = -1; } },
+        { "the voice's bend", [] (CQUOXOscillator& o) { o.pitchBend = 1.01f; } },
+        { "the global bend", [] (CQUOXOscillator& o) { o.globalPitchBend = 0.98f; } },
+        { "frequency modulation", [] (CQUOXOscillator& o) { o.frequencyModulation = 0.1f; } },
+        { "a negative zero of modulation", [] (CQUOXOscillator& o) { o.frequencyModulation = -0.0f; } },
+        { "a frequency offset", [] (CQUOXOscillator& o) { o.frequencyOffsetHz = 2.0f; } },
+        { "the sample rate", [] (CQUOXOscillator& o) { o.updateParameters (96000, o.wave, o.numOscillators, 440.0f, o.octave, o.cents); } },
+        { "the wave", [] (CQUOXOscillator& o) { o.wave = CQUOXOscillator::kWaveSaw; } },
+        { "the first slot's detune", [] (CQUOXOscillator& o) { o.unisonDetune[0] = 1.01f; } },
+        { "the last slot's detune", [] (CQUOXOscillator& o) { o.unisonDetune[kSlots - 1] = 0.99f; } },
+        { "a slot past the count", [] (CQUOXOscillator& o) { o.unisonDetune[kSlots] = 0.5f; }, false },
+        { "the settings", [&] (CQUOXOscillator& o) { o.settings = otherSettings.get(); } },
+        { "the bank", [&] (CQUOXOscillator& o) { o.bank = bankB; } },
+        { "a drift switched on", [this] (CQUOXOscillator&) { params->m_bExciterOnOff_OscA->store (1.0f); } },
+        { "a portamento", [this] (CQUOXOscillator&) { params->m_fPortamento->store (50.0f); } },
+        { "a single slot's increment worked out", [] (CQUOXOscillator& o) { o.updatePhaseIncrement (2); } },
+    };
+    for (const auto& c : changes)
+    {
+        params->m_bExciterOnOff_OscA->store (0.0f);
+        params->m_fPortamento->store (0.0f);
+        CQUOXOscillator kept;
+        kept.init (settings);
+        kept.bank = bankA;
+        kept.updateParameters (kRate, CQUOXOscillator::kWaveWavetable, kSlots, 440.0f, 0, 0.0f);
+        kept.setMIDINote (60);
+        for (int k = 0; k < kSlots; ++k)
+            kept.unisonDetune[k] = 1.0f + 0.003f * (float) (k - 3);
+        kept.updatePhaseIncrements (kSlots);
+        ASSERT_TRUE (kept.holdsIncrements (kSlots)) << c.name;
+        ASSERT_FALSE (kept.holdsIncrements (kSlots - 1)) << c.name << ": another slot count holds nothing";
+        c.apply (kept);
+        EXPECT_EQ (kept.holdsIncrements (kSlots), ! c.endsHold) << c.name;
+        // The next update gives what a fresh one of the same inputs gives, and holds again where
+        // nothing moves on (a drift or a glide steps at every update, so those hold no more).
+        kept.updatePhaseIncrements (kSlots);
+        CQUOXOscillator fresh;
+        fresh.init (kept.settings);
+        fresh.bank = kept.bank;
+        fresh.updateParameters (kept.sampleRate, kept.wave, kSlots, 440.0f, 0, 0.0f);
+        fresh.noteFrequency = kept.noteFrequency;
+        fresh.cents = kept.cents;
+        fresh.octave = kept.octave;
+        fresh.pitchBend = kept.pitchBend;
+        fresh.globalPitchBend = kept.globalPitchBend;
+        fresh.frequencyModulation = kept.frequencyModulation;
+        fresh.frequencyOffsetHz = kept.frequencyOffsetHz;
+        std::copy (std::begin (kept.unisonDetune), std::end (kept.unisonDetune), std::begin (fresh.unisonDetune));
+        const bool steps = params->m_bExciterOnOff_OscA->load() == 1.0f || params->m_fPortamento->load() > 0.0f;
+        if (! steps)
+        {
+            fresh.updatePhaseIncrements (kSlots);
+            for (int k = 0; k < kSlots; ++k)
+                EXPECT_EQ (quoxBitsOf (kept.phaseIncrement[k]), quoxBitsOf (fresh.phaseIncrement[k])) << c.name << ", slot " << k;
+        }
+        EXPECT_EQ (kept.holdsIncrements (kSlots), ! steps) << c.name << ": after the next update";
+    }
+    params->m_bExciterOnOff_OscA->store (0.0f);
+    params->m_fPortamento->store (0.0f);
 }
