@@ -104,6 +104,8 @@ void CQUOXFilterBank::init()
     for (auto& kept : laneDecimator)
         kept.numGroups = 0;
     forgetHeldQuadPasses();
+    for (auto& known : glidingVoices)
+        known.valid = false;
     initialised = true;
 }
 
@@ -123,6 +125,8 @@ void CQUOXFilterBank::forgetKeptState() noexcept
     for (auto& known : voicesKnownSilent)
         known = false;
     forgetHeldQuadPasses();
+    for (auto& known : glidingVoices)
+        known.valid = false;
     // Nothing of an engine entry may live on into the next call: start it from nothing.
     for (auto& entry : engineVoices)
         entry = FilterBankVoice {};
@@ -314,7 +318,7 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 for (int k = 0; k < 3; ++k)
                 {
                     auto& s = vcf->valueSmoother[k];
-                    if (vcf->jumpRamps)
+                    if (vcf->jumpsRamps())
                         s.setCurrentAndTargetValue (*targets[k]);
                     else
                         s.setTargetValue (*targets[k]);
@@ -395,8 +399,8 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                         break;
                     case FilterUnit::combCore:
                     case FilterUnit::screamCore:
-                        vcf->setCombParameter ("m_fCombFrequOffset", vcf->jumpRamps, 128 * factor - 1, c);
-                        vcf->setCombParameter ("m_fCombLevel", vcf->jumpRamps, 128 * factor - 1, 0.125f * s + 75.0f);
+                        vcf->setCombParameter ("m_fCombFrequOffset", vcf->jumpsRamps(), 128 * factor - 1, c);
+                        vcf->setCombParameter ("m_fCombLevel", vcf->jumpsRamps(), 128 * factor - 1, 0.125f * s + 75.0f);
                         if (setup.unit1Type == FilterUnit::screamCore)
                         {
                             vcf->ladder.setCutoffFrequencyHz (c + 1.0f);
@@ -474,14 +478,35 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         else
             renderPerVoice (setup, values, render, numRendered, output, offset, length, displayMode, warmUp);
 
-        // The first sub-block after a prepare or reset jumped the smoothers; from now on they glide.
-        // Only a set flag is written: a store to every voice's filter at every call, most of them
-        // idle, dirtied their cache lines for nothing.
         if (! displayMode)
-            for (int v = 0; v < numVoices; ++v)
-                if (voices[v].vcf != nullptr && voices[v].vcf->jumpRamps)
-                    voices[v].vcf->jumpRamps = false;
+            letVoicesGlide (voices, numVoices, slot);
     }
+}
+
+void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoices, int slot) noexcept
+{
+    // The same filters in the same entries as at the last pass, and no filter's flag raised since:
+    // every flag is still clear, and the pass would only read each filter's cache line again.
+    GlidingVoices& known = glidingVoices[slot];
+    const uint64_t raises = CQUOXVcf::jumpRaises();
+    bool same = known.valid && raises == known.raises && numVoices <= known.count;
+    for (int v = 0; v < numVoices && same; ++v)
+        same = voices[v].vcf == known.vcfs[v];
+    if (same)
+        return;
+    // The first sub-block after a prepare or reset jumped the smoothers; from now on they glide.
+    // Only a set flag is written: a store to every voice's filter at every call, most of them
+    // idle, dirtied their cache lines for nothing.
+    for (int v = 0; v < numVoices; ++v)
+    {
+        CQUOXVcf* vcf = voices[v].vcf;
+        if (vcf != nullptr && vcf->jumpsRamps())
+            vcf->glideRamps();
+        known.vcfs[v] = vcf;
+    }
+    known.raises = raises;
+    known.count = numVoices;
+    known.valid = true;
 }
 
 void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,
@@ -608,7 +633,11 @@ void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValue
             bool full = keeping;
             for (int lane = 0; lane < 4; ++lane)
                 full = full && groupVcfs[g][lane] != nullptr;
-            if (full)
+            // A group taken up kept stays kept in the same entries under the same type: its
+            // filters point at them already, and only the coefficients go back.
+            if (full && takenUp[g])
+                CQUOXVcf::keepKeptGroupState (groups[g], groupVcfs[g], numUnits);
+            else if (full)
             {
                 keptFilterType[slot][g] = lastFilterType[slot];
                 CQUOXVcf::keepGroupState (groupVcfs[g], keptFilters[slot][g], numUnits);
@@ -744,8 +773,8 @@ void CQUOXFilterBank::renderPerVoice (const FilterTypeSetup& setup, const SlotVa
                     scratch[1][4 * j + k] = bufR[j];
                 }
             vcf.setCombParameter ("m_fCombDryWet", true, osLength - 1, 100.0f);
-            vcf.setCombParameter ("m_fCombDrive", vcf.jumpRamps, osLength - 1, values.slotDrive);
-            vcf.setCombParameter ("m_fCombGain", vcf.jumpRamps, osLength - 1, values.slotGain);
+            vcf.setCombParameter ("m_fCombDrive", vcf.jumpsRamps(), osLength - 1, values.slotDrive);
+            vcf.setCombParameter ("m_fCombGain", vcf.jumpsRamps(), osLength - 1, values.slotGain);
             float* channels[2] = { scratch[0], scratch[1] };
             if (setup.unit1Type == FilterUnit::screamCore)
                 vcf.ladder.process (channels, 2, osLength);

@@ -130,6 +130,19 @@ private:
     HeldQuadPass heldQuadPass[kNumSlots][kNumVoices];
     void forgetHeldQuadPasses() noexcept;
 
+    // The filters of each slot's entries at its last pass over their jump flags, which left every
+    // flag clear, and the count of raised flags then (see CQUOXVcf::jumpRaises). Found the same
+    // again, with no flag raised since, the pass has nothing to clear.
+    struct GlidingVoices
+    {
+        const CQUOXVcf* vcfs[kNumVoices] {};
+        uint64_t raises = 0;
+        int count = 0;
+        bool valid = false;
+    };
+    GlidingVoices glidingVoices[kNumSlots];
+    void letVoicesGlide (const FilterBankVoice* voices, int numVoices, int slot) noexcept;
+
     // Each slot's last drive (dB) and its linear factor: the power only when the drive moved. A
     // drive of 0 dB is the factor 1 exactly, so the start values need no first computation.
     float lastSlotDrive[kNumSlots] {};

@@ -47,8 +47,18 @@ bool CQUOXVcf::smoothingLeftOutInAll (CQUOXVcf* const* vcfs, int unit) noexcept
     return true;
 }
 
+std::atomic<uint64_t> CQUOXVcf::jumpsRaised { 0 };
+
+void CQUOXVcf::raiseJump() noexcept
+{
+    jumpRamps = true;
+    jumpsRaised.fetch_add (1, std::memory_order_relaxed);
+}
+
 CQUOXVcf::CQUOXVcf()
 {
+    // A filter made where an earlier one was must not pass for it with the bank.
+    raiseJump();
     onePole[0].filterType = onePole[1].filterType = 1;
     onePole[3].filterType = onePole[4].filterType = 1;
 }
@@ -73,7 +83,7 @@ void CQUOXVcf::resetSmoothers() noexcept
         s.reset (rate, 0.005);
         s.setCurrentAndTargetValue (s.getTargetValue());
     }
-    jumpRamps = true;
+    raiseJump();
     for (auto& maker : coefficientMaker)
         maker.clearCoefficients();
 }
@@ -553,6 +563,11 @@ void CQUOXVcf::keepGroupState (CQUOXVcf* const* vcfs, CQUOXVcf** entries, int nu
         v->keptEntry = &entries[lane];
         v->keptUnits = numUnits;
     }
+}
+
+void CQUOXVcf::keepKeptGroupState (const FilterVoiceGroup& group, CQUOXVcf* const* vcfs, int numUnits) noexcept
+{
+    saveGroupCoefficients (group, vcfs, std::clamp (numUnits, 1, (int) kNumUnits));
 }
 
 void CQUOXVcf::takeBackKeptState() noexcept

@@ -9,6 +9,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+#include <cstdint>
+
 class CQUOXSettings;
 
 // The filter state one voice keeps for one filter slot between sub-blocks. The lane types live
@@ -81,6 +84,9 @@ public:
     // coefficients go back to the makers, which glide on from them. *entries[lane] is where the
     // bank records the filter kept in that lane; the filter clears it when it takes its state back.
     static void keepGroupState (CQUOXVcf* const* vcfs, CQUOXVcf** entries, int numUnits) noexcept;
+    // The same for a group that was taken up kept (reloadKeptGroup) and stays kept in the same
+    // entries: the filters point at their entries already, so only the coefficients go back.
+    static void keepKeptGroupState (const FilterVoiceGroup& group, CQUOXVcf* const* vcfs, int numUnits) noexcept;
     // Saves what a group keeps of this filter, as saveGroupState would have at the end of the call
     // that kept it, and leaves it no longer kept. Whatever reads or resets the saved state calls
     // this first; a filter that is not kept is left as it is.
@@ -115,7 +121,13 @@ public:
     double twoPoleDrive = 0.6;
     int twoPoleSaturate = 1;
     double twoPoleNormalisation = 1.0;
-    bool jumpRamps = true;
+    // True from a prepare or reset (and from construction) until the bank has set the value
+    // smoothers once: their first targets are jumped to, later ones glided to.
+    bool jumpsRamps() const noexcept { return jumpRamps; }
+    void glideRamps() noexcept { jumpRamps = false; }
+    // Moves on whenever a filter's smoothers are made to jump again, any filter's: the same at two
+    // times, no filter raised its flag in between (the bank then knows the flags it cleared clear).
+    static uint64_t jumpRaises() noexcept { return jumpsRaised.load (std::memory_order_relaxed); }
     Smoother valueSmoother[3];
     CombCore combCore;
     DecimatorUnit decimator;
@@ -130,6 +142,10 @@ private:
     // how many of the type's units it keeps there.
     CQUOXVcf** keptEntry = nullptr;
     int keptUnits = 1;
+
+    bool jumpRamps = true; // raised only through raiseJump
+    static std::atomic<uint64_t> jumpsRaised;
+    void raiseJump() noexcept;
 
     struct RampStarts
     {

@@ -412,6 +412,51 @@ TEST_F (FilterBankBehaviour, DriveChangedBetweenCallsTakesEffectAtTheNextCall)
     }
 }
 
+// A filter still set to jump (not rendered since its reset) may come in the entry another filter
+// had at the last call, with no filter reset in between: it jumps to its first targets and glides
+// to the next ones, as in a bank that forgets before every call which filters glide already.
+TEST_F (FilterBankBehaviour, AFilterComingInAnotherFiltersEntryJumpsOnceThenGlides)
+{
+    struct Case
+    {
+        int type, callLength;
+    };
+    // A biquad and a state-variable type in the lanes, the comb core and the KRG voice by voice.
+    const Case cases[] = { { 17, 1 }, { 17, 17 }, { 17, 64 }, { 49, 17 }, { 58, 64 }, { 60, 1 } };
+    for (const auto& c : cases)
+    {
+        const int length = 640, swapAt = 256;
+        auto run = [&] (FilterRig& rig, bool forget) {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    rig.buffer[0][(size_t) ch][(size_t) i] = 0.4f * std::sin (0.013f * (float) i + (float) ch);
+            auto calls = [&] (float cutoff, int start, int count) {
+                rig.set (SlotSettings { c.type, cutoff, 30.0f });
+                for (int done = 0; done < count; done += c.callLength)
+                {
+                    if (forget)
+                        rig.bank.forgetKeptState();
+                    rig.render (1, start + done, std::min (c.callLength, count - done), c.callLength);
+                }
+            };
+            calls (1500.0f, 0, swapAt);
+            std::swap (rig.vcf[0], rig.vcf[1]);
+            calls (600.0f, swapAt, c.callLength);
+            calls (4000.0f, swapAt + c.callLength, length - swapAt - c.callLength);
+        };
+        FilterRig keeping (*processor, 48000, length), forgetting (*processor, 48000, length);
+        run (keeping, false);
+        run (forgetting, true);
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (keeping.buffer[0][0][(size_t) i], forgetting.buffer[0][0][(size_t) i])
+                << FilterTypeNames[c.type] << " in calls of " << c.callLength << ", sample " << i;
+            ASSERT_EQ (keeping.out[1][(size_t) i], forgetting.out[1][(size_t) i])
+                << FilterTypeNames[c.type] << " in calls of " << c.callLength << ", sum " << i;
+        }
+    }
+}
+
 TEST_F (FilterBankBehaviour, TypeChangeResetsTheSlotAndReselectingKeepsIt)
 {
     FilterRig rig (*processor, 48000, 2048);

@@ -1,7 +1,7 @@
 // What the filter slots keep from one call to the next (each voice's decimator chains in their
 // lanes, the knowledge that a slot switched off left every voice silent, the inputs of a voice's
-// parameter pass its coefficients settled on) must play exactly as
-// slots that keep nothing. A second processor forgets all of it before every call; both get the
+// parameter pass its coefficients settled on, which filters' smoothers glide already) must play
+// exactly as slots that keep nothing. A second processor forgets all of it before every call; both get the
 // same notes and the same changes between the same two calls, and must give the same samples bit
 // for bit. A change the kept state missed would let the two part.
 #include "bench/voice/VoiceScenarios.h"
@@ -86,6 +86,23 @@ std::vector<Change> quadPassInputsMove (int block)
              { at (8) + block, edit ("m_uFilterType_Filter1", "DQF LPF 12") }, { at (9), notes ({ 55 }, true) } };
 }
 
+// Under a type whose value smoothers run (a quad type's pass has none), a voice's smoothers jump
+// to their first targets after every restart and glide from then on: a held key struck again in
+// its lane, keys that steal voices, keys let go and a new rate restart them, each followed by a
+// cutoff that moves, for one call or for good.
+std::vector<Change> smoothedVoicesRestart (int block)
+{
+    return { { 0, edit ("m_uFilterType_Filter1", "BQF LPF 18") }, { 300, notes ({ 55 }, true) },
+             { 300 + block, store ("m_fFilterCutoff_Filter1", 900.0f) }, { 700, store ("m_fFilterCutoff_Filter1", 3000.0f) },
+             { 700 + block, store ("m_fFilterCutoff_Filter1", 2000.0f) },
+             { 1000, notes ({ 36, 38, 40, 41, 43, 45, 47, 49, 51, 54, 56 }, true) },
+             { 1000 + block, edit ("m_fFilterCutoff_Filter1", "1200") }, { 1500, notes ({ 36, 38, 40 }, false) },
+             { 1500 + 2 * block, store ("m_fFilterCutoff_Filter1", 2500.0f) },
+             { 2000, [] (Processor& p) { p.prepareToPlay (44100.0, 512); } },
+             { 2000 + block, store ("m_fFilterCutoff_Filter1", 700.0f) }, { 2600, notes ({ 41, 43 }, true) },
+             { 2600 + block, store ("m_fFilterCutoff_Filter1", 4000.0f) } };
+}
+
 const KeptStateCase keptStateCases[] = {
     // Voices end (a short release) while slot 2 is on, off and on again: an ended voice left
     // ringing when the slot went off must not ring on when it comes back.
@@ -149,6 +166,9 @@ const KeptStateCase keptStateCases[] = {
         { 2304, edit ("m_uFilterType_Filter1", "LDF LPF 36") }, { 2816, edit ("m_uFilterType_Filter1", "DQF LPF 12") } } },
     { "QuadPassInputsMoveForOneCallOrStay", 1, quadPassInputsMove (1), 10 * kSettled },
     { "QuadPassInputsMoveBetweenCallsOfOneSubBlock", 17, quadPassInputsMove (17), 10 * kSettled },
+    { "SmoothedVoicesRestartInCallsOfOne", 1, smoothedVoicesRestart (1) },
+    { "SmoothedVoicesRestartInCallsOfOneSubBlock", 17, smoothedVoicesRestart (17) },
+    { "SmoothedVoicesRestartInCallsOfSeveralSubBlocks", 64, smoothedVoicesRestart (64) },
     { "VoicesComeAndGoInLargeBlocks", 512,
       { { 1024, notes ({ 48, 55 }, false) }, { 2048, notes ({ 36, 38, 40, 41, 43 }, true) }, { 3072, notes ({ 48 }, true) } } },
     // The same slot's voices through the second slot as well, whose groups are kept apart.
