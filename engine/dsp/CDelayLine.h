@@ -5,7 +5,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
-
 #include <memory>
 
 // A mono delay line whose delay time changes by crossfading: a new time is not glided to (which
