@@ -23,11 +23,6 @@ void CDelayLine::setBufferLength (int samples)
     m_nReadIndex = quoxWrapIndex (m_nWriteIndex - (int) m_dDelayInSamples, samples);
 }
 
-double CDelayLine::delayInSamplesFor (double delay_ms) const noexcept
-{
-    return quoxClampDelaySamples (delay_ms * 0.001 * (double) m_nSampleRate, getBufferLength());
-}
-
 double CDelayLine::readInterpolated (int index, double delaySamples, bool& tripped) const noexcept
 {
     const int length = getBufferLength();
@@ -105,17 +100,4 @@ double CDelayLine::readDelay() noexcept
     }
 
     return out;
-}
-
-bool CDelayLine::readsSteadily() const noexcept
-{
-    if (m_iCrossfadeCounter != -1)
-        return false;
-    if (m_dNewDelay_ms != 0.0 && m_dNewDelay_ms != m_dDelay_ms && std::abs (m_dNewDelay_ms - m_dDelay_ms) >= kMinimumJump_ms)
-        return false;
-    const int length = getBufferLength();
-    if (m_nWriteIndex < 0 || m_nWriteIndex >= length || m_nReadIndex < 0 || m_nReadIndex >= length)
-        return false;
-    const double delay = delayInSamplesFor (m_dDelay_ms);
-    return delay == m_dDelayInSamples && m_nReadIndex == quoxWrapIndex (m_nWriteIndex - (int) delay, length);
 }

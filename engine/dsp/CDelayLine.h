@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/dsp/QUOXBlowUpGuard.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <memory>
 
 // A mono delay line whose delay time changes by crossfading: a new time is not glided to (which
@@ -38,7 +41,23 @@ public:
     // and delay in samples are where a read leaves them: every read then gives the interpolated
     // sample at one fixed distance behind the write position, and an owner may read the buffer
     // itself while it advances both positions together (until a stored sample trips the guard).
-    bool readsSteadily() const noexcept;
+    // Defined here: the owner asks it of both lines at every block, and inlined the two checks
+    // share their loads with the owner's block, which a host block of one sample pays in full.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__ ((always_inline))
+#endif
+    bool readsSteadily() const noexcept
+    {
+        if (m_iCrossfadeCounter != -1)
+            return false;
+        if (m_dNewDelay_ms != 0.0 && m_dNewDelay_ms != m_dDelay_ms && std::abs (m_dNewDelay_ms - m_dDelay_ms) >= kMinimumJump_ms)
+            return false;
+        const int length = getBufferLength();
+        if (m_nWriteIndex < 0 || m_nWriteIndex >= length || m_nReadIndex < 0 || m_nReadIndex >= length)
+            return false;
+        const double delay = delayInSamplesFor (m_dDelay_ms);
+        return delay == m_dDelayInSamples && m_nReadIndex == quoxWrapIndex (m_nWriteIndex - (int) delay, length);
+    }
 
     std::unique_ptr<juce::AudioBuffer<float>> m_pBuffer;
     double m_dDelay_ms = 0.0;        // current delay time
@@ -50,7 +69,10 @@ public:
     double m_dNewDelay_ms = 0.0;     // requested delay time; 0 = none
 
 private:
-    double delayInSamplesFor (double delay_ms) const noexcept;
+    double delayInSamplesFor (double delay_ms) const noexcept
+    {
+        return quoxClampDelaySamples (delay_ms * 0.001 * (double) m_nSampleRate, getBufferLength());
+    }
     double readInterpolated (int index, double delaySamples, bool& tripped) const noexcept;
     void resetAfterBlowUp() noexcept;
 

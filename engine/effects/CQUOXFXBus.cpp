@@ -330,15 +330,6 @@ void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* s
     }
 }
 
-// The routings of the four banks and of the three filters, one pair each.
-using Routing = std::atomic<float>* CQUOXParamState::*;
-constexpr Routing kOscRouting[4][2] = { { &CQUOXParamState::m_uOscRouting1_OscA, &CQUOXParamState::m_uOscRouting2_OscA },
-                                        { &CQUOXParamState::m_uOscRouting1_OscB, &CQUOXParamState::m_uOscRouting2_OscB },
-                                        { &CQUOXParamState::m_uOscRouting1_OscC, &CQUOXParamState::m_uOscRouting2_OscC },
-                                        { &CQUOXParamState::m_uOscRouting1_OscD, &CQUOXParamState::m_uOscRouting2_OscD } };
-constexpr Routing kFilterRouting[3][2] = { { &CQUOXParamState::m_uFilterRouting_Filter1, &CQUOXParamState::m_uFilterRouting2_Filter1 },
-                                           { &CQUOXParamState::m_uFilterRouting_Filter2, &CQUOXParamState::m_uFilterRouting2_Filter2 },
-                                           { &CQUOXParamState::m_uFilterRouting_Filter3, &CQUOXParamState::m_uFilterRouting2_Filter3 } };
 } // namespace
 
 bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
@@ -367,18 +358,22 @@ std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcep
         const uint32_t d = bits - 0x40800000u;
         return (d & ~0x600000u) == 0 && d != 0x600000u ? uint64_t { 1 } << (d >> 17) : 0;
     };
-    uint64_t all = 0;
     // An oscillator, the noise or the sampler enters once even when both of its routings name the
-    // bus; a filter enters once per routing that names it, so twice when both do.
-    for (size_t osc = 0; osc < 4; ++osc)
-        all |= (bus (p.*kOscRouting[osc][0]) | bus (p.*kOscRouting[osc][1])) << osc;
+    // bus; a filter enters once per routing that names it, so twice when both do. Written out
+    // routing by routing: through a table of members each one cost a table load and a turn of a
+    // loop besides its own few instructions, on every call.
+    uint64_t all = (bus (p.m_uOscRouting1_OscA) | bus (p.m_uOscRouting2_OscA)) << 0;
+    all |= (bus (p.m_uOscRouting1_OscB) | bus (p.m_uOscRouting2_OscB)) << 1;
+    all |= (bus (p.m_uOscRouting1_OscC) | bus (p.m_uOscRouting2_OscC)) << 2;
+    all |= (bus (p.m_uOscRouting1_OscD) | bus (p.m_uOscRouting2_OscD)) << 3;
     all |= (bus (p.m_uNoiseRouting1) | bus (p.m_uNoiseRouting2)) << 4;
     all |= (bus (p.m_uSamplerRouting1) | bus (p.m_uSamplerRouting2)) << 5;
-    for (size_t filter = 0; filter < 3; ++filter)
-    {
-        all |= bus (p.*kFilterRouting[filter][0]) << (6 + 2 * filter);
-        all |= bus (p.*kFilterRouting[filter][1]) << (7 + 2 * filter);
-    }
+    all |= bus (p.m_uFilterRouting_Filter1) << 6;
+    all |= bus (p.m_uFilterRouting2_Filter1) << 7;
+    all |= bus (p.m_uFilterRouting_Filter2) << 8;
+    all |= bus (p.m_uFilterRouting2_Filter2) << 9;
+    all |= bus (p.m_uFilterRouting_Filter3) << 10;
+    all |= bus (p.m_uFilterRouting2_Filter3) << 11;
     // Earlier buses, already finished: the bus output routings list "---", "FXBus2", "FXBus3",
     // "Master".
     const float bus1 = p.m_uFxBusRouting != nullptr ? p.m_uFxBusRouting->load (std::memory_order_relaxed) : 0.0f;
@@ -544,20 +539,19 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 {
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
-    oversampleBuffer.setSize (2, factor * n, false, false, true);
-    const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
-    const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
     // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
     // the call would only store it. A change of rate prepares the effect again, which never
-    // switches it fully off, so the mask stands.
+    // switches it fully off, so the mask stands. The rate is looked up rather than selected: each
+    // effect is then two compares.
+    const int rateOf[2] = { rate, 4 * rate };
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC unroll 14
 #endif
     for (const auto& slot : fxSlots)
     {
         auto& effect = *slot.effect;
-        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != (slot.oversample ? 4 * rate : rate))
+        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != rateOf[slot.oversample ? 1 : 0])
             effect.setOversampling (rate, slot.oversample);
     }
 
@@ -578,6 +572,9 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         plannedSequence = runSequenceChanges;
         planned = true;
     }
+    // Only a block with an oversampled effect on uses the oversampling buffer.
+    if (oversampledOnPositions != 0)
+        oversampleBuffer.setSize (2, factor * n, false, false, true);
 
     bool open = false;
     int closedRuns = 0;
@@ -620,6 +617,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 
         // A fourth run in one block shares the third unit.
         const int unit = std::min (closedRuns, (int) decimators.size() - 1);
+        const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
+        const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
         decimators[(size_t) unit].process (oversampledView, factor * n, baseView);
         decimatorForgotten[(size_t) unit] = false;
         auto& record = lastBlockRuns[(size_t) lastBlockNumRuns];

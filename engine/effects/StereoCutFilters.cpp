@@ -71,22 +71,6 @@ private:
     QUOXSimdPair history[4];
 };
 
-// One step of runBiQuad, with the usual sample (a finite input, an output neither below the tiny
-// limit nor beyond the output limit, which its rules leave as it is) told by one test; any other
-// sample takes runBiQuad itself, which works the same output out again and applies the rules.
-double usualStep (CQUOXBiQuad& s, double x) noexcept
-{
-    const double y = s.m_f_a0 * x + s.m_f_a1 * s.m_f_Xz_1 + s.m_f_a2 * s.m_f_Xz_2 - s.m_f_b1 * s.m_f_Yz_1 - s.m_f_b2 * s.m_f_Yz_2;
-    const double magnitude = std::abs (y);
-    if (! (magnitude >= 1.0e-8 && magnitude <= 2.0 && std::isfinite (x))) [[unlikely]]
-        return runBiQuad (s, x);
-    s.m_f_Xz_2 = s.m_f_Xz_1;
-    s.m_f_Xz_1 = x;
-    s.m_f_Yz_2 = s.m_f_Yz_1;
-    s.m_f_Yz_1 = y;
-    return y;
-}
-
 // Runs shorter than this go channel by channel: the pairing's checks and the loading and storing
 // of its histories cost more than one or two samples (a small host block).
 constexpr int kShortestPairedRun = 3;
@@ -96,19 +80,16 @@ constexpr int kShortestPairedRun = 3;
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__ ((flatten))
 #endif
-void runStereoCutsAhead (CQUOXBiQuad& lowcutL, CQUOXBiQuad& lowcutR, CQUOXBiQuad& highcutL, CQUOXBiQuad& highcutR,
-                         const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void runStereoCutsAheadOverBlock (CQUOXBiQuad& lowcutL, CQUOXBiQuad& lowcutR, CQUOXBiQuad& highcutL, CQUOXBiQuad& highcutR,
+                                  const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     // The low cut's output is rounded to single precision before it enters the high cut, as
     // runBiQuad on floats gives it.
     auto eachChannelAlone = [&] {
-        auto cut = [] (CQUOXBiQuad& lowcut, CQUOXBiQuad& highcut, float x) {
-            return (float) usualStep (highcut, (double) (float) usualStep (lowcut, (double) x));
-        };
         for (int i = 0; i < numSamples; ++i)
-            outL[i] = cut (lowcutL, highcutL, inL[i]);
+            outL[i] = stereoCutChannelStep (lowcutL, highcutL, inL[i]);
         for (int i = 0; i < numSamples; ++i)
-            outR[i] = cut (lowcutR, highcutR, inR[i]);
+            outR[i] = stereoCutChannelStep (lowcutR, highcutR, inR[i]);
     };
     // Tested apart from the pairing's checks, which the compiler would otherwise work out ahead.
     if (numSamples < kShortestPairedRun)

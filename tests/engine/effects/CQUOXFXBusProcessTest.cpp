@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using fxtest::EffectRig;
@@ -284,6 +286,95 @@ TEST (CQUOXFXBusProcess, GathersTheSourcesRoutedToEachBus)
                         << c.what << ", bus " << b + 1 << (routingReadFirst ? ", routing read first" : "");
                 }
         }
+    }
+}
+
+// Each routing parameter on its own, at every value that names a bus and at values that name
+// none: it sets its own source's bit in the chosen bus's mask and nothing else, and a missing
+// parameter names no bus.
+TEST (CQUOXFXBusProcess, EachRoutingSetsItsOwnSourceBitInTheChosenBusOnly)
+{
+    EffectRig rig;
+    rig.prepare (48000, 32);
+    auto& p = rig.params();
+
+    struct Source
+    {
+        std::atomic<float>* CQUOXParamState::*routing;
+        const char* name;
+        int bit;
+    };
+    const Source sources[] = {
+        { &CQUOXParamState::m_uOscRouting1_OscA, "bank A, routing 1", 0 },
+        { &CQUOXParamState::m_uOscRouting2_OscA, "bank A, routing 2", 0 },
+        { &CQUOXParamState::m_uOscRouting1_OscB, "bank B, routing 1", 1 },
+        { &CQUOXParamState::m_uOscRouting2_OscB, "bank B, routing 2", 1 },
+        { &CQUOXParamState::m_uOscRouting1_OscC, "bank C, routing 1", 2 },
+        { &CQUOXParamState::m_uOscRouting2_OscC, "bank C, routing 2", 2 },
+        { &CQUOXParamState::m_uOscRouting1_OscD, "bank D, routing 1", 3 },
+        { &CQUOXParamState::m_uOscRouting2_OscD, "bank D, routing 2", 3 },
+        { &CQUOXParamState::m_uNoiseRouting1, "noise, routing 1", 4 },
+        { &CQUOXParamState::m_uNoiseRouting2, "noise, routing 2", 4 },
+        { &CQUOXParamState::m_uSamplerRouting1, "sampler, routing 1", 5 },
+        { &CQUOXParamState::m_uSamplerRouting2, "sampler, routing 2", 5 },
+        { &CQUOXParamState::m_uFilterRouting_Filter1, "filter 1, routing 1", 6 },
+        { &CQUOXParamState::m_uFilterRouting2_Filter1, "filter 1, routing 2", 7 },
+        { &CQUOXParamState::m_uFilterRouting_Filter2, "filter 2, routing 1", 8 },
+        { &CQUOXParamState::m_uFilterRouting2_Filter2, "filter 2, routing 2", 9 },
+        { &CQUOXParamState::m_uFilterRouting_Filter3, "filter 3, routing 1", 10 },
+        { &CQUOXParamState::m_uFilterRouting2_Filter3, "filter 3, routing 2", 11 },
+    };
+    struct Value
+    {
+        float value;
+        int bus; // -1: none
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Value values[] = { { (float) kFXBus1, 0 }, { (float) kFXBus2, 1 }, { (float) kFXBus3, 2 }, { 0.0f, -1 },
+                             { 3.0f, -1 },           { 7.0f, -1 },           { 4.5f, -1 },           { -4.0f, -1 },
+                             { 6.0f + 1.0e-6f, -1 }, { std::nanf (""), -1 }, { inf, -1 },            { -0.0f, -1 } };
+
+    for (const auto& source : sources)
+    {
+        for (const auto& v : values)
+        {
+            routeNothing (p);
+            (p.*source.routing)->store (v.value);
+            const auto routed = CQUOXFXBus::routingOf (p);
+            for (int b = 0; b < 3; ++b)
+                EXPECT_EQ (routed[(size_t) b], b == v.bus ? 1u << source.bit : 0u)
+                    << source.name << " at " << v.value << ", bus " << b + 1;
+        }
+        // A parameter that is not there names no bus, whatever the others say.
+        routeNothing (p);
+        auto* const present = p.*source.routing;
+        present->store ((float) kFXBus1);
+        p.*source.routing = nullptr;
+        const auto routed = CQUOXFXBus::routingOf (p);
+        p.*source.routing = present;
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ (routed[(size_t) b], 0u) << source.name << " missing, bus " << b + 1;
+    }
+
+    // The earlier buses' outputs: "---", "FXBus2", "FXBus3", "Master".
+    struct Output
+    {
+        float bus1, bus2;
+        std::array<uint32_t, 3> routed;
+    };
+    const uint32_t fromBus1 = 1u << 12, fromBus2 = 1u << 13;
+    const Output outputs[] = {
+        { 0, 0, { 0, 0, 0 } },          { 1, 0, { 0, fromBus1, 0 } }, { 2, 0, { 0, 0, fromBus1 } },
+        { 3, 0, { 0, 0, 0 } },          { 0, 2, { 0, 0, fromBus2 } }, { 1, 2, { 0, fromBus1, fromBus2 } },
+        { 2, 2, { 0, 0, fromBus1 | fromBus2 } }, { 0, 1, { 0, 0, 0 } }, { 0, 3, { 0, 0, 0 } },
+        { 1.5f, std::nanf (""), { 0, 0, 0 } },
+    };
+    for (const auto& o : outputs)
+    {
+        routeNothing (p);
+        p.m_uFxBusRouting->store (o.bus1);
+        p.m_uFxBusRouting_Bus2->store (o.bus2);
+        EXPECT_EQ (CQUOXFXBus::routingOf (p), o.routed) << "bus 1 to " << o.bus1 << ", bus 2 to " << o.bus2;
     }
 }
 
