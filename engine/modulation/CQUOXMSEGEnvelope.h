@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 // Plays one CQUOXMSEGData shape sample by sample: walks the segments between the control points
 // along their curves, holds at the sustain point or loops from the loop start back to it while the
@@ -30,6 +33,23 @@ public:
 
     // Writes count levels to output[first] onwards. ignoreSustain plays through the sustain point.
     void getEnvelopeBlock (float* output, int first, int count, bool ignoreSustain);
+    // The members a held step checks, in the order the player lays them out from data on (checked
+    // below the class): a kept step compares a player's whole record with the one it expects in
+    // one go, at every call for every held player. Bytes are compared, so a curve state of -0
+    // fails the check where the step itself would take it; the caller then plays the player the
+    // ordinary way, which is the same step.
+    struct HeldRecord
+    {
+        CQUOXMSEGData* data;
+        const MSEGPlayTiming* timing;
+        CQUOXMSEGData* editedData;
+        int32_t segmentIndex;
+        int32_t positionInSegment;
+        double curveState;
+        bool active, fastRelease, released, releasing, lastSampleWasSynced, rising;
+        uint8_t unused[2];
+    };
+
     // While the player holds at its sustain point in the state a hold step leaves behind, every
     // further step of getEnvelopeBlock (without ignoreSustain) reads the same values and leaves the
     // same state: this plays count of them at once, with the same levels, state and display
@@ -75,29 +95,27 @@ public:
     struct KeptHoldPlay
     {
         KeptHoldPlay (const SharedHoldStep& kept, CQUOXMSEGData& shape, const MSEGPlayTiming* timingExpected,
-                      const CQUOXMSEGData* editedExpected) noexcept
-            : data (&shape), timing (timingExpected), editedData (editedExpected),
-              segmentStart (&shape.controlPoints[(size_t) kept.segment]), segment (kept.segment),
-              heldPosition (kept.length - 1), lastBound (kept.lastBound), rising (kept.rising),
-              curveEnd (kept.rising ? 1.0 : 0.0), level (kept.level), output ((float) kept.level)
+                      CQUOXMSEGData* editedExpected) noexcept
+            : held { &shape, timingExpected, editedExpected, kept.segment, kept.length - 1, kept.rising ? 1.0 : 0.0,
+                     true, false, false, false, false, kept.rising, {} },
+              segmentStart (&shape.controlPoints[(size_t) kept.segment]), segment (kept.segment), lastBound (kept.lastBound),
+              level (kept.level), output ((float) kept.level)
         {
         }
-        const CQUOXMSEGData* data;
-        const MSEGPlayTiming* timing;
-        const CQUOXMSEGData* editedData;
+        // The record of a player held where the entry holds: active, neither released nor
+        // fading, not synced, one sample before the segment end on the end of its curve, playing
+        // the shape with the timing and edited copy expected.
+        HeldRecord held;
         MSEGControlPoint* segmentStart;
-        int32_t segment, heldPosition, lastBound;
-        bool rising;
-        double curveEnd, level;
+        int32_t segment, lastBound;
+        double level;
         float output;
     };
     // The held step of such an entry (what holdsLike checks, then the step's stores), or false
     // without touching anything. The caller's data is the shape the entry was made from.
     QUOX_MSEG_DISPLAY_INLINE bool playKeptHold (const KeptHoldPlay& kept, float* output, int first, int count)
     {
-        if (data != kept.data || ! active || fastRelease || released || releasing || lastSampleWasSynced
-            || segmentIndex != kept.segment || rising != kept.rising || positionInSegment != kept.heldPosition
-            || curveState != kept.curveEnd || timing != kept.timing || editedData != kept.editedData)
+        if (! recordIs (kept.held))
             return false;
         lastSegmentBound = kept.lastBound;
         level = kept.level;
@@ -116,28 +134,33 @@ public:
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
     float getEnvelopeValue (int sampleIndex);
 
+    // The record's members first, then what a held step stores: a held player's step reads and
+    // writes the first of its two cache lines and a few members of the second.
+    CQUOXMSEGData* data = nullptr;
     const MSEGPlayTiming* timing = nullptr;
-    int32_t sampleCounter = -1;
-    int32_t positionInSegment = -1;
+    CQUOXMSEGData* editedData = nullptr;
     int32_t segmentIndex = 0;
-    bool rising = true;
-    bool released = false;
-    double level = 0.0;
+    int32_t positionInSegment = -1;
     double curveState = 0.0;
     bool active = false;
     bool fastRelease = false; // set by the voice engine: fall to 0 within 20 ms, then stop
-    bool pendingRelease = false;
+    bool released = false;
     bool releasing = false;
-    double releaseStartLevel = 0.0;
-    double noteOffVelocity = 0.0;
-    int32_t voiceSlot = 0;
-    int64_t startTime = 0; // wall-clock milliseconds
-    CQUOXMSEGData* data = nullptr;
-    CQUOXMSEGData* editedData = nullptr;
-    MSEGControlPoint* segmentStart = nullptr;
-    MSEGControlPoint* segmentEnd = nullptr;
+    // The synced mode overwrites the segment lengths; leaving it must rebuild them.
+    bool lastSampleWasSynced = false;
+    bool rising = true;
+    uint8_t heldRecordUnused[2] {}; // never written but here: the record compares them too
+    double level = 0.0;
     int32_t cachedSegment = -1;
     int32_t lastSegmentBound = 0;
+    MSEGControlPoint* segmentStart = nullptr;
+    MSEGControlPoint* segmentEnd = nullptr;
+    int32_t sampleCounter = -1;
+    bool pendingRelease = false;
+    int32_t voiceSlot = 0;
+    double releaseStartLevel = 0.0;
+    double noteOffVelocity = 0.0;
+    int64_t startTime = 0; // wall-clock milliseconds
 
 private:
     // The state a hold step of the entry's shape starts from: held at its sustain point in the
@@ -200,7 +223,30 @@ private:
     bool syncedModeApplies() const;
     // Places the player in the pattern from the host position; false when the pattern is 0 samples long.
     bool walkSyncedPattern (int sampleIndex);
-
-    // The synced mode overwrites the segment lengths; leaving it must rebuild them.
-    bool lastSampleWasSynced = false;
+    QUOX_MSEG_DISPLAY_INLINE bool recordIs (const HeldRecord& expected) const noexcept
+    {
+        return std::memcmp (reinterpret_cast<const unsigned char*> (this) + offsetof (CQUOXMSEGEnvelope, data), &expected,
+                            sizeof (HeldRecord))
+               == 0;
+    }
 };
+
+// The record must lie in the player exactly as it is declared there.
+static_assert (std::is_standard_layout_v<CQUOXMSEGEnvelope> && std::is_standard_layout_v<CQUOXMSEGEnvelope::HeldRecord>);
+#define QUOX_HELD_RECORD_AT(member)                                                                                    \
+    static_assert (offsetof (CQUOXMSEGEnvelope, member)                                                               \
+                   == offsetof (CQUOXMSEGEnvelope, data) + offsetof (CQUOXMSEGEnvelope::HeldRecord, member))
+QUOX_HELD_RECORD_AT (timing);
+QUOX_HELD_RECORD_AT (editedData);
+QUOX_HELD_RECORD_AT (segmentIndex);
+QUOX_HELD_RECORD_AT (positionInSegment);
+QUOX_HELD_RECORD_AT (curveState);
+QUOX_HELD_RECORD_AT (active);
+QUOX_HELD_RECORD_AT (fastRelease);
+QUOX_HELD_RECORD_AT (released);
+QUOX_HELD_RECORD_AT (releasing);
+QUOX_HELD_RECORD_AT (lastSampleWasSynced);
+QUOX_HELD_RECORD_AT (rising);
+static_assert (offsetof (CQUOXMSEGEnvelope, heldRecordUnused) == offsetof (CQUOXMSEGEnvelope, data) + offsetof (CQUOXMSEGEnvelope::HeldRecord, unused)
+               && sizeof (CQUOXMSEGEnvelope::HeldRecord) == offsetof (CQUOXMSEGEnvelope::HeldRecord, unused) + 2);
+#undef QUOX_HELD_RECORD_AT
