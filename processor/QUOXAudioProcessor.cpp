@@ -336,7 +336,10 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Raised once for good; storing it again at every block would cost a locked instruction.
     if (! processBlockCalled.load (std::memory_order_relaxed))
         processBlockCalled = true;
-    noteAudioBlock();
+    // The block's one clock read: the idle hand-over's stamp, and the time the level meter measures
+    // the block at (a block's render is far shorter than the meter's hold and idle periods).
+    const int64_t blockStartMs = QUOXVUMeterSource::nowMs();
+    noteAudioBlock (blockStartMs);
 
     // A load or a preparation holds the engine: answer with the acknowledgement and silence.
     if (engineSuspend.isSuspended())
@@ -435,7 +438,7 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Whatever went wrong inside, the host never receives infinity or not-a-number.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         quoxReplaceNonFinite (buffer.getWritePointer (ch), numSamples);
-    vuMeterSource.measureBlock (buffer, numSamples);
+    vuMeterSource.measureBlock (buffer, numSamples, blockStartMs);
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);
 
@@ -500,7 +503,7 @@ void QUOXAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     // dropped, so that none of it plays in one burst when the bypass ends.
     mergeEditorMidi (midi, buffer.getNumSamples());
     midi.clear();
-    noteAudioBlock();
+    noteAudioBlock (QUOXVUMeterSource::nowMs());
     const bool firstBypassedBlock = ! wasBypassed.exchange (true);
     // A load or a preparation holds the engine: answered as a normal block answers it, and the
     // engine is left alone.
@@ -1056,7 +1059,7 @@ bool QUOXAudioProcessor::takeOverHandOversWhenIdle()
 {
     const auto idle = [this] {
         return ! processBlockCalled.load()
-               || juce::Time::getMillisecondCounter() - lastAudioBlockMs.load (std::memory_order_relaxed) > kIdleHandOverMs;
+               || (juce::uint32) QUOXVUMeterSource::nowMs() - lastAudioBlockMs.load (std::memory_order_relaxed) > kIdleHandOverMs;
     };
     if (! idle())
         return false;

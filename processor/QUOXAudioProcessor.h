@@ -476,8 +476,10 @@ public:
     int getWavetableFrequencyMode() const noexcept { return engine.m_settingsObject.m_iWavetableFrequencyMode.load(); }
 
 private:
+    // The milliseconds of the level meter's monotonic clock (QUOXVUMeterSource::nowMs) at the start
+    // of the last block, modulo 2^32: one clock read at every block serves this stamp and the meter.
     std::atomic<juce::uint32> lastAudioBlockMs { 0 };
-    void noteAudioBlock() noexcept { lastAudioBlockMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed); }
+    void noteAudioBlock (int64_t nowMs) noexcept { lastAudioBlockMs.store ((juce::uint32) nowMs, std::memory_order_relaxed); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QUOXAudioProcessor)
 };

@@ -125,6 +125,7 @@ void CQUOXPoly::setCustomModulatorTarget (int index, float value)
         return;
     customModulatorPending[index].store (value);
     customModulatorChanged[index].store (true, std::memory_order_release);
+    announceRequest();
 }
 
 void CQUOXPoly::stopAllVoices (bool allowTailOff)
@@ -166,6 +167,9 @@ void CQUOXPoly::applyPendingRequests()
     // Changes from parameter listeners on other threads reach the voices only here, on the audio
     // thread, between blocks. Each request is looked at before it is taken: nearly every block has
     // none, and a plain load costs far less than the exchange (a locked instruction) that takes one.
+    // One word announces them all (see announceRequest): without an announcement none is looked at.
+    if (requestsAnnounced.load (std::memory_order_relaxed) == 0 || requestsAnnounced.exchange (0u, std::memory_order_acquire) == 0)
+        return;
     auto take = [] (auto& request, auto none) {
         return request.load (std::memory_order_relaxed) == none ? none : request.exchange (none, std::memory_order_acq_rel);
     };

@@ -39,22 +39,41 @@ public:
     void requestUpdateLFO (int lfoIndex)
     {
         if (lfoIndex >= 0 && lfoIndex < 5)
+        {
             lfoUpdatePending.fetch_or (1u << lfoIndex, std::memory_order_acq_rel);
+            announceRequest();
+        }
     }
-    void requestUpdateVoices() { voicesUpdatePending.store (true, std::memory_order_release); }
-    void requestStopAllVoicesNow() { stopAllPending.store (true, std::memory_order_release); }
+    void requestUpdateVoices()
+    {
+        voicesUpdatePending.store (true, std::memory_order_release);
+        announceRequest();
+    }
+    void requestStopAllVoicesNow()
+    {
+        stopAllPending.store (true, std::memory_order_release);
+        announceRequest();
+    }
     // The voices release (with their tails) at the start of the next block.
-    void requestReleaseAllVoices() { releaseAllPending.store (true, std::memory_order_release); }
+    void requestReleaseAllVoices()
+    {
+        releaseAllPending.store (true, std::memory_order_release);
+        announceRequest();
+    }
     void requestPortamento (float ms)
     {
         pendingPortamentoMs.store (ms);
         portamentoPending.store (true, std::memory_order_release);
+        announceRequest();
     }
     // The morph of bank (0..3) changed: each voice's position ramp stops and takes the new speed.
     void requestMorphChange (int bank)
     {
         if (bank >= 0 && bank < 4)
+        {
             morphChangePending.fetch_or (1u << bank, std::memory_order_acq_rel);
+            announceRequest();
+        }
     }
     void setCustomModulatorTarget (int index, float value);
     void stopAllVoices (bool allowTailOff);
@@ -123,4 +142,12 @@ private:
     std::atomic<float> customModulatorPending[4] {};
     std::atomic<bool> customModulatorChanged[4] {};
     juce::MidiBuffer arpOutput;
+
+    // Raised by every request above after its own flag and value are written (a release), and
+    // taken by the audio thread with one exchange (an acquire) before it looks at any of them: a
+    // request whose announcement it takes has its flag and value visible, and one announced after
+    // the exchange stays announced for the next block. A block with no announcement looks at no
+    // request at all.
+    void announceRequest() noexcept { requestsAnnounced.fetch_or (1u, std::memory_order_release); }
+    std::atomic<uint32_t> requestsAnnounced { 0 };
 };

@@ -4,6 +4,7 @@
 #include "engine/voice/QUOXSynthesiserSound.h"
 #include "engine/voice/QUOXSynthesiserVoice.h"
 #include "engine/voice/SharedVoiceInputs.h"
+#include "engine/wavetable/CopyableAtomic.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -59,6 +60,10 @@ public:
     // them out afresh (tests compare both ways).
     void forgetKeptHolds();
     bool keepsHeldEnvelopes() const;
+    // The oldest, newest and oldest held voice found by the last scan, kept while no voice's note
+    // state moved: dropped, the next block scans the voices afresh (tests compare both ways).
+    void forgetVoiceScan() noexcept { voiceScan.valid = false; }
+    bool keepsVoiceScan() const noexcept { return voiceScan.valid; }
 
     int mpeMasterChannel = 1;
     juce::CriticalSection lock;
@@ -102,6 +107,23 @@ private:
     juce::AudioBuffer<float> filterScratchBuffer;
     // MSEG 1 to 5's held steps from the last block (renderModulators).
     std::array<MSEGKeptHold, 5> keptHolds;
+
+    // Sets oldestVoiceNumber, newestVoiceNumber and oldestKeyDownVoiceNumber from the voices,
+    // scanning them only when one's note state moved since the last scan (renderModulators).
+    void findOldestAndNewestVoices();
+    // Moved by every change of a voice's note, note-on order or key state (see VoiceStateField)
+    // and by every voice added.
+    std::atomic<uint32_t> voiceStateRevision { 0 };
+    struct VoiceScan
+    {
+        bool valid = false, anySounding = false;
+        uint32_t revision = 0;
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        // Voice numbers, -1 where the scan found none.
+        int oldest = -1, newest = -1, oldestKeyDown = -1;
+    };
+    VoiceScan voiceScan;
 
 public:
     // The inputs every playing voice's steady record shares, gathered once per sub-block by

@@ -483,29 +483,9 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         kept.heldVoices = heldVoices[m];
     }
 
-    // The oldest and the newest sounding voice and the oldest whose key is down, the first in voice
-    // order among equal note-on times. Nothing above starts, ends or releases a note, so they are
-    // looked for once the envelopes are played; nothing above reads them either.
-    const QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
-    for (const auto& voicePtr : voices)
-    {
-        const auto* v = voicePtr.get();
-        if (! v->isVoiceActive())
-            continue;
-        if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
-            oldest = v;
-        if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
-            newest = v;
-        if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
-            oldestKeyDown = v;
-    }
-    if (oldest != nullptr)
-    {
-        oldestVoiceNumber = oldest->voiceNumber;
-        newestVoiceNumber = newest->voiceNumber;
-        if (oldestKeyDown != nullptr)
-            oldestKeyDownVoiceNumber = oldestKeyDown->voiceNumber;
-    }
+    // Nothing above starts, ends or releases a note, so the voices are looked at once the
+    // envelopes are played; nothing above reads what is found either.
+    findOldestAndNewestVoices();
 
     for (int k = 0; k < 5; ++k)
     {
@@ -524,6 +504,48 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             if (const float* envelope = deferredRuns[(size_t) k][(size_t) r].envelope)
                 for (int p = 0; p < numSamples; ++p)
                     outs[r][p] *= envelope[p];
+    }
+}
+
+void QUOXSynthesiser::findOldestAndNewestVoices()
+{
+    // The voices lie whole pages apart, and each look at one is a miss: the last scan stands while
+    // no voice's note, note-on order or key state moved (every write of those moves the revision)
+    // and the voice list is the same.
+    const uint32_t revision = voiceStateRevision.load (std::memory_order_acquire);
+    auto& scan = voiceScan;
+    if (! scan.valid || scan.revision != revision || scan.voiceList != voices.data() || scan.numVoices != voices.size())
+    {
+        // The oldest and the newest sounding voice and the oldest whose key is down, the first in
+        // voice order among equal note-on times.
+        const QUOXSynthesiserVoice *oldest = nullptr, *newest = nullptr, *oldestKeyDown = nullptr;
+        for (const auto& voicePtr : voices)
+        {
+            const auto* v = voicePtr.get();
+            if (! v->isVoiceActive())
+                continue;
+            if (oldest == nullptr || v->noteOnTime < oldest->noteOnTime)
+                oldest = v;
+            if (newest == nullptr || v->noteOnTime > newest->noteOnTime)
+                newest = v;
+            if (v->keyDown && (oldestKeyDown == nullptr || v->noteOnTime < oldestKeyDown->noteOnTime))
+                oldestKeyDown = v;
+        }
+        scan.anySounding = oldest != nullptr;
+        scan.oldest = oldest != nullptr ? oldest->voiceNumber : -1;
+        scan.newest = newest != nullptr ? newest->voiceNumber : -1;
+        scan.oldestKeyDown = oldestKeyDown != nullptr ? oldestKeyDown->voiceNumber : -1;
+        scan.revision = revision;
+        scan.voiceList = voices.data();
+        scan.numVoices = voices.size();
+        scan.valid = true;
+    }
+    // With no voice sounding the oldest and newest stay as they were.
+    if (scan.anySounding)
+    {
+        oldestVoiceNumber = scan.oldest;
+        newestVoiceNumber = scan.newest;
+        oldestKeyDownVoiceNumber = scan.oldestKeyDown;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/wavetable/CopyableAtomic.h"
+#include "engine/voice/VoiceStateField.h"
+
+#include <atomic>
 
 #include <cstdint>
 
@@ -27,14 +29,20 @@ public:
     virtual bool isPlayingButReleased() const = 0;
     virtual void clearCurrentNote() = 0;
 
+    // Given before the voice is added to a synthesiser, and never changed after.
     int voiceNumber = 0;
-    // Read by the editor on the message thread (which voices are active): a relaxed atomic.
-    CopyableAtomic<int> currentNote { -1 };
+    // Read by the editor on the message thread (which voices are active).
+    VoiceStateField<int> currentNote { -1, &stateRevision };
     int currentChannel = 0;
     QUOXSynthesiserSound* currentSound = nullptr;
     double voiceSampleRate = 44100.0;
-    uint32_t noteOnTime = 0;
-    bool keyDown = false;
+    VoiceStateField<uint32_t> noteOnTime { 0, &stateRevision };
+    VoiceStateField<bool> keyDown { false, &stateRevision };
     bool sustainPedalDown = false;
     bool sostenutoPedalDown = false;
+
+    // The revision the note-state fields above move: the voice's own until the synthesiser it is
+    // added to points it at the one it keeps its scan by.
+    std::atomic<uint32_t> ownStateRevision { 0 };
+    std::atomic<uint32_t>* stateRevision = &ownStateRevision;
 };
