@@ -1251,7 +1251,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             steady.left = leftB;
             steady.right = rightB;
         }
-        if (sumWhileShaping != nullptr && env != nullptr)
+        // Set for the lowest bank alone, which is given its envelope.
+        if (sumWhileShaping != nullptr)
         {
             auto& sum = *sumWhileShaping;
             const bool copy = sum.hasBeenCleared();
@@ -1317,7 +1318,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         // The one bank rendered is the lowest: its spread is taken in that pass too.
         const bool lowest = b == lowestBank (rendered);
         auto& sum = buffers.oscBuffers[(size_t) b];
-        sumWhileShaping = oneBankSummed && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
+        sumWhileShaping = oneBankSummed && lowest && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
         if (sumWhileShaping != nullptr)
             spreadWhileShaping = bankSpread[b];
         else
