@@ -1002,6 +1002,20 @@ inline __attribute__ ((always_inline)) bool CQUOXSingleNote::bankRoutesFree (uns
     return ! routed;
 }
 
+inline __attribute__ ((always_inline)) bool CQUOXSingleNote::tailAddsNothing (const RoutingBuffers& buffers, unsigned rendered) const noexcept
+{
+    if (tail.active)
+        return false;
+    // The counts stay as the tail's capture left them after it ends; the add of a bank whose buffer
+    // is clear is skipped, and only a render of that bank or a tail writes it.
+    if ((tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) == 0)
+        return true;
+    for (int b = 0; b < 4; ++b)
+        if (tail.count[b] > 0 && (rendered >> b & 1u) == 0 && ! buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber].hasBeenCleared())
+            return false;
+    return true;
+}
+
 // A bank left off follows its table; one rendered is counted and takes the voice's bends.
 inline __attribute__ ((always_inline)) bool CQUOXSingleNote::takesBank (int b, unsigned rendered, float globalBend)
 {
@@ -1180,8 +1194,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     // A voice whose one bank is rendered, with no old note's tail, spreads, shapes and envelopes that
     // bank and adds it into the banks' sum in one pass: nothing reads the bank's samples in between
     // (no bank below takes it as an FM source, no envelope is left to apply).
-    const bool oneBankSummed = sumsWhileShaping && rendered != 0 && (rendered & (rendered - 1)) == 0 && ! tail.active
-                               && (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) == 0;
+    const bool oneBankSummed = sumsWhileShaping && rendered != 0 && (rendered & (rendered - 1)) == 0 && tailAddsNothing (buffers, rendered);
     juce::AudioBuffer<float>* sumWhileShaping = nullptr;
     float spreadWhileShaping = 1.0f;
     bool summedWhileShaping = false;
@@ -1238,7 +1251,8 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
             steady.left = leftB;
             steady.right = rightB;
         }
-        if (sumWhileShaping != nullptr && env != nullptr)
+        // Set for the lowest bank alone, which is given its envelope.
+        if (sumWhileShaping != nullptr)
         {
             auto& sum = *sumWhileShaping;
             const bool copy = sum.hasBeenCleared();
@@ -1304,7 +1318,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
         // The one bank rendered is the lowest: its spread is taken in that pass too.
         const bool lowest = b == lowestBank (rendered);
         auto& sum = buffers.oscBuffers[(size_t) b];
-        sumWhileShaping = oneBankSummed && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
+        sumWhileShaping = oneBankSummed && lowest && sum.getNumChannels() >= 2 && out.getNumChannels() == 2 ? &sum : nullptr;
         if (sumWhileShaping != nullptr)
             spreadWhileShaping = bankSpread[b];
         else
@@ -1375,7 +1389,7 @@ void CQUOXSingleNote::renderVoiceBlock (RoutingBuffers& buffers, int startSample
     }
     firstBlock = false;
     if (routesFree)
-        keepSteadyVoice (shared, ownInputs, rendered);
+        keepSteadyVoice (buffers, shared, ownInputs, rendered);
     else
         forgetSteadyVoice();
 }
@@ -1433,15 +1447,16 @@ inline __attribute__ ((always_inline)) bool CQUOXSingleNote::rendersSteadily (co
     return true;
 }
 
-void CQUOXSingleNote::keepSteadyVoice (const SharedVoiceInputs& shared, const SteadyVoice& own, unsigned rendered) noexcept
+void CQUOXSingleNote::keepSteadyVoice (const RoutingBuffers& buffers, const SharedVoiceInputs& shared, const SteadyVoice& own,
+                                       unsigned rendered) noexcept
 {
     auto& kept = steadyVoice;
     kept.valid = false;
     // What the next call's set-up would check before it takes each standing step, with the inputs
     // as gathered: a ramp at rest at the value it would be given, a gain kept for it, a pitch that
-    // gave it already, no tail, noise, sampler or glide.
-    if (firstBlock || ! skipsStandingPitch || tail.active || (tail.count[0] | tail.count[1] | tail.count[2] | tail.count[3]) != 0
-        || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0 || ! shared.mayKeep
+    // gave it already, no tail (or one whose banks would add nothing: the calls that render from
+    // the record render no other bank, so those buffers stay clear), noise, sampler or glide.
+    if (firstBlock || ! skipsStandingPitch || ! tailAddsNothing (buffers, rendered) || pitchModRamp.stepsLeft != 0 || ! (pitchModRamp.target == 0.0f) || shownSamplerCount.load() != 0 || ! shared.mayKeep
         || own.sharedStamp != shared.stamp || rendered != own.banks)
         return;
     if (! bankRoutesFree (rendered))

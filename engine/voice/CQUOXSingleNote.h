@@ -315,7 +315,11 @@ private:
     bool bankRoutesFree (unsigned banks) const noexcept;
     // After a call of the full set-up: keeps the inputs gathered at its start where the call left
     // the voice in a state the next call with the same inputs would find standing.
-    void keepSteadyVoice (const SharedVoiceInputs& shared, const SteadyVoice& own, unsigned rendered) noexcept;
+    void keepSteadyVoice (const RoutingBuffers& buffers, const SharedVoiceInputs& shared, const SteadyVoice& own,
+                          unsigned rendered) noexcept;
+    // No old note's tail sounds, and each bank one sounded in beside those rendered holds a buffer
+    // still clear in this host block: the banks' sums would add nothing of them.
+    bool tailAddsNothing (const RoutingBuffers& buffers, unsigned rendered) const noexcept;
     // The sub-block of a voice whose record holds: what the full set-up would do with every step
     // standing, in the same order. False, with nothing changed, where the record does not hold.
     bool renderSteadyVoiceBlock (RoutingBuffers& buffers, int startSample, int numSamples, const SharedVoiceInputs& shared);

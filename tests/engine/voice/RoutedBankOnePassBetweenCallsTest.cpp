@@ -33,6 +33,10 @@ struct OnePassChange
     Events (*notesAtChange)();
     bool takenAfter; // the one pass is taken again at the end
     void (*changeBack) (Processor&) = nullptr; // four calls later, while ramps still move
+    // The voices that take the one pass at every call at the end, 0 for no count: every voice
+    // sounding there, an old note's tail ended (a steal of two of the eight voices by ten notes
+    // leaves sixteen).
+    int everyCallAfter = 0;
 };
 
 void nothing (Processor&) {}
@@ -52,7 +56,7 @@ void routedDetune (Processor& p)
 void secondBank (Processor& p, const char* state) { p.setParameterText ("m_bOscOnOff_OscB", state, false); }
 
 const OnePassChange onePassChanges[] = {
-    { "NoChange", routedDetune, nothing, noNotes, true },
+    { "NoChange", routedDetune, nothing, noNotes, true, nullptr, 8 },
     // One bank to two: the lower one may take the upper as an FM source, the envelopes and sums
     // come after both.
     { "SecondBankOn", routedDetune, [] (Processor& p) { secondBank (p, "On"); }, noNotes, false },
@@ -60,8 +64,9 @@ const OnePassChange onePassChanges[] = {
       [] (Processor& p) { secondBank (p, "Off"); } },
     { "SecondBankDirectWrite", routedDetune, [] (Processor& p) { paramsOf (p).m_bOscOnOff_OscB->store (1.0f); }, noNotes, false },
     // An old note's tail is added into the bank after its envelope.
-    { "NoteRestartedOnItsVoice", routedDetune, nothing, [] { return at (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90)); }, true },
-    { "NoteSteal", routedDetune, nothing, [] { return HeldChordChange::tenNotesStealingAt (kChangeAt); }, true },
+    { "NoteRestartedOnItsVoice", routedDetune, nothing, [] { return at (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90)); }, true,
+      nullptr, 8 },
+    { "NoteSteal", routedDetune, nothing, [] { return HeldChordChange::tenNotesStealingAt (kChangeAt); }, true, nullptr, 16 },
     // Pan and gain at their edges: channel gains of exactly 0 and 1, reached through moving ramps.
     { "PanHardLeftAtFullGain",
       [] (Processor& p) {
@@ -136,6 +141,9 @@ TEST_P (RoutedBankOnePassBetweenCalls, RendersAsVoicesThatTakeEachStepApart)
         EXPECT_GT (onePass.countAtEnd, 0u) << "the one pass is taken again after the change";
     else
         EXPECT_EQ (onePass.countAtEnd, 0u) << "the change leaves the voices without the one pass";
+    // Every call from the count's start on renders each sounding voice at least once.
+    const uint64_t callsAtEnd = (uint64_t) ((kLength - (kTailFrom / c.block) * c.block + c.block - 1) / c.block);
+    EXPECT_GE (onePass.countAtEnd, callsAtEnd * (uint64_t) c.change->everyCallAfter) << "by every voice at every call";
     HeldChordChange::expectTheSameSounding (onePass.render, apart.render);
 }
 

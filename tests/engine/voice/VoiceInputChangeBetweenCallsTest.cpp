@@ -36,6 +36,16 @@ struct VoiceChange
 
 void nothing (Processor&) {}
 std::vector<VoiceRenderHarness::Event> noNotes() { return {}; }
+// OSC A's second routing sends the banks' sum over all voices to bus 1 beside the voices' filter.
+void sumHeard (Processor& p) { p.setParameterText ("m_uOscRouting2_OscA", "FXBus1", false); }
+// Ten notes at the change: every voice of the held chord is taken while it sounds.
+std::vector<VoiceRenderHarness::Event> stealingNotes()
+{
+    std::vector<VoiceRenderHarness::Event> events;
+    for (int n = 0; n < 10; ++n)
+        events.push_back ({ kChangeAt, juce::MidiMessage::noteOn (1, 72 + n, (juce::uint8) (60 + n)) });
+    return events;
+}
 
 const VoiceChange voiceChanges[] = {
     { "GainDirectWrite", nothing, [] (Processor& p) { paramsOf (p).m_fOscGain_OscA->store (40.0f); }, noNotes },
@@ -129,6 +139,18 @@ const VoiceChange voiceChanges[] = {
               events.push_back ({ kChangeAt, juce::MidiMessage::noteOn (1, 72 + n, (juce::uint8) (60 + n)) });
           return events;
       } },
+    // The same with the banks' sum over all voices sent to bus 1 beside the filter: an old note's
+    // tail is added into it, and once the tail ends its banks add nothing more.
+    { "NoteRestartedOnItsVoiceWithTheSumHeard", sumHeard, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt, juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90) } }; } },
+    { "NoteStealWithTheSumHeard", sumHeard, nothing, stealingNotes },
+    { "NoteStealOfASecondBankWithTheSumHeard",
+      [] (Processor& p) {
+          sumHeard (p);
+          p.setParameterText ("m_bOscOnOff_OscB", "On", false);
+          p.setParameterText ("m_uOscRouting1_OscB", "FXBus1", false);
+      },
+      [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "Off", false); }, stealingNotes },
     { "LegatoNote", [] (Processor& p) {
           p.setParameterText ("m_uPolyMode", "Mono", false);
           p.setParameterText ("m_bLegatoMode", "On", false);
@@ -265,6 +287,55 @@ INSTANTIATE_TEST_SUITE_P (HeldChord, VoiceInputChangeBetweenCalls, ::testing::Va
                           [] (const testing::TestParamInfo<Case>& param) {
                               return std::string (param.param.change->name) + "Block" + std::to_string (param.param.block);
                           });
+
+// A voice taken while it sounds fades its old note out beside the new one; once that tail has
+// ended the voice renders from its record again, as the voices never taken do. A tail of a bank
+// no longer rendered adds nothing where that bank's buffer is clear, which a host block of the
+// prepared size leaves it (a shorter one clears its part alone, and the record waits).
+TEST (VoiceInputChangeBetweenCallsTable, VoicesTakenWhileTheySoundKeepTheirRecordOnceTheTailsEnd)
+{
+    struct Stolen
+    {
+        const char* name;
+        void (*setUp) (Processor&);
+        void (*change) (Processor&); // at the change
+        std::vector<int> blocks;
+    };
+    const Stolen cases[] = {
+        { "OneBank", sumHeard, nothing, { 1, 17, 512 } },
+        { "ASecondBankTurnedOffAtTheSteal",
+          [] (Processor& p) {
+              sumHeard (p);
+              p.setParameterText ("m_bOscOnOff_OscB", "On", false);
+          },
+          [] (Processor& p) { p.setParameterText ("m_bOscOnOff_OscB", "Off", false); }, { 512 } },
+    };
+    for (const auto& c : cases)
+        for (int block : c.blocks)
+        {
+            auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+            VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+            c.setUp (*p);
+            std::vector<VoiceRenderHarness::Event> events;
+            for (int note : VoiceScenarios::eightNotes())
+                events.push_back (VoiceRenderHarness::on (0, note));
+            const int changeAt = (kChangeAt / block) * block;
+            for (auto e : stealingNotes())
+                events.push_back ({ changeAt, e.message });
+            int tails = 0;
+            VoiceRenderHarness::render (*p, events, 4608, block, [&] (int done) {
+                if (done == changeAt)
+                    c.change (*p);
+                for (auto* v : p->engine.poly.singleNotes)
+                    tails += v != nullptr && v->tail.active ? 1 : 0;
+            });
+            EXPECT_GT (tails, 0) << c.name << ", blocks of " << block << ": the stolen voices fade their old notes out";
+            const Records records = recordsOf (*p);
+            // The eight held notes and the ten new ones, two of the held taken.
+            EXPECT_EQ (records.sounding, 16) << c.name << ", blocks of " << block;
+            EXPECT_EQ (records.kept, records.sounding) << c.name << ", blocks of " << block;
+        }
+}
 
 // A bank left off is not asked to follow its table while nothing about the table moves; an edit of
 // it must still reach every held voice, and the bank's change must end.
