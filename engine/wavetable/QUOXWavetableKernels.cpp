@@ -926,8 +926,8 @@ int progressionStretch (uint32_t bits, float increment, int limit, uint32_t& str
 }
 
 #if QUOX_WAVETABLE_AVX2
-// The first whole groups of eight of a progression's values; returns how many it wrote.
-__attribute__ ((target ("avx2"))) int writeProgressionEight (float* out, uint32_t bits, uint32_t stride, int count) noexcept
+// A progression's count values eight at a time, the last few through a mask.
+__attribute__ ((target ("avx2"))) void writeProgressionEight (float* out, uint32_t bits, uint32_t stride, int count) noexcept
 {
     const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     __m256i v = _mm256_add_epi32 (_mm256_set1_epi32 ((int) bits), _mm256_mullo_epi32 (lanes, _mm256_set1_epi32 ((int) stride)));
@@ -938,7 +938,8 @@ __attribute__ ((target ("avx2"))) int writeProgressionEight (float* out, uint32_
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + k), v);
         v = _mm256_add_epi32 (v, eight);
     }
-    return k;
+    if (k < count)
+        _mm256_maskstore_epi32 (reinterpret_cast<int*> (out + k), _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - k), lanes), v);
 }
 #endif
 
@@ -947,16 +948,16 @@ __attribute__ ((target ("avx2"))) int writeProgressionEight (float* out, uint32_
 // values are whole numbers of bits, the same however many are worked out at once.
 uint32_t writeProgression (float* out, uint32_t bits, uint32_t stride, int count, int64_t last) noexcept
 {
-    int k = 0;
 #if QUOX_WAVETABLE_AVX2
-    if (count >= 8 && quoxcpu::runsAvx2())
-        k = writeProgressionEight (out, bits, stride, count);
+    if (quoxcpu::runsAvx2())
+        writeProgressionEight (out, bits, stride, count);
+    else
 #endif
-    for (; k < count; ++k)
-    {
-        const uint32_t v = bits + (uint32_t) k * stride;
-        std::memcpy (out + k, &v, sizeof (v));
-    }
+        for (int k = 0; k < count; ++k)
+        {
+            const uint32_t v = bits + (uint32_t) k * stride;
+            std::memcpy (out + k, &v, sizeof (v));
+        }
     return bits + (uint32_t) (count <= last ? count : count - 1) * stride;
 }
 } // namespace
