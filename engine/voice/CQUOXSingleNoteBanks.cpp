@@ -537,10 +537,7 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     // Ramps that stand: the full render's skips leave them where they are.
     positionRamp.skip (numSamples);
     wtfxRamp[b].skip (numSamples);
-    // Mostly the counter stays inside its period: no division then.
-    const int period = juce::jmax (1, K);
-    const int counter = bankModCounter[b] + numSamples;
-    bankModCounter[b] = counter >= 0 && counter < period ? counter : counter % period;
+    bankModCounter[b] = (bankModCounter[b] + numSamples) % juce::jmax (1, K);
     osc.heldPhases.active = false;
     if (changed)
         bank->oscilloscopeChanged = true;
