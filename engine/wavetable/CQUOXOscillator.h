@@ -155,20 +155,31 @@ public:
     // Set by holdPhases, cleared by the fills.
     HeldPhaseRun heldPhases;
     int32_t numOscillators = -1;
+    CQUOXSettings* settings = nullptr;
     // Kept in double between calls: where a host's block boundaries fall must not change the
     // rounding that accumulates over a long note, so every block size plays the same phases.
     double phase[kNumSlots] {};
     alignas (16) float phaseIncrement[kNumSlots] {};
+    float unisonDetune[kNumSlots] {};
     float frequency[kNumSlots] {};
     float drift[kNumSlots] {};
     float driftState[kNumSlots] {};
     bool active = false;
     int32_t midiNote = 0;
+    float noteFrequency = 0.0f;
+    int32_t wave = kWaveNotSet;
     float baseFrequency = 0.0f;
+    int32_t octave = 0;
+    float cents = 0.0f;
+    float pitchBend = 1.0f;
+    float globalPitchBend = 1.0f;
+    float frequencyModulation = 0.0f;
     float cachedPortamento = 0.0f;
     int32_t cachedPolyMode = 0;
+    bool isLFO = false;
     int32_t lfoNumber = 0;
     float rampLevel = 1.0f;
+    CQUOXOscillatorBank* bank = nullptr;
     int32_t randomSeedValue = 0;
     float sampleHoldValue = 0.0f;
     float sampleHoldCounter = -1.0f;
@@ -184,53 +195,14 @@ public:
     float lastLowCut = 0.0f;
     float lastHighCut = 0.0f;
     float lastQ = 0.0f;
+    float frequencyOffsetHz = 0.0f;
     // A voice's bank that renders a held state takes a short route through its render while
     // nothing that render reads moves. Tests turn the route off (for a bank that takes the full
     // render at every call) and count the routes taken.
     bool takesSteadyRoute = true;
     uint32_t steadyRoutesTaken = 0;
 
-    // The pitch inputs of the slots' increments side by side with where the switches live and
-    // what the last held update worked from: the held-increment check, asked for every voice's
-    // bank at every call, reads these four lines (for up to 8 slots) instead of fields all over
-    // the object.
-    alignas (64) CQUOXSettings* settings = nullptr;
-    CQUOXOscillatorBank* bank = nullptr;
-
 private:
-    // pitchTerms' memory: where the switches live.
-    const CQUOXParamState* m_switchesState = nullptr;
-    const CQUOXOscillatorBank* m_switchesBank = nullptr;
-    std::atomic<float>* m_driftSwitch = nullptr;
-    std::atomic<float>* m_portamentoValue = nullptr;
-
-public:
-    float noteFrequency = 0.0f;
-    float cents = 0.0f;
-    int32_t octave = 0;
-    float pitchBend = 1.0f;
-    float globalPitchBend = 1.0f;
-    float frequencyModulation = 0.0f;
-    float frequencyOffsetHz = 0.0f;
-    int32_t wave = kWaveNotSet;
-    bool isLFO = false;
-
-private:
-    // What the last updatePhaseIncrements worked from when neither drift nor a glide moved it: the
-    // same inputs, bit for bit, give the same increments, so a held note's sub-blocks do not work
-    // them out again. Whatever else writes an increment or a frequency drops it (a slot count of
-    // -1), as does a new sample rate.
-    static constexpr int kHeldInputs = 8;
-    int32_t m_heldSlots = -1;
-    const CQUOXSettings* m_heldSettings = nullptr;
-    uint32_t m_heldInputs[kHeldInputs] {};
-
-public:
-    float unisonDetune[kNumSlots] {};
-
-private:
-    uint32_t m_heldDetune[kNumSlots] {};
-
     // What every slot's increment shares: the drift and glide switches and the tuning ratio.
     struct PitchTerms
     {
@@ -280,12 +252,26 @@ private:
     // Samples between two re-bases of the phase fill's running sums.
     static constexpr int kPhaseSpan = 64;
 
-    float m_inverseSampleRate = 1.0f / (float) kDefaultSampleRate;
     uint32_t m_randomState = 0x9e3779b9u;
-    // pitchTerms' memory of the last tuning with its ratio.
+    // pitchTerms' memory: where the switches live, and the last tuning with its ratio.
+    const CQUOXParamState* m_switchesState = nullptr;
+    const CQUOXOscillatorBank* m_switchesBank = nullptr;
+    std::atomic<float>* m_driftSwitch = nullptr;
+    std::atomic<float>* m_portamentoValue = nullptr;
     float m_ratioTuning = std::numeric_limits<float>::quiet_NaN();
     bool m_ratioWavetable = false;
     const CQUOXSettings* m_ratioSettings = nullptr;
     float m_ratio = 1.0f;
     int m_slotBufferSize = kInitialSlotBufferSize;
+    float m_inverseSampleRate = 1.0f / (float) kDefaultSampleRate;
+    // What the last updatePhaseIncrements worked from when neither drift nor a glide moved it: the
+    // same inputs, bit for bit, give the same increments, so a held note's sub-blocks do not work
+    // them out again. Whatever else writes an increment or a frequency drops it (a slot count of
+    // -1), as does a new sample rate.
+    static constexpr int kHeldInputs = 8;
+    int32_t m_heldSlots = -1;
+    const CQUOXSettings* m_heldSettings = nullptr;
+    uint32_t m_heldInputs[kHeldInputs] {};
+    uint32_t m_heldDetune[kNumSlots] {};
+
 };
