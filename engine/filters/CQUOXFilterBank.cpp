@@ -113,7 +113,7 @@ void CQUOXFilterBank::forgetHeldQuadPasses() noexcept
 {
     for (auto& slotPasses : heldQuadPass)
         for (auto& held : slotPasses)
-            held.valid = false;
+            held.vcf = nullptr;
 }
 
 void CQUOXFilterBank::forgetKeptState() noexcept
@@ -236,6 +236,18 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
 
     VoiceRender render[kNumVoices];
     callStart = startSample;
+    // The slot's held passes were made under one type and reference: under others, none holds.
+    if (setup.isQuadType() && ! displayMode)
+    {
+        HeldQuadSlot& under = heldQuadSlot[slot];
+        if (under.type != (uint32_t) type || under.reference != bitsOf (reference))
+        {
+            for (auto& held : heldQuadPass[slot])
+                held.vcf = nullptr;
+            under.type = (uint32_t) type;
+            under.reference = bitsOf (reference);
+        }
+    }
 
     for (int offset = 0; offset < numSamples; offset += kSubBlockLength)
     {
@@ -332,14 +344,14 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
             // more, and the pass is left out.
             HeldQuadPass* held = nullptr;
             bool passHeld = false;
-            const uint32_t inputs[7] = { (uint32_t) type, bitsOf (envelopeAmount), bitsOf (envelopeValue), bitsOf (cutoff),
-                                         bitsOf (resonance), bitsOf (scale), bitsOf (reference) };
+            const uint32_t inputs[5] = { bitsOf (envelopeAmount), bitsOf (envelopeValue), bitsOf (cutoff), bitsOf (resonance),
+                                         bitsOf (scale) };
             if (setup.isQuadType() && ! displayMode)
             {
                 held = &heldQuadPass[slot][entry];
                 const FilterCoefficientMaker& maker = vcf->coefficientMaker[0];
-                passHeld = held->valid && held->vcf == vcf && held->revision == maker.settingsRevision()
-                           && maker.leftSmoothingOut() && std::memcmp (held->inputs, inputs, sizeof inputs) == 0;
+                passHeld = held->vcf == vcf && held->revision == maker.settingsRevision() && maker.leftSmoothingOut()
+                           && std::memcmp (held->inputs, inputs, sizeof inputs) == 0;
             }
             const float c = (float) ((double) cutoff * envelopeFactor);
             const float r = resonance, s = scale;
@@ -437,7 +449,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 held->vcf = vcf;
                 held->revision = vcf->coefficientMaker[0].settingsRevision();
                 std::copy (std::begin (inputs), std::end (inputs), held->inputs);
-                held->valid = true;
             }
 
             if (inSubBlock)

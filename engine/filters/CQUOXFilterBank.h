@@ -116,18 +116,23 @@ private:
     // entry is the display filter's); a ratio of 0 never occurs, so the first call computes.
     float pitchRatio[kNumSlots][kNumVoices + 1] {};
     float pitchOfRatio[kNumSlots][kNumVoices + 1] {};
-    // Each voice's inputs of its last quad-type parameter pass per slot, as bit patterns (the type,
-    // the envelope amount and value, cutoff, resonance, scale, the reference), with its filter and
-    // the maker's settings revision after that pass. Found again while the maker still holds those
-    // settings, settled, the pass would make nothing new and is left out.
+    // Each voice's inputs of its last quad-type parameter pass per slot, as bit patterns (the
+    // envelope amount and value, cutoff, resonance, scale), with its filter and the maker's settings
+    // revision after that pass. Found again while the maker still holds those settings, settled,
+    // the pass would make nothing new and is left out. The type and the reference they were made
+    // under are the slot's (a record made under others is forgotten): a record is half a cache line.
     struct HeldQuadPass
     {
-        const CQUOXVcf* vcf = nullptr;
+        const CQUOXVcf* vcf = nullptr; // null: none recorded
         uint32_t revision = 0;
-        uint32_t inputs[7] {};
-        bool valid = false;
+        uint32_t inputs[5] {};
     };
-    HeldQuadPass heldQuadPass[kNumSlots][kNumVoices];
+    struct HeldQuadSlot
+    {
+        uint32_t type = 0, reference = 0; // no reference is 0: nothing recorded yet
+    };
+    alignas (64) HeldQuadPass heldQuadPass[kNumSlots][kNumVoices];
+    HeldQuadSlot heldQuadSlot[kNumSlots];
     void forgetHeldQuadPasses() noexcept;
 
     // The filters of each slot's entries at its last pass over their jump flags, which left every

@@ -68,10 +68,16 @@ std::function<void (Processor&)> restoreTypicalPatchWithCutoff (const char* cuto
     };
 }
 
+// The engine's reference frequency, written directly.
+std::function<void (Processor&)> reference (float hz)
+{
+    return [hz] (Processor& p) { p.engine.m_settingsObject.m_fReferenceFrequency = hz; };
+}
+
 // A quad type's cutoff, resonance, scale, envelope amount and envelope choice move for one call
 // and come back, or move and stay, through the editor and through direct writes (the patch's own
-// value written again among them); the type moves to another quad type and back; a struck key
-// clears its voice's coefficients. Each change comes once the coefficients have settled again
+// value written again among them); the type moves to another quad type and back, and so does the
+// reference frequency; a struck key clears its voice's coefficients. Each change comes once the coefficients have settled again
 // (without the envelope at first), where the voices' parameter passes are found held.
 constexpr int kSettled = 1700; // samples: enough for the glide to settle in calls of 1 or 17
 std::vector<Change> quadPassInputsMove (int block)
@@ -83,7 +89,8 @@ std::vector<Change> quadPassInputsMove (int block)
              { at (4), store ("m_fFilterCutoff_Filter1", 2000.0f) }, { at (5), edit ("m_fVCFEnvMod_Filter1", "40") },
              { at (6), store ("m_uVCFEnv_Filter1", 2.0f) }, { at (7), store ("m_fVCFEnvMod_Filter1", -30.0f) },
              { at (7) + block, store ("m_fVCFEnvMod_Filter1", 0.0f) }, { at (8), edit ("m_uFilterType_Filter1", "DQF LPF 24") },
-             { at (8) + block, edit ("m_uFilterType_Filter1", "DQF LPF 12") }, { at (9), notes ({ 55 }, true) } };
+             { at (8) + block, edit ("m_uFilterType_Filter1", "DQF LPF 12") }, { at (9), reference (443.0f) },
+             { at (9) + block, reference (440.0f) }, { at (10), notes ({ 55 }, true) } };
 }
 
 // Under a type whose value smoothers run (a quad type's pass has none), a voice's smoothers jump
@@ -164,8 +171,9 @@ const KeptStateCase keptStateCases[] = {
       { { 256, edit ("m_uFilterType_Filter1", "BQF LPF 18") }, { 768, edit ("m_uFilterType_Filter1", "SVF LPF 24") },
         { 1280, edit ("m_uFilterType_Filter1", "COMB FILTER") }, { 1792, edit ("m_uFilterType_Filter1", "BQF LPF 18") },
         { 2304, edit ("m_uFilterType_Filter1", "LDF LPF 36") }, { 2816, edit ("m_uFilterType_Filter1", "DQF LPF 12") } } },
-    { "QuadPassInputsMoveForOneCallOrStay", 1, quadPassInputsMove (1), 10 * kSettled },
-    { "QuadPassInputsMoveBetweenCallsOfOneSubBlock", 17, quadPassInputsMove (17), 10 * kSettled },
+    { "QuadPassInputsMoveForOneCallOrStay", 1, quadPassInputsMove (1), 11 * kSettled },
+    { "QuadPassInputsMoveBetweenCallsOfOneSubBlock", 17, quadPassInputsMove (17), 11 * kSettled },
+    { "QuadPassInputsMoveBetweenCallsOfSeveralSubBlocks", 64, quadPassInputsMove (64), 11 * kSettled },
     { "SmoothedVoicesRestartInCallsOfOne", 1, smoothedVoicesRestart (1) },
     { "SmoothedVoicesRestartInCallsOfOneSubBlock", 17, smoothedVoicesRestart (17) },
     { "SmoothedVoicesRestartInCallsOfSeveralSubBlocks", 64, smoothedVoicesRestart (64) },
