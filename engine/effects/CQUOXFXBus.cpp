@@ -539,6 +539,9 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 {
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
+    oversampleBuffer.setSize (2, factor * n, false, false, true);
+    const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
+    const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
     // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
     // the call would only store it. A change of rate prepares the effect again, which never
@@ -572,9 +575,6 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         plannedSequence = runSequenceChanges;
         planned = true;
     }
-    // Only a block with an oversampled effect on uses the oversampling buffer.
-    if (oversampledOnPositions != 0)
-        oversampleBuffer.setSize (2, factor * n, false, false, true);
 
     bool open = false;
     int closedRuns = 0;
@@ -617,8 +617,6 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 
         // A fourth run in one block shares the third unit.
         const int unit = std::min (closedRuns, (int) decimators.size() - 1);
-        const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
-        const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
         decimators[(size_t) unit].process (oversampledView, factor * n, baseView);
         decimatorForgotten[(size_t) unit] = false;
         auto& record = lastBlockRuns[(size_t) lastBlockNumRuns];
