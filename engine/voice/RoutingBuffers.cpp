@@ -291,19 +291,29 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     const uint32_t voicesToClear = voicesClearedByNextResize();
     voicesRendered = 0;
     voicesRenderedMarked = false;
+    // The rows' start and spacing are read once: as far as the compiler knows a store of a flag
+    // could change either, and both were loaded again for every row.
+    uint8_t* const flags = msegActiveFlags.data();
+    const size_t stride = msegRowStride;
     for (int m = 0; m < 5; ++m)
-        for (uint32_t rows = msegRowsWritten[m]; rows != 0; rows &= rows - 1)
+    {
+        const uint32_t taken = msegRowsWritten[m];
+        if (taken == 0)
+            continue;
+        uint8_t* const rowsOfEnvelope = flags + (size_t) m * kNumVoices * stride;
+        for (uint32_t rows = taken; rows != 0; rows &= rows - 1)
         {
-            const int v = __builtin_ctz (rows);
-            uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
+            uint8_t* row = rowsOfEnvelope + (size_t) __builtin_ctz (rows) * stride;
             if (written == 1)
                 row[0] = 0;
             else if (written < (size_t) kShortRun)
                 clearShort (row, (int) written);
             else
                 std::fill_n (row, written, (uint8_t) 0);
-            msegActiveWritten[m][v] = false;
         }
+        // Only a row taken for writing is marked written: the envelope's marks are cleared at once.
+        std::fill (std::begin (msegActiveWritten[m]), std::end (msegActiveWritten[m]), false);
+    }
     std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
     msegFlagsExtent = samples;
     matrixSourcesKnown = false;
