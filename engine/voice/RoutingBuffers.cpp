@@ -83,6 +83,9 @@ uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear
             if (! b.hasBeenCleared())
                 clear (b);
     }
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 13
+#endif
     for (auto* b : r.clearedEachBlock)
         if (! b->hasBeenCleared())
             clear (*b);
@@ -178,6 +181,7 @@ RoutingBuffers::RoutingBuffers()
     for (auto& group : perVoiceFilterBuffers)
         perVoiceClearedEachBlock.push_back (&group);
     auto inGroup = [] (const juce::AudioBuffer<float>& b, const PerVoice& group) { return &b >= &group[0] && &b <= &group[kNumVoices - 1]; };
+    size_t numListed = 0;
     forEachBuffer (*this, [&] (juce::AudioBuffer<float>& b, int channels, bool clear) {
         allocate (b, channels, kInitialSamples);
         if (! clear)
@@ -188,8 +192,12 @@ RoutingBuffers::RoutingBuffers()
         for (auto* group : perVoiceClearedEachBlock)
             if (inGroup (b, *group))
                 return;
-        clearedEachBlock.push_back (&b);
+        // Every entry is filled: one more buffer of this kind must lengthen the list.
+        jassert (numListed < clearedEachBlock.size());
+        if (numListed < clearedEachBlock.size())
+            clearedEachBlock[numListed++] = &b;
     });
+    jassert (numListed == clearedEachBlock.size());
 }
 
 void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept
