@@ -135,7 +135,7 @@ public:
     float getEnvelopeValue (int sampleIndex);
 
     // The record's members first, then what a held step stores: a held player's step reads and
-    // writes the first of its two cache lines and a few members of the second.
+    // writes one run of about a hundred bytes at the head of the player.
     CQUOXMSEGData* data = nullptr;
     const MSEGPlayTiming* timing = nullptr;
     CQUOXMSEGData* editedData = nullptr;

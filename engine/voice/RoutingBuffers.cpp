@@ -83,6 +83,9 @@ uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear
             if (! b.hasBeenCleared())
                 clear (b);
     }
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 13
+#endif
     for (auto* b : r.clearedEachBlock)
         if (! b->hasBeenCleared())
             clear (*b);
@@ -178,6 +181,7 @@ RoutingBuffers::RoutingBuffers()
     for (auto& group : perVoiceFilterBuffers)
         perVoiceClearedEachBlock.push_back (&group);
     auto inGroup = [] (const juce::AudioBuffer<float>& b, const PerVoice& group) { return &b >= &group[0] && &b <= &group[kNumVoices - 1]; };
+    size_t numListed = 0;
     forEachBuffer (*this, [&] (juce::AudioBuffer<float>& b, int channels, bool clear) {
         allocate (b, channels, kInitialSamples);
         if (! clear)
@@ -188,8 +192,12 @@ RoutingBuffers::RoutingBuffers()
         for (auto* group : perVoiceClearedEachBlock)
             if (inGroup (b, *group))
                 return;
-        clearedEachBlock.push_back (&b);
+        // Every entry is filled: one more buffer of this kind must lengthen the list.
+        jassert (numListed < clearedEachBlock.size());
+        if (numListed < clearedEachBlock.size())
+            clearedEachBlock[numListed++] = &b;
     });
+    jassert (numListed == clearedEachBlock.size());
 }
 
 void RoutingBuffers::writeNoteLanes (int v, float note, float velocity, int start, int n) noexcept
@@ -291,19 +299,29 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     const uint32_t voicesToClear = voicesClearedByNextResize();
     voicesRendered = 0;
     voicesRenderedMarked = false;
+    // The rows' start and spacing are read once: as far as the compiler knows a store of a flag
+    // could change either, and both were loaded again for every row.
+    uint8_t* const flags = msegActiveFlags.data();
+    const size_t stride = msegRowStride;
     for (int m = 0; m < 5; ++m)
-        for (uint32_t rows = msegRowsWritten[m]; rows != 0; rows &= rows - 1)
+    {
+        const uint32_t taken = msegRowsWritten[m];
+        if (taken == 0)
+            continue;
+        uint8_t* const rowsOfEnvelope = flags + (size_t) m * kNumVoices * stride;
+        for (uint32_t rows = taken; rows != 0; rows &= rows - 1)
         {
-            const int v = __builtin_ctz (rows);
-            uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
+            uint8_t* row = rowsOfEnvelope + (size_t) __builtin_ctz (rows) * stride;
             if (written == 1)
                 row[0] = 0;
             else if (written < (size_t) kShortRun)
                 clearShort (row, (int) written);
             else
                 std::fill_n (row, written, (uint8_t) 0);
-            msegActiveWritten[m][v] = false;
         }
+        // Only a row taken for writing is marked written: the envelope's marks are cleared at once.
+        std::fill (std::begin (msegActiveWritten[m]), std::end (msegActiveWritten[m]), false);
+    }
     std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
     msegFlagsExtent = samples;
     matrixSourcesKnown = false;

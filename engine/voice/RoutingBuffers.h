@@ -173,7 +173,10 @@ struct RoutingBuffers
     static constexpr int kVoiceSourceBuffers = 4 + 1 + 1 + 5;
     std::array<std::array<juce::AudioBuffer<float>*, kVoiceSourceBuffers>, kNumVoices> voiceSourceBuffers {};
     std::vector<PerVoice*> perVoiceClearedEachBlock;
-    std::vector<juce::AudioBuffer<float>*> clearedEachBlock;
+    // The flat list's length is fixed (the bank, filter, bus, master, noise and sampler outputs),
+    // so its run over the clear flags is unrolled whole.
+    static constexpr int kClearedEachBlock = 4 + 3 + 3 + 3;
+    std::array<juce::AudioBuffer<float>*, kClearedEachBlock> clearedEachBlock {};
 
     // The renderer's mark of the voices that may have written their sources since the last resize
     // (bit v for voice v): the voices whose render it ran. A voice's envelope rows taken for

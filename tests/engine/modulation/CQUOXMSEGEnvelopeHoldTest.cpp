@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 // playHeld must be a pure shortcut: a player that takes it whenever it agrees plays, ends up and
@@ -224,4 +225,77 @@ TEST (CQUOXMSEGEnvelopeHold, ShortcutPlaysWhatSteppingPlaysAcrossEveryChangeBetw
                     else
                         EXPECT_EQ (taken, 0);
             }
+}
+
+// A kept step (playKeptHold) is taken only by a player whose whole held record is the one the
+// entry expects: a change of any member of it between two calls leaves the player and its output
+// untouched, for the ordinary step to play. A curve state of -0, which the ordinary step takes as
+// the end of a falling curve, is refused too; the ordinary step then plays what the kept one would.
+TEST (CQUOXMSEGEnvelopeHold, AKeptStepIsTakenOnlyWithTheWholeHeldRecordAsKept)
+{
+    struct RecordChange
+    {
+        const char* name;
+        void (*apply) (CQUOXMSEGEnvelope&, CQUOXMSEGData& otherShape, MSEGPlayTiming& otherTiming);
+        bool ordinaryStepHolds; // the ordinary hold step still takes the player
+    };
+    const RecordChange changes[] = {
+        { "nothing", [] (CQUOXMSEGEnvelope&, CQUOXMSEGData&, MSEGPlayTiming&) {}, true },
+        { "another shape", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData& s, MSEGPlayTiming&) { p.data = &s; }, false },
+        { "another timing", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming& t) { p.timing = &t; }, true },
+        { "another edited copy", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData& s, MSEGPlayTiming&) { p.editedData = &s; }, true },
+        { "segment", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { ++p.segmentIndex; }, false },
+        { "position", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { --p.positionInSegment; }, false },
+        { "curve state", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.curveState = 1.0e-300; }, false },
+        { "curve state -0", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.curveState = -0.0; }, true },
+        { "inactive", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.active = false; }, false },
+        { "fast release", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.fastRelease = true; }, false },
+        { "released", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.released = true; }, false },
+        { "releasing", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.releasing = true; }, false },
+        { "direction", [] (CQUOXMSEGEnvelope& p, CQUOXMSEGData&, MSEGPlayTiming&) { p.rising = ! p.rising; }, false },
+    };
+    for (int block : { 1, 17, 64 })
+        for (const auto& c : changes)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", block " << block);
+            // A player held on the falling decay of its shape, with the step kept from its hold.
+            Rig rig (Shape::fallingIntoSustain);
+            CQUOXMSEGEnvelope::SharedHoldStep kept;
+            std::vector<float> out ((size_t) block);
+            for (int b = 0; b < 4800 && kept.data == nullptr; ++b)
+                if (! rig.player.playHeld (out.data(), 0, block, &kept))
+                    rig.player.getEnvelopeBlock (out.data(), 0, block, false);
+            ASSERT_NE (kept.data, nullptr);
+            ASSERT_FALSE (rig.player.rising);
+            const CQUOXMSEGEnvelope::KeptHoldPlay step (kept, rig.data, &rig.timing, &rig.edited);
+
+            CQUOXMSEGData otherShape;
+            makeShape (otherShape, Shape::fallingIntoSustain);
+            MSEGPlayTiming otherTiming = rig.timing;
+            CQUOXMSEGEnvelope changed = rig.player;
+            c.apply (changed, otherShape, otherTiming);
+            const CQUOXMSEGEnvelope before = changed;
+            std::vector<float> got ((size_t) block, -1.0f);
+            const bool took = changed.playKeptHold (step, got.data(), 0, block);
+            EXPECT_EQ (took, c.name == std::string ("nothing"));
+            if (! took)
+            {
+                for (float x : got)
+                    ASSERT_EQ (x, -1.0f);
+                EXPECT_EQ (changed.sampleCounter, before.sampleCounter);
+                EXPECT_EQ (changed.level, before.level);
+                EXPECT_EQ (changed.segmentStart, before.segmentStart);
+                EXPECT_EQ (changed.cachedSegment, before.cachedSegment);
+                EXPECT_EQ (changed.lastSegmentBound, before.lastSegmentBound);
+            }
+            // What the ordinary hold step makes of the same player: where it holds, the kept step
+            // (when taken) plays the same, to the bit.
+            CQUOXMSEGEnvelope ordinary = before;
+            std::vector<float> want ((size_t) block, -1.0f);
+            CQUOXMSEGEnvelope::SharedHoldStep shared;
+            EXPECT_EQ (ordinary.playHeld (want.data(), 0, block, &shared), c.ordinaryStepHolds);
+            if (took)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_TRUE (sameBits (want[(size_t) i], got[(size_t) i])) << "sample " << i;
+        }
 }
