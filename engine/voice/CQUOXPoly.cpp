@@ -168,7 +168,7 @@ void CQUOXPoly::applyPendingRequests()
     // thread, between blocks. Each request is looked at before it is taken: nearly every block has
     // none, and a plain load costs far less than the exchange (a locked instruction) that takes one.
     // One word announces them all (see announceRequest): without an announcement none is looked at.
-    if (requestsAnnounced.load (std::memory_order_relaxed) == 0 || requestsAnnounced.exchange (0u, std::memory_order_acquire) == 0)
+    if (! requestsAnnounced.load (std::memory_order_relaxed) || ! requestsAnnounced.exchange (false, std::memory_order_acquire))
         return;
     auto take = [] (auto& request, auto none) {
         return request.load (std::memory_order_relaxed) == none ? none : request.exchange (none, std::memory_order_acq_rel);

@@ -133,6 +133,9 @@ private:
     void addArpNote (juce::MidiBuffer& out, bool on, int note, int velocity, int position);
 
     std::atomic<bool> voicesUpdatePending { false };
+    // See announceRequest. Beside the flag, where it fills padding: the poly keeps its size and the
+    // engine's members after it their places.
+    std::atomic<bool> requestsAnnounced { false };
     std::atomic<uint32_t> lfoUpdatePending { 0 };
     std::atomic<uint32_t> morphChangePending { 0 };
     std::atomic<bool> stopAllPending { false };
@@ -143,11 +146,10 @@ private:
     std::atomic<bool> customModulatorChanged[4] {};
     juce::MidiBuffer arpOutput;
 
-    // Raised by every request above after its own flag and value are written (a release), and
-    // taken by the audio thread with one exchange (an acquire) before it looks at any of them: a
-    // request whose announcement it takes has its flag and value visible, and one announced after
-    // the exchange stays announced for the next block. A block with no announcement looks at no
-    // request at all.
-    void announceRequest() noexcept { requestsAnnounced.fetch_or (1u, std::memory_order_release); }
-    std::atomic<uint32_t> requestsAnnounced { 0 };
+    // Raised by every request after its own flag and value are written: an exchange with release,
+    // so that raises from several threads form one release sequence. The audio thread takes it
+    // with one exchange (an acquire) before it looks at any request: a request whose raise it
+    // takes has its flag and value visible to it, and one raised after the exchange stays raised
+    // for the next block. A block without a raise looks at no request at all.
+    void announceRequest() noexcept { requestsAnnounced.exchange (true, std::memory_order_release); }
 };

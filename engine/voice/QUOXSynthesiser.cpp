@@ -38,8 +38,7 @@ QUOXSynthesiserVoice* QUOXSynthesiser::addVoice (std::unique_ptr<QUOXSynthesiser
 {
     const juce::ScopedLock sl (lock);
     voice->setCurrentPlaybackSampleRate (sampleRate);
-    voice->stateRevision = &voiceStateRevision;
-    voiceStateRevision.store (voiceStateRevision.load (std::memory_order_relaxed) + 1u, std::memory_order_release);
+    quoxVoiceStateRevision.fetch_add (1u, std::memory_order_release);
     voices.push_back (std::move (voice));
     return voices.back().get();
 }

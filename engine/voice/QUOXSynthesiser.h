@@ -111,9 +111,6 @@ private:
     // Sets oldestVoiceNumber, newestVoiceNumber and oldestKeyDownVoiceNumber from the voices,
     // scanning them only when one's note state moved since the last scan (renderModulators).
     void findOldestAndNewestVoices();
-    // Moved by every change of a voice's note, note-on order or key state (see VoiceStateField)
-    // and by every voice added.
-    std::atomic<uint32_t> voiceStateRevision { 0 };
     struct VoiceScan
     {
         bool valid = false, anySounding = false;

@@ -512,7 +512,7 @@ void QUOXSynthesiser::findOldestAndNewestVoices()
     // The voices lie whole pages apart, and each look at one is a miss: the last scan stands while
     // no voice's note, note-on order or key state moved (every write of those moves the revision)
     // and the voice list is the same.
-    const uint32_t revision = voiceStateRevision.load (std::memory_order_acquire);
+    const uint32_t revision = quoxVoiceStateRevision.load (std::memory_order_acquire);
     auto& scan = voiceScan;
     if (! scan.valid || scan.revision != revision || scan.voiceList != voices.data() || scan.numVoices != voices.size())
     {

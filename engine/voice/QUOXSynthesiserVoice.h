@@ -2,7 +2,6 @@
 
 #include "engine/voice/VoiceStateField.h"
 
-#include <atomic>
 
 #include <cstdint>
 
@@ -32,17 +31,12 @@ public:
     // Given before the voice is added to a synthesiser, and never changed after.
     int voiceNumber = 0;
     // Read by the editor on the message thread (which voices are active).
-    VoiceStateField<int> currentNote { -1, &stateRevision };
+    VoiceStateField<int> currentNote { -1 };
     int currentChannel = 0;
     QUOXSynthesiserSound* currentSound = nullptr;
     double voiceSampleRate = 44100.0;
-    VoiceStateField<uint32_t> noteOnTime { 0, &stateRevision };
-    VoiceStateField<bool> keyDown { false, &stateRevision };
+    VoiceStateField<uint32_t> noteOnTime { 0 };
+    VoiceStateField<bool> keyDown { false };
     bool sustainPedalDown = false;
     bool sostenutoPedalDown = false;
-
-    // The revision the note-state fields above move: the voice's own until the synthesiser it is
-    // added to points it at the one it keeps its scan by.
-    std::atomic<uint32_t> ownStateRevision { 0 };
-    std::atomic<uint32_t>* stateRevision = &ownStateRevision;
 };

@@ -179,14 +179,12 @@ TEST (VoiceStateField, EveryChangingWriteMovesTheRevision)
         bool moves;
     };
     const Write writes[] = { { -1, false }, { 60, true }, { 60, false }, { 61, true }, { -1, true }, { -1, false } };
-    std::atomic<uint32_t> revision { 7 };
-    std::atomic<uint32_t>* where = &revision;
-    VoiceStateField<int> field { -1, &where };
+    VoiceStateField<int> field { -1 };
     for (const auto& w : writes)
     {
-        const uint32_t before = revision.load();
+        const uint32_t before = quoxVoiceStateRevision.load();
         field = w.value;
         EXPECT_EQ (field.load(), w.value);
-        EXPECT_EQ (revision.load() != before, w.moves) << "writing " << w.value;
+        EXPECT_EQ (quoxVoiceStateRevision.load() != before, w.moves) << "writing " << w.value;
     }
 }
