@@ -19,6 +19,7 @@
 namespace
 {
 using Processor = QUOXAudioProcessor;
+using VoiceRenderHarness::nothing;
 using Events = std::vector<VoiceRenderHarness::Event>;
 
 constexpr int kChangeAt = 600; // samples of a held chord before the change: every ramp stands by then
@@ -37,7 +38,6 @@ struct PitchChange
     bool standsBefore = true; // the held chord's pitch stands before the change
 };
 
-void nothing (Processor&) {}
 Events noNotes() { return {}; }
 Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
 Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }

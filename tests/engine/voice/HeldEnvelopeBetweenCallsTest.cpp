@@ -17,6 +17,7 @@
 namespace
 {
 using Processor = QUOXAudioProcessor;
+using VoiceRenderHarness::nothing;
 
 constexpr int kChangeAt = 4800; // 100 ms of a held chord: every envelope holds at its sustain by then
 constexpr int kLength = 9600;
@@ -41,7 +42,6 @@ struct HoldChange
     std::vector<VoiceRenderHarness::Event> (*notesAtChange)();
 };
 
-void nothing (Processor&) {}
 std::vector<VoiceRenderHarness::Event> noNotes() { return {}; }
 
 void lowerSustain (Processor& p) { p.setParameterText ("m_fSustainLevel_MSEG1", "40", false); }

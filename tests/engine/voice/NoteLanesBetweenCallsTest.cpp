@@ -28,9 +28,6 @@ struct LaneChange
     void (*between) (Processor&) = nullptr;
 };
 
-void nothing (Processor&) {}
-std::vector<Event> noEvents() { return {}; }
-
 const LaneChange laneChanges[] = {
     { "NewNoteOnAFreeVoice", nothing, [] { return std::vector<Event> { on (kChangeAt, 71, 1, 33) }; } },
     { "NoteRestartedWithAnotherVelocity", nothing, [] { return std::vector<Event> { on (kChangeAt, 52, 1, 12) }; } },

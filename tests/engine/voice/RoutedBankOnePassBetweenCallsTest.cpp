@@ -17,6 +17,7 @@
 namespace
 {
 using Processor = QUOXAudioProcessor;
+using VoiceRenderHarness::nothing;
 using Events = std::vector<VoiceRenderHarness::Event>;
 
 constexpr int kChangeAt = 600; // samples of a held chord before the change
@@ -39,7 +40,6 @@ struct OnePassChange
     int everyCallAfter = 0;
 };
 
-void nothing (Processor&) {}
 Events noNotes() { return {}; }
 Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
 Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }

@@ -18,6 +18,7 @@
 namespace
 {
 using Processor = QUOXAudioProcessor;
+using VoiceRenderHarness::nothing;
 using Events = std::vector<VoiceRenderHarness::Event>;
 
 constexpr int kChangeAt = 600; // samples of a held chord before the change: every ramp stands by then
@@ -36,7 +37,6 @@ struct BankChange
     void (*changeBack) (Processor&) = nullptr; // a few calls later, while ramps still move
 };
 
-void nothing (Processor&) {}
 Events noNotes() { return {}; }
 Events at (juce::MidiMessage m) { return { { kChangeAt, m } }; }
 Events chordAtChange() { return HeldChordChange::chordOfFourAt (kChangeAt); }

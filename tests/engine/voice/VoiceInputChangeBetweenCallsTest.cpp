@@ -18,6 +18,7 @@
 namespace
 {
 using Processor = QUOXAudioProcessor;
+using VoiceRenderHarness::nothing;
 
 constexpr int kChangeAt = 600;   // samples of a held chord before the change: every ramp stands by then
 constexpr int kLength = 2400;    // long enough for the 30 ms pan ramp after it
@@ -34,7 +35,6 @@ struct VoiceChange
     bool recordBefore = true; // the held chord's voices keep their steady record before the change
 };
 
-void nothing (Processor&) {}
 std::vector<VoiceRenderHarness::Event> noNotes() { return {}; }
 // OSC A's second routing sends the banks' sum over all voices to bus 1 beside the voices' filter.
 void sumHeard (Processor& p) { p.setParameterText ("m_uOscRouting2_OscA", "FXBus1", false); }

@@ -16,6 +16,10 @@ struct Event
     juce::MidiMessage message;
 };
 
+// "Leave it as it is": the set-up and the events of a between-calls case that changes nothing there.
+inline void nothing (QUOXAudioProcessor&) {}
+inline std::vector<Event> noEvents() { return {}; }
+
 struct Render
 {
     std::vector<float> left, right;

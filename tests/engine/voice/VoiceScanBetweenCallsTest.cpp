@@ -29,9 +29,6 @@ struct ScanChange
     void (*between) (Processor&) = nullptr;
 };
 
-void nothing (Processor&) {}
-std::vector<Event> noEvents() { return {}; }
-
 CQUOXSingleNote* oldestSounding (Processor& p)
 {
     CQUOXSingleNote* oldest = nullptr;
