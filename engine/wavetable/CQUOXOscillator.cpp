@@ -178,7 +178,7 @@ void CQUOXOscillator::init (CQUOXSettings* settingsToUse)
         unisonDetune[k] = 1.0f;
         frequency[k] = drift[k] = driftState[k] = 0.0f;
     }
-    m_heldSlots = -1;
+    m_held.numSlots = -1;
     brownState = brownRaw = 0.0f;
     std::fill (std::begin (pinkState), std::end (pinkState), 0.0f);
 }
@@ -190,10 +190,7 @@ void CQUOXOscillator::updateParameters (int newSampleRate, int newWave, int newN
     if (newSampleRate > 0)
     {
         sampleRate = newSampleRate;
-        const float inverse = 1.0f / (float) newSampleRate;
-        if (quoxBitsOf (inverse) != quoxBitsOf (m_inverseSampleRate))
-            m_heldSlots = -1;
-        m_inverseSampleRate = inverse;
+        m_inverseSampleRate = 1.0f / (float) newSampleRate;
     }
 
     std::atomic<float>* portamentoValue = settings != nullptr && settings->m_paramState != nullptr ? settings->m_paramState->m_fPortamento : nullptr;
@@ -304,7 +301,7 @@ float CQUOXOscillator::wavetableRatio (float octaves) const noexcept
 
 void CQUOXOscillator::updateSlotIncrement (int slot, const PitchTerms& t) noexcept
 {
-    m_heldSlots = -1;
+    m_held.numSlots = -1;
     // 1. Drift: a leaky random walk, each step uniform in [-1e-5, 1e-5).
     float driftHz = 0.0f;
     if (t.drift)
@@ -367,36 +364,36 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
     t.ratio = tuningRatio (t.wavetable);
     for (int k = 0; k < n; ++k)
         updateSlotIncrement (k, t);
-    m_heldSlots = n;
-    m_heldSettings = settings;
-    heldInputs (m_heldInputs);
+    m_held.numSlots = n;
+    m_held.settings = settings;
+    heldInputs (m_held.inputs);
     for (int k = 0; k < n; ++k)
-        m_heldDetune[k] = quoxBitsOf (unisonDetune[k]);
+        m_held.detune[k] = quoxBitsOf (unisonDetune[k]);
 }
 
 void CQUOXOscillator::heldInputs (uint32_t* inputs) const noexcept
 {
     // The tuning is held by what its ratio comes from (the cents, the octave, the path and the
     // settings' tables): the same values, bit for bit, give the same ratio, which is then not
-    // looked at. The wave and the settings (held beside these) give the path; a new sample rate
-    // drops the hold where it is stored.
-    const uint32_t values[kHeldInputs] = { quoxBitsOf (noteFrequency),   quoxBitsOf (cents),
-                                                       (uint32_t) octave,            quoxBitsOf (pitchBend),
-                                                       quoxBitsOf (globalPitchBend), quoxBitsOf (frequencyModulation),
-                                                       quoxBitsOf (frequencyOffsetHz), (uint32_t) wave };
+    // looked at. The wave and the settings (held beside these) give the path.
+    const uint32_t values[kHeldInputs] = { quoxBitsOf (noteFrequency),       quoxBitsOf (cents),
+                                           (uint32_t) octave,                quoxBitsOf (pitchBend),
+                                           quoxBitsOf (globalPitchBend),     quoxBitsOf (frequencyModulation),
+                                           quoxBitsOf (frequencyOffsetHz),   (uint32_t) wave,
+                                           quoxBitsOf (m_inverseSampleRate) };
     std::memcpy (inputs, values, sizeof (values));
 }
 
 bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
 {
-    if (m_heldSlots != n || m_heldSettings != settings)
+    if (m_held.numSlots != n || m_held.settings != settings)
         return false;
     // The differences gathered over every input and slot, for one test at the end.
-    const uint32_t* in = m_heldInputs;
+    const uint32_t* in = m_held.inputs;
     uint32_t differ = (quoxBitsOf (noteFrequency) ^ in[0]) | (quoxBitsOf (cents) ^ in[1]) | ((uint32_t) octave ^ in[2])
                       | (quoxBitsOf (pitchBend) ^ in[3]) | (quoxBitsOf (globalPitchBend) ^ in[4])
                       | (quoxBitsOf (frequencyModulation) ^ in[5]) | (quoxBitsOf (frequencyOffsetHz) ^ in[6])
-                      | ((uint32_t) wave ^ in[7]);
+                      | ((uint32_t) wave ^ in[7]) | (quoxBitsOf (m_inverseSampleRate) ^ in[8]);
     // The slots two at a time: a held bank's few slots take a handful of steps.
     uint64_t pairs = 0;
     int k = 0;
@@ -404,11 +401,11 @@ bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
     {
         uint64_t now, then;
         std::memcpy (&now, unisonDetune + k, sizeof (now));
-        std::memcpy (&then, m_heldDetune + k, sizeof (then));
+        std::memcpy (&then, m_held.detune + k, sizeof (then));
         pairs |= now ^ then;
     }
     if (k < n)
-        differ |= quoxBitsOf (unisonDetune[k]) ^ m_heldDetune[k];
+        differ |= quoxBitsOf (unisonDetune[k]) ^ m_held.detune[k];
     return (differ | pairs) == 0;
 }
 
@@ -418,7 +415,7 @@ bool CQUOXOscillator::holdsIncrements (int numSlots) const noexcept
     // the switches live must be what it would find, as it would look them up again otherwise.
     // The held record first: it rejects a pitch that moved before the switches are read.
     const int n = std::clamp (numSlots, 0, (int) kNumSlots);
-    if (m_heldSlots != n)
+    if (m_held.numSlots != n)
         return false;
     const CQUOXParamState* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
     if (state != m_switchesState || bank != m_switchesBank)
@@ -479,7 +476,7 @@ bool CQUOXOscillator::followPitchRun (const float* centsRun, const float* modula
         return false;
     if (count <= 0)
         return true;
-    m_heldSlots = -1;
+    m_held.numSlots = -1;
     drift[0] = 0.0f;
     // The factors that hold for the run, multiplied in the order updateSlotIncrement uses.
     Kernels::Run run;

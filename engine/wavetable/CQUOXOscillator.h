@@ -267,11 +267,15 @@ private:
     // What the last updatePhaseIncrements worked from when neither drift nor a glide moved it: the
     // same inputs, bit for bit, give the same increments, so a held note's sub-blocks do not work
     // them out again. Whatever else writes an increment or a frequency drops it (a slot count of
-    // -1), as does a new sample rate.
-    static constexpr int kHeldInputs = 8;
-    int32_t m_heldSlots = -1;
-    const CQUOXSettings* m_heldSettings = nullptr;
-    uint32_t m_heldInputs[kHeldInputs] {};
-    uint32_t m_heldDetune[kNumSlots] {};
+    // -1).
+    static constexpr int kHeldInputs = 9;
+    struct HeldIncrements
+    {
+        int32_t numSlots = -1;
+        const CQUOXSettings* settings = nullptr;
+        uint32_t inputs[kHeldInputs] {};
+        uint32_t detune[kNumSlots] {};
+    };
+    HeldIncrements m_held;
 
 };
