@@ -67,6 +67,20 @@ protected:
     CQUOXParamState* params = nullptr;
     CQUOXOscillator osc;
 };
+
+// Gives an oscillator the pitch inputs of another, so that a fresh one can be updated once and
+// compared with one that kept (or worked out again) its increments.
+void copyPitchInputs (const CQUOXOscillator& from, CQUOXOscillator& to)
+{
+    to.noteFrequency = from.noteFrequency;
+    to.cents = from.cents;
+    to.octave = from.octave;
+    to.pitchBend = from.pitchBend;
+    to.globalPitchBend = from.globalPitchBend;
+    to.frequencyModulation = from.frequencyModulation;
+    to.frequencyOffsetHz = from.frequencyOffsetHz;
+    std::copy (std::begin (from.unisonDetune), std::end (from.unisonDetune), std::begin (to.unisonDetune));
+}
 } // namespace
 
 // Rendered through the wavetable path at 48 kHz; the zoomed DFT over one second resolves far finer
@@ -784,14 +798,7 @@ TEST_F (Oscillator, HeldIncrementsFollowEveryInputThatMoves)
     auto expectSameAsFresh = [&] (const CQUOXOscillator& kept, int slots, const char* name) {
         CQUOXOscillator fresh;
         configure (fresh);
-        fresh.noteFrequency = kept.noteFrequency;
-        fresh.cents = kept.cents;
-        fresh.octave = kept.octave;
-        fresh.pitchBend = kept.pitchBend;
-        fresh.globalPitchBend = kept.globalPitchBend;
-        fresh.frequencyModulation = kept.frequencyModulation;
-        fresh.frequencyOffsetHz = kept.frequencyOffsetHz;
-        std::copy (std::begin (kept.unisonDetune), std::end (kept.unisonDetune), std::begin (fresh.unisonDetune));
+        copyPitchInputs (kept, fresh);
         fresh.updatePhaseIncrements (slots);
         for (int k = 0; k < slots; ++k)
         {
@@ -908,14 +915,7 @@ TEST_F (Oscillator, HeldIncrementCheckEndsAtEveryInputItCompares)
         fresh.init (kept.settings);
         fresh.bank = kept.bank;
         fresh.updateParameters (kept.sampleRate, kept.wave, kSlots, 440.0f, 0, 0.0f);
-        fresh.noteFrequency = kept.noteFrequency;
-        fresh.cents = kept.cents;
-        fresh.octave = kept.octave;
-        fresh.pitchBend = kept.pitchBend;
-        fresh.globalPitchBend = kept.globalPitchBend;
-        fresh.frequencyModulation = kept.frequencyModulation;
-        fresh.frequencyOffsetHz = kept.frequencyOffsetHz;
-        std::copy (std::begin (kept.unisonDetune), std::end (kept.unisonDetune), std::begin (fresh.unisonDetune));
+        copyPitchInputs (kept, fresh);
         const bool steps = params->m_bExciterOnOff_OscA->load() == 1.0f || params->m_fPortamento->load() > 0.0f;
         if (! steps)
         {
