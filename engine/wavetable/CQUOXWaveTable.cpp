@@ -919,6 +919,7 @@ void CQUOXWaveTable::prepareToPlay (int samplesPerBlock)
     for (int i = 0; i < kNumWorkArrays; ++i)
         workArrayData[i] = scratchBuffers[i]->getWritePointer (0);
     m_rampCount = 0;
+    m_voiceRamps.reserve();
     m_renderCapacity.store (n, std::memory_order_release);
     reserveTransformCache();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/wavetable/TransformedBuildMemo.h"
 #include "engine/wavetable/TransformedSpectrumMemo.h"
+#include "engine/wavetable/VoiceCrossfadeRamps.h"
 #include "engine/wavetable/WaveTableFileCycles.h"
 #include "engine/wavetable/WaveTablePosition.h"
 
@@ -249,9 +250,10 @@ private:
 
     // The gain ramp's weights for a render piece of len samples whose cross-fade reaches countAtEnd
     // at its end: crossfadeWeights from (countAtEnd - len) / crossfadeLength by 1 / crossfadeLength,
-    // or all 1 without a fade (crossfadeLength 0 or less). Weights the ramp already holds (the same
-    // start and step as bits, as many or more of them) are not written again.
-    const float* pieceWeights (int crossfadeLength, int countAtEnd, int len) noexcept;
+    // or all 1 without a fade (crossfadeLength 0 or less). The voice's own ramp serves where it
+    // can, else the shared one. Weights a ramp already holds (the same start and step as bits, as
+    // many or more of them) are not written again.
+    const float* pieceWeights (int crossfadeLength, int countAtEnd, int len, int voice) noexcept;
 
     CQUOXFft& fft() const;
     bool hasPosition (int position) const;
@@ -281,6 +283,9 @@ private:
     uint32_t m_rampStartBits = 0;
     uint32_t m_rampStepBits = 0;
     int m_rampCount = 0;
+    // Each voice's cross-fade weights of its last faded piece; storage reserved by prepareToPlay,
+    // which empties them as it empties the shared ramp.
+    VoiceCrossfadeRamps m_voiceRamps;
     int m_numSpareCacheEntries = 0;
     std::uint64_t m_cacheClock = 0;
 };

@@ -484,7 +484,7 @@ bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscill
     return true;
 }
 
-const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, int len) noexcept
+const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, int len, int voice) noexcept
 {
     float* g = scratchBuffers[kGainRamp]->getWritePointer (0);
     if (crossfadeLength <= 0)
@@ -495,6 +495,11 @@ const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, 
     }
     const float step = 1.0f / (float) crossfadeLength;
     const float start = (float) (countAtEnd - len) * step;
+    // A piece that starts a cycle's fade takes the voice's own ramp; a piece that goes on with a
+    // fade (one the host's block cut) starts from a weight no other piece starts from.
+    if (countAtEnd == len)
+        if (const float* own = m_voiceRamps.fromZero (voice, step, len, crossfadeLength))
+            return own;
     uint32_t startBits, stepBits;
     std::memcpy (&startBits, &start, sizeof (startBits));
     std::memcpy (&stepBits, &step, sizeof (stepBits));
@@ -668,7 +673,7 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
                 lastTableIndex[1].store (hint[1], std::memory_order_release);
                 oscillator.writeHeldPhases();
                 // 8a as below; a morph that stands weighs no end morph in and needs no weights.
-                const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len) : nullptr;
+                const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len, voice) : nullptr;
                 K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
                                    target.getWritePointer (0, from), target.getWritePointer (1, from));
                 continue;
@@ -718,7 +723,7 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
         // 8a. The weight of the new state per sample: (count - numSamples + i) / length, held in
         // 0 .. 1, where count is the cross-fade position reached at the end of this render.
         const float* g = pieceWeights (morphChanged || transformChanged ? crossfadeLength : 0,
-                                       crossfadeCount - (numSamples - (offset + len)), len);
+                                       crossfadeCount - (numSamples - (offset + len)), len, voice);
 
         auto mixPair = [&] (int lower, int lowerNext, bool hasNext, float fraction, int mixIndex, int mixNextIndex)
         {
