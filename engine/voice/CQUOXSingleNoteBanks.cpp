@@ -15,6 +15,7 @@
 #include "engine/wavetable/CQUOXOscillatorBank.h"
 #include "engine/wavetable/CQUOXWaveTable.h"
 #include "engine/wavetable/CQUOXWaveTransforms.h"
+#include "engine/wavetable/OneCopyAnswer.h"
 #include "engine/wavetable/QUOXWavetableKernels.h"
 
 #include <algorithm>
@@ -790,6 +791,9 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
     // Transform FM-from-Next reshapes no cycle; its value is the modulation depth.
     auto renderedValue = [&] { return type == CQUOXWaveTransforms::kFmFromNext || type < 1 ? 0.0f : bankWTFXValue[b]; };
     bool changed = false;
+    // The cycles that only move the state on (below) ask the table once per pitch; the renders of
+    // a cycle that does more forget (the renders after the last question need not).
+    OneCopyAnswer oneCopy;
 
     // Renders [from, to) of this sub-block, cross-faded into the pending table during a soft change.
     auto renderPiece = [&] (int from, int to, bool updateState, bool crossfade) {
@@ -843,7 +847,7 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         return table != nullptr && type == 0 && ! bankRestart[b] && ! bankFadeCrossing[b]
                && table->numPositions.load() == 1 && table->transformTypeStart[v] == 0 && table->transformTypeEnd[v] == 0
                && table->transformValueStart[v] == 0.0f && table->transformValueEnd[v] == 0.0f
-               && table->rendersOneCopy (0, 0, 0, increments[pendingFrom], increments[cycleFrom]);
+               && oneCopy.ask (*table, increments[pendingFrom], increments[cycleFrom]);
     };
     auto closePiece = [&] (int to, bool updateState) {
         if (isSteady (updateState))
@@ -856,6 +860,7 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         }
         renderPiece (pendingFrom, cycleFrom, false, false);
         renderPiece (cycleFrom, to, updateState, true);
+        oneCopy.forget();
         pendingFrom = to;
     };
 
