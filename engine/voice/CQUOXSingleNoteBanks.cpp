@@ -854,8 +854,9 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
             return;
         if (morphAloneMoves())
         {
-            bankWaveTable[b]->renderForVoice (osc, n, target, at + cycleFrom, 0, bankWTPosition[b], renderedValue(), invert,
-                                              frequencyMode, v, false, updateState, type, 0, 0, nullptr, &changed, follow);
+            // A render of no samples, which only moves the state on (and only with updateState).
+            if (updateState)
+                bankWaveTable[b]->moveVoiceStateOn (v, n, target, bankWTPosition[b], renderedValue(), type, follow);
             return;
         }
         renderPiece (pendingFrom, cycleFrom, false, false);

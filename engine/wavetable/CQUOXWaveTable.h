@@ -141,6 +141,11 @@ public:
                          int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
                          int crossfadeLength, int crossfadeCount, CQUOXWaveTable* stateSource, bool* changed,
                          bool followSelection);
+    // renderForVoice's call of no samples with updateState (no jump, no state source), without
+    // its set-up: the voice's state moved on as that call moves it, under the same checks, and
+    // what that call returns.
+    bool moveVoiceStateOn (int voice, int numOscillators, const juce::AudioBuffer<float>& target, float morph, float transformValue,
+                           int transformType, bool followSelection);
     // The render of renderForVoice without a state update, a jump or a state source, for a voice
     // whose state holds on one position (no morph or transform moving, no neighbour weighed in)
     // whose positions need no regeneration, over a range that fits the target, the slot buffers

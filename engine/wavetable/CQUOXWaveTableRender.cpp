@@ -516,6 +516,38 @@ const float* CQUOXWaveTable::pieceWeights (int crossfadeLength, int countAtEnd, 
     return g;
 }
 
+bool CQUOXWaveTable::moveVoiceStateOn (int voice, int numOscillators, const juce::AudioBuffer<float>& target, float morph,
+                                       float transformValue, int transformType, bool followSelection)
+{
+    if (voice < 0 || voice >= kNumVoices || target.getNumChannels() < 2)
+        return false;
+    if (std::min (numOscillators, (int) CQUOXOscillator::kNumSlots) < 1)
+        return true;
+    const int n = std::min (numPositions.load(), (int) positions.size());
+    if (n <= 0)
+        return false;
+    if (! QUOXWavetableKernels::isFinite (morph))
+        morph = 0.0f;
+    morph = std::clamp (morph, 0.0f, 1.0f);
+    if (! QUOXWavetableKernels::isFinite (transformValue))
+        transformValue = 0.0f;
+    float m = morph;
+    if (followSelection)
+    {
+        const float p = multiSelect.load()
+                            ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * morph
+                            : (float) selectedWTPos.load();
+        m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
+    }
+    morphStart[voice] = morphEnd[voice];
+    transformValueStart[voice] = transformValueEnd[voice];
+    transformTypeStart[voice] = transformTypeEnd[voice];
+    morphEnd[voice] = m;
+    transformValueEnd[voice] = transformValue;
+    transformTypeEnd[voice] = transformType;
+    return true;
+}
+
 bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                                      int startSample, int numSamples, float morph, float transformValue, bool invert,
                                      int frequencyMode, int voice, bool jumpToNewState, bool updateState, int transformType,
