@@ -128,8 +128,10 @@ void CQUOXFilterBank::forgetKeptState() noexcept
     for (auto& known : glidingVoices)
         known.valid = false;
     // Nothing of an engine entry may live on into the next call: start it from nothing.
-    for (auto& entry : engineVoices)
-        entry = FilterBankVoice {};
+    for (auto& slotEntries : engineVoices)
+        for (auto& entry : slotEntries)
+            entry = FilterBankVoice {};
+    ++engineEntriesCleared;
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
@@ -158,7 +160,8 @@ void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVo
 
 void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
                                     CQUOXSettings* settings, int slot, const BlockView& output, int startSample,
-                                    int numSamples, bool displayMode, CQUOXVcf* const* displayFilters, bool warmUp)
+                                    int numSamples, bool displayMode, CQUOXVcf* const* displayFilters, bool warmUp,
+                                    uint32_t entriesWithBuffers)
 {
     if (! initialised || settings == nullptr || settings->m_paramState == nullptr || slot < 0 || slot >= kNumSlots)
         return;
@@ -259,9 +262,12 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         int numTaking = 0;
         int taking[kNumVoices];
         bool takesSubBlock[kNumVoices];
-        const int numEntries = displayMode ? 1 : numVoices;
-        for (int entry = 0; entry < numEntries; ++entry)
+        // In entry order; an entry without buffers is passed below, so those named to hold none
+        // are not looked at.
+        const uint32_t entriesOfList = numVoices >= 32 ? ~0u : (1u << numVoices) - 1u;
+        for (uint32_t pending = displayMode ? 1u : entriesWithBuffers & entriesOfList; pending != 0; pending &= pending - 1)
         {
+            const int entry = __builtin_ctz (pending);
             CQUOXVcf* vcf = displayMode ? displayFilter : voices[entry].vcf;
             if (vcf == nullptr)
                 continue;

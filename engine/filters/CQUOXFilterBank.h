@@ -44,9 +44,12 @@ public:
     // list (numVoices entries, voice index = list position, at most 16). The slot sum of sample s
     // lands at output position s. Display mode renders displayFilters[slot] alone, in place on the
     // output block, with raw parameter values; warm-up resets the state and leaves the block as it is.
+    // entriesWithBuffers (bit n for entry n) names the entries that may hold buffers: the others
+    // hold none, so the walk over the voices passes them by without a look.
     void processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
                        CQUOXSettings* settings, int slot, const BlockView& output, int startSample, int numSamples,
-                       bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
+                       bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false,
+                       uint32_t entriesWithBuffers = ~0u);
 
     // Audio thread (or with it stopped): hands back everything kept from one call to the next (the
     // decimator chains go back to their voices, the slots' silence is no longer taken as known,
@@ -60,12 +63,17 @@ public:
     // switched off), until it renders the slot again: only that rendering clears such a flag, and a
     // voice's preparation only sets them.
     bool voicesKnownSilent[kNumSlots] {};
-    // Where the engine writes its voices' entries for a call (audio thread): the bank's own storage,
-    // so that the table is not built from nothing at every call. The engine writes every field the
-    // bank reads of an entry (the filter and the buffers always; with buffers, the rest).
-    FilterBankVoice engineVoices[kNumVoices];
+    // Where the engine writes its voices' entries for a call of each slot (audio thread): the
+    // bank's own storage, so that the table is not built from nothing at every call. The engine
+    // writes every field the bank reads of an entry (the filter and the buffers always; with
+    // buffers, the rest); a slot's entries stay as its last call left them.
+    FilterBankVoice engineVoices[kNumSlots][kNumVoices];
+    // Moves whenever the engine's entries are cleared here (forgetKeptState): an engine that keeps
+    // what it wrote into them knows they still hold it while this stands.
+    uint64_t engineEntriesEpoch() const noexcept { return engineEntriesCleared; }
 
 private:
+    uint64_t engineEntriesCleared = 0;
     struct SlotValues;
     struct VoiceRender;
 
