@@ -132,6 +132,8 @@ void CQUOXFilterBank::forgetKeptState() noexcept
         for (auto& entry : slotEntries)
             entry = FilterBankVoice {};
     ++engineEntriesCleared;
+    for (auto& namings : engineEntryNamings)
+        ++namings;
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
@@ -507,6 +509,10 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     GlidingVoices& known = glidingVoices[slot];
     const uint64_t raises = CQUOXVcf::jumpRaises();
     bool same = known.valid && raises == known.raises && numVoices <= known.count;
+    // The slot's engine entries, with no filter named in them since: the same filters, unread.
+    const FilterBankVoice* engineEntries = voices == engineVoices[slot] ? voices : nullptr;
+    if (same && engineEntries != nullptr && known.engineEntries == engineEntries && known.namings == engineEntryNamings[slot])
+        return;
     for (int v = 0; v < numVoices && same; ++v)
         same = voices[v].vcf == known.vcfs[v];
     if (same)
@@ -524,6 +530,8 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     known.raises = raises;
     known.count = numVoices;
     known.valid = true;
+    known.engineEntries = engineEntries;
+    known.namings = engineEntries != nullptr ? engineEntryNamings[slot] : 0;
 }
 
 void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,

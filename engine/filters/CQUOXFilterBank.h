@@ -71,9 +71,17 @@ public:
     // Moves whenever the engine's entries are cleared here (forgetKeptState): an engine that keeps
     // what it wrote into them knows they still hold it while this stands.
     uint64_t engineEntriesEpoch() const noexcept { return engineEntriesCleared; }
+    // The engine names an entry's filter only through here, so that the bank knows the filters of
+    // a slot's entries unchanged while the slot's naming count stands.
+    void nameEngineEntry (int slot, int entry, CQUOXVcf* vcf) noexcept
+    {
+        engineVoices[slot][entry].vcf = vcf;
+        ++engineEntryNamings[slot];
+    }
 
 private:
     uint64_t engineEntriesCleared = 0;
+    uint64_t engineEntryNamings[kNumSlots] {}; // also moved where forgetKeptState clears the entries
     struct SlotValues;
     struct VoiceRender;
 
@@ -152,6 +160,9 @@ private:
         uint64_t raises = 0;
         int count = 0;
         bool valid = false;
+        // Where the entries were the slot's engine entries, their naming count then (null: others).
+        const FilterBankVoice* engineEntries = nullptr;
+        uint64_t namings = 0;
     };
     GlidingVoices glidingVoices[kNumSlots];
     void letVoicesGlide (const FilterBankVoice* voices, int numVoices, int slot) noexcept;

@@ -604,8 +604,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (poly != nullptr)
             for (int i = 0; i < count; ++i)
             {
+                poly->filterBank.nameEngineEntry (s, i, &record.notes[i]->filterStates[s]);
                 auto& entry = poly->filterBank.engineVoices[s][i];
-                entry.vcf = &record.notes[i]->filterStates[s];
                 entry.buffer[0] = entry.buffer[1] = nullptr;
             }
         record.clearInputs = 0;
