@@ -312,7 +312,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 return sideBySide[k] ? voiceValues[k][n] : modulated (voiceParams[k], voiceDestinations[k]);
             };
 
-            double envelopeFactor = 1.0;
             float envelopeAmount = 0.0f, envelopeValue = 0.0f;
             if (! displayMode)
             {
@@ -325,8 +324,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     if (env.getNumChannels() > 0 && first < env.getNumSamples())
                         e = env.getReadPointer (0)[first];
                     envelopeValue = e;
-                    envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e)
-                                              : 1.0 + 0.01 * (double) a * (double) e;
                 }
             }
             float cutoff = voiceValue (cutoffValue);
@@ -361,11 +358,14 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 passHeld = held->vcf == vcf && held->revision == maker.settingsRevision() && maker.leftSmoothingOut()
                            && std::memcmp (held->inputs, inputs, sizeof inputs) == 0;
             }
-            const float c = (float) ((double) cutoff * envelopeFactor);
-            const float r = resonance, s = scale;
-
             if (! passHeld)
             {
+                // The envelope's factor only for a pass that runs: a held one made its cutoff already.
+                double envelopeFactor = 1.0;
+                if (const float a = envelopeAmount, e = envelopeValue; a != 0.0f)
+                    envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e) : 1.0 + 0.01 * (double) a * (double) e;
+                const float c = (float) ((double) cutoff * envelopeFactor);
+                const float r = resonance, s = scale;
                 switch (setup.unit1Type)
                 {
                     case FilterUnit::biquad:
