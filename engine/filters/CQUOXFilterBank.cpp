@@ -128,12 +128,23 @@ void CQUOXFilterBank::forgetKeptState() noexcept
     for (auto& known : glidingVoices)
         known.valid = false;
     // Nothing of an engine entry may live on into the next call: start it from nothing.
-    for (auto& slotEntries : engineVoices)
-        for (auto& entry : slotEntries)
-            entry = FilterBankVoice {};
+    for (auto& entry : engineVoices)
+        entry = FilterBankVoice {};
     ++engineEntriesCleared;
-    for (auto& namings : engineEntryNamings)
-        ++namings;
+    engineEntriesNamedFor = -1;
+}
+
+void CQUOXFilterBank::nameEngineEntries (int slot, CQUOXVcf* const* vcfs, int count) noexcept
+{
+    for (int i = 0; i < std::clamp (count, 0, kNumVoices); ++i)
+    {
+        engineVoices[i].vcf = vcfs[i];
+        engineVoices[i].buffer[0] = engineVoices[i].buffer[1] = nullptr;
+    }
+    engineEntriesNamedFor = slot;
+    for (auto& known : glidingVoices)
+        if (known.ofEngineEntries)
+            known.valid = false;
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
@@ -509,9 +520,10 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     GlidingVoices& known = glidingVoices[slot];
     const uint64_t raises = CQUOXVcf::jumpRaises();
     bool same = known.valid && raises == known.raises && numVoices <= known.count;
-    // The slot's engine entries, with no filter named in them since: the same filters, unread.
-    const FilterBankVoice* engineEntries = voices == engineVoices[slot] ? voices : nullptr;
-    if (same && engineEntries != nullptr && known.engineEntries == engineEntries && known.namings == engineEntryNamings[slot])
+    // The engine's entries, with no filter named in them since the pass read them: the same
+    // filters, and they are not read again.
+    const bool ofEngineEntries = voices == engineVoices;
+    if (same && ofEngineEntries && known.ofEngineEntries)
         return;
     for (int v = 0; v < numVoices && same; ++v)
         same = voices[v].vcf == known.vcfs[v];
@@ -530,8 +542,7 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     known.raises = raises;
     known.count = numVoices;
     known.valid = true;
-    known.engineEntries = engineEntries;
-    known.namings = engineEntries != nullptr ? engineEntryNamings[slot] : 0;
+    known.ofEngineEntries = ofEngineEntries;
 }
 
 void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,

@@ -63,25 +63,21 @@ public:
     // switched off), until it renders the slot again: only that rendering clears such a flag, and a
     // voice's preparation only sets them.
     bool voicesKnownSilent[kNumSlots] {};
-    // Where the engine writes its voices' entries for a call of each slot (audio thread): the
-    // bank's own storage, so that the table is not built from nothing at every call. The engine
-    // writes every field the bank reads of an entry (the filter and the buffers always; with
-    // buffers, the rest); a slot's entries stay as its last call left them.
-    FilterBankVoice engineVoices[kNumSlots][kNumVoices];
+    // Where the engine writes its voices' entries for a call (audio thread): the bank's own storage,
+    // so that the table is not built from nothing at every call. The engine writes every field the
+    // bank reads of an entry (the filter and the buffers always; with buffers, the rest).
+    FilterBankVoice engineVoices[kNumVoices];
     // Moves whenever the engine's entries are cleared here (forgetKeptState): an engine that keeps
     // what it wrote into them knows they still hold it while this stands.
     uint64_t engineEntriesEpoch() const noexcept { return engineEntriesCleared; }
-    // The engine names an entry's filter only through here, so that the bank knows the filters of
-    // a slot's entries unchanged while the slot's naming count stands.
-    void nameEngineEntry (int slot, int entry, CQUOXVcf* vcf) noexcept
-    {
-        engineVoices[slot][entry].vcf = vcf;
-        ++engineEntryNamings[slot];
-    }
+    // The engine names the entries' filters only through here: those of slot `slot`'s voices, in
+    // the first count entries, none of which holds buffers then. The slot they name (-1: none).
+    void nameEngineEntries (int slot, CQUOXVcf* const* vcfs, int count) noexcept;
+    int engineEntriesSlot() const noexcept { return engineEntriesNamedFor; }
 
 private:
     uint64_t engineEntriesCleared = 0;
-    uint64_t engineEntryNamings[kNumSlots] {}; // also moved where forgetKeptState clears the entries
+    int engineEntriesNamedFor = -1;
     struct SlotValues;
     struct VoiceRender;
 
@@ -160,9 +156,9 @@ private:
         uint64_t raises = 0;
         int count = 0;
         bool valid = false;
-        // Where the entries were the slot's engine entries, their naming count then (null: others).
-        const FilterBankVoice* engineEntries = nullptr;
-        uint64_t namings = 0;
+        // The pass read the engine's entries: they name the same filters until they are named
+        // again, which makes every record of the slots' passes invalid.
+        bool ofEngineEntries = false;
     };
     GlidingVoices glidingVoices[kNumSlots];
     void letVoicesGlide (const FilterBankVoice* voices, int numVoices, int slot) noexcept;

@@ -587,27 +587,21 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     const uint64_t raises = CQUOXVcf::jumpRaises();
     const uint64_t bankEpoch = poly != nullptr ? poly->filterBank.engineEntriesEpoch() : 0;
     const uint64_t buffersSet = buffers.noteLaneMark().set;
-    if (! record.valid || record.voiceList != voices.data() || record.numVoices != numVoicesListed || record.raises != raises
-        || record.bankEpoch != bankEpoch || record.buffers != &buffers || record.buffersSet != buffersSet)
+    const bool remade = ! record.valid || record.voiceList != voices.data() || record.numVoices != numVoicesListed
+                        || record.raises != raises || record.bankEpoch != bankEpoch || record.buffers != &buffers
+                        || record.buffersSet != buffersSet;
+    if (remade)
     {
-        record.numbersAreIndices = true;
-        record.silent = 0;
+        bool numbersAreIndices = true;
+        uint32_t silent = 0;
         for (int i = 0; i < count; ++i)
         {
-            CQUOXSingleNote* note = noteAt ((size_t) i);
-            record.notes[i] = note;
-            record.numbers[i] = note->voiceNumber;
-            record.numbersAreIndices = record.numbersAreIndices && note->voiceNumber == i;
-            record.silent |= (note->filterSilent[s] ? 1u : 0u) << i;
+            const CQUOXSingleNote* note = noteAt ((size_t) i);
+            numbersAreIndices = numbersAreIndices && note->voiceNumber == i;
+            silent |= (note->filterSilent[s] ? 1u : 0u) << i;
         }
-        // Every entry names its voice's filter, and none holds buffers until handed them below.
-        if (poly != nullptr)
-            for (int i = 0; i < count; ++i)
-            {
-                poly->filterBank.nameEngineEntry (s, i, &record.notes[i]->filterStates[s]);
-                auto& entry = poly->filterBank.engineVoices[s][i];
-                entry.buffer[0] = entry.buffer[1] = nullptr;
-            }
+        record.numbersAreIndices = numbersAreIndices;
+        record.silent = (uint16_t) silent;
         record.clearInputs = 0;
         record.handed = 0;
         record.voiceList = voices.data();
@@ -619,7 +613,9 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         record.valid = true;
     }
     auto isSilent = [&record] (int i) { return (record.silent >> i & 1u) != 0; };
-    auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? record.numbers[i] : noteAt (i)->voiceNumber; };
+    auto numberOf = [&] (size_t i) {
+        return i < (size_t) kNumVoices && record.numbersAreIndices ? (int) i : noteAt (i)->voiceNumber;
+    };
     bool hadOutput[16] {};
     // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
     // was silent and heard nothing, so its flag stands and only these are visited to set them.
@@ -629,11 +625,11 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         for (int k = 0; k < numPlaying; ++k)
         {
             const int i = playing[k];
-            const bool silent = ! hadOutput[record.numbers[i] & 15];
+            const bool silent = ! hadOutput[numberOf ((size_t) i) & 15];
             if (silent != isSilent (i))
             {
-                record.notes[i]->filterSilent[s] = silent;
-                record.silent ^= 1u << i;
+                noteAt ((size_t) i)->filterSilent[s] = silent;
+                record.silent = (uint16_t) (record.silent ^ (1u << i));
             }
         }
         for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
@@ -751,16 +747,17 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     for (uint32_t pending = visited; pending != 0; pending &= pending - 1)
     {
         const int i = __builtin_ctz (pending);
-        if (gather (record.numbers[i], isSilent (i)))
+        const int vn = numberOf ((size_t) i);
+        if (gather (vn, isSilent (i)))
             playing[numPlaying++] = i;
-        else if (buffers.perVoiceFilterBuffers[(size_t) s][(size_t) record.numbers[i]].hasBeenCleared())
+        else if (buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn].hasBeenCleared())
             skippedClear |= 1u << i;
     }
     for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
         gather (noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s]);
     if (! routed && allSilent)
     {
-        record.clearInputs = skippedClear;
+        record.clearInputs = (uint16_t) skippedClear;
         finish();
         return;
     }
@@ -770,13 +767,23 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     filterScratchBuffer.clear (0, scratch);
     if (gathered > 0)
     {
-        // The bank's entries are its own storage, written anew here where the bank reads them: a
+        // The bank's entries are its own storage, written here where the bank reads them: a
         // table of sixteen built from nothing at every call cost more than the entries' contents.
-        // Each entry names its voice's filter from the record's making on; here only the entries
+        // The entries name this slot's filters from their naming on (they are named again where
+        // another slot named them since, or the record was made afresh); then only the entries
         // handed buffers are written, and those handed some at the last call but not now lose them.
-        FilterBankVoice* bankVoices = poly->filterBank.engineVoices[s];
+        auto& bank = poly->filterBank;
+        FilterBankVoice* bankVoices = bank.engineVoices;
+        if (remade || bank.engineEntriesSlot() != s)
+        {
+            CQUOXVcf* vcfs[kNumVoices];
+            for (int i = 0; i < count; ++i)
+                vcfs[i] = &noteAt ((size_t) i)->filterStates[s];
+            bank.nameEngineEntries (s, vcfs, count);
+            record.handed = 0;
+        }
         auto handBuffers = [&] (int i) {
-            const int vn = record.numbers[i];
+            const int vn = numberOf ((size_t) i);
             auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
             auto& entry = bankVoices[i];
             entry.buffer[0] = in.getWritePointer (0);
@@ -812,13 +819,13 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
             auto& entry = bankVoices[__builtin_ctz (stale)];
             entry.buffer[0] = entry.buffer[1] = nullptr;
         }
-        record.handed = handed;
+        record.handed = (uint16_t) handed;
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
-        poly->filterBank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample,
-                                       scratch, false, nullptr, false, handed);
+        bank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch,
+                           false, nullptr, false, handed);
     }
-    record.clearInputs = skippedClear;
+    record.clearInputs = (uint16_t) skippedClear;
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     const SourceList drySources = listSources (false);
