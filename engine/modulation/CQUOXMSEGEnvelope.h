@@ -115,6 +115,19 @@ public:
     // without touching anything. The caller's data is the shape the entry was made from.
     QUOX_MSEG_DISPLAY_INLINE bool playKeptHold (const KeptHoldPlay& kept, float* output, int first, int count)
     {
+        if (! takeKeptHold (kept, count))
+            return false;
+        if (count == 1)
+            output[first] = kept.output;
+        else
+            fillLevel (output + first, count, kept.output);
+        return true;
+    }
+    // The same step without its output, for a caller whose output row holds kept.output over the
+    // count samples already: the player's state as playKeptHold leaves it, or false without
+    // touching anything.
+    QUOX_MSEG_DISPLAY_INLINE bool takeKeptHold (const KeptHoldPlay& kept, int count)
+    {
         if (! recordIs (kept.held))
             return false;
         lastSegmentBound = kept.lastBound;
@@ -123,12 +136,9 @@ public:
         segmentEnd = kept.segmentStart + 1;
         cachedSegment = kept.segment;
         if (count == 1)
-        {
-            output[first] = kept.output;
             sampleCounter += sampleCounter != std::numeric_limits<int32_t>::max() ? 1 : 0;
-        }
         else
-            fillHeld (output, first, count);
+            sampleCounter = (int32_t) std::min ((int64_t) sampleCounter + count, (int64_t) std::numeric_limits<int32_t>::max());
         return true;
     }
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).

@@ -32,6 +32,17 @@ bool holdsAtSustain (const CQUOXMSEGEnvelope& player, const CQUOXMSEGData& data)
     return player.positionInSegment == player.segmentEnd->segmentLength - 1;
 }
 
+// Clears every envelope row the resize left standing and no render has kept since.
+void clearStandingEnvelopeRows (RoutingBuffers& buffers)
+{
+    if (buffers.standingRowVoices == 0)
+        return;
+    for (int m = 0; m < 5; ++m)
+        if (buffers.msegRowsStanding[m] != 0)
+            buffers.clearStandingEnvelopeRows (m, buffers.msegRowsStanding[m]);
+    buffers.standingRowVoices = 0;
+}
+
 // Marks count samples of an envelope as playing; a one-sample block stores its flag without a call.
 void markActive (uint8_t* flags, int count)
 {
@@ -90,8 +101,14 @@ uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int sta
     const auto* const voiceList = voices.data();
     auto& envelopeBuffers = buffers.perVoiceMSEGBuffers[(size_t) m];
     const uint32_t heldVoices = kept.heldVoices & ((1u << numVoiceBits) - 1u);
+    // A render of the whole block finds the rows this step wrote in the last block standing where
+    // the step writes the same level: a player that takes the step again leaves its row (samples
+    // and flags) as it stands. A block of one sample asks for none: its one store of each is less
+    // than the resize's work of passing a standing row by.
+    uint32_t standing = 0;
     // The host's single sample, the most common small block, has a loop of its own: with the
-    // count known, a player's step is its checks and a few stores.
+    // count known, a player's step is its checks and a few stores (and no row stands).
+    uint32_t rows = 0;
     auto playAll = [&] (auto oneSample) __attribute__ ((always_inline)) {
         const int count = oneSample ? 1 : numSamples;
         uint32_t played = 0;
@@ -100,14 +117,45 @@ uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int sta
             const int i = __builtin_ctz (bits);
             auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
             const int vn = v->voiceNumber;
-            if (! v->vca.envelopes[m].playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, count))
-                continue;
-            markActive (buffers.msegActiveForWriting (m, vn) + startSample, count);
+            auto& player = v->vca.envelopes[m];
+            if constexpr (oneSample)
+            {
+                if (! player.playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, 1))
+                    continue;
+                markActive (buffers.msegActiveForWriting (m, vn) + startSample, 1);
+            }
+            else
+            {
+                const uint32_t row = (unsigned) vn < (unsigned) kNumVoices ? 1u << vn : 0u;
+                if ((standing & row) != 0)
+                {
+                    if (! player.takeKeptHold (step, count))
+                        continue;
+                }
+                else
+                {
+                    if (! player.playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, count))
+                        continue;
+                    markActive (buffers.msegActiveForWriting (m, vn) + startSample, count);
+                }
+                rows |= row;
+            }
             played |= 1u << i;
         }
         return played;
     };
-    return numSamples == 1 ? playAll (std::true_type {}) : playAll (std::false_type {});
+    if (numSamples == 1)
+        return playAll (std::true_type {});
+    const bool wholeBlock = startSample == 0 && numSamples > 1 && numSamples == buffers.numSamples;
+    if (wholeBlock && std::memcmp (&buffers.msegStandingLevel[m], &step.output, sizeof (float)) == 0)
+        standing = buffers.msegRowsStanding[m];
+    const uint32_t played = playAll (std::false_type {});
+    // A standing row this step did not play is cleared by the caller; one it played holds the
+    // step's level over the whole block, written or kept.
+    buffers.msegRowsStanding[m] = (uint16_t) (buffers.msegRowsStanding[m] & ~rows);
+    if (wholeBlock && rows != 0)
+        buffers.leaveEnvelopeRowsStanding (m, rows, step.output);
+    return played;
 }
 
 void QUOXSynthesiser::modulateEnvelope (int m, int voice, int sample)
@@ -255,6 +303,15 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
             }
     }
 
+    // Envelope rows are left standing between blocks only for players a render of the whole block
+    // finds holding (playKeptHolds): a render of a part clears them at once, as the resize would
+    // have, and the rows an earlier render of the block asked to stand may have been written since.
+    if (buffers.standingRowsInPlay())
+    {
+        buffers.takeBackStandingRowRequests();
+        if (startSample != 0 || numSamples <= 0 || numSamples != buffers.numSamples)
+            clearStandingEnvelopeRows (buffers);
+    }
     oldestKeyDownVoiceNumber = -1;
     // LFOs that modulate an envelope's times or sustain run before the envelopes, without their
     // envelope multiplier.
@@ -331,6 +388,9 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         for (uint32_t bits = ~playedAhead[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead; bits &= bits - 1)
             allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) __builtin_ctz (bits)].get())->vca.envelopes[m].active;
     }
+    // The rows left standing that no kept step played are cleared before anything below reads or
+    // writes them.
+    clearStandingEnvelopeRows (buffers);
     // Per-voice LFO runs that wait for the end of the voice loop, per LFO number.
     struct DeferredLFORun
     {

@@ -1,6 +1,7 @@
 #include "engine/voice/RoutingBuffers.h"
 
 #include <atomic>
+#include <type_traits>
 
 namespace
 {
@@ -303,26 +304,61 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     // could change either, and both were loaded again for every row.
     uint8_t* const flags = msegActiveFlags.data();
     const size_t stride = msegRowStride;
-    for (int m = 0; m < 5; ++m)
+    // Rows asked to stand are left as they are only for a block of the length they were written
+    // for, in a set that does not grow: they then hold what their player writes over the block.
+    // Rows left standing by the last resize and neither kept nor cleared since are cleared here
+    // as any other row taken.
+    uint32_t standingVoices = 0;
+    if (standingRowsAsked || standingRowVoices != 0)
     {
-        const uint32_t taken = msegRowsWritten[m];
-        if (taken == 0)
-            continue;
-        uint8_t* const rowsOfEnvelope = flags + (size_t) m * kNumVoices * stride;
-        for (uint32_t rows = taken; rows != 0; rows &= rows - 1)
+        const bool rowsMayStand = standingRowsAsked && samples > 0 && samples == standingRowsSamples && samples == (int) written
+                                  && samples <= maxSamples;
+        for (int m = 0; m < 5; ++m)
         {
-            uint8_t* row = rowsOfEnvelope + (size_t) __builtin_ctz (rows) * stride;
-            if (written == 1)
-                row[0] = 0;
-            else if (written < (size_t) kShortRun)
-                clearShort (row, (int) written);
-            else
-                std::fill_n (row, written, (uint8_t) 0);
+            msegRowsStanding[m] = rowsMayStand ? (uint16_t) (msegRowsToLeaveStanding[m] & msegRowsWritten[m]) : (uint16_t) 0;
+            msegStandingLevel[m] = msegStandingLevelAsked[m];
+            msegRowsToLeaveStanding[m] = 0;
+            standingVoices |= msegRowsStanding[m];
         }
-        // Only a row taken for writing is marked written: the envelope's marks are cleared at once.
-        std::fill (std::begin (msegActiveWritten[m]), std::end (msegActiveWritten[m]), false);
+        standingRowsAsked = false;
+        standingRowVoices = standingVoices;
     }
-    std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
+    // The run over the taken rows, with standing rows or (as at most blocks) without.
+    auto clearTakenRows = [&] (auto withStanding) __attribute__ ((always_inline)) {
+        for (int m = 0; m < 5; ++m)
+        {
+            const uint32_t standing = withStanding ? msegRowsStanding[m] : 0u;
+            const uint32_t taken = msegRowsWritten[m] & ~standing;
+            if (taken == 0)
+                continue;
+            uint8_t* const rowsOfEnvelope = flags + (size_t) m * kNumVoices * stride;
+            for (uint32_t rows = taken; rows != 0; rows &= rows - 1)
+            {
+                uint8_t* row = rowsOfEnvelope + (size_t) __builtin_ctz (rows) * stride;
+                if (written == 1)
+                    row[0] = 0;
+                else if (written < (size_t) kShortRun)
+                    clearShort (row, (int) written);
+                else
+                    std::fill_n (row, written, (uint8_t) 0);
+            }
+            // Only a row taken for writing is marked written: the envelope's marks are cleared at
+            // once (a standing row stays taken).
+            std::fill (std::begin (msegActiveWritten[m]), std::end (msegActiveWritten[m]), false);
+            if constexpr (withStanding)
+                for (uint32_t rows = standing; rows != 0; rows &= rows - 1)
+                    msegActiveWritten[m][__builtin_ctz (rows)] = true;
+        }
+        if constexpr (withStanding)
+            for (int m = 0; m < 5; ++m)
+                msegRowsWritten[m] = msegRowsStanding[m];
+        else
+            std::fill (std::begin (msegRowsWritten), std::end (msegRowsWritten), (uint16_t) 0);
+    };
+    if (standingVoices == 0)
+        clearTakenRows (std::false_type {});
+    else
+        clearTakenRows (std::true_type {});
     msegFlagsExtent = samples;
     matrixSourcesKnown = false;
 
@@ -348,6 +384,14 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     }
     else
     {
+        // A standing row's samples are passed by as a clear buffer is, and left not marked clear.
+        auto markStandingRows = [this] (bool clear) {
+            for (int m = 0; m < 5; ++m)
+                for (uint32_t rows = msegRowsStanding[m]; rows != 0; rows &= rows - 1)
+                    perVoiceMSEGBuffers[(size_t) m][(size_t) __builtin_ctz (rows)].*clearFlagOf() = clear;
+        };
+        if (standingVoices != 0)
+            markStandingRows (true);
         // Each buffer is cleared here, inline in the run over the flags (a few dozen are written
         // at every block, and at short blocks a call for each cost more than the clear): a block
         // of a few samples with plain stores, a buffer the block fills whole with the framework's
@@ -403,5 +447,43 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             // block that long cleared each whole, a shorter one may have left any voice's.
             voicesLeftUnclear = samples == maxSamples ? 0u : kAllVoices;
         }
+        // Not counted as left unclear: a standing row stays taken, so its voice is looked at by
+        // every resize until the row is cleared (which counts it then) or written again.
+        if (standingVoices != 0)
+            markStandingRows (false);
+    }
+}
+
+void RoutingBuffers::clearStandingEnvelopeRows (int m, uint32_t voices) noexcept
+{
+    if (m < 0 || m >= 5)
+        return;
+    voices &= msegRowsStanding[m];
+    msegRowsStanding[m] = (uint16_t) (msegRowsStanding[m] & ~voices);
+    uint32_t left = 0;
+    for (const auto rows : msegRowsStanding)
+        left |= rows;
+    standingRowVoices = left;
+    const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
+    for (; voices != 0; voices &= voices - 1)
+    {
+        const int v = __builtin_ctz (voices);
+        uint8_t* row = msegActiveFlags.data() + msegRowOffset (m, v);
+        std::fill_n (row, written, (uint8_t) 0);
+        msegActiveWritten[m][v] = false;
+        msegRowsWritten[m] = (uint16_t) (msegRowsWritten[m] & ~(1u << v));
+        // The resize's clear of the block, and its mark where that covers the whole buffer.
+        auto& b = perVoiceMSEGBuffers[(size_t) m][(size_t) v];
+        if (b.hasBeenCleared())
+            continue;
+        const int n = juce::jmin (numSamples, b.getNumSamples());
+        if (n < kShortRun)
+            clearShortBuffer (b, n);
+        else if (n == b.getNumSamples())
+            b.clear();
+        else
+            clearBuffer (b, n);
+        if (! b.hasBeenCleared())
+            voicesLeftUnclear |= 1u << v;
     }
 }

@@ -24,7 +24,8 @@ struct RoutingBuffers
     RoutingBuffers (const RoutingBuffers&) = delete;
     RoutingBuffers& operator= (const RoutingBuffers&) = delete;
 
-    // Sizes (when the block grew and avoidReallocating allows it) and clears the set for a block.
+    // Sizes (when the block grew and avoidReallocating allows it) and clears the set for a block,
+    // but for the envelope rows asked to stand (see leaveEnvelopeRowsStanding).
     // Not for the audio thread when numSamples exceeds maxSamples.
     void resize (int numSamples, bool avoidReallocating = false);
 
@@ -197,6 +198,41 @@ struct RoutingBuffers
     }
     static constexpr uint32_t kAllVoices = (1u << kNumVoices) - 1u;
 
+    // Envelope rows left standing from one block to the next. A held envelope's player writes the
+    // same level over the whole of every block, and its flags say so: the resize would clear its
+    // samples and flags only for the player to write them again. The renderer asks for such rows
+    // (MSEG m, bit v for voice v, holding level over every sample of a block rendered whole);
+    // the next resize, for a block of the same length, then leaves them as they are, and lists
+    // them in msegRowsStanding. The first render after it keeps those rows whose player writes the
+    // very level over the whole block again and clears the others (clearStandingEnvelopeRows)
+    // before anything reads or writes them. Any render takes back the requests of an earlier one:
+    // only the rows the last render left are asked for.
+    void leaveEnvelopeRowsStanding (int m, uint32_t voices, float level) noexcept
+    {
+        msegRowsToLeaveStanding[m] = (uint16_t) (voices & kAllVoices);
+        msegStandingLevelAsked[m] = level;
+        standingRowsSamples = numSamples;
+        standingRowsAsked = true;
+    }
+    void takeBackStandingRowRequests() noexcept
+    {
+        if (! standingRowsAsked)
+            return;
+        for (auto& rows : msegRowsToLeaveStanding)
+            rows = 0;
+        standingRowsAsked = false;
+    }
+    // Whether a request stands or a row the last resize left standing is neither kept nor cleared.
+    bool standingRowsInPlay() const noexcept { return standingRowsAsked || standingRowVoices != 0; }
+    // Clears MSEG m's given standing rows as the resize would have cleared them, and takes them
+    // off msegRowsStanding: the rows are then clear and not taken for writing.
+    void clearStandingEnvelopeRows (int m, uint32_t voices) noexcept;
+    // The rows the last resize left standing, until the render after it keeps or clears them, and
+    // the level each envelope's rows hold over the block; standingRowVoices is any voice with one.
+    uint16_t msegRowsStanding[5] {};
+    float msegStandingLevel[5] {};
+    uint32_t standingRowVoices = 0;
+
 private:
     // Set by the constructor from a count of the sets made, never 0.
     uint64_t setNumber = 0;
@@ -206,6 +242,12 @@ private:
     // The voices with a source or envelope buffer the last resize could not mark clear (it cleared
     // only the block's part of it): they are cleared again at each resize until one covers them.
     uint32_t voicesLeftUnclear = 0;
+
+    // The rows asked to be left standing by the next resize, their level and the block length.
+    uint16_t msegRowsToLeaveStanding[5] {};
+    float msegStandingLevelAsked[5] {};
+    int standingRowsSamples = 0;
+    bool standingRowsAsked = false;
 
     // addScaled over a run of any length.
     static void addScaledRun (juce::AudioBuffer<float>& dst, int dstStart, const juce::AudioBuffer<float>& src, int srcStart,

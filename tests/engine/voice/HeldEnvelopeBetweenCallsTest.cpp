@@ -54,6 +54,25 @@ const HoldChange holdChanges[] = {
       } },
     // Every player fades out fast from where it holds; a note-off waits for the fade.
     { "AllNotesCutShort", lowerSustain, [] (Processor& p) { p.engine.poly.synthesiser.allNotesOff (0, false); }, noNotes },
+    // Within a block of 64 the note-offs split it: the held part before them is rendered alone.
+    { "NoteReleaseWithinABlock", lowerSustain, nothing,
+      [] {
+          return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::off (kChangeAt + 40, 52),
+                                                          VoiceRenderHarness::off (kChangeAt + 40, 64) };
+      } },
+    // A controller that moves nothing splits the block after its first sample: that sample is
+    // rendered alone, then the rest.
+    { "BlockSplitAfterItsFirstSample", lowerSustain, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { { kChangeAt + 1, juce::MidiMessage::controllerEvent (1, 20, 64) } }; } },
+    // The keys go up under the pedal (the players hold on), then the pedal lets them go.
+    { "SustainPedalHoldsReleasedKeys", lowerSustain, nothing,
+      [] {
+          std::vector<VoiceRenderHarness::Event> events { { kChangeAt, juce::MidiMessage::controllerEvent (1, 64, 127) } };
+          for (int note : VoiceScenarios::eightNotes())
+              events.push_back (VoiceRenderHarness::off (kChangeAt + 17, note));
+          events.push_back ({ kChangeAt + 2400, juce::MidiMessage::controllerEvent (1, 64, 0) });
+          return events;
+      } },
     { "NoteRestartedOnItsVoice", lowerSustain, nothing,
       [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt, 55, 1, 90) }; } },
     { "NoteSteal", lowerSustain, nothing,
@@ -113,6 +132,9 @@ const HoldChange holdChanges[] = {
           VoiceScenarios::route (p, 1, "LFO1", "OscAPan", "50");
       },
       [] (Processor& p) { VoiceScenarios::route (p, 2, "LFO2", "LFO1Frequency", "40"); }, noNotes },
+    // The held rows of an envelope no longer played must not outlast it.
+    { "FilterEnvelopeLeavesThePath", lowerSustain, [] (Processor& p) { p.setParameterText ("m_uVCFEnv_Filter1", "MSEG1", false); },
+      noNotes },
     { "SecondEnvelopeTakenIntoThePath", lowerSustain,
       [] (Processor& p) { VoiceScenarios::route (p, 1, "MSEG2Env", "Filter1Cutoff", "40"); }, noNotes },
     { "DisplayEntriesClearedOnBothCopies", lowerSustain,
@@ -126,6 +148,13 @@ const HoldChange holdChanges[] = {
       [] (Processor& p) {
           p.releaseResources();
           p.prepareToPlay (96000.0, 512);
+      },
+      noNotes },
+    // A prepare for the very block length the held rows were written for.
+    { "PreparedAgainForBlocksOf64", lowerSustain,
+      [] (Processor& p) {
+          p.releaseResources();
+          p.prepareToPlay (48000.0, 64);
       },
       noNotes },
     { "StateRestoreOfAnotherPatch", lowerSustain,
@@ -152,7 +181,7 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const auto& c : holdChanges)
-        for (int block : { 1, 17 })
+        for (int block : { 1, 17, 64 })
             cases.push_back ({ &c, block });
     return cases;
 }
@@ -161,7 +190,27 @@ struct Played
 {
     VoiceRenderHarness::Render sound;
     std::vector<int32_t> displays; // MSEG 1 and 2's entries in both copies, after every call
+    std::vector<float> envelopeRows; // every voice's five envelope rows over the block, after every call
+    std::vector<uint8_t> envelopeFlags; // their flags and clear marks
 };
+
+// What the block's envelope rows hold once it is done: the levels, the running flags and whether
+// each buffer is marked clear (held rows left standing between calls must show nothing else).
+void appendEnvelopeRows (Processor& p, int block, Played& out)
+{
+    auto& rb = settingsOf (p).m_routingBuffers;
+    for (int m = 0; m < 5; ++m)
+        for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+        {
+            const auto& b = rb.perVoiceMSEGBuffers[(size_t) m][(size_t) v];
+            for (int i = 0; i < block; ++i)
+            {
+                out.envelopeRows.push_back (b.getSample (0, i));
+                out.envelopeFlags.push_back (rb.msegActive (m, v)[i]);
+            }
+            out.envelopeFlags.push_back (b.hasBeenCleared() ? 1 : 0);
+        }
+}
 
 void appendDisplays (Processor& p, std::vector<int32_t>& out)
 {
@@ -190,7 +239,7 @@ Played play (const Case& c, bool afresh, bool* kept)
     const int changeAt = (kChangeAt / c.block) * c.block;
     for (auto e : c.change->notesAtChange())
     {
-        e.sample = changeAt;
+        e.sample = changeAt + (e.sample - kChangeAt);
         events.push_back (e);
     }
     if (afresh)
@@ -198,6 +247,7 @@ Played play (const Case& c, bool afresh, bool* kept)
     Played out;
     out.sound = VoiceRenderHarness::render (*p, events, kLength, c.block, [&] (int done) {
         appendDisplays (*p, out.displays);
+        appendEnvelopeRows (*p, c.block, out);
         if (kept != nullptr && done == changeAt)
             *kept = synthesiser.keepsHeldEnvelopes();
         if (done == changeAt)
@@ -229,6 +279,10 @@ TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
     EXPECT_EQ (std::memcmp (held.sound.left.data(), afresh.sound.left.data(), held.sound.left.size() * sizeof (float)), 0);
     EXPECT_EQ (std::memcmp (held.sound.right.data(), afresh.sound.right.data(), held.sound.right.size() * sizeof (float)), 0);
     EXPECT_TRUE (held.displays == afresh.displays) << "the display entries the editors read";
+    EXPECT_TRUE (held.envelopeFlags == afresh.envelopeFlags) << "the envelope rows' flags and clear marks";
+    ASSERT_EQ (held.envelopeRows.size(), afresh.envelopeRows.size());
+    EXPECT_EQ (std::memcmp (held.envelopeRows.data(), afresh.envelopeRows.data(), held.envelopeRows.size() * sizeof (float)), 0)
+        << "the envelope rows";
 }
 
 INSTANTIATE_TEST_SUITE_P (HeldChord, HeldEnvelopeBetweenCalls, ::testing::ValuesIn (allCases()),

@@ -457,3 +457,168 @@ TEST (RoutingBuffers, AMarkOfTheVoicesRenderedStillClearsEveryBufferThatHoldsSom
     rb->resize (64);
     EXPECT_EQ (rb->voicesClearedByNextResize(), RoutingBuffers::kAllVoices);
 }
+
+namespace
+{
+// What a resize leaves of the envelope rows: every sample of each voice's five envelope buffers,
+// their clear marks, the flags up to the block's length and the marks of the rows taken.
+struct EnvelopeRows
+{
+    std::vector<float> samples;
+    std::vector<uint8_t> flags;
+    std::vector<bool> clear, written;
+    std::vector<uint16_t> rowsWritten;
+    uint32_t voicesToClear = 0;
+    bool operator== (const EnvelopeRows& o) const
+    {
+        return samples == o.samples && flags == o.flags && clear == o.clear && written == o.written && rowsWritten == o.rowsWritten
+               && voicesToClear == o.voicesToClear;
+    }
+};
+
+EnvelopeRows envelopeRowsOf (RoutingBuffers& rb, int flagsLength)
+{
+    EnvelopeRows out;
+    for (int m = 0; m < 5; ++m)
+    {
+        out.rowsWritten.push_back (rb.msegRowsWritten[m]);
+        for (int v = 0; v < RoutingBuffers::kNumVoices; ++v)
+        {
+            auto& b = rb.perVoiceMSEGBuffers[(size_t) m][(size_t) v];
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                out.samples.push_back (b.getSample (0, i));
+            out.clear.push_back (b.hasBeenCleared());
+            out.written.push_back (rb.msegActiveWritten[m][v]);
+            for (int i = 0; i < flagsLength; ++i)
+                out.flags.push_back (rb.msegActive (m, v)[i]);
+        }
+    }
+    rb.markVoicesRendered (0);
+    out.voicesToClear = rb.voicesClearedByNextResize();
+    return out;
+}
+
+// A player's write of a whole block: its level over every sample and its flags.
+void writeEnvelopeRow (RoutingBuffers& rb, int m, int v, float level, int n)
+{
+    float* out = rb.perVoiceMSEGBuffers[(size_t) m][(size_t) v].getWritePointer (0);
+    uint8_t* flags = rb.msegActiveForWriting (m, v);
+    for (int i = 0; i < n; ++i)
+    {
+        out[i] = level;
+        flags[i] = 1;
+    }
+}
+
+// The block's rows as a render leaves them: MSEG 1 of voices 3 and 7 and MSEG 5 of voice 15 held
+// (asked to stand when ask is set), MSEG 2 of voice 3 playing something else.
+void renderEnvelopeRows (RoutingBuffers& rb, int n, bool ask)
+{
+    writeEnvelopeRow (rb, 0, 3, 0.75f, n);
+    writeEnvelopeRow (rb, 0, 7, 0.75f, n);
+    writeEnvelopeRow (rb, 1, 3, 0.5f, n);
+    writeEnvelopeRow (rb, 4, 15, 0.25f, n);
+    if (ask)
+    {
+        rb.leaveEnvelopeRowsStanding (0, (1u << 3) | (1u << 7), 0.75f);
+        rb.leaveEnvelopeRowsStanding (4, 1u << 15, 0.25f);
+    }
+    rb.markVoicesRendered ((1u << 3) | (1u << 7) | (1u << 15));
+}
+} // namespace
+
+// Rows asked to stand are left by the next resize only for a block of their length in a set that
+// does not grow; in every other case, and once cleared by the render after it, the set must be as a
+// resize that was asked nothing leaves it, to the bit and to the clear marks.
+TEST (RoutingBuffers, StandingEnvelopeRowsHoldOnlyIntoABlockOfTheirLength)
+{
+    struct StandCase
+    {
+        const char* name;
+        int next;           // the next block's length, 0 for the rendered block's
+        bool takeBack;      // a later render of the block takes the requests back
+        bool resizeTwice;   // a second resize follows with no render in between
+        bool stands;        // the rows stand after the (last) resize
+    };
+    const StandCase cases[] = {
+        { "the same length", 0, false, false, true },
+        { "a shorter block", 1, false, false, false },
+        { "a block that grows the set", 1024, false, false, false },
+        { "requests taken back", 0, true, false, false },
+        { "two resizes without a render", 0, false, true, false },
+    };
+    for (int prepared : { 0, 512 })
+        for (int block : { 2, 5, 8, 17, 64 })
+            for (const auto& c : cases)
+            {
+                const int size = prepared == 0 ? block : prepared;
+                const int next = c.next == 0 ? block : c.next;
+                SCOPED_TRACE (::testing::Message() << c.name << ", prepared " << size << ", block " << block);
+                auto asked = std::make_unique<RoutingBuffers>();
+                auto plain = std::make_unique<RoutingBuffers>();
+                for (auto* rb : { asked.get(), plain.get() })
+                {
+                    rb->resize (size);
+                    rb->resize (block);
+                    // An older block's rows, so that a clear of the wrong rows shows.
+                    renderEnvelopeRows (*rb, block, false);
+                    rb->resize (block);
+                    renderEnvelopeRows (*rb, block, rb == asked.get());
+                    if (c.takeBack)
+                        rb->takeBackStandingRowRequests();
+                    rb->resize (next);
+                    if (c.resizeTwice)
+                        rb->resize (next);
+                }
+                EXPECT_EQ (asked->msegRowsStanding[0], c.stands ? (1u << 3) | (1u << 7) : 0u);
+                EXPECT_EQ (asked->msegRowsStanding[4], c.stands ? 1u << 15 : 0u);
+                for (int m : { 1, 2, 3 })
+                    EXPECT_EQ (asked->msegRowsStanding[m], 0u);
+                if (! c.stands)
+                {
+                    EXPECT_TRUE (envelopeRowsOf (*asked, next) == envelopeRowsOf (*plain, next));
+                    continue;
+                }
+                EXPECT_EQ (asked->msegStandingLevel[0], 0.75f);
+                EXPECT_EQ (asked->msegStandingLevel[4], 0.25f);
+                // Standing: held, taken and not marked clear, while every other row is cleared.
+                struct Row
+                {
+                    int m, v;
+                    float level;
+                };
+                for (const Row& r : { Row { 0, 3, 0.75f }, Row { 0, 7, 0.75f }, Row { 4, 15, 0.25f } })
+                {
+                    const auto& b = asked->perVoiceMSEGBuffers[(size_t) r.m][(size_t) r.v];
+                    EXPECT_FALSE (b.hasBeenCleared());
+                    EXPECT_TRUE (asked->msegActiveWritten[r.m][r.v]);
+                    EXPECT_NE (asked->msegRowsWritten[r.m] & (1u << r.v), 0u);
+                    for (int i = 0; i < block; ++i)
+                    {
+                        ASSERT_EQ (b.getSample (0, i), r.level) << "sample " << i;
+                        ASSERT_EQ (asked->msegActive (r.m, r.v)[i], 1) << "sample " << i;
+                    }
+                }
+                const auto& other = asked->perVoiceMSEGBuffers[1][3];
+                for (int i = 0; i < block; ++i)
+                {
+                    ASSERT_EQ (other.getSample (0, i), 0.0f);
+                    ASSERT_EQ (asked->msegActive (1, 3)[i], 0);
+                }
+                EXPECT_FALSE (asked->msegActiveWritten[1][3]);
+                EXPECT_NE (asked->voicesClearedByNextResize() & (1u << 15), 0u);
+                // Cleared by the render after the resize: as the resize would have left them.
+                asked->clearStandingEnvelopeRows (0, (1u << 3) | (1u << 7));
+                asked->clearStandingEnvelopeRows (4, 1u << 15);
+                EXPECT_EQ (asked->msegRowsStanding[0], 0u);
+                EXPECT_EQ (asked->msegRowsStanding[4], 0u);
+                EXPECT_TRUE (envelopeRowsOf (*asked, block) == envelopeRowsOf (*plain, block));
+                // And the next resize clears what the render writes into them as ever.
+                for (auto* rb : { asked.get(), plain.get() })
+                {
+                    writeEnvelopeRow (*rb, 0, 7, 0.125f, block);
+                    rb->resize (block);
+                }
+                EXPECT_TRUE (envelopeRowsOf (*asked, block) == envelopeRowsOf (*plain, block));
+            }
+}
