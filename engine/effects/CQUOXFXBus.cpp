@@ -415,6 +415,41 @@ uint32_t CQUOXFXBus::effectsOn() const noexcept
     return on;
 }
 
+uint32_t CQUOXFXBus::keptEffectsOn() noexcept
+{
+    // The revision is read before the flags: a switch written meanwhile moves it again, and the
+    // next block reads the flags anew.
+    const uint32_t revision = CQUOXEffect::stateRevision();
+    if (revision != onRevision)
+    {
+        keptOn = effectsOn();
+        onRevision = revision;
+    }
+    return keptOn;
+}
+
+void CQUOXFXBus::keepEffectRates (int rate) noexcept
+{
+    const uint32_t revision = CQUOXEffect::stateRevision();
+    if (revision == ratesRevision && rate == ratesHostRate)
+        return;
+    // A change of rate prepares the effect again, which never switches it fully off, so the mask
+    // stands. The rate is looked up rather than selected: each effect is then two compares.
+    const int rateOf[2] = { rate, 4 * rate };
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 14
+#endif
+    for (const auto& slot : fxSlots)
+    {
+        auto& effect = *slot.effect;
+        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != rateOf[slot.oversample ? 1 : 0])
+            effect.setOversampling (rate, slot.oversample);
+    }
+    // What the loop set moved the revision again: the next block looks once more and finds it so.
+    ratesRevision = revision;
+    ratesHostRate = rate;
+}
+
 void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)
 {
     auto* busBuffer = buffers.fxBusBuffers[(size_t) busIndex];
@@ -444,7 +479,7 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
 
     // Which effects run is read once here for the block; an effect switched off from another
     // thread meanwhile returns from its block at once, as it did when the bus asked it again.
-    uint32_t on = effectsOn();
+    uint32_t on = keptEffectsOn();
     const bool anyEffectOn = on != 0;
     if (! anyEffectOn && monoFrequency <= 0.0f && busBuffer->hasBeenCleared())
     {
@@ -479,7 +514,7 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
         juce::AudioBuffer<float> piece (busBuffer->getArrayOfWritePointers(), 2, start, length);
         // An effect whose fade-out ended in the piece before is passed by in the next one.
         if (start > 0)
-            on = effectsOn();
+            on = keptEffectsOn();
         processPiece (piece, midi, length, monoFrequency, on);
     }
 }
@@ -543,20 +578,8 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
     const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
-    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
-    // the call would only store it. A change of rate prepares the effect again, which never
-    // switches it fully off, so the mask stands. The rate is looked up rather than selected: each
-    // effect is then two compares.
-    const int rateOf[2] = { rate, 4 * rate };
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 14
-#endif
-    for (const auto& slot : fxSlots)
-    {
-        auto& effect = *slot.effect;
-        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != rateOf[slot.oversample ? 1 : 0])
-            effect.setOversampling (rate, slot.oversample);
-    }
+    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so.
+    keepEffectRates (rate);
 
     if (! planned || on != plannedOn || runSequenceChanges != plannedSequence)
     {

@@ -174,6 +174,10 @@ private:
     static void gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept;
     // One bit per effect number for each effect that is not fully off, as the flags stand now.
     uint32_t effectsOn() const noexcept;
+    // The same, kept while the effects' state revision stands.
+    uint32_t keptEffectsOn() noexcept;
+    // Leaves every effect at the rate it runs at; passed by while the revision and the rate stand.
+    void keepEffectRates (int rate) noexcept;
     void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
     void splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept;
     // Runs the effects of the mask on (see effectsOn) in the run order.
@@ -206,6 +210,16 @@ private:
     bool planned = false;
     uint32_t onPositions = 0;
     uint32_t oversampledOnPositions = 0;
+
+    // The mask of the effects that are on (see effectsOn), as it stood at the effects' state
+    // revision onRevision (see CQUOXEffect::stateRevision); a block that finds the revision
+    // standing takes it without reading the fourteen effects' flags. The slots themselves are
+    // fixed when the bus is made.
+    uint32_t keptOn = 0;
+    uint32_t onRevision = 0;
+    // The revision and host rate at which every effect was last found at the rate it runs at.
+    uint32_t ratesRevision = 0;
+    int ratesHostRate = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXFXBus)
 };
