@@ -457,8 +457,12 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
-    for (auto* value : { &m_feedbackValue, &m_wetValue, &m_gainValue, &m_lowcutValue, &m_highcutValue })
-        value->beginBlock (m_settings);
+    // Written out value by value: a loop over the five cost a turn and a table load each on every call.
+    m_feedbackValue.beginBlock (m_settings);
+    m_wetValue.beginBlock (m_settings);
+    m_gainValue.beginBlock (m_settings);
+    m_lowcutValue.beginBlock (m_settings);
+    m_highcutValue.beginBlock (m_settings);
     auto position = fxModulationPosition (*this, 0);
 
     // With both cuts at rest for the whole block the filters run ahead over the block, one
