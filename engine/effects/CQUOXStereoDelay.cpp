@@ -348,7 +348,11 @@ struct SteadyLine
 };
 } // namespace
 
-int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noexcept
+// Inlined into the block: the lines' positions it reads are the ones the steady check just read.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((always_inline))
+#endif
+inline int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noexcept
 {
     // The steady loop's one sample with the lines' positions read where they are kept: a host
     // block of one sample pays for no pieces, no locals written back.
