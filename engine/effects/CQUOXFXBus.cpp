@@ -606,9 +606,6 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 {
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
-    oversampleBuffer.setSize (2, factor * n, false, false, true);
-    const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
-    const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
     // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so.
     keepEffectRates (rate);
@@ -629,6 +626,16 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         plannedOn = on;
         plannedSequence = runSequenceChanges;
         planned = true;
+    }
+
+    // The oversampled runs' buffer and views, set up only for a block that has one (the piece is
+    // marked as holding sound already, by the block or by its own construction).
+    BlockView baseView, oversampledView;
+    if (oversampledOnPositions != 0)
+    {
+        oversampleBuffer.setSize (2, factor * n, false, false, true);
+        baseView = BlockView { piece.getArrayOfWritePointers(), 2, 0, n };
+        oversampledView = BlockView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
     }
 
     bool open = false;
@@ -688,7 +695,10 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 void CQUOXFXBus::forgetDecimatorsFrom (int firstUnused) noexcept
 {
     // A unit no run used this block forgets what it heard, so a run that opens on it later does
-    // not play the end of an older one.
+    // not play the end of an older one. Nearly every block of a bus without oversampled effects
+    // finds all three so.
+    if (firstUnused <= 0 && decimatorForgotten[0] && decimatorForgotten[1] && decimatorForgotten[2])
+        return;
     for (int unit = std::max (firstUnused, 0); unit < (int) decimators.size(); ++unit)
     {
         if (decimatorForgotten[(size_t) unit])
