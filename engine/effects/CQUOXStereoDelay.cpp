@@ -462,11 +462,12 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
     // Written out value by value: a loop over the five cost a turn and a table load each on every call.
-    m_feedbackValue.beginBlock (m_settings);
-    m_wetValue.beginBlock (m_settings);
-    m_gainValue.beginBlock (m_settings);
-    m_lowcutValue.beginBlock (m_settings);
-    m_highcutValue.beginBlock (m_settings);
+    auto* const settings = m_settings;
+    m_feedbackValue.beginBlock (settings);
+    m_wetValue.beginBlock (settings);
+    m_gainValue.beginBlock (settings);
+    m_lowcutValue.beginBlock (settings);
+    m_highcutValue.beginBlock (settings);
     auto position = fxModulationPosition (*this, 0);
 
     // With both cuts at rest for the whole block the filters run ahead over the block, one
