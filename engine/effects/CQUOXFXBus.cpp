@@ -453,11 +453,11 @@ uint32_t CQUOXFXBus::keptEffectsOn() noexcept
     return keptOn;
 }
 
-void CQUOXFXBus::keepEffectRates (int rate) noexcept
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+void CQUOXFXBus::setEffectRates (int rate, uint32_t revision) noexcept
 {
-    const uint32_t revision = CQUOXEffect::stateRevision();
-    if (revision == ratesRevision && rate == ratesHostRate)
-        return;
     // A change of rate prepares the effect again, which never switches it fully off, so the mask
     // stands. The rate is looked up rather than selected: each effect is then two compares.
     const int rateOf[2] = { rate, 4 * rate };
@@ -607,8 +607,11 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
 
-    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so.
-    keepEffectRates (rate);
+    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, with
+    // the revision and the host rate where it last looked.
+    const uint32_t revision = CQUOXEffect::stateRevision();
+    if (revision != ratesRevision || rate != ratesHostRate)
+        setEffectRates (rate, revision);
 
     if (! planned || on != plannedOn || runSequenceChanges != plannedSequence)
     {

@@ -211,8 +211,9 @@ private:
     uint32_t effectsOn() const noexcept;
     // The same, kept while the effects' state revision stands.
     uint32_t keptEffectsOn() noexcept;
-    // Leaves every effect at the rate it runs at; passed by while the revision and the rate stand.
-    void keepEffectRates (int rate) noexcept;
+    // Leaves every effect at the rate it runs at, and notes the revision (read before) and the rate
+    // at which it did; a block that finds both standing passes it by.
+    void setEffectRates (int rate, uint32_t revision) noexcept;
     // The bus buffer's block once it is known not to be idle: in pieces of the prepared length.
     void runBusBuffer (juce::AudioBuffer<float>& bus, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
     void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
