@@ -929,6 +929,7 @@ TEST (CQUOXFXBusProcess, TheEffectsOnAndTheirRatesFollowEveryWriterBetweenCalls)
                   spy.setOn (false);
           } },
         { "the host rate, without a prepare", [] (SpiedBus& s) { s.rig.settings().m_iSampleRate = 96000; } },
+        { "prepared again at another rate", [] (SpiedBus& s) { s.rig.prepare (44100, s.buffers.numSamples); } },
         { "a stale rate written into the reverb", [] (SpiedBus& s) { s.spies[12].m_iSampleRate = 44100; } },
         { "the oversampling flag of the bitcrush written", [] (SpiedBus& s) { s.spies[6].m_bOversampling = false; } },
         { "the chorus set to the oversampled rate", [] (SpiedBus& s) { s.spies[1].setOversampling (48000, true); } },
