@@ -53,10 +53,13 @@ public:
         if (m_dNewDelay_ms != 0.0 && m_dNewDelay_ms != m_dDelay_ms && std::abs (m_dNewDelay_ms - m_dDelay_ms) >= kMinimumJump_ms)
             return false;
         const int length = getBufferLength();
-        if (m_nWriteIndex < 0 || m_nWriteIndex >= length || m_nReadIndex < 0 || m_nReadIndex >= length)
+        if (m_nWriteIndex < 0 || m_nWriteIndex >= length)
             return false;
+        // The delay lies within 0 .. length - 1, so the position it reads from is the write position
+        // less the delay, wrapped once; a read position equal to it lies within the buffer as well.
         const double delay = delayInSamplesFor (m_dDelay_ms);
-        return delay == m_dDelayInSamples && m_nReadIndex == quoxWrapIndex (m_nWriteIndex - (int) delay, length);
+        const int behind = m_nWriteIndex - (int) delay;
+        return delay == m_dDelayInSamples && m_nReadIndex == (behind < 0 ? behind + length : behind);
     }
 
     std::unique_ptr<juce::AudioBuffer<float>> m_pBuffer;

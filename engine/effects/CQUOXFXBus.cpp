@@ -319,7 +319,19 @@ void addSource (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<float>* s
         return;
     }
     // The same, sample by sample: the flag is looked at for each channel as addFrom does, so the
-    // first channel copies into a clear bus and the second then adds.
+    // first channel copies into a clear bus and the second then adds. One sample (the smallest
+    // host block) is written out, without the loop's set-up.
+    if (length == 1)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const bool copy = bus.hasBeenCleared();
+            float* d = bus.getWritePointer (ch);
+            const float x = *source->getReadPointer (std::min (ch, source->getNumChannels() - 1));
+            d[0] = copy ? x : d[0] + x;
+        }
+        return;
+    }
     for (int ch = 0; ch < channels; ++ch)
     {
         const bool copy = bus.hasBeenCleared();
@@ -388,17 +400,30 @@ std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcep
 
 void CQUOXFXBus::gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept
 {
-    // The source of each bit (see routingOf).
-    const auto& filters = buffers.filterBuffers;
-    const juce::AudioBuffer<float>* const sourceOfBit[14] = {
-        buffers.oscBuffers[0], buffers.oscBuffers[1], buffers.oscBuffers[2], buffers.oscBuffers[3],
-        buffers.noiseBuffer,   buffers.samplerBuffer, filters[0],            filters[0],
-        filters[1],            filters[1],            filters[2],            filters[2],
-        buffers.fxBusBuffers[0], buffers.fxBusBuffers[1]
+    // The source of each bit (see routingOf), looked up only for the bits that are set: a table
+    // of all fourteen cost more to fill than the few routed sources cost to add.
+    auto sourceOfBit = [&buffers] (int bit) -> const juce::AudioBuffer<float>* {
+        if (bit < 4)
+            return buffers.oscBuffers[(size_t) bit];
+        if (bit == 4)
+            return buffers.noiseBuffer;
+        if (bit == 5)
+            return buffers.samplerBuffer;
+        if (bit < 12)
+            return buffers.filterBuffers[(size_t) (bit - 6) / 2];
+        return buffers.fxBusBuffers[(size_t) (bit - 12)];
     };
-    // Bits 0 to 13 are all that routingOf gives; no other bit names a source.
+    // Bits 0 to 13 are all that routingOf gives; no other bit names a source. Most routed sources
+    // are silent ones, marked clear: they are passed by before anything else is looked at.
+    const int n = buffers.numSamples;
+    if (n <= 0)
+        return;
     for (uint32_t bits = routed & 0x3fffu; bits != 0; bits &= bits - 1)
-        addSource (bus, sourceOfBit[__builtin_ctz (bits)], buffers.numSamples);
+    {
+        const auto* source = sourceOfBit (__builtin_ctz (bits));
+        if (source != nullptr && ! source->hasBeenCleared())
+            addSource (bus, source, n);
+    }
 }
 
 uint32_t CQUOXFXBus::effectsOn() const noexcept
@@ -413,6 +438,41 @@ uint32_t CQUOXFXBus::effectsOn() const noexcept
         if (! isFullyOff (*fxSlots[(size_t) e].effect))
             on |= 1u << e;
     return on;
+}
+
+uint32_t CQUOXFXBus::keptEffectsOn() noexcept
+{
+    // The revision is read before the flags: a switch written meanwhile moves it again, and the
+    // next block reads the flags anew.
+    const uint32_t revision = CQUOXEffect::stateRevision();
+    if (revision != onRevision)
+    {
+        keptOn = effectsOn();
+        onRevision = revision;
+    }
+    return keptOn;
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+void CQUOXFXBus::setEffectRates (int rate, uint32_t revision) noexcept
+{
+    // A change of rate prepares the effect again, which never switches it fully off, so the mask
+    // stands. The rate is looked up rather than selected: each effect is then two compares.
+    const int rateOf[2] = { rate, 4 * rate };
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 14
+#endif
+    for (const auto& slot : fxSlots)
+    {
+        auto& effect = *slot.effect;
+        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != rateOf[slot.oversample ? 1 : 0])
+            effect.setOversampling (rate, slot.oversample);
+    }
+    // What the loop set moved the revision again: the next block looks once more and finds it so.
+    ratesRevision = revision;
+    ratesHostRate = rate;
 }
 
 void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int oldestVoiceNumber)
@@ -432,9 +492,8 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
     settings->storeModMatrixPosition (position);
 
     const auto& params = *settings->m_paramState;
-    std::atomic<float>* const monoFrequencies[3] = { params.m_fMBMonoFrequency, params.m_fMBMonoFrequency_Bus2,
-                                                     params.m_fMBMonoFrequency_Bus3 };
-    auto* monoFrequencyValue = monoFrequencies[busIndex];
+    auto* monoFrequencyValue = busIndex == 0 ? params.m_fMBMonoFrequency
+                                             : (busIndex == 1 ? params.m_fMBMonoFrequency_Bus2 : params.m_fMBMonoFrequency_Bus3);
     // The raw value unless a matrix slot aims at it (0 for a missing parameter), as the matrix gives it.
     const float monoFrequency = modulatedValue (settings, monoFrequencyValue, kFirstMonoFrequencyDestination + busIndex, position);
 
@@ -444,9 +503,8 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
 
     // Which effects run is read once here for the block; an effect switched off from another
     // thread meanwhile returns from its block at once, as it did when the bus asked it again.
-    uint32_t on = effectsOn();
-    const bool anyEffectOn = on != 0;
-    if (! anyEffectOn && monoFrequency <= 0.0f && busBuffer->hasBeenCleared())
+    const uint32_t on = keptEffectsOn();
+    if (on == 0 && monoFrequency <= 0.0f && busBuffer->hasBeenCleared())
     {
         // An idle bus (nothing routed to it, every effect off, no low band): it stays silent, and
         // clear, so the next block's resize and the master mix pass it by. Taking its pieces' write
@@ -455,31 +513,40 @@ void CQUOXFXBus::processBlock (Sources& buffers, juce::MidiBuffer& midi, int old
         forgetDecimatorsFrom (0);
         return;
     }
+    runBusBuffer (*busBuffer, midi, n, monoFrequency, on);
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+// Out of line: an idle bus, the usual case for two of the three, then costs only the short path above.
+__attribute__ ((noinline))
+#endif
+void CQUOXFXBus::runBusBuffer (juce::AudioBuffer<float>& bus, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept
+{
     // The effects and the low band write through views of the bus buffer, which its clear flag
     // does not see; a tail that an effect adds to a silent bus must still reach the master.
-    if (anyEffectOn || monoFrequency > 0.0f)
-        busBuffer->getWritePointer (0);
+    if (on != 0 || monoFrequency > 0.0f)
+        bus.getWritePointer (0);
 
     if (n == 0)
     {
-        juce::AudioBuffer<float> empty (busBuffer->getArrayOfWritePointers(), 2, 0, 0);
+        juce::AudioBuffer<float> empty (bus.getArrayOfWritePointers(), 2, 0, 0);
         processPiece (empty, midi, 0, monoFrequency, on);
         return;
     }
-    if (n <= preparedSamplesPerBlock && n == busBuffer->getNumSamples() && busBuffer->getNumChannels() == 2)
+    if (n <= preparedSamplesPerBlock && n == bus.getNumSamples() && bus.getNumChannels() == 2)
     {
         // The usual block is one piece that is the whole bus buffer, already marked as holding
         // sound where the effects or the low band write it: the effects run on it directly.
-        processPiece (*busBuffer, midi, n, monoFrequency, on);
+        processPiece (bus, midi, n, monoFrequency, on);
         return;
     }
     for (int start = 0; start < n; start += preparedSamplesPerBlock)
     {
         const int length = std::min (preparedSamplesPerBlock, n - start);
-        juce::AudioBuffer<float> piece (busBuffer->getArrayOfWritePointers(), 2, start, length);
+        juce::AudioBuffer<float> piece (bus.getArrayOfWritePointers(), 2, start, length);
         // An effect whose fade-out ended in the piece before is passed by in the next one.
         if (start > 0)
-            on = effectsOn();
+            on = keptEffectsOn();
         processPiece (piece, midi, length, monoFrequency, on);
     }
 }
@@ -539,24 +606,12 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 {
     const int rate = settings->m_iSampleRate;
     const int factor = 4;
-    oversampleBuffer.setSize (2, factor * n, false, false, true);
-    const BlockView baseView { piece.getArrayOfWritePointers(), 2, 0, n };
-    const BlockView oversampledView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
 
-    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, and
-    // the call would only store it. A change of rate prepares the effect again, which never
-    // switches it fully off, so the mask stands. The rate is looked up rather than selected: each
-    // effect is then two compares.
-    const int rateOf[2] = { rate, 4 * rate };
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 14
-#endif
-    for (const auto& slot : fxSlots)
-    {
-        auto& effect = *slot.effect;
-        if (effect.m_bOversampling != slot.oversample || effect.m_iSampleRate != rateOf[slot.oversample ? 1 : 0])
-            effect.setOversampling (rate, slot.oversample);
-    }
+    // Every effect, on or off, is left at the rate it runs at; nearly every block finds it so, with
+    // the revision and the host rate where it last looked.
+    const uint32_t revision = CQUOXEffect::stateRevision();
+    if (revision != ratesRevision || rate != ratesHostRate)
+        setEffectRates (rate, revision);
 
     if (! planned || on != plannedOn || runSequenceChanges != plannedSequence)
     {
@@ -574,6 +629,16 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
         plannedOn = on;
         plannedSequence = runSequenceChanges;
         planned = true;
+    }
+
+    // The oversampled runs' buffer and views, set up only for a block that has one (the piece is
+    // marked as holding sound already, by the block or by its own construction).
+    BlockView baseView, oversampledView;
+    if (oversampledOnPositions != 0)
+    {
+        oversampleBuffer.setSize (2, factor * n, false, false, true);
+        baseView = BlockView { piece.getArrayOfWritePointers(), 2, 0, n };
+        oversampledView = BlockView { oversampleBuffer.getArrayOfWritePointers(), 2, 0, factor * n };
     }
 
     bool open = false;
@@ -633,7 +698,10 @@ void CQUOXFXBus::runEffects (juce::AudioBuffer<float>& piece, juce::MidiBuffer& 
 void CQUOXFXBus::forgetDecimatorsFrom (int firstUnused) noexcept
 {
     // A unit no run used this block forgets what it heard, so a run that opens on it later does
-    // not play the end of an older one.
+    // not play the end of an older one. Nearly every block of a bus without oversampled effects
+    // finds all three so.
+    if (firstUnused <= 0 && decimatorForgotten[0] && decimatorForgotten[1] && decimatorForgotten[2])
+        return;
     for (int unit = std::max (firstUnused, 0); unit < (int) decimators.size(); ++unit)
     {
         if (decimatorForgotten[(size_t) unit])

@@ -131,22 +131,57 @@ public:
         int lastPosition = 0;
         int decimatorUnit = 0;
     };
-    std::array<OversampledRun, kNumEffects> lastBlockRuns {};
+
+    // What every block reads before it runs an effect comes first and side by side, so that a bus
+    // passed by (nothing routed to it, every effect off) touches a line or two of itself.
+    QUOXAudioProcessor* const processor;
+    const int busIndex;
     int lastBlockNumRuns = 0;
+    CQUOXSettings* settings = nullptr;
+    bool monoSplitActive = true;
+    // A unit cleared since it last ran: clearing it again each block would change nothing.
+    std::array<bool, 3> decimatorForgotten {};
+
+private:
+    // The block length the buffers and effects were prepared for; 0 before the first prepare.
+    int preparedSamplesPerBlock = 0;
+
+    // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
+    // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
+    std::atomic<uint32_t> fxSequenceChanges { 1 };
+    uint32_t runSequenceChanges = 0;
+
+    // The mask of the effects that are on (see effectsOn), as it stood at the effects' state
+    // revision onRevision (see CQUOXEffect::stateRevision); a block that finds the revision
+    // standing takes it without reading the fourteen effects' flags. The slots themselves are
+    // fixed when the bus is made.
+    uint32_t keptOn = 0;
+    uint32_t onRevision = 0;
+    // The revision and host rate at which every effect was last found at the rate it runs at.
+    uint32_t ratesRevision = 0;
+    int ratesHostRate = 0;
+
+    // The run positions of the effects that are on (one bit per position of runSequence) and of
+    // the oversampled effects among them, worked out for the mask plannedOn and the order taken at
+    // plannedSequence; the same effects on in the same order (nearly every block) reuse them.
+    uint32_t plannedOn = 0;
+    uint32_t plannedSequence = 0;
+    bool planned = false;
+    uint32_t onPositions = 0;
+    uint32_t oversampledOnPositions = 0;
+    std::array<int, kNumEffects> runSequence {};
+
+public:
+    // The last block's runs (see OversampledRun), lastBlockNumRuns of them.
+    std::array<OversampledRun, kNumEffects> lastBlockRuns {};
 
     // Indexed by effect number; every entry points at one of the effect members below.
     std::array<FXSlot, kNumEffects> fxSlots {};
-    QUOXAudioProcessor* const processor;
-    const int busIndex;
-    CQUOXSettings* settings = nullptr;
 
     CQUOXBiQuad monoSplitLeft;
     CQUOXBiQuad monoSplitRight;
-    bool monoSplitActive = true;
     juce::AudioBuffer<float> monoBuffer;
     std::array<DecimatorUnit, 3> decimators;
-    // A unit cleared since it last ran: clearing it again each block would change nothing.
-    std::array<bool, 3> decimatorForgotten {};
     juce::AudioBuffer<float> oversampleBuffer;
 
     // Constructed in this order, which differs from the effect numbering.
@@ -174,6 +209,13 @@ private:
     static void gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept;
     // One bit per effect number for each effect that is not fully off, as the flags stand now.
     uint32_t effectsOn() const noexcept;
+    // The same, kept while the effects' state revision stands.
+    uint32_t keptEffectsOn() noexcept;
+    // Leaves every effect at the rate it runs at, and notes the revision (read before) and the rate
+    // at which it did; a block that finds both standing passes it by.
+    void setEffectRates (int rate, uint32_t revision) noexcept;
+    // The bus buffer's block once it is known not to be idle: in pieces of the prepared length.
+    void runBusBuffer (juce::AudioBuffer<float>& bus, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
     void processPiece (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi, int n, float monoFrequency, uint32_t on) noexcept;
     void splitMonoLowBand (juce::AudioBuffer<float>& piece, int n, float monoFrequency) noexcept;
     // Runs the effects of the mask on (see effectsOn) in the run order.
@@ -187,25 +229,8 @@ private:
     static bool replaceNonFiniteStereo (juce::AudioBuffer<float>& buffer, int n) noexcept;
     static bool isFullyOff (const CQUOXEffect& effect) noexcept;
 
-    // The block length the buffers and effects were prepared for; 0 before the first prepare.
-    int preparedSamplesPerBlock = 0;
-
     // At least 14 entries, always a complete order; only the first 14 are run.
     std::vector<int> fxSequence;
-    std::array<int, kNumEffects> runSequence {};
-    // Raised under fxSequenceLock with every change of fxSequence; runSequence was copied at
-    // runSequenceChanges. A block that finds them equal keeps runSequence without trying the lock.
-    std::atomic<uint32_t> fxSequenceChanges { 1 };
-    uint32_t runSequenceChanges = 0;
-
-    // The run positions of the effects that are on (one bit per position of runSequence) and of
-    // the oversampled effects among them, worked out for the mask plannedOn and the order taken at
-    // plannedSequence; the same effects on in the same order (nearly every block) reuse them.
-    uint32_t plannedOn = 0;
-    uint32_t plannedSequence = 0;
-    bool planned = false;
-    uint32_t onPositions = 0;
-    uint32_t oversampledOnPositions = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXFXBus)
 };

@@ -324,8 +324,16 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
     float* right = buffer.getWritePointer (1);
     const bool room = m_uReverbMode->load (std::memory_order_relaxed) == 0.0f;
 
-    for (auto& value : m_values)
-        value.beginBlock (m_settings);
+    // Written out value by value: a loop over the eight cost a turn each on every call.
+    auto* const settings = m_settings;
+    m_values[0].beginBlock (settings);
+    m_values[1].beginBlock (settings);
+    m_values[2].beginBlock (settings);
+    m_values[3].beginBlock (settings);
+    m_values[4].beginBlock (settings);
+    m_values[5].beginBlock (settings);
+    m_values[6].beginBlock (settings);
+    m_values[7].beginBlock (settings);
     // The ramp of each value, in the same order.
     static constexpr Ramp CQUOXReverb::* kRamps[8] = { &CQUOXReverb::m_gainRamp,     &CQUOXReverb::m_dryWetRamp,
                                                        &CQUOXReverb::m_lowcutRamp,   &CQUOXReverb::m_highcutRamp,
@@ -377,6 +385,13 @@ void CQUOXReverb::processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffe
             m_plate.processSample (wetL[0], wetR[0], wetL[0], wetR[0]); // as the block gives its one sample
         else
             m_plate.processBlock (wetL, wetR, wetL, wetR, numSamples);
+        if (numSamples == 1)
+        {
+            // One sample (the smallest host block) without the vector loop's set-up.
+            left[0] = (float) (wetGain * wetL[0] + left[0]) * gain;
+            right[0] = (float) (wetGain * wetR[0] + right[0]) * gain;
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
         {
             left[i] = (float) (wetGain * wetL[i] + left[i]) * gain;

@@ -348,7 +348,11 @@ struct SteadyLine
 };
 } // namespace
 
-int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noexcept
+// Inlined into the block: the lines' positions it reads are the ones the steady check just read.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((always_inline))
+#endif
+inline int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noexcept
 {
     // The steady loop's one sample with the lines' positions read where they are kept: a host
     // block of one sample pays for no pieces, no locals written back.
@@ -457,8 +461,13 @@ void CQUOXStereoDelay::processBlock (juce::AudioSampleBuffer& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     float gain = m_gainRamp.getCurrentValue();
-    for (auto* value : { &m_feedbackValue, &m_wetValue, &m_gainValue, &m_lowcutValue, &m_highcutValue })
-        value->beginBlock (m_settings);
+    // Written out value by value: a loop over the five cost a turn and a table load each on every call.
+    auto* const settings = m_settings;
+    m_feedbackValue.beginBlock (settings);
+    m_wetValue.beginBlock (settings);
+    m_gainValue.beginBlock (settings);
+    m_lowcutValue.beginBlock (settings);
+    m_highcutValue.beginBlock (settings);
     auto position = fxModulationPosition (*this, 0);
 
     // With both cuts at rest for the whole block the filters run ahead over the block, one

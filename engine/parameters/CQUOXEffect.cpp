@@ -85,11 +85,6 @@ void CQUOXEffect::markAllParametersChanged() noexcept
     m_changedParameters.store (~uint64_t { 0 }, std::memory_order_release);
 }
 
-uint64_t CQUOXEffect::takeChangedParameters() noexcept
-{
-    return m_changedParameters.exchange (0, std::memory_order_acquire);
-}
-
 void CQUOXEffect::restartFadeInIfOn()
 {
     if (! m_bShallBeOff.load() && ! m_bIsOff.load())

@@ -260,3 +260,54 @@ TEST (DelayLineLimits, ConstructionAllocatesOnlyAPlaceholder)
     EXPECT_EQ (line.m_dNewDelay_ms, 0.0);
 }
 } // namespace
+
+// A line reads steadily exactly when no crossfade runs or is due and its read position sits at its
+// delay behind the write position (wrapped around the buffer), both inside it: positions off by
+// one, outside the buffer on either side, a delay in samples that is not the one its time gives,
+// and a pending request at least 15 ms away each rule it out.
+TEST (DelayLineSteadyReading, OnlyAPairOfPositionsAtTheDelayWithNoFadeDueReadsSteadily)
+{
+    struct Case
+    {
+        const char* what;
+        int crossfade;
+        double newDelay_ms, delay_ms, delayInSamples;
+        int read, write;
+        bool steady;
+    };
+    // 1000 samples a second: a millisecond is a sample; the buffer holds 100.
+    const Case cases[] = {
+        { "at the delay", -1, 0.0, 10.0, 10.0, 5, 15, true },
+        { "at the delay, wrapped", -1, 0.0, 10.0, 10.0, 93, 3, true },
+        { "read one behind", -1, 0.0, 10.0, 10.0, 4, 15, false },
+        { "read one ahead, wrapped", -1, 0.0, 10.0, 10.0, 94, 3, false },
+        { "a crossfade running", 5, 0.0, 10.0, 10.0, 5, 15, false },
+        { "a crossfade just started", CDelayLine::kCrossfadeLength, 0.0, 10.0, 10.0, 5, 15, false },
+        { "a request 20 ms away", -1, 30.0, 10.0, 10.0, 5, 15, false },
+        { "a request 5 ms away stays pending", -1, 15.0, 10.0, 10.0, 5, 15, true },
+        { "a request for the time it has", -1, 10.0, 10.0, 10.0, 5, 15, true },
+        { "write at the buffer's end", -1, 0.0, 10.0, 10.0, 90, 100, false },
+        { "write before the buffer", -1, 0.0, 10.0, 10.0, 89, -1, false },
+        { "read beyond the buffer", -1, 0.0, 10.0, 10.0, 105, 15, false },
+        { "read before the buffer", -1, 0.0, 10.0, 10.0, -10, 0, false },
+        { "a delay in samples off its time", -1, 0.0, 10.0, 10.5, 5, 15, false },
+        { "a fractional delay", -1, 0.0, 10.25, 10.25, 5, 15, true },
+        { "a time longer than the buffer", -1, 0.0, 500.0, 99.0, 1, 0, true },
+        { "a time longer than the buffer, read at its own time", -1, 0.0, 500.0, 500.0, 0, 0, false },
+        { "no delay", -1, 0.0, 0.0, 0.0, 7, 7, true },
+        { "no delay, read elsewhere", -1, 0.0, 0.0, 0.0, 8, 7, false },
+    };
+    for (const auto& c : cases)
+    {
+        CDelayLine line;
+        line.m_nSampleRate = 1000;
+        line.setBufferLength (100);
+        line.m_iCrossfadeCounter = c.crossfade;
+        line.m_dNewDelay_ms = c.newDelay_ms;
+        line.m_dDelay_ms = c.delay_ms;
+        line.m_dDelayInSamples = c.delayInSamples;
+        line.m_nReadIndex = c.read;
+        line.m_nWriteIndex = c.write;
+        EXPECT_EQ (line.readsSteadily(), c.steady) << c.what;
+    }
+}

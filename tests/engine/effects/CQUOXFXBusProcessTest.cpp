@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 
 using fxtest::EffectRig;
@@ -102,6 +103,7 @@ public:
     void updateTiming() override {}
     void processBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer&, int numSamples) override
     {
+        ++everyCall;
         if (m_bIsOff.load() && m_bShallBeOff.load())
             return;
         ++callsThisBlock;
@@ -121,6 +123,8 @@ public:
     int numSamplesAtBase = 0;
     std::vector<Call>* log = nullptr;
     std::atomic<int> callsThisBlock { 0 };
+    // Every call the bus made, the fully-off ones that return at once included.
+    int everyCall = 0;
     bool poison = false;
     int poisonedChannel = 0;
 };
@@ -888,5 +892,133 @@ TEST (CQUOXFXBusProcess, EveryBlockLeavesEachEffectAtTheRateItRunsAt)
             EXPECT_EQ (slot.effect->m_bOversampling, slot.oversample) << c.what << ": " << slot.effect->m_effectName;
             EXPECT_EQ (slot.effect->m_iSampleRate, slot.oversample ? 4 * c.hostRate : c.hostRate) << c.what << ": " << slot.effect->m_effectName;
         }
+    }
+}
+
+// What a bus keeps between calls (which effects are on, and that each runs at its rate) follows
+// every writer of the switches and rates: stores, assignments, the oversampling switch, a host
+// rate set without a prepare. After a change between two calls of 1, 17 or 64 samples, and in the
+// call after that, the bus calls exactly the effects that are not fully off, in its order, at the
+// rate each runs at, and leaves every effect at that rate; with nothing changed it goes on so.
+TEST (CQUOXFXBusProcess, TheEffectsOnAndTheirRatesFollowEveryWriterBetweenCalls)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change) (SpiedBus&);
+    };
+    const Case cases[] = {
+        { "nothing changed", [] (SpiedBus&) {} },
+        { "the delay switched off by stores",
+          [] (SpiedBus& s) {
+              s.spies[11].m_bShallBeOff.store (true);
+              s.spies[11].m_bIsOff.store (true, std::memory_order_relaxed);
+          } },
+        { "the flanger switched on by assignments",
+          [] (SpiedBus& s) {
+              s.spies[3].m_bShallBeOff = false;
+              s.spies[3].m_bIsOff = false;
+          } },
+        { "the flanger's switch alone cleared, as a fade-in starts", [] (SpiedBus& s) { s.spies[3].m_bShallBeOff = false; } },
+        { "the bitcrush switched off and its fade flag cleared again", [] (SpiedBus& s) {
+              s.spies[6].setOn (false);
+              s.spies[6].m_bIsOff.store (false);
+          } },
+        { "every effect off", [] (SpiedBus& s) {
+              for (auto& spy : s.spies)
+                  spy.setOn (false);
+          } },
+        { "the host rate, without a prepare", [] (SpiedBus& s) { s.rig.settings().m_iSampleRate = 96000; } },
+        { "prepared again at another rate", [] (SpiedBus& s) { s.rig.prepare (44100, s.buffers.numSamples); } },
+        { "a stale rate written into the reverb", [] (SpiedBus& s) { s.spies[12].m_iSampleRate = 44100; } },
+        { "the oversampling flag of the bitcrush written", [] (SpiedBus& s) { s.spies[6].m_bOversampling = false; } },
+        { "the chorus set to the oversampled rate", [] (SpiedBus& s) { s.spies[1].setOversampling (48000, true); } },
+    };
+    for (int block : { 1, 17, 64 })
+        for (const auto& c : cases)
+        {
+            SpiedBus s (block);
+            s.setOrder ({ 12, 5, 0, 6, 3, 7, 11, 13 });
+            s.spies[3].setOn (false);
+            s.spies[9].setOn (false);
+            for (int call = 0; call < 3; ++call)
+                s.runBlock();
+            c.change (s);
+            for (int call = 0; call < 2; ++call)
+            {
+                for (auto& spy : s.spies)
+                    spy.everyCall = 0;
+                s.runBlock();
+                const std::string what = std::string (c.what) + ", block " + std::to_string (block) + ", call " + std::to_string (call);
+                const int hostRate = s.rig.settings().m_iSampleRate;
+                size_t next = 0;
+                for (int effect : s.bus().getFxSequence())
+                {
+                    const auto& spy = s.spies[(size_t) effect];
+                    const bool on = ! (spy.m_bIsOff.load() && spy.m_bShallBeOff.load());
+                    EXPECT_EQ (spy.everyCall, on ? 1 : 0) << what << ": effect " << effect;
+                    if (! on)
+                        continue;
+                    ASSERT_LT (next, s.log.size()) << what;
+                    const auto& call = s.log[next++];
+                    const bool oversampled = s.bus().fxSlots[(size_t) effect].oversample;
+                    EXPECT_EQ (call.effect, effect) << what;
+                    EXPECT_EQ (call.numSamples, oversampled ? 4 * block : block) << what;
+                    EXPECT_EQ (call.sampleRate, oversampled ? 4 * hostRate : hostRate) << what;
+                }
+                EXPECT_EQ (next, s.log.size()) << what;
+                for (const auto& slot : s.bus().fxSlots)
+                {
+                    EXPECT_EQ (slot.effect->m_bOversampling, slot.oversample) << what;
+                    EXPECT_EQ (slot.effect->m_iSampleRate, slot.oversample ? 4 * hostRate : hostRate) << what;
+                }
+            }
+        }
+}
+
+// The bus passes an idle block by (its buffer left clear) once the last effect's fade-out has
+// ended inside an effect's own block, and runs the effect again from the call after the host
+// switches it back on, at every call length.
+TEST (CQUOXFXBusProcess, AnEffectWhoseFadeOutEndsLeavesTheBusIdleUntilTheHostSwitchesItOn)
+{
+    for (int block : { 1, 17, 64 })
+    {
+        EffectRig rig;
+        rig.prepare (48000, block);
+        routeNothing (rig.params());
+        auto& bus = rig.bus (0);
+        for (const auto& slot : bus.fxSlots)
+            rig.set (slot.effect->m_onOffParameterID, 0.0f);
+        auto& delay = bus.stereoDelay;
+        rig.set (delay.m_onOffParameterID, 1.0f);
+        EngineBuffers buffers (block);
+        auto allOff = [&bus] {
+            for (const auto& slot : bus.fxSlots)
+                if (! (slot.effect->m_bIsOff.load() && slot.effect->m_bShallBeOff.load()))
+                    return false;
+            return true;
+        };
+        // Waits for the state, never longer than a fade and a block.
+        const int longest = (CQUOXEffect::kSoftFadeLength + 2 * block) / block + 2;
+        int calls = 0;
+        for (; calls < longest && delay.m_bIsOff.load(); ++calls)
+            buffers.runBuses (rig);
+        ASSERT_FALSE (delay.m_bIsOff.load()) << "block " << block << ": the delay's fade-in never ended";
+        buffers.runBuses (rig);
+        EXPECT_FALSE (buffers.fxBus[0].hasBeenCleared()) << "block " << block << ": the delay is on";
+
+        rig.set (delay.m_onOffParameterID, 0.0f);
+        for (calls = 0; calls < longest && ! allOff(); ++calls)
+            buffers.runBuses (rig);
+        ASSERT_TRUE (allOff()) << "block " << block << ": a fade-out never ended";
+        for (int call = 0; call < 2; ++call)
+        {
+            buffers.runBuses (rig);
+            EXPECT_TRUE (buffers.fxBus[0].hasBeenCleared()) << "block " << block << ": every effect is off, call " << call;
+        }
+
+        rig.set (delay.m_onOffParameterID, 1.0f);
+        buffers.runBuses (rig);
+        EXPECT_FALSE (buffers.fxBus[0].hasBeenCleared()) << "block " << block << ": the delay was switched on again";
     }
 }
