@@ -455,25 +455,37 @@ void CQUOXXperience::mixMaster (int n)
     auto& master = rb.masterBuffer;
     if (n < 1)
         return;
+    // A silent source adds nothing, whatever its routing says: its routing choices (each in a
+    // cache line of its own) are read only for a source that holds sound, in the same order.
     auto isMaster = [] (const std::atomic<float>* p) { return p->load() == 7.0f; };
+    auto add = [&] (const juce::AudioBuffer<float>& source) { RoutingBuffers::addScaled (master, 0, source, 0, n, 1.0f); };
     for (int b = 0; b < 4; ++b)
-        if (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b]))
-            RoutingBuffers::addScaled (master, 0, rb.oscBuffers[(size_t) b], 0, n, 1.0f);
-    if (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2))
-        RoutingBuffers::addScaled (master, 0, rb.noiseBuffer, 0, n, 1.0f);
-    if (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2))
-        RoutingBuffers::addScaled (master, 0, rb.samplerBuffer, 0, n, 1.0f);
+    {
+        const auto& source = rb.oscBuffers[(size_t) b];
+        if (! source.hasBeenCleared() && (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b])))
+            add (source);
+    }
+    if (! rb.noiseBuffer.hasBeenCleared() && (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2)))
+        add (rb.noiseBuffer);
+    if (! rb.samplerBuffer.hasBeenCleared() && (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2)))
+        add (rb.samplerBuffer);
     for (int f = 0; f < 3; ++f)
     {
+        const auto& source = rb.filterBuffers[(size_t) f];
+        if (source.hasBeenCleared())
+            continue;
         if (isMaster (P.*filterRouting1[f]))
-            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+            add (source);
         if (isMaster (P.*filterRouting2[f]))
-            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+            add (source);
     }
     const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
     for (int bus = 0; bus < 3; ++bus)
-        if (busRouting[bus]->load() == 3.0f)
-            RoutingBuffers::addScaled (master, 0, rb.fxBusBuffers[(size_t) bus], 0, n, 1.0f);
+    {
+        const auto& source = rb.fxBusBuffers[(size_t) bus];
+        if (! source.hasBeenCleared() && busRouting[bus]->load() == 3.0f)
+            add (source);
+    }
 }
 
 void CQUOXXperience::applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1)
