@@ -46,6 +46,8 @@ void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
     __atomic_store_n (&s.m_iExpectedSamplesPerBlock, juce::jmax (1, samplesPerBlock), __ATOMIC_RELAXED);
     s.m_msegTiming.sampleRate = s.m_iSampleRate;
     s.m_routingBuffers.resize (s.m_iExpectedSamplesPerBlock, false);
+    // Whatever a preparation did to the banks, the next block looks at each of them.
+    bankHandOversAnnounced.fetch_or (kEveryBank, std::memory_order_release);
     if (s.m_paramState != nullptr && s.m_paramState->m_fMasterVolumedB != nullptr)
         poly.prepareForPlay();
     for (auto& bus : fxBuses)
@@ -455,25 +457,37 @@ void CQUOXXperience::mixMaster (int n)
     auto& master = rb.masterBuffer;
     if (n < 1)
         return;
+    // A silent source adds nothing, whatever its routing says: its routing choices (each in a
+    // cache line of its own) are read only for a source that holds sound, in the same order.
     auto isMaster = [] (const std::atomic<float>* p) { return p->load() == 7.0f; };
+    auto add = [&] (const juce::AudioBuffer<float>& source) { RoutingBuffers::addScaled (master, 0, source, 0, n, 1.0f); };
     for (int b = 0; b < 4; ++b)
-        if (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b]))
-            RoutingBuffers::addScaled (master, 0, rb.oscBuffers[(size_t) b], 0, n, 1.0f);
-    if (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2))
-        RoutingBuffers::addScaled (master, 0, rb.noiseBuffer, 0, n, 1.0f);
-    if (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2))
-        RoutingBuffers::addScaled (master, 0, rb.samplerBuffer, 0, n, 1.0f);
+    {
+        const auto& source = rb.oscBuffers[(size_t) b];
+        if (! source.hasBeenCleared() && (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b])))
+            add (source);
+    }
+    if (! rb.noiseBuffer.hasBeenCleared() && (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2)))
+        add (rb.noiseBuffer);
+    if (! rb.samplerBuffer.hasBeenCleared() && (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2)))
+        add (rb.samplerBuffer);
     for (int f = 0; f < 3; ++f)
     {
+        const auto& source = rb.filterBuffers[(size_t) f];
+        if (source.hasBeenCleared())
+            continue;
         if (isMaster (P.*filterRouting1[f]))
-            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+            add (source);
         if (isMaster (P.*filterRouting2[f]))
-            RoutingBuffers::addScaled (master, 0, rb.filterBuffers[(size_t) f], 0, n, 1.0f);
+            add (source);
     }
     const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
     for (int bus = 0; bus < 3; ++bus)
-        if (busRouting[bus]->load() == 3.0f)
-            RoutingBuffers::addScaled (master, 0, rb.fxBusBuffers[(size_t) bus], 0, n, 1.0f);
+    {
+        const auto& source = rb.fxBusBuffers[(size_t) bus];
+        if (! source.hasBeenCleared() && busRouting[bus]->load() == 3.0f)
+            add (source);
+    }
 }
 
 void CQUOXXperience::applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1)
@@ -617,13 +631,16 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
         }
         silence();
         finishBlock();
+        keepUnsettledBanksDue (kEveryBank);
         fadeOutSamplesLeft = 0;
         fadeInSamplesLeft = 0;
         return;
     }
 
-    for (auto& bank : poly.oscillatorBanks)
-        bank->acceptChangedWaveTable();
+    // Only the banks with work: a settled bank that nothing announced would find none.
+    takeBankAnnouncements();
+    for (uint32_t due = bankHandOversDue; due != 0; due &= due - 1)
+        poly.oscillatorBanks[(size_t) __builtin_ctz (due)]->acceptChangedWaveTable();
     // Edits handed in between blocks (a set parameter, a restored patch, the first block after a
     // prepare) hold from this block's first sample, not from the next block on.
     m_settingsObject.takeOverEditedPatterns();
@@ -719,19 +736,47 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
         fadeInSamplesLeft = juce::jmax (fadeIn - n, 0);
     }
 
-    finishBlock();
+    finishBlockFor (bankHandOversDue);
+    keepUnsettledBanksDue (bankHandOversDue);
 }
 
 void CQUOXXperience::finishBlock()
 {
+    finishBlockFor (kEveryBank);
+}
+
+void CQUOXXperience::finishBlockFor (uint32_t banks)
+{
     // Rows deferred during this block reach the played copy with the hand-over just below.
     applyDeferredPatternRows();
-    for (auto& bank : poly.oscillatorBanks)
-        if (bank != nullptr)
+    for (; banks != 0; banks &= banks - 1)
+        if (auto& bank = poly.oscillatorBanks[(size_t) __builtin_ctz (banks)]; bank != nullptr)
             bank->publishPendingWaveTable();
     m_settingsObject.takeOverEditedPatterns();
     if (! poly.synthesiser.sounds.empty())
         poly.synthesiser.sounds.front()->takeOverPending();
+}
+
+void CQUOXXperience::takeBankAnnouncements() noexcept
+{
+    // Looked at before it is taken: nearly every block finds nothing announced, and a plain load
+    // costs far less than the exchange. The acquire of the exchange pairs with each writer's
+    // release after its stores, so the bank's look below sees what was handed in; a bit set after
+    // the exchange stays in the word for the next block, and only this exchange clears bits.
+    if (bankHandOversAnnounced.load (std::memory_order_relaxed) != 0)
+        bankHandOversDue |= bankHandOversAnnounced.exchange (0, std::memory_order_acq_rel) & kEveryBank;
+}
+
+void CQUOXXperience::keepUnsettledBanksDue (uint32_t banks) noexcept
+{
+    uint32_t unsettled = bankHandOversDue & ~banks;
+    for (; banks != 0; banks &= banks - 1)
+    {
+        const int b = __builtin_ctz (banks);
+        if (const auto& bank = poly.oscillatorBanks[(size_t) b]; bank != nullptr && ! bank->handOverSettled())
+            unsettled |= 1u << b;
+    }
+    bankHandOversDue = unsettled;
 }
 
 void CQUOXXperience::takeOverWhileIdle()
@@ -1003,6 +1048,8 @@ void CQUOXXperience::createAllParameters (juce::AudioProcessorValueTreeState& st
 
     // The polyphony manager creates no parameters but reads them from its first moment.
     poly.init (&m_settingsObject);
+    for (int b = 0; b < 4; ++b)
+        poly.oscillatorBanks[(size_t) b]->announceHandOversTo (&bankHandOversAnnounced, 1u << b);
 
     for (auto& bus : fxBuses)
         bus->init (&m_settingsObject);

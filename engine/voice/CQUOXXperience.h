@@ -138,5 +138,20 @@ private:
     // pass on another thread. Last, so that the members the blocks use keep their places.
     std::atomic<int> patternMarksSettled[2] { -1, -1 };
 
+    // The oscillator banks' hand-over announcement (see CQUOXOscillatorBank::announceHandOversTo):
+    // bit b for bank b, set by any thread after it gave the bank work, taken by the audio thread
+    // once per block. The banks a block looks at are those announced and those the last block
+    // left unsettled (audio thread only); the others would find nothing to do. Every bank starts
+    // due, and a prepare makes every bank due again.
+    static constexpr uint32_t kEveryBank = 0xfu;
+    std::atomic<uint32_t> bankHandOversAnnounced { kEveryBank };
+    uint32_t bankHandOversDue = kEveryBank;
+    // Audio thread: adds the banks announced since the last look to the due ones.
+    void takeBankAnnouncements() noexcept;
+    // The end-of-block hand-overs, with only the given banks' pending tables published.
+    void finishBlockFor (uint32_t banks);
+    // Audio thread, after a block's hand-overs: keeps due only those of `banks` still unsettled.
+    void keepUnsettledBanksDue (uint32_t banks) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)
 };

@@ -106,6 +106,7 @@ void CQUOXOscillatorBank::setWaveTable (std::shared_ptr<CQUOXWaveTable> table)
     std::atomic_store (&undoSnapshot, std::shared_ptr<CQUOXWaveTable>());
     std::atomic_store (&undoWaveTable, std::shared_ptr<CQUOXWaveTable>());
     undoPending.exchange (true);
+    announceHandOver();
 }
 
 void CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table)
@@ -130,6 +131,7 @@ bool CQUOXOscillatorBank::setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> t
     changedTableWaiting.store (waiting, std::memory_order_release);
     raiseViewFlags();
     undoPending.exchange (true);
+    announceHandOver();
     return true;
 }
 
@@ -381,6 +383,9 @@ void CQUOXOscillatorBank::acceptChangedWaveTable()
             changedTableWaiting.store (false, std::memory_order_release);
             fadeRunning.exchange (true);
             fadeDone.exchange (false);
+            // Taken on whichever thread: the fade and the pending table are the audio thread's
+            // work from the next block on.
+            announceHandOver();
         }
     }
     bankLock.exit();

@@ -123,6 +123,26 @@ public:
     std::atomic<bool>& recordingSingleCycle = recording;
     std::atomic<int32_t>& recordStartPosition = recordPosition;
 
+    // The engine's hand-over announcement: one word for all banks, which the audio thread reads
+    // once per block instead of looking at each bank. Every step that leaves the bank with work
+    // for the audio thread (a changed table handed in, a new current table, a table taken over
+    // for a fade) sets the bank's bit after its own stores, with a release; the audio thread
+    // takes the word with an acquire and then sees those stores. Unset (a bank on its own), no
+    // word is written and the bank is polled as ever.
+    void announceHandOversTo (std::atomic<uint32_t>* word, uint32_t bit) noexcept
+    {
+        handOverWord = word;
+        handOverBit = bit;
+    }
+    // Audio thread, after its own pass: nothing waits, no fade runs, no voice of the first slot is
+    // marked fading and the edit count is sound. A settled bank needs no look until its bit is set.
+    bool handOverSettled() const noexcept
+    {
+        return ! changedTableWaiting.load (std::memory_order_relaxed) && ! pendingTableWaiting.load (std::memory_order_relaxed)
+               && ! fadeRunning.load (std::memory_order_relaxed) && voiceInFade[0].load (std::memory_order_relaxed) == 0
+               && editCounter.load (std::memory_order_relaxed) >= 0;
+    }
+
 private:
     bool anyVoiceInFade() const noexcept;
     void raiseViewFlags() noexcept;
@@ -132,6 +152,15 @@ private:
     // and allocate when it first plays the table.
     void prepareTableForAudio (CQUOXWaveTable& table);
     bool setChangedWaveTable (std::shared_ptr<CQUOXWaveTable> table, bool prepare, const std::function<bool()>& stillApplies = {});
+
+    // The announcement (see announceHandOversTo).
+    void announceHandOver() noexcept
+    {
+        if (handOverWord != nullptr)
+            handOverWord->fetch_or (handOverBit, std::memory_order_release);
+    }
+    std::atomic<uint32_t>* handOverWord = nullptr;
+    uint32_t handOverBit = 0;
 
     std::function<bool()> m_voicePlayingQuery;
     juce::UndoManager* m_undoManager = nullptr;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 
 TEST (QUOXVUMeterSource, PeakHoldsForHalfASecondThenFollows)
 {
@@ -57,7 +58,8 @@ TEST (QUOXVUMeterSource, ReadsTheBuffersMagnitudeAndRmsAndTurnsNonFiniteToSilenc
         int length, peakAt;
         float peakValue;
     };
-    for (const Case c : { Case { 1, 0, -0.7f }, Case { 7, 6, 0.9f }, Case { 64, 33, -0.6f }, Case { 515, 514, 0.95f } })
+    for (const Case c : { Case { 1, 0, -0.7f }, Case { 2, 1, 0.8f }, Case { 3, 0, -0.85f }, Case { 7, 6, 0.9f }, Case { 64, 33, -0.6f },
+                          Case { 515, 514, 0.95f } })
     {
         QUOXVUMeterSource meter;
         juce::AudioBuffer<float> block (1, c.length);
@@ -70,13 +72,13 @@ TEST (QUOXVUMeterSource, ReadsTheBuffersMagnitudeAndRmsAndTurnsNonFiniteToSilenc
         EXPECT_NEAR (meter.getChannel (0).getRMSSum(), rms * rms, 1.0e-6 * rms * rms) << c.length;
     }
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-        for (const int at : { 0, 5, 62 })
+        for (const auto [length, at] : { std::pair { 64, 0 }, std::pair { 64, 5 }, std::pair { 64, 62 }, std::pair { 1, 0 }, std::pair { 3, 2 } })
         {
             QUOXVUMeterSource meter;
-            juce::AudioBuffer<float> block (1, 64);
-            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, 64);
+            juce::AudioBuffer<float> block (1, length);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, length);
             block.setSample (0, at, bad);
-            meter.measureBlock (block, 64, 0);
+            meter.measureBlock (block, length, 0);
             EXPECT_EQ (meter.getChannel (0).overallPeak.load(), 0.0f) << bad << " at " << at;
             EXPECT_EQ (meter.getChannel (0).getRMSSum(), 0.0) << bad << " at " << at;
             EXPECT_FALSE (meter.getChannel (0).clip.load()) << bad << " at " << at;
