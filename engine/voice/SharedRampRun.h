@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXLinearRampRuns.h"
 #include "engine/dsp/QUOXLinearRampSteps.h"
+#include "engine/voice/QUOXMovingRampSteps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -95,7 +96,7 @@ private:
                 QUOXLinearRampRuns::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         }
         else if (form == Form::nextOfTargets)
-            QUOXLinearRampSteps::nextOfTargets (r, m_targets, scale, n, m_values);
+            QUOXMovingRampSteps::nextOfTargets (r, m_targets, scale, n, m_values);
         else
             QUOXLinearRampSteps::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         m_after = r;
