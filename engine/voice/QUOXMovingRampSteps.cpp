@@ -4,6 +4,8 @@
 #include "engine/dsp/QUOXLinearRampSteps.h"
 #include "engine/dsp/QUOXSimd.h"
 
+#include <algorithm>
+
 #if defined(__GNUC__) && defined(__x86_64__)
  #define QUOX_MOVING_RAMP_FMA 1
  #define QUOX_MOVING_RAMP_FMA_TARGET __attribute__ ((target ("avx2,fma")))
@@ -14,9 +16,12 @@ namespace
 // A stretch of fewer moving targets than this (a few samples, or a modulation that stands every
 // few samples) takes the general steps: the guesses' set-up would cost more than they save.
 constexpr int kShortestStretch = 16;
-// Targets that jump far at every sample make the guesses miss often, and each miss costs a check
-// and a new chain from there: after this many in one run the general steps take the rest.
-constexpr int kMostMisses = 16;
+// The guesses are checked this many at a time: a miss costs the guesses after it up to the end
+// of their window, worked out again.
+constexpr int kWindow = 64;
+// Targets that jump far at every sample make the guesses miss often: after this many misses in
+// one run the general steps take the rest, so that a run costs at most about twice its steps.
+constexpr int kMostMisses = 8;
 // The longest run: the voices' shared runs (SharedRampRun::kMaxRun). Longer ones take the
 // general steps.
 constexpr int kLongestRun = 512;
@@ -213,12 +218,14 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
         float c = r.current;
         while (from < end)
         {
-            chain (c, from, end);
-            const int missed = miss (c, from, end);
-            if (missed == end)
+            const int to = std::min (end, from + kWindow);
+            chain (c, from, to);
+            const int missed = miss (c, from, to);
+            if (missed == to)
             {
-                from = end;
-                break;
+                c = values[to - 1];
+                from = to;
+                continue;
             }
             // The missed step's own float, and the guesses again from there.
             const float before = missed == from ? c : values[missed - 1];

@@ -70,6 +70,14 @@ private:
             r = m_after;
             return m_values;
         }
+        return workOut (form, r, targets, scale, n, stamp);
+    }
+
+    // A run not known: its steps worked out and kept. Out of line, so that the voice's bank render,
+    // which asks only while a modulation moves its ramp, does not carry its set-up.
+    [[gnu::noinline]] const float* workOut (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
+    {
+        const size_t bytes = sizeof (float) * (size_t) n;
         m_stamp = stamp;
         m_source = targets;
         m_form = form;
