@@ -58,7 +58,9 @@ private:
                && std::memcmp (&a.step, &b.step, sizeof (float)) == 0 && a.stepsLeft == b.stepsLeft && a.length == b.length;
     }
 
-    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
+    // Out of line: the voice's bank render and set-up ask only while a modulation moves a ramp,
+    // and their other paths should not carry even the check of a known run.
+    [[gnu::noinline]] const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
     {
         if (n <= 0 || n > kMaxRun)
             return nullptr;
@@ -73,8 +75,7 @@ private:
         return workOut (form, r, targets, scale, n, stamp);
     }
 
-    // A run not known: its steps worked out and kept. Out of line, so that the voice's bank render,
-    // which asks only while a modulation moves its ramp, does not carry its set-up.
+    // A run not known: its steps worked out and kept.
     [[gnu::noinline]] const float* workOut (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
     {
         const size_t bytes = sizeof (float) * (size_t) n;
