@@ -2,6 +2,7 @@
 
 #include "engine/dsp/QUOXLinearRampRuns.h"
 #include "engine/dsp/QUOXLinearRampSteps.h"
+#include "engine/voice/QUOXMovingRampSteps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,9 @@ private:
                && std::memcmp (&a.step, &b.step, sizeof (float)) == 0 && a.stepsLeft == b.stepsLeft && a.length == b.length;
     }
 
-    const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
+    // Out of line: the voice's bank render and set-up ask only while a modulation moves a ramp,
+    // and their other paths should not carry even the check of a known run.
+    [[gnu::noinline]] const float* take (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
     {
         if (n <= 0 || n > kMaxRun)
             return nullptr;
@@ -69,6 +72,13 @@ private:
             r = m_after;
             return m_values;
         }
+        return workOut (form, r, targets, scale, n, stamp);
+    }
+
+    // A run not known: its steps worked out and kept.
+    [[gnu::noinline]] const float* workOut (Form form, QUOXLinearRamp& r, const float* targets, float scale, int n, uint64_t stamp) noexcept
+    {
+        const size_t bytes = sizeof (float) * (size_t) n;
         m_stamp = stamp;
         m_source = targets;
         m_form = form;
@@ -95,7 +105,7 @@ private:
                 QUOXLinearRampRuns::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         }
         else if (form == Form::nextOfTargets)
-            QUOXLinearRampSteps::nextOfTargets (r, m_targets, scale, n, m_values);
+            QUOXMovingRampSteps::nextOfTargets (r, m_targets, scale, n, m_values);
         else
             QUOXLinearRampSteps::currentAfterStepOfTargets (r, m_targets, scale, n, m_values);
         m_after = r;

@@ -1,0 +1,263 @@
+#include "engine/voice/QUOXMovingRampSteps.h"
+
+#include "engine/dsp/QUOXFloatBits.h"
+#include "engine/dsp/QUOXLinearRampSteps.h"
+#include "engine/dsp/QUOXSimd.h"
+
+#include <algorithm>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #define QUOX_MOVING_RAMP_FMA 1
+ #define QUOX_MOVING_RAMP_FMA_TARGET __attribute__ ((target ("avx2,fma")))
+#endif
+
+namespace
+{
+// A stretch of fewer moving targets than this (a few samples, or a modulation that stands every
+// few samples) takes the general steps: the guesses' set-up would cost more than they save.
+constexpr int kShortestStretch = 16;
+// The guesses are checked this many at a time: a miss costs the guesses after it up to the end
+// of their window, worked out again.
+constexpr int kWindow = 64;
+// Targets that jump far at every sample make the guesses miss often: after this many misses in
+// one run the general steps take the rest, so that a run costs at most about twice its steps.
+constexpr int kMostMisses = 8;
+// The longest run: the voices' shared runs (SharedRampRun::kMaxRun). Longer ones take the
+// general steps.
+constexpr int kLongestRun = 512;
+
+enum class Guess
+{
+    // A power of two: c (1 - 1 / length) + v / length in one rounding, the step itself wherever
+    // v - c is exact (v and c within a factor of two of each other, or zero).
+    fusedSum,
+    // Any other length: c + (v - c) x (1 / length), the product rounded and then the sum. It misses
+    // where the inverse's product and the quotient round apart and the sum sits on the rounding
+    // edge between them: rarely. (In one rounding, c + (v - c) x (1 / length) would miss each
+    // step whose sum sits exactly halfway, which a target moving at a steady speed meets often.)
+    plainShare
+};
+
+// The step of a moving target as the general steps take it (QUOXLinearRampSteps' own forms: the
+// inverse's product for a power of two, the division otherwise, which its fused quotient equals),
+// from the value before: c + (v - c) / length. Compiled without the fused multiply-add, and the
+// share kept apart from the sum besides, so that no compiler fuses the two.
+template <bool PowerOfTwo>
+float stepOf (float c, float v, float inverse, float length) noexcept
+{
+    float q = PowerOfTwo ? (v - c) * inverse : (v - c) / length;
+    asm ("" : "+x"(q));
+    return q;
+}
+
+template <bool PowerOfTwo>
+QUOXSimd stepsOf (QUOXSimd c, QUOXSimd v, QUOXSimd inverse, QUOXSimd length) noexcept
+{
+    __m128 q = (PowerOfTwo ? (v - c) * inverse : (v - c) / length).raw();
+    asm ("" : "+x"(q));
+    return QUOXSimd (q);
+}
+
+// The first sample of [from, to) whose guess is not its step's float from the value before (c
+// before from, values[u - 1] after), or to. The steps are independent of each other here: four at
+// a time, their bits compared.
+template <bool PowerOfTwo>
+int firstMiss (float c, const float* vs, const float* values, int from, int to, float inverse, float length) noexcept
+{
+    if (from >= to)
+        return to;
+    if (quoxBitsOf (c + stepOf<PowerOfTwo> (c, vs[from], inverse, length)) != quoxBitsOf (values[from]))
+        return from;
+    const QUOXSimd inverses (inverse), lengths (length);
+    int u = from + 1;
+    for (; u + QUOXSimd::kLanes <= to; u += QUOXSimd::kLanes)
+    {
+        const QUOXSimd before = QUOXSimd::loadUnaligned (values + u - 1);
+        const QUOXSimd e = before + stepsOf<PowerOfTwo> (before, QUOXSimd::loadUnaligned (vs + u), inverses, lengths);
+        const int same = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (e.raw()),
+                                                             _mm_castps_si128 (QUOXSimd::loadUnaligned (values + u).raw())));
+        if (same != 0xFFFF)
+            return u + __builtin_ctz ((unsigned) ~same) / 4;
+    }
+    for (; u < to; ++u)
+        if (quoxBitsOf (values[u - 1] + stepOf<PowerOfTwo> (values[u - 1], vs[u], inverse, length)) != quoxBitsOf (values[u]))
+            return u;
+    return to;
+}
+
+// The guesses over [from, to) from c: each from the guess before.
+template <Guess G>
+[[gnu::always_inline]] inline void guessChain (float c, const float* vs, const float* ws, int from, int to, float* values, float inverse,
+                                              float keep) noexcept
+{
+    for (int u = from; u < to; ++u)
+    {
+        if constexpr (G == Guess::fusedSum)
+            c = __builtin_fmaf (c, keep, ws[u]);
+        else
+        {
+            float share = (vs[u] - c) * inverse;
+            asm ("" : "+x"(share));
+            c = c + share;
+        }
+        values[u] = c;
+    }
+}
+
+// Compiled without pairing neighbouring floats, as the general steps are: the pairing packed the
+// chain's value with the next into one register and took them apart at every step.
+[[gnu::noinline]] QUOX_RAMP_STEPS_UNPAIRED void plainChain (float c, const float* vs, int from, int to, float* values, float inverse) noexcept
+{
+    guessChain<Guess::plainShare> (c, vs, nullptr, from, to, values, inverse, 0.0f);
+}
+
+#if QUOX_MOVING_RAMP_FMA
+[[gnu::noinline]] QUOX_MOVING_RAMP_FMA_TARGET QUOX_RAMP_STEPS_UNPAIRED void fusedChain (float c, const float* ws, int from, int to,
+                                                                                       float* values, float keep) noexcept
+{
+    guessChain<Guess::fusedSum> (c, nullptr, ws, from, to, values, 0.0f, keep);
+}
+#endif
+
+bool fused() noexcept
+{
+#if QUOX_MOVING_RAMP_FMA
+    return QUOXLinearRampSteps::fusedQuotientRuns();
+#else
+    return false;
+#endif
+}
+
+bool isPowerOfTwo (int length) noexcept
+{
+    return length > 0 && (length & (length - 1)) == 0;
+}
+
+// The end of the stretch of moving targets from `from`: the first u whose target is the one
+// before (previous before from), or n. A NaN differs from everything, itself too.
+int stretchEnd (const float* vs, int from, int n, float previous) noexcept
+{
+    if (from >= n || ! (vs[from] != previous))
+        return from;
+    int u = from + 1;
+    for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
+    {
+        const int moving = _mm_movemask_ps (
+            QUOXSimd::notEqual (QUOXSimd::loadUnaligned (vs + u), QUOXSimd::loadUnaligned (vs + u - 1)).raw());
+        if (moving != 0xF)
+            return u + __builtin_ctz ((unsigned) ~moving & 0xFu);
+    }
+    for (; u < n; ++u)
+        if (! (vs[u] != vs[u - 1]))
+            return u;
+    return n;
+}
+} // namespace
+
+bool QUOXMovingRampSteps::guesses (int length) noexcept
+{
+    return length > 1 && (fused() || ! isPowerOfTwo (length));
+}
+
+void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
+{
+    const int length = r.length;
+    if (n < kShortestStretch || n > kLongestRun || ! guesses (length))
+    {
+        QUOXLinearRampSteps::nextOfTargets (r, targets, scale, n, values);
+        return;
+    }
+    // A power of two guesses here only where the processor has the fused multiply-add.
+    const bool powerOfTwo = isPowerOfTwo (length);
+    // The inverse of a power of two is exact: the general steps' own factor.
+    const float inverse = 1.0f / (float) length, keep = 1.0f - inverse, lengthF = (float) length;
+    // The targets as the steps take them, and (for the fused sum) their shares.
+    alignas (16) float vs[kLongestRun], ws[kLongestRun];
+    const float* v = targets;
+    if (scale != 1.0f)
+    {
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
+            (QUOXSimd::loadUnaligned (targets + u) * QUOXSimd (scale)).store (vs + u);
+        for (; u < n; ++u)
+            vs[u] = targets[u] * scale;
+        v = vs;
+    }
+    if (powerOfTwo)
+    {
+        int u = 0;
+        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
+            (QUOXSimd::loadUnaligned (v + u) * QUOXSimd (inverse)).store (ws + u);
+        for (; u < n; ++u)
+            ws[u] = v[u] * inverse;
+    }
+    auto chain = [&] (float c, int from, int to) {
+#if QUOX_MOVING_RAMP_FMA
+        if (powerOfTwo)
+        {
+            fusedChain (c, ws, from, to, values, keep);
+            return;
+        }
+#endif
+        plainChain (c, v, from, to, values, inverse);
+    };
+    auto miss = [&] (float c, int from, int to) {
+        return powerOfTwo ? firstMiss<true> (c, v, values, from, to, inverse, lengthF)
+                          : firstMiss<false> (c, v, values, from, to, inverse, lengthF);
+    };
+    auto step = [&] (float c, float target) {
+        return powerOfTwo ? stepOf<true> (c, target, inverse, lengthF) : stepOf<false> (c, target, inverse, lengthF);
+    };
+
+    int misses = 0;
+    int u = 0;
+    while (u < n)
+    {
+        const int end = stretchEnd (v, u, n, r.target);
+        int from = u;
+        float c = r.current;
+        while (from < end)
+        {
+            const int to = std::min (end, from + kWindow);
+            chain (c, from, to);
+            const int missed = miss (c, from, to);
+            if (missed == to)
+            {
+                c = values[to - 1];
+                from = to;
+                continue;
+            }
+            // The missed step's own float, and the guesses again from there.
+            const float before = missed == from ? c : values[missed - 1];
+            c = values[missed] = before + step (before, v[missed]);
+            from = missed + 1;
+            if (++misses > kMostMisses)
+                break;
+        }
+        // As the moving stretch leaves the ramp: at the last target taken, a new ramp's first
+        // step taken.
+        if (from > u)
+        {
+            const float before = from - 1 == u ? r.current : values[from - 2];
+            r.step = step (before, v[from - 1]);
+            r.current = values[from - 1];
+            r.target = v[from - 1];
+            r.stepsLeft = length - 1;
+        }
+        // A target that stands takes the general step; after too many misses or a short stretch
+        // (targets that stand every few samples) the general steps take the rest, and go on as
+        // they would have from the start. (A run often begins at a target that its sub-block's
+        // first update set already.)
+        const int taken = from - u;
+        u = from;
+        if (u >= n)
+            return;
+        if (misses > kMostMisses || (taken > 0 && taken < kShortestStretch) || n - u <= kShortestStretch)
+        {
+            QUOXLinearRampSteps::nextOfTargets (r, targets + u, scale, n - u, values + u);
+            return;
+        }
+        QUOXLinearRampSteps::nextOfTargets (r, targets + u, scale, 1, values + u);
+        ++u;
+    }
+}
