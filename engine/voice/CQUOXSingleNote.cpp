@@ -1499,11 +1499,21 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     const unsigned summed = (rendered & (rendered - 1)) != 0 ? rendered : 0u;
     for (int b = 3; b >= 0; --b)
     {
-        if (! takesBank (b, rendered, globalBend))
+        if ((rendered >> b & 1u) == 0)
+        {
+            // takesBank's follow of a bank left off, with followBankTable's check in line: mostly
+            // no change runs and nothing is parked, and the calls for three banks cost more than it.
+            auto* bank = poly->oscillatorBanks[(size_t) b].get();
+            if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
+                followBankTableChange (b, bank, false);
             continue;
+        }
+        takesBank (b, rendered, globalBend);
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;
-        renderBankOscillators (buffers, b, startSample, numSamples, nullptr);
+        // renderBankOscillators with no pitch to follow, its short route called from here.
+        if (! (oscillators[b].takesSteadyRoute && renderSteadyBank (buffers, b, startSample, numSamples)))
+            renderBankInFull (buffers, b, startSample, numSamples, nullptr);
         centsRamp[b].skip (numSamples - 1);
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
         const auto& steady = steadyPanGains[b];

@@ -447,7 +447,8 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     // No restart, no table to follow (followBankTable returns at once), slot buffers that hold the range.
     if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
         return false;
-    auto& P = params();
+    // The parameters as params() gives them, without its call.
+    auto& P = *settings->m_paramState;
     // No wave transform, as the last sub-block had none.
     const int type = asInt (P.*wtfxType[b]);
     if (type >= 1 || type != bankWTFXType[b])
@@ -537,7 +538,11 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     // Ramps that stand: the full render's skips leave them where they are.
     positionRamp.skip (numSamples);
     wtfxRamp[b].skip (numSamples);
-    bankModCounter[b] = (bankModCounter[b] + numSamples) % juce::jmax (1, K);
+    // The counter's remainder, without a division where the sum is one already (a short block
+    // mostly stays below the period): the same value for any sum.
+    const int period = juce::jmax (1, K);
+    const int counted = bankModCounter[b] + numSamples;
+    bankModCounter[b] = counted >= 0 && counted < period ? counted : counted % period;
     osc.heldPhases.active = false;
     if (changed)
         bank->oscilloscopeChanged = true;

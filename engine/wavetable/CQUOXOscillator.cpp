@@ -384,7 +384,9 @@ void CQUOXOscillator::heldInputs (uint32_t* inputs) const noexcept
     std::memcpy (inputs, values, sizeof (values));
 }
 
-bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
+// In line at both callers (the held update and holdsIncrements): the steady voice asks it for
+// every bank it renders at every call, where the call cost a third of the compare.
+inline __attribute__ ((always_inline)) bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
 {
     if (m_held.numSlots != n || m_held.settings != settings)
         return false;

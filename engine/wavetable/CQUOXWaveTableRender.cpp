@@ -467,8 +467,16 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
         return false;
     lastTableIndex[0].store (t, std::memory_order_release);
     // What holdPhases leaves besides the phases: slot 0's increments, and no run once rendered.
-    std::fill (oscillator.incrementBufferData[0] + startSample, oscillator.incrementBufferData[0] + startSample + numSamples,
-               oscillator.phaseIncrement[0]);
+    // At most three samples: stored one by one, as a fill's set-up for a run would cost more.
+    static_assert (K::kHeldPhasesWorkedOutBelow <= 4);
+    float* increments = oscillator.incrementBufferData[0] + startSample;
+    const float increment = oscillator.phaseIncrement[0];
+    if (numSamples > 0)
+        increments[0] = increment;
+    if (numSamples > 1)
+        increments[1] = increment;
+    if (numSamples > 2)
+        increments[2] = increment;
     oscillator.heldPhases.active = oscillator.heldPhases.written = false;
     return true;
 }

@@ -182,3 +182,50 @@ TEST (SteadyBankRoute, IsTakenAtEveryCallOfAHeldChordCycleEndsIncluded)
         EXPECT_GE (routed.countAtEnd, tailCalls * VoiceScenarios::eightNotes().size()) << "blocks of " << block;
     }
 }
+
+// The route steps the bank's counters as the full render steps them (the position update's
+// period counter, the samples since the cycle began, the cycle's length and whether a cycle
+// begins): after every call, in calls shorter and longer than the update period 10 N - 9 and
+// with a period of one sample, they are those of banks that take the full render at every call.
+TEST (SteadyBankRoute, StepsTheBanksCountersAsTheFullRenderDoes)
+{
+    struct Counters
+    {
+        int modCounter, sinceCycle, cycleLength;
+        bool atCycleStart;
+        bool operator== (const Counters& o) const
+        {
+            return modCounter == o.modCounter && sinceCycle == o.sinceCycle && cycleLength == o.cycleLength && atCycleStart == o.atCycleStart;
+        }
+    };
+    auto countersOf = [] (int unison, int block, bool route, uint64_t& taken) {
+        auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+        VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+        p->setParameterText ("m_iNumOscs_OscA", juce::String (unison), false);
+        HeldChordChange::forEachVoice (*p, [route] (CQUOXSingleNote& v) { v.oscillators[0].takesSteadyRoute = route; });
+        std::vector<VoiceRenderHarness::Event> events;
+        for (int note : VoiceScenarios::eightNotes())
+            events.push_back (VoiceRenderHarness::on (0, note));
+        std::vector<Counters> seen;
+        VoiceRenderHarness::render (*p, events, 2400, block, [&] (int) {
+            HeldChordChange::forEachVoice (*p, [&seen] (CQUOXSingleNote& v) {
+                if (v.isVoiceActive())
+                    seen.push_back ({ v.bankModCounter[0], v.bankSamplesSinceCycle[0], v.bankCycleLength[0], v.bankSegmentAtCycleStart[0] });
+            });
+        });
+        taken = 0;
+        HeldChordChange::forEachVoice (*p, [&taken] (CQUOXSingleNote& v) { taken += v.oscillators[0].steadyRoutesTaken; });
+        return seen;
+    };
+    for (int unison : { 1, 3, 7 })
+        for (int block : { 1, 17, 64 })
+        {
+            uint64_t routesTaken = 0, fullTaken = 0;
+            const auto routed = countersOf (unison, block, true, routesTaken);
+            const auto full = countersOf (unison, block, false, fullTaken);
+            EXPECT_GT (routesTaken, 0u) << unison << " slots, blocks of " << block;
+            EXPECT_EQ (fullTaken, 0u);
+            ASSERT_EQ (routed.size(), full.size());
+            EXPECT_TRUE (routed == full) << unison << " slots, blocks of " << block;
+        }
+}

@@ -228,6 +228,9 @@ TEST_P (WaveTableHeldFewRender, IsThePhaseHoldAndThePositionsRenderInTurn)
     double phasesBefore[CQUOXOscillator::kNumSlots];
     std::memcpy (phasesBefore, few.phase, sizeof (phasesBefore));
     const int hintBefore = fewTable->lastTableIndex[0].load();
+    // Slot 0's increment just past the range: no pass may write it.
+    float* pastTheRange = few.incrementBufferData[0] + c.startSample + c.numSamples;
+    *pastTheRange = -7.0f;
 
     auto* fewPosition = fewTable->heldStatePosition (few, c.unison, fewOut, c.startSample, c.numSamples, voice);
     auto* stepsPosition = stepsTable->heldStatePosition (steps, c.unison, stepsOut, c.startSample, c.numSamples, voice);
@@ -256,6 +259,7 @@ TEST_P (WaveTableHeldFewRender, IsThePhaseHoldAndThePositionsRenderInTurn)
                             sizeof (float) * (size_t) c.numSamples),
                0);
     EXPECT_EQ (fewTable->lastTableIndex[0].load(), stepsTable->lastTableIndex[0].load());
+    EXPECT_EQ (*pastTheRange, -7.0f) << "the increments past the samples rendered";
     EXPECT_EQ (fewChanged, stepsChanged);
     EXPECT_FALSE (few.heldPhases.active);
 }
