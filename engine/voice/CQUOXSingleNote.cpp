@@ -1430,18 +1430,12 @@ inline __attribute__ ((always_inline)) bool CQUOXSingleNote::rendersSteadily (co
     if (! kept.valid || kept.sharedStamp != shared.stamp || (shared.routedBanks & kept.banks) != 0 || firstBlock || ! skipsStandingPitch || tail.active
         || pitchModRamp.stepsLeft > 0 || kept.bendBits != quoxBitsOf (bendFactor) || shownSamplerCount.load() != 0)
         return false;
-    // The counts of the banks on (a bank that is off reads none), then the oscillators' own
-    // inputs (their tuning, bends, detune and switches), which are theirs to prove.
+    // The counts of the banks on (a bank that is off reads none) and the oscillators' own inputs
+    // (their tuning, bends, detune and switches, which are theirs to prove), a bank at a time.
     for (unsigned m = kept.banks; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        if (kept.numOscillators[b] != oscillators[b].numOscillators)
-            return false;
-    }
-    for (unsigned m = kept.banks; m != 0; m &= m - 1)
-    {
-        const int b = lowestBank (m);
-        if (! oscillators[b].holdsIncrements (bankOscCount[b]))
+        if (kept.numOscillators[b] != oscillators[b].numOscillators || ! oscillators[b].holdsIncrements (bankOscCount[b]))
             return false;
     }
     return true;
