@@ -535,9 +535,9 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
         bankSamplesSinceCycle[b] = numSamples - (cycleEnd + 1);
         bankSegmentAtCycleStart[b] = cycleEnd + 1 >= numSamples;
     }
-    // Ramps that stand: the full render's skips leave them where they are.
+    // Ramps that stand: the full render's skips leave them where they are. (Its skip of the
+    // transform ramp, which the jump above left at rest at 0, would write what it holds.)
     positionRamp.skip (numSamples);
-    wtfxRamp[b].skip (numSamples);
     // The counter's remainder, without a division where the sum is one already (a short block
     // mostly stays below the period): the same value for any sum.
     const int period = juce::jmax (1, K);
