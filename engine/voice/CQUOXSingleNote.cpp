@@ -1403,6 +1403,7 @@ const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, 
 
 const SharedVoiceInputs& CQUOXSingleNote::sharedInputsOfThisCall()
 {
+    ++callMark;
     auto& shared = poly->synthesiser.sharedVoiceInputs;
     if (! shared.open)
         shared.gather (*settings);
@@ -1432,10 +1433,14 @@ inline __attribute__ ((always_inline)) bool CQUOXSingleNote::rendersSteadily (co
         return false;
     // The counts of the banks on (a bank that is off reads none) and the oscillators' own inputs
     // (their tuning, bends, detune and switches, which are theirs to prove), a bank at a time.
+    // Where the call before this one was steady and left them as it found them held, the switches
+    // alone can have moved.
+    const bool inputsHeld = heldIncrementsStand();
     for (unsigned m = kept.banks; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        if (kept.numOscillators[b] != oscillators[b].numOscillators || ! oscillators[b].holdsIncrements (bankOscCount[b]))
+        const auto& osc = oscillators[b];
+        if (kept.numOscillators[b] != osc.numOscillators || ! (inputsHeld ? osc.switchesStand() : osc.holdsIncrements (bankOscCount[b])))
             return false;
     }
     return true;
@@ -1483,6 +1488,8 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
 {
     if (! rendersSteadily (shared))
         return false;
+    heldIncrementsKept += heldIncrementsStand() ? 1u : 0u;
+    bool allShort = true;
     const unsigned rendered = steadyVoice.banks;
     const float globalBend = shared.globalBend;
     auto& P = params();
@@ -1502,12 +1509,18 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
                 followBankTableChange (b, bank, false);
             continue;
         }
+        // The bends the bank takes are those its increments were found held with.
+        const auto& osc = oscillators[b];
+        allShort = allShort && quoxBitsOf (osc.globalPitchBend) == quoxBitsOf (globalBend) && quoxBitsOf (osc.pitchBend) == quoxBitsOf (bendFactor);
         takesBank (b, rendered, globalBend);
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;
         // renderBankOscillators with no pitch to follow, its short route called from here.
         if (! (oscillators[b].takesSteadyRoute && renderSteadyBank (buffers, b, startSample, numSamples)))
+        {
+            allShort = false;
             renderBankInFull (buffers, b, startSample, numSamples, nullptr);
+        }
         centsRamp[b].skip (numSamples - 1);
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
         const auto& steady = steadyPanGains[b];
@@ -1533,6 +1546,9 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);
     addBankSums (buffers, summed, startSample, numSamples);
+    // The short routes change no pitch input and no held update, and the bends taken above were
+    // the bits already held: the next call finds them as this one's check did.
+    steadyVoice.incrementsHeldAt = allShort ? callMark : 0u;
     return true;
 }
 
