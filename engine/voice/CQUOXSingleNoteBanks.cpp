@@ -494,27 +494,31 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
         if (! (bankCycleLength[b] >= 1 && bankCycleLength[b] - since >= 4))
             cycleEnd = s;
     }
-    // A held position (which implies the steady state isVoiceStateSteady finds without a state update).
-    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
-    auto* position = table->heldStatePosition (osc, n, out, startSample, numSamples, voiceNumber);
-    if (position == nullptr)
-        return false;
     // Where a cycle begins (at the sub-block's start, or after its end here) the full render asks
     // whether the state it would store is the one it holds; the position the new cycle plays is
-    // the standing ramp's. Anything else moves the state, which the full render does.
+    // the standing ramp's. Anything else moves the state, which the full render does. (A check
+    // that reads alone: it comes before the held position's, whose call may render at once.)
     const float nextPosition = juce::jlimit (0.0f, 1.0f, positionRamp.target);
     if ((bankSegmentAtCycleStart[b] || cycleEnd >= 0) && ! cycleStartsHeld (b, type, cycleEnd >= 0, nextPosition))
         return false;
+    // A held position (which implies the steady state isVoiceStateSteady finds without a state
+    // update), and a few samples that hold their phases where they are read, in one pass with the
+    // render: where no position holds, nothing is written.
+    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
+    const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
+    bool fewRendered = false;
+    auto* position = table->renderHeldStateFew (osc, n, out, startSample, numSamples, invert, voiceNumber, fewRendered);
+    if (position == nullptr)
+        return false;
 
-    // The steps of the full render that change anything, as it takes them.
+    // The steps of the full render that change anything, as it takes them (none of them is read
+    // by the render above).
     ++osc.steadyRoutesTaken;
     wtfxRamp[b].jump (0.0f);
     bankWTFXValue[b] = 0.0f;
     out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
-    const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
     bool changed = false;
-    // A few samples hold their phases where they are read, in one pass with the render.
-    if (! table->renderHeldFew (*position, osc, n, out, startSample, numSamples, invert, voiceNumber))
+    if (! fewRendered)
     {
         osc.holdPhases (n, startSample, numSamples);
         table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),

@@ -481,6 +481,17 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
     return true;
 }
 
+// Flattened: the two steps' bodies in this one, without their calls (the kernels stay calls).
+[[gnu::flatten]] WaveTablePosition* CQUOXWaveTable::renderHeldStateFew (CQUOXOscillator& oscillator, int numOscillators,
+                                                       juce::AudioBuffer<float>& target, int startSample, int numSamples,
+                                                       bool invert, int voice, bool& rendered)
+{
+    // The two steps in one call: a steady bank of every voice passes here at every call.
+    auto* position = heldStatePosition (oscillator, numOscillators, target, startSample, numSamples, voice);
+    rendered = position != nullptr && renderHeldFew (*position, oscillator, numOscillators, target, startSample, numSamples, invert, voice);
+    return position;
+}
+
 bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                                       int startSample, int numSamples, bool invert, int frequencyMode, int voice, bool* changed)
 {
