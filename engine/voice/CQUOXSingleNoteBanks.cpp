@@ -447,32 +447,30 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     // No restart, no table to follow (followBankTable returns at once), slot buffers that hold the range.
     if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
         return false;
-    // The parameters as params() gives them, without its call.
-    auto& P = *settings->m_paramState;
-    // No wave transform, as the last sub-block had none.
-    const int type = asInt (P.*wtfxType[b]);
-    if (type >= 1 || type != bankWTFXType[b])
+    // The parameters, the routes and the rate as this sub-block's voices all read them (gathered
+    // by this voice's call before its banks render). Phase, morph and position are the parameters'
+    // own values (no slot aims at them).
+    const auto& shared = poly->synthesiser.sharedVoiceInputs;
+    if ((shared.steadyRouteBanks >> b & 1u) == 0)
         return false;
-    // Phase, morph and position are the parameters' own values (no slot aims at them).
-    if (! settings->voiceDestinationUnmodulated (phaseDestination[b]) || ! settings->voiceDestinationUnmodulated (morphDestination[b])
-        || ! settings->voiceDestinationUnmodulated (wtPosDestination[b]))
+    const auto& in = shared.bankRoute[b];
+    // No wave transform, as the last sub-block had none.
+    const int type = in.transformType;
+    if (type >= 1 || type != bankWTFXType[b])
         return false;
     // updateBankPhaseAndMorph: the phase ramp stands at the phase (an offset of 0, so the phases
     // are held unwritten), the morph and rate give the length the position ramp has.
     auto& pr = phaseRamp[b];
-    const float phase = (P.*oscPhase[b])->load (std::memory_order_relaxed);
-    const float morph = (P.*oscMorph[b])->load (std::memory_order_relaxed);
     const auto& memo = morphLengthMemo[b];
     auto& positionRamp = wtPosRamp[b];
-    if (pr.stepsLeft > 0 || ! (phase == pr.target) || pr.target * 0.01f != 0.0f || ! (morph == memo.morph)
-        || settings->m_iSampleRate != memo.sampleRate || memo.length != positionRamp.length || positionRamp.stepsLeft > 0
+    if (pr.stepsLeft > 0 || ! (in.phase == pr.target) || pr.target * 0.01f != 0.0f || ! (in.morph == memo.morph)
+        || shared.sampleRate != memo.sampleRate || memo.length != positionRamp.length || positionRamp.stepsLeft > 0
         || ! (pr.target * 0.01f == bankPhaseOffset[b]))
         return false;
     // The position update, where one is due in the sub-block, sets the target the ramp has.
     const int n = bankOscCount[b];
     const int K = 10 * n - 9;
-    if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1
-        && ! ((P.*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f == positionRamp.target))
+    if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1 && ! (in.position == positionRamp.target))
         return false;
     // At most one cycle of slot 0 ends in the sub-block, found as the full render finds its ends
     // (a carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call).
@@ -505,7 +503,7 @@ bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int star
     // update), and a few samples that hold their phases where they are read, in one pass with the
     // render: where no position holds, nothing is written.
     auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
-    const bool invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
+    const bool invert = in.invert;
     bool fewRendered = false;
     auto* position = table->renderHeldStateFew (osc, n, out, startSample, numSamples, invert, voiceNumber, fewRendered);
     if (position == nullptr)

@@ -229,3 +229,48 @@ TEST (SteadyBankRoute, StepsTheBanksCountersAsTheFullRenderDoes)
             EXPECT_TRUE (routed == full) << unison << " slots, blocks of " << block;
         }
 }
+
+// The route reads the bank's inputs from a record gathered once for every voice of a sub-block.
+// A change between two calls whose second call is split by events (a note that starts a voice, a
+// pedal, the wheel) must reach the voices of each sub-block as it reaches banks that read their
+// inputs themselves, the new voice and a table taken over by a voice mid-call included.
+namespace
+{
+constexpr int kMidCall = kChangeAt + 5; // inside the call of the change for blocks of 17 and 64
+
+Events noteMidCall() { return { { kMidCall, juce::MidiMessage::noteOn (1, 74, (juce::uint8) 90) } }; }
+Events pedalAndWheelMidCall()
+{
+    return { { kMidCall, juce::MidiMessage::controllerEvent (1, 64, 127) }, { kMidCall + 3, juce::MidiMessage::pitchWheel (1, 9000) } };
+}
+
+const BankChange midCallChanges[] = {
+    { "PositionWithANoteMidCall", eightPositionTable, [] (Processor& p) { p.setParameterText ("m_fOscWTPos_OscA", "100", false); },
+      noteMidCall, true },
+    { "MorphWithAPedalMidCall", nothing, [] (Processor& p) { paramsOf (p).m_fOscMorph_OscA->store (20.0f); }, pedalAndWheelMidCall,
+      true },
+    { "InvertWithANoteMidCall", nothing, [] (Processor& p) { paramsOf (p).m_bOscInverterOnOff_OscA->store (1.0f); }, noteMidCall, true },
+    { "TransformOnWithANoteMidCall", nothing, [] (Processor& p) { paramsOf (p).m_uWTFX_OscA->store (2.0f); }, noteMidCall, false },
+    { "PhaseRoutedWithANoteMidCall", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPhase", "40"); }, noteMidCall,
+      false },
+    { "TableHandedInWithANoteMidCall", nothing, [] (Processor& p) { VoiceRenderHarness::editBankToSine (p, 0, 3); }, noteMidCall, true },
+    { "SampleRateWithANoteMidCall", nothing, [] (Processor& p) { HeldChordChange::preparedAgain (p, 96000.0, 512); },
+      [] {
+          auto events = chordAtChange();
+          events.push_back ({ kMidCall, juce::MidiMessage::noteOn (1, 74, (juce::uint8) 90) });
+          return events;
+      },
+      true },
+};
+
+std::vector<Case> midCallCases()
+{
+    std::vector<Case> cases;
+    for (const auto& c : midCallChanges)
+        for (int block : { 1, 17, 64 })
+            cases.push_back ({ &c, block });
+    return cases;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (SplitCalls, SteadyBankRouteBetweenCalls, ::testing::ValuesIn (midCallCases()), HeldChordChange::caseName<BankChange>);
