@@ -1403,6 +1403,7 @@ const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, 
 
 const SharedVoiceInputs& CQUOXSingleNote::sharedInputsOfThisCall()
 {
+    ++callMark;
     auto& shared = poly->synthesiser.sharedVoiceInputs;
     if (! shared.open)
         shared.gather (*settings);
@@ -1430,18 +1431,16 @@ inline __attribute__ ((always_inline)) bool CQUOXSingleNote::rendersSteadily (co
     if (! kept.valid || kept.sharedStamp != shared.stamp || (shared.routedBanks & kept.banks) != 0 || firstBlock || ! skipsStandingPitch || tail.active
         || pitchModRamp.stepsLeft > 0 || kept.bendBits != quoxBitsOf (bendFactor) || shownSamplerCount.load() != 0)
         return false;
-    // The counts of the banks on (a bank that is off reads none), then the oscillators' own
-    // inputs (their tuning, bends, detune and switches), which are theirs to prove.
+    // The counts of the banks on (a bank that is off reads none) and the oscillators' own inputs
+    // (their tuning, bends, detune and switches, which are theirs to prove), a bank at a time.
+    // Where the call before this one was steady and left them as it found them held, the switches
+    // alone can have moved.
+    const bool inputsHeld = heldIncrementsStand();
     for (unsigned m = kept.banks; m != 0; m &= m - 1)
     {
         const int b = lowestBank (m);
-        if (kept.numOscillators[b] != oscillators[b].numOscillators)
-            return false;
-    }
-    for (unsigned m = kept.banks; m != 0; m &= m - 1)
-    {
-        const int b = lowestBank (m);
-        if (! oscillators[b].holdsIncrements (bankOscCount[b]))
+        const auto& osc = oscillators[b];
+        if (kept.numOscillators[b] != osc.numOscillators || ! (inputsHeld ? osc.switchesStand() : osc.holdsIncrements (bankOscCount[b])))
             return false;
     }
     return true;
@@ -1489,6 +1488,8 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
 {
     if (! rendersSteadily (shared))
         return false;
+    heldIncrementsKept += heldIncrementsStand() ? 1u : 0u;
+    bool allShort = true;
     const unsigned rendered = steadyVoice.banks;
     const float globalBend = shared.globalBend;
     auto& P = params();
@@ -1499,11 +1500,27 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     const unsigned summed = (rendered & (rendered - 1)) != 0 ? rendered : 0u;
     for (int b = 3; b >= 0; --b)
     {
-        if (! takesBank (b, rendered, globalBend))
+        if ((rendered >> b & 1u) == 0)
+        {
+            // takesBank's follow of a bank left off, with followBankTable's check in line: mostly
+            // no change runs and nothing is parked, and the calls for three banks cost more than it.
+            auto* bank = poly->oscillatorBanks[(size_t) b].get();
+            if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
+                followBankTableChange (b, bank, false);
             continue;
+        }
+        // The bends the bank takes are those its increments were found held with.
+        const auto& osc = oscillators[b];
+        allShort = allShort && quoxBitsOf (osc.globalPitchBend) == quoxBitsOf (globalBend) && quoxBitsOf (osc.pitchBend) == quoxBitsOf (bendFactor);
+        takesBank (b, rendered, globalBend);
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;
-        renderBankOscillators (buffers, b, startSample, numSamples, nullptr);
+        // renderBankOscillators with no pitch to follow, its short route called from here.
+        if (! (oscillators[b].takesSteadyRoute && renderSteadyBank (buffers, b, startSample, numSamples)))
+        {
+            allShort = false;
+            renderBankInFull (buffers, b, startSample, numSamples, nullptr);
+        }
         centsRamp[b].skip (numSamples - 1);
         auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) v];
         const auto& steady = steadyPanGains[b];
@@ -1529,6 +1546,9 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);
     addBankSums (buffers, summed, startSample, numSamples);
+    // The short routes change no pitch input and no held update, and the bends taken above were
+    // the bits already held: the next call finds them as this one's check did.
+    steadyVoice.incrementsHeldAt = allShort ? callMark : 0u;
     return true;
 }
 

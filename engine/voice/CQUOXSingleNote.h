@@ -298,6 +298,9 @@ private:
         uint64_t sharedStamp = 0;
         uint32_t bendBits = 0;
         int numOscillators[4] {};
+        // The call (callMark) whose banks all took their short route with their increments
+        // held; 0 for none.
+        uint32_t incrementsHeldAt = 0;
     };
     SteadyVoice steadyVoice;
     void forgetSteadyVoice() noexcept { steadyVoice.valid = false; }
@@ -378,4 +381,23 @@ private:
     // the state it stores already held: then it renders the held position, which the short route
     // does. The new cycle plays nextPosition, the standing position ramp's value.
     [[gnu::noinline]] bool cycleStartsHeld (int bank, int type, bool cycleEnds, float nextPosition) const;
+
+public:
+    // The held increments of a steady voice ------------------------------------------------------
+    // A steady call whose banks all took their short route leaves every oscillator's pitch inputs
+    // and held update as it found them (only the set-up, or a call from outside a render that
+    // forgets the steady record, writes them); the next call, where it is steady too, asks the
+    // oscillators for their switches alone. Tests turn that off (for a voice that proves its held
+    // increments at every call) and count the calls that took it.
+    bool keepsHeldIncrements = true;
+    uint32_t heldIncrementsKept = 0;
+    // Moves at every call that reaches the set-up: a record names the call that made it.
+    uint32_t callMark = 0;
+    // The steady record's increments were found held by the call just before this one, which
+    // left them so (a mark that wrapped to 0 names none).
+    bool heldIncrementsStand() const noexcept
+    {
+        const uint32_t at = steadyVoice.incrementsHeldAt;
+        return keepsHeldIncrements && at != 0 && at + 1 == callMark;
+    }
 };

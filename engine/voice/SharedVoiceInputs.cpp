@@ -51,6 +51,25 @@ void SharedVoiceInputs::gather (const CQUOXSettings& settings) noexcept
     routedBanks = routed;
     voiceRoutesFree = settings.voiceDestinationUnmodulated (1) && settings.voiceDestinationUnmodulated (2);
 
+    // The bank route's inputs: nothing a voice does while it renders writes a parameter, a route
+    // or the rate, so each voice of the sub-block would read these same values.
+    unsigned steadyRoute = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        if (! (valueOfBits (now[b]) == 1.0f) || ! settings.voiceDestinationUnmodulated (phaseDestination[b])
+            || ! settings.voiceDestinationUnmodulated (morphDestination[b]) || ! settings.voiceDestinationUnmodulated (wtPosDestination[b]))
+            continue;
+        steadyRoute |= 1u << b;
+        auto& route = bankRoute[b];
+        route.transformType = (int) (P.*wtfxType[b])->load (std::memory_order_relaxed);
+        route.phase = (P.*oscPhase[b])->load (std::memory_order_relaxed);
+        route.morph = (P.*oscMorph[b])->load (std::memory_order_relaxed);
+        route.position = (P.*oscWTPos[b])->load (std::memory_order_relaxed) * 0.01f;
+        route.invert = (P.*oscInvert[b])->load (std::memory_order_relaxed) == 1.0f;
+    }
+    steadyRouteBanks = steadyRoute;
+    sampleRate = settings.m_iSampleRate.load();
+
     uint32_t differs = stamp == 0 ? 1u : 0u;
     for (int i = 0; i < kInputs; ++i)
         differs |= now[i] ^ inputs[i];
@@ -67,9 +86,11 @@ void SharedVoiceInputs::gather (const CQUOXSettings& settings) noexcept
     globalBend = now[7] != 0 ? 1.0f : std::exp2 ((valueOf (8) - 1.0f) * (float) (int) now[9] / 12.0f);
 }
 
-float SharedVoiceInputs::valueOf (int i) const noexcept
+float SharedVoiceInputs::valueOf (int i) const noexcept { return valueOfBits (inputs[i]); }
+
+float SharedVoiceInputs::valueOfBits (uint32_t bits) noexcept
 {
     float x;
-    std::memcpy (&x, &inputs[i], sizeof x);
+    std::memcpy (&x, &bits, sizeof x);
     return x;
 }

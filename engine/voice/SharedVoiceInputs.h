@@ -48,7 +48,24 @@ public:
     // The bend every voice's banks take: 1 while centred, else 2 ^ (bend range x offset / 12).
     float globalBend = 1.0f;
 
+    // What the steady bank route reads, once for every voice of the sub-block and read at every
+    // gathering (no stamp covers it). Bit b: bank b is on and no route reaches its phase, morph or
+    // position; the route of any other bank renders in full.
+    unsigned steadyRouteBanks = 0;
+    // Of a bank of steadyRouteBanks, its values as the route reads them.
+    struct BankRouteInputs
+    {
+        int transformType = 0;
+        float phase = 0.0f;
+        float morph = 0.0f;
+        float position = 0.0f; // the parameter x 0.01
+        bool invert = false;
+    };
+    BankRouteInputs bankRoute[4] {};
+    int sampleRate = 0;
+
 private:
     float valueOf (int i) const noexcept;
+    static float valueOfBits (uint32_t bits) noexcept;
     uint32_t inputs[kInputs] {};
 };

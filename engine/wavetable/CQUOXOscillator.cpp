@@ -384,7 +384,9 @@ void CQUOXOscillator::heldInputs (uint32_t* inputs) const noexcept
     std::memcpy (inputs, values, sizeof (values));
 }
 
-bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
+// In line at both callers (the held update and holdsIncrements): the steady voice asks it for
+// every bank it renders at every call, where the call cost a third of the compare.
+inline __attribute__ ((always_inline)) bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
 {
     if (m_held.numSlots != n || m_held.settings != settings)
         return false;
@@ -409,22 +411,31 @@ bool CQUOXOscillator::holdsIncrementsFor (int n) const noexcept
     return (differ | pairs) == 0;
 }
 
-bool CQUOXOscillator::holdsIncrements (int numSlots) const noexcept
+// Where the switches live is what pitchSwitches would find (it would look them up again
+// otherwise), no drift, no glide: the switches of a held update.
+inline __attribute__ ((always_inline)) bool CQUOXOscillator::switchesStandAsFound() const noexcept
 {
-    // What updatePhaseIncrements (numSlots) looks at before it returns with nothing changed; where
-    // the switches live must be what it would find, as it would look them up again otherwise.
-    // The held record first: it rejects a pitch that moved before the switches are read.
-    const int n = std::clamp (numSlots, 0, (int) kNumSlots);
-    if (m_held.numSlots != n)
-        return false;
     const CQUOXParamState* state = settings != nullptr ? settings->m_paramState.get() : nullptr;
     if (state != m_switchesState || bank != m_switchesBank)
         return false;
     if (m_driftSwitch != nullptr && m_driftSwitch->load (std::memory_order_relaxed) == 1.0f)
         return false;
-    if (! isLFO && m_portamentoValue != nullptr && m_portamentoValue->load (std::memory_order_relaxed) > 0.0f)
+    return ! (! isLFO && m_portamentoValue != nullptr && m_portamentoValue->load (std::memory_order_relaxed) > 0.0f);
+}
+
+bool CQUOXOscillator::holdsIncrements (int numSlots) const noexcept
+{
+    // What updatePhaseIncrements (numSlots) looks at before it returns with nothing changed.
+    // The held record first: it rejects a pitch that moved before the switches are read.
+    const int n = std::clamp (numSlots, 0, (int) kNumSlots);
+    if (m_held.numSlots != n || ! switchesStandAsFound())
         return false;
     return holdsIncrementsFor (n);
+}
+
+bool CQUOXOscillator::switchesStand() const noexcept
+{
+    return switchesStandAsFound();
 }
 
 bool CQUOXOscillator::canFollowPitchRun() noexcept

@@ -76,6 +76,9 @@ public:
     // True when updatePhaseIncrements (numSlots) would return with nothing changed: no drift, no
     // glide, and the inputs of its last held update, bit for bit. Reads the switches as they are.
     bool holdsIncrements (int numSlots) const noexcept;
+    // holdsIncrements with its held record and inputs known to stand as they stood when it last
+    // said yes (nothing but a render that left them as they were ran since): the switches alone.
+    bool switchesStand() const noexcept;
     // Slot 0's increments for a pitch that moves at every sample with one unison slot: update u
     // (0 <= u < count) is what updatePhaseIncrements (1) gives after cents = centsRun[u] (the held
     // cents when centsRun is null) and frequencyModulation = modulationRun[u]; increments[u] takes
@@ -219,6 +222,7 @@ private:
     // every input at once, without a branch for each.
     void heldInputs (uint32_t* inputs) const noexcept;
     bool holdsIncrementsFor (int numSlots) const noexcept;
+    bool switchesStandAsFound() const noexcept;
     void updateSlotIncrement (int slot, const PitchTerms& terms) noexcept;
     // 2^octaves from the settings' power tables, as the wavetable path tunes.
     float wavetableRatio (float octaves) const noexcept;

@@ -171,6 +171,11 @@ public:
     // where the pass does not apply (the caller then holds the phases and renders).
     bool renderHeldFew (WaveTablePosition& position, CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
                         int startSample, int numSamples, bool invert, int voice);
+    // heldStatePosition and, on the position it finds, renderHeldFew, in one call: the held position
+    // (null, having done nothing, where none holds), with rendered set where the few-sample pass
+    // took it. Where it did not, nothing was written: the caller holds the phases and renders.
+    WaveTablePosition* renderHeldStateFew (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,
+                                           int startSample, int numSamples, bool invert, int voice, bool& rendered);
     // One position, one transform, every unison slot, into out[0 .. numSamples - 1] (cleared first),
     // or added into out[outStart ..] with addIntoOut; the slot buffers are read from startSample.
     // neighbour 0 is the lower, 1 the upper morph neighbour (its copy search hint). False, with

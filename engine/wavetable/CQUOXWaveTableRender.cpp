@@ -467,10 +467,29 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
         return false;
     lastTableIndex[0].store (t, std::memory_order_release);
     // What holdPhases leaves besides the phases: slot 0's increments, and no run once rendered.
-    std::fill (oscillator.incrementBufferData[0] + startSample, oscillator.incrementBufferData[0] + startSample + numSamples,
-               oscillator.phaseIncrement[0]);
+    // At most three samples: stored one by one, as a fill's set-up for a run would cost more.
+    static_assert (K::kHeldPhasesWorkedOutBelow <= 4);
+    float* increments = oscillator.incrementBufferData[0] + startSample;
+    const float increment = oscillator.phaseIncrement[0];
+    if (numSamples > 0)
+        increments[0] = increment;
+    if (numSamples > 1)
+        increments[1] = increment;
+    if (numSamples > 2)
+        increments[2] = increment;
     oscillator.heldPhases.active = oscillator.heldPhases.written = false;
     return true;
+}
+
+// Flattened: the two steps' bodies in this one, without their calls (the kernels stay calls).
+[[gnu::flatten]] WaveTablePosition* CQUOXWaveTable::renderHeldStateFew (CQUOXOscillator& oscillator, int numOscillators,
+                                                       juce::AudioBuffer<float>& target, int startSample, int numSamples,
+                                                       bool invert, int voice, bool& rendered)
+{
+    // The two steps in one call: a steady bank of every voice passes here at every call.
+    auto* position = heldStatePosition (oscillator, numOscillators, target, startSample, numSamples, voice);
+    rendered = position != nullptr && renderHeldFew (*position, oscillator, numOscillators, target, startSample, numSamples, invert, voice);
+    return position;
 }
 
 bool CQUOXWaveTable::renderHeldState (CQUOXOscillator& oscillator, int numOscillators, juce::AudioBuffer<float>& target,

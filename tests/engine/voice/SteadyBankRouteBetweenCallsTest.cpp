@@ -182,3 +182,95 @@ TEST (SteadyBankRoute, IsTakenAtEveryCallOfAHeldChordCycleEndsIncluded)
         EXPECT_GE (routed.countAtEnd, tailCalls * VoiceScenarios::eightNotes().size()) << "blocks of " << block;
     }
 }
+
+// The route steps the bank's counters as the full render steps them (the position update's
+// period counter, the samples since the cycle began, the cycle's length and whether a cycle
+// begins): after every call, in calls shorter and longer than the update period 10 N - 9 and
+// with a period of one sample, they are those of banks that take the full render at every call.
+TEST (SteadyBankRoute, StepsTheBanksCountersAsTheFullRenderDoes)
+{
+    struct Counters
+    {
+        int modCounter, sinceCycle, cycleLength;
+        bool atCycleStart;
+        bool operator== (const Counters& o) const
+        {
+            return modCounter == o.modCounter && sinceCycle == o.sinceCycle && cycleLength == o.cycleLength && atCycleStart == o.atCycleStart;
+        }
+    };
+    auto countersOf = [] (int unison, int block, bool route, uint64_t& taken) {
+        auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
+        VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
+        p->setParameterText ("m_iNumOscs_OscA", juce::String (unison), false);
+        HeldChordChange::forEachVoice (*p, [route] (CQUOXSingleNote& v) { v.oscillators[0].takesSteadyRoute = route; });
+        std::vector<VoiceRenderHarness::Event> events;
+        for (int note : VoiceScenarios::eightNotes())
+            events.push_back (VoiceRenderHarness::on (0, note));
+        std::vector<Counters> seen;
+        VoiceRenderHarness::render (*p, events, 2400, block, [&] (int) {
+            HeldChordChange::forEachVoice (*p, [&seen] (CQUOXSingleNote& v) {
+                if (v.isVoiceActive())
+                    seen.push_back ({ v.bankModCounter[0], v.bankSamplesSinceCycle[0], v.bankCycleLength[0], v.bankSegmentAtCycleStart[0] });
+            });
+        });
+        taken = 0;
+        HeldChordChange::forEachVoice (*p, [&taken] (CQUOXSingleNote& v) { taken += v.oscillators[0].steadyRoutesTaken; });
+        return seen;
+    };
+    for (int unison : { 1, 3, 7 })
+        for (int block : { 1, 17, 64 })
+        {
+            uint64_t routesTaken = 0, fullTaken = 0;
+            const auto routed = countersOf (unison, block, true, routesTaken);
+            const auto full = countersOf (unison, block, false, fullTaken);
+            EXPECT_GT (routesTaken, 0u) << unison << " slots, blocks of " << block;
+            EXPECT_EQ (fullTaken, 0u);
+            ASSERT_EQ (routed.size(), full.size());
+            EXPECT_TRUE (routed == full) << unison << " slots, blocks of " << block;
+        }
+}
+
+// The route reads the bank's inputs from a record gathered once for every voice of a sub-block.
+// A change between two calls whose second call is split by events (a note that starts a voice, a
+// pedal, the wheel) must reach the voices of each sub-block as it reaches banks that read their
+// inputs themselves, the new voice and a table taken over by a voice mid-call included.
+namespace
+{
+constexpr int kMidCall = kChangeAt + 5; // inside the call of the change for blocks of 17 and 64
+
+Events noteMidCall() { return { { kMidCall, juce::MidiMessage::noteOn (1, 74, (juce::uint8) 90) } }; }
+Events pedalAndWheelMidCall()
+{
+    return { { kMidCall, juce::MidiMessage::controllerEvent (1, 64, 127) }, { kMidCall + 3, juce::MidiMessage::pitchWheel (1, 9000) } };
+}
+
+const BankChange midCallChanges[] = {
+    { "PositionWithANoteMidCall", eightPositionTable, [] (Processor& p) { p.setParameterText ("m_fOscWTPos_OscA", "100", false); },
+      noteMidCall, true },
+    { "MorphWithAPedalMidCall", nothing, [] (Processor& p) { paramsOf (p).m_fOscMorph_OscA->store (20.0f); }, pedalAndWheelMidCall,
+      true },
+    { "InvertWithANoteMidCall", nothing, [] (Processor& p) { paramsOf (p).m_bOscInverterOnOff_OscA->store (1.0f); }, noteMidCall, true },
+    { "TransformOnWithANoteMidCall", nothing, [] (Processor& p) { paramsOf (p).m_uWTFX_OscA->store (2.0f); }, noteMidCall, false },
+    { "PhaseRoutedWithANoteMidCall", nothing, [] (Processor& p) { VoiceScenarios::route (p, 1, "LFO1", "OscAPhase", "40"); }, noteMidCall,
+      false },
+    { "TableHandedInWithANoteMidCall", nothing, [] (Processor& p) { VoiceRenderHarness::editBankToSine (p, 0, 3); }, noteMidCall, true },
+    { "SampleRateWithANoteMidCall", nothing, [] (Processor& p) { HeldChordChange::preparedAgain (p, 96000.0, 512); },
+      [] {
+          auto events = chordAtChange();
+          events.push_back ({ kMidCall, juce::MidiMessage::noteOn (1, 74, (juce::uint8) 90) });
+          return events;
+      },
+      true },
+};
+
+std::vector<Case> midCallCases()
+{
+    std::vector<Case> cases;
+    for (const auto& c : midCallChanges)
+        for (int block : { 1, 17, 64 })
+            cases.push_back ({ &c, block });
+    return cases;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (SplitCalls, SteadyBankRouteBetweenCalls, ::testing::ValuesIn (midCallCases()), HeldChordChange::caseName<BankChange>);

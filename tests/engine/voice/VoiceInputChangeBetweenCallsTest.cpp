@@ -341,7 +341,7 @@ TEST (VoiceInputChangeBetweenCallsTable, VoicesTakenWhileTheySoundKeepTheirRecor
 // it must still reach every held voice, and the bank's change must end.
 TEST (VoiceInputChangeBetweenCallsTable, ABankLeftOffTakesItsEditedTableInEveryHeldVoice)
 {
-    for (int block : { 1, 17 })
+    for (int block : { 1, 17, 64 })
     {
         auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
         VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);

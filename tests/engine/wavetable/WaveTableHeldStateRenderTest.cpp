@@ -228,6 +228,9 @@ TEST_P (WaveTableHeldFewRender, IsThePhaseHoldAndThePositionsRenderInTurn)
     double phasesBefore[CQUOXOscillator::kNumSlots];
     std::memcpy (phasesBefore, few.phase, sizeof (phasesBefore));
     const int hintBefore = fewTable->lastTableIndex[0].load();
+    // Slot 0's increment just past the range: no pass may write it.
+    float* pastTheRange = few.incrementBufferData[0] + c.startSample + c.numSamples;
+    *pastTheRange = -7.0f;
 
     auto* fewPosition = fewTable->heldStatePosition (few, c.unison, fewOut, c.startSample, c.numSamples, voice);
     auto* stepsPosition = stepsTable->heldStatePosition (steps, c.unison, stepsOut, c.startSample, c.numSamples, voice);
@@ -256,9 +259,61 @@ TEST_P (WaveTableHeldFewRender, IsThePhaseHoldAndThePositionsRenderInTurn)
                             sizeof (float) * (size_t) c.numSamples),
                0);
     EXPECT_EQ (fewTable->lastTableIndex[0].load(), stepsTable->lastTableIndex[0].load());
+    EXPECT_EQ (*pastTheRange, -7.0f) << "the increments past the samples rendered";
     EXPECT_EQ (fewChanged, stepsChanged);
     EXPECT_FALSE (few.heldPhases.active);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, WaveTableHeldFewRender, ::testing::ValuesIn (fewCases),
                           [] (const testing::TestParamInfo<FewCase>& param) { return std::string (param.param.name); });
+
+// The one call for both steps: the position heldStatePosition finds and, on it, renderHeldFew's
+// pass, with the same samples, phases, increments and hint; where no position holds or the pass
+// declines, nothing written (the caller then holds the phases and renders).
+TEST_P (WaveTableHeldFewRender, InOneCallIsTheHeldPositionAndTheFewSamplePass)
+{
+    const auto& c = GetParam();
+    CQUOXOscillator fused, steps;
+    const auto fusedSettings = oscillatorWithPhases (fused);
+    const auto stepsSettings = oscillatorWithPhases (steps);
+    auto fusedTable = tableFor (fusedSettings.get(), fused, c);
+    auto stepsTable = tableFor (stepsSettings.get(), steps, c);
+    auto fusedOut = filledTarget(), stepsOut = filledTarget();
+
+    auto* stepsPosition = stepsTable->heldStatePosition (steps, c.unison, stepsOut, c.startSample, c.numSamples, voice);
+    ASSERT_TRUE (stepsPosition != nullptr);
+    const bool stepsTaken = stepsTable->renderHeldFew (*stepsPosition, steps, c.unison, stepsOut, c.startSample, c.numSamples, c.invert, voice);
+    bool rendered = ! stepsTaken;
+    auto* fusedPosition = fusedTable->renderHeldStateFew (fused, c.unison, fusedOut, c.startSample, c.numSamples, c.invert, voice, rendered);
+    ASSERT_TRUE (fusedPosition != nullptr);
+    EXPECT_EQ (fusedPosition - fusedTable->positions.data(), stepsPosition - stepsTable->positions.data());
+    EXPECT_EQ (rendered, stepsTaken);
+    EXPECT_TRUE (sameSamples (fusedOut, stepsOut));
+    EXPECT_EQ (std::memcmp (fused.phase, steps.phase, sizeof (fused.phase)), 0);
+    EXPECT_EQ (std::memcmp (fused.incrementBufferData[0] + c.startSample, steps.incrementBufferData[0] + c.startSample,
+                            sizeof (float) * (size_t) c.numSamples),
+               0);
+    EXPECT_EQ (fusedTable->lastTableIndex[0].load(), stepsTable->lastTableIndex[0].load());
+    EXPECT_EQ (fused.heldPhases.active, steps.heldPhases.active);
+    EXPECT_EQ (fused.heldPhases.written, steps.heldPhases.written);
+}
+
+TEST_P (WaveTableHeldStateRender, InOneCallWithTheFewSamplePassFindsTheSamePosition)
+{
+    const auto& c = GetParam();
+    auto table = tableFor (c);
+    auto out = filledTarget();
+    const auto before = filledTarget();
+    const int hintBefore = table->lastTableIndex[0].load();
+    auto* held = table->heldStatePosition (osc, c.unison, out, c.startSample, c.numSamples, voice);
+    bool rendered = true;
+    auto* position = table->renderHeldStateFew (osc, c.unison, out, c.startSample, c.numSamples, c.invert, voice, rendered);
+    EXPECT_EQ (position, held);
+    EXPECT_EQ (position != nullptr, c.taken);
+    if (position == nullptr || ! rendered)
+    {
+        EXPECT_FALSE (rendered);
+        EXPECT_TRUE (sameSamples (out, before));
+        EXPECT_EQ (table->lastTableIndex[0].load(), hintBefore);
+    }
+}
