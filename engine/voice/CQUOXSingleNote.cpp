@@ -448,13 +448,6 @@ void routedShapeAndSumBankOfForm (float* left, float* right, float* sumLeft, flo
             left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
 }
 
-float asFloat (uint32_t bits) noexcept
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
-}
-
 } // namespace
 
 CQUOXParamState& CQUOXSingleNote::params() const

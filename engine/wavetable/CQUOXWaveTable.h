@@ -242,6 +242,12 @@ public:
     float* workArrayData[kNumWorkArrays] {};
 
 private:
+    // The morph a voice's state takes: the editor's selection when the bank follows it (one
+    // position, or the selected range read at morph), else morph itself.
+    float followedMorph (float morph, int n, bool followSelection) const noexcept;
+    // A voice's state moved on: the last end becomes the start and the given values the end.
+    void moveVoiceStateTo (int voice, float morph, float transformValue, int transformType) noexcept;
+
     // Transform cache (under tableLock; audio thread safe: entries are reused, never made or freed).
     // An entry of the position, emptied and with whole storage, to archive a copy into: a free one,
     // else a new one with spare storage, else storage taken from the table's least recently used

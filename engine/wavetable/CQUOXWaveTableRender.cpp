@@ -213,6 +213,25 @@ int CQUOXWaveTable::getRenderCapacity() const noexcept
     return m_renderCapacity.load (std::memory_order_acquire);
 }
 
+inline float CQUOXWaveTable::followedMorph (float morph, int n, bool followSelection) const noexcept
+{
+    if (! followSelection)
+        return morph;
+    const float p = multiSelect.load() ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * morph
+                                       : (float) selectedWTPos.load();
+    return n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
+}
+
+inline void CQUOXWaveTable::moveVoiceStateTo (int voice, float morph, float transformValue, int transformType) noexcept
+{
+    morphStart[voice] = morphEnd[voice];
+    transformValueStart[voice] = transformValueEnd[voice];
+    transformTypeStart[voice] = transformTypeEnd[voice];
+    morphEnd[voice] = morph;
+    transformValueEnd[voice] = transformValue;
+    transformTypeEnd[voice] = transformType;
+}
+
 bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transformValue, int transformType, bool updateState,
                                          bool followSelection) const
 {
@@ -225,14 +244,7 @@ bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transform
         return true;
     // The morph the render would store, worked out as renderForVoice does.
     const int n = std::min (numPositions.load(), (int) positions.size());
-    float m = QUOXWavetableKernels::isFinite (morph) ? std::clamp (morph, 0.0f, 1.0f) : 0.0f;
-    if (followSelection)
-    {
-        const float p = multiSelect.load()
-                            ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * m
-                            : (float) selectedWTPos.load();
-        m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
-    }
+    const float m = followedMorph (QUOXWavetableKernels::isFinite (morph) ? std::clamp (morph, 0.0f, 1.0f) : 0.0f, n, followSelection);
     const float tv = QUOXWavetableKernels::isFinite (transformValue) ? transformValue : 0.0f;
     return m == morphEnd[voice] && tv == transformValueEnd[voice] && transformType == transformTypeEnd[voice];
 }
@@ -550,20 +562,7 @@ bool CQUOXWaveTable::moveVoiceStateOn (int voice, int numOscillators, const juce
     morph = std::clamp (morph, 0.0f, 1.0f);
     if (! QUOXWavetableKernels::isFinite (transformValue))
         transformValue = 0.0f;
-    float m = morph;
-    if (followSelection)
-    {
-        const float p = multiSelect.load()
-                            ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * morph
-                            : (float) selectedWTPos.load();
-        m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
-    }
-    morphStart[voice] = morphEnd[voice];
-    transformValueStart[voice] = transformValueEnd[voice];
-    transformTypeStart[voice] = transformTypeEnd[voice];
-    morphEnd[voice] = m;
-    transformValueEnd[voice] = transformValue;
-    transformTypeEnd[voice] = transformType;
+    moveVoiceStateTo (voice, followedMorph (morph, n, followSelection), transformValue, transformType);
     return true;
 }
 
@@ -604,29 +603,14 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
     }
     else if (updateState || jumpToNewState)
     {
-        float m = morph;
-        if (followSelection)
-        {
-            const float p = multiSelect.load()
-                                ? (float) multiSelectBegin.load() + (float) (multiSelectEnd.load() - multiSelectBegin.load()) * morph
-                                : (float) selectedWTPos.load();
-            m = n < 2 ? 0.0f : std::clamp (p / (float) (n - 1), 0.0f, 1.0f);
-        }
+        const float m = followedMorph (morph, n, followSelection);
         if (jumpToNewState)
         {
-            morphStart[voice] = m;
-            transformValueStart[voice] = transformValue;
-            transformTypeStart[voice] = transformType;
+            morphEnd[voice] = m;
+            transformValueEnd[voice] = transformValue;
+            transformTypeEnd[voice] = transformType;
         }
-        else
-        {
-            morphStart[voice] = morphEnd[voice];
-            transformValueStart[voice] = transformValueEnd[voice];
-            transformTypeStart[voice] = transformTypeEnd[voice];
-        }
-        morphEnd[voice] = m;
-        transformValueEnd[voice] = transformValue;
-        transformTypeEnd[voice] = transformType;
+        moveVoiceStateTo (voice, m, transformValue, transformType);
     }
     if (stateOnly)
         return true;
