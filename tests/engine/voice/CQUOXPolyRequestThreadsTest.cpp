@@ -39,25 +39,13 @@ TEST (CQUOXPolyRequestThreads, EveryRequestFromAnotherThreadReachesALaterBlock)
     std::atomic<int64_t> blocks { 0 };
     std::atomic<bool> stop { false };
 
+    // The held note keeps the engine out of its silent skip, which leaves requests for later.
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        const int sizes[] = { 1, 17, 64 };
-        for (int i = 0; ! stop.load (std::memory_order_acquire); ++i)
-        {
-            const int n = sizes[i % 3];
-            buffer.setSize (2, n, false, false, true);
-            buffer.clear();
-            // A held note keeps the engine out of its silent skip, which leaves requests for later.
-            midi.clear();
-            if (i == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            p->engine.processAudioBuffer (buffer, midi, false, false, 0.0, 0.0, 0.0, 0.0, 120.0);
+        runHeldNoteBlocks (*p, stop, blocks, [&] {
             for (int k = 0; k < 4; ++k)
                 targetsSeen[k].store (poly.customModulatorRamps[k].target, std::memory_order_release);
             lfoFrequencySeen.store (poly.globalLFOs[1].noteFrequency, std::memory_order_release);
-            blocks.fetch_add (1, std::memory_order_release);
-        }
+        });
     });
 
     // Waits until `seen` holds `wanted`; false when as many blocks as a lost request takes passed.

@@ -154,22 +154,7 @@ TEST (CQUOXXperienceBankHandOver, TablesHandedInFromOtherThreadsWhileBlocksRunAr
     std::atomic<int64_t> blocks { 0 };
     std::atomic<bool> stop { false };
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        const int sizes[] = { 1, 17, 64 };
-        for (int i = 0; ! stop.load (std::memory_order_acquire); ++i)
-        {
-            const int n = sizes[i % 3];
-            buffer.setSize (2, n, false, false, true);
-            buffer.clear();
-            midi.clear();
-            if (i == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            p->engine.processAudioBuffer (buffer, midi, false, false, 0.0, 0.0, 0.0, 0.0, 120.0);
-            blocks.fetch_add (1, std::memory_order_release);
-        }
-    });
+    std::thread audio ([&] { runHeldNoteBlocks (*p, stop, blocks, [] {}); });
 
     std::atomic<int> lost { 0 };
     std::vector<std::thread> writers;

@@ -2,6 +2,7 @@
 
 #include "processor/QUOXAudioProcessor.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -88,6 +89,28 @@ inline std::shared_ptr<CQUOXWaveTable> editBankToSine (QUOXAudioProcessor& p, in
     table->setNaiveTable (0, cycle, true, 0);
     b.handInEditedWaveTable (table);
     return table;
+}
+
+// The audio thread of a stress test: blocks of 1, 17 and 64 samples in turn until stop is set,
+// a note held from the first (it keeps the engine out of its silent skip), afterBlock () called
+// after each block, then blocks moved on for the other threads to wait by.
+template <typename AfterBlock>
+void runHeldNoteBlocks (QUOXAudioProcessor& p, const std::atomic<bool>& stop, std::atomic<int64_t>& blocks, AfterBlock afterBlock)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const int sizes[] = { 1, 17, 64 };
+    for (int i = 0; ! stop.load (std::memory_order_acquire); ++i)
+    {
+        buffer.setSize (2, sizes[i % 3], false, false, true);
+        buffer.clear();
+        midi.clear();
+        if (i == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        p.engine.processAudioBuffer (buffer, midi, false, false, 0.0, 0.0, 0.0, 0.0, 120.0);
+        afterBlock();
+        blocks.fetch_add (1, std::memory_order_release);
+    }
 }
 
 inline Event on (int sample, int note, int channel = 1, int velocity = 100)
