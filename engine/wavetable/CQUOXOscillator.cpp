@@ -924,42 +924,69 @@ void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
     float v = 0.0f;
     // The condition under which rampLevelAfter holds a full level at 1.
     const bool fullStaysFull = ramp == 0.0f || (! (ramp < 0.0f) && sampleRate >= 0);
-    for (; i < n && ! (level == 1.0f && fullStaysFull); ++i)
+    // rampLevelAfter's step, worked out once: the ramp, the rate and the tempo (which only the
+    // audio thread writes, between runs) stand through the run, so each sample's step is the same
+    // float. Each sample then takes rampLevelAfter's own choice and add.
+    float stepUp = 1.0f;
+    if (i < n && ! (level == 1.0f && fullStaysFull) && ramp != 0.0f)
     {
-        level = rampLevelAfter (level, ramp);
-        v = level * out[i];
-        if (invert)
-            v = -v;
-        if (unipolar)
-            v = v * 0.5f + 0.5f;
-        if (! QUOXWavetableKernels::isFinite (v))
-            v = 0.0f;
-        out[i] = v;
+        const double tempo = settings->m_dBpm.load (std::memory_order_relaxed);
+        const float beat = tempo < 3.0 ? 0.5f : (float) (60.0 / tempo);
+        const float step = 1.0f / (ramp * beat * (float) sampleRate);
+        stepUp = QUOXWavetableKernels::isFinite (step) ? step : 1.0f;
     }
-    if (i < n)
-    {
-        // At the full level every step gives 1 again, and 1 x shape is the shape itself.
-        level = 1.0f;
-        const QUOXSimd sign (invert ? -1.0f : 1.0f), half (0.5f), zero (0.0f);
-        int j = i;
-        for (; j + QUOXSimd::kLanes <= n; j += QUOXSimd::kLanes)
+    // Level, sign and range of out[from .. to), four at a time: levels[j - from] is sample j's
+    // level, or every level is 1 where levels is null (1 x shape is the shape itself). A sign of -1
+    // negates as v = -v does; the lanes that are not finite (x - x is not 0) become 0.
+    const QUOXSimd sign (invert ? -1.0f : 1.0f), half (0.5f), zero (0.0f);
+    auto finishStretch = [&] (int from, int to, const float* levels) {
+        int j = from;
+        for (; j + QUOXSimd::kLanes <= to; j += QUOXSimd::kLanes)
         {
-            QUOXSimd x = QUOXSimd::loadUnaligned (out + j) * sign;
+            QUOXSimd x = QUOXSimd::loadUnaligned (out + j);
+            if (levels != nullptr)
+                x = QUOXSimd::loadUnaligned (levels + (j - from)) * x;
+            x = x * sign;
             if (unipolar)
                 x = x * half + half;
             QUOXSimd::select (QUOXSimd::equal (x - x, zero), x, zero).storeUnaligned (out + j);
         }
-        for (; j < n; ++j)
+        for (; j < to; ++j)
         {
-            v = out[j];
+            v = levels != nullptr ? levels[j - from] * out[j] : out[j];
             if (invert)
                 v = -v;
             if (unipolar)
                 v = v * 0.5f + 0.5f;
             out[j] = QUOXWavetableKernels::isFinite (v) ? v : 0.0f;
         }
-        v = out[n - 1];
+    };
+    const int first = i;
+    // The fade's levels a stretch at a time: each waits on the one before, the rest of each sample
+    // does not.
+    constexpr int kLevelStretch = 64;
+    while (i < n && ! (level == 1.0f && fullStaysFull))
+    {
+        float levels[kLevelStretch];
+        const int limit = std::min (n, i + kLevelStretch);
+        int j = i;
+        for (; j < limit && ! (level == 1.0f && fullStaysFull); ++j)
+        {
+            // The loop's condition has left out the full level that stays full.
+            level = ramp == 0.0f ? 1.0f : std::min (1.0f, stepUp + level);
+            levels[j - i] = level;
+        }
+        finishStretch (i, j, levels);
+        i = j;
     }
+    if (i < n)
+    {
+        // At the full level every step gives 1 again.
+        level = 1.0f;
+        finishStretch (i, n, nullptr);
+    }
+    if (first < n)
+        v = out[n - 1];
     phase[0] = ph;
     rampLevel = level;
     lastValue = v;
