@@ -17,6 +17,19 @@ float sineOfOne (float v) noexcept
     return Turns ? QUOXSine::ofTurns (v) : QUOXSine::of (v);
 }
 
+// out[j] = the one-value form of in[j] for j = from .. to - 1; finite is cleared where one of them
+// is not finite. Only these can give a value that is not: the lanes' path takes arguments within
+// the reduced range alone, whose sines are finite.
+template <bool Turns>
+void oneByOne (const float* in, float* out, int from, int to, bool& finite) noexcept
+{
+    for (int j = from; j < to; ++j)
+    {
+        out[j] = sineOfOne<Turns> (in[j]);
+        finite = finite && std::isfinite (out[j]);
+    }
+}
+
 // The angle in double precision: the float itself, or the angle of a phase in turns rounded to a
 // float first, as ofTurns rounds it.
 template <bool Turns>
@@ -31,7 +44,7 @@ QUOXSimdPair angleOf (QUOXSimdPair v) noexcept
 // kVectors x 4 lanes at a time over the first n rounded down to a multiple of that; returns how
 // many were done.
 template <bool Turns, int kVectors>
-int fourLaneGroups (const float* in, float* out, int n) noexcept
+int fourLaneGroups (const float* in, float* out, int n, bool& finite) noexcept
 {
     constexpr int kPairs = 2 * kVectors, kWidth = QUOXSimd::kLanes * kVectors;
     constexpr auto kCount = (size_t) kPairs;
@@ -54,8 +67,7 @@ int fourLaneGroups (const float* in, float* out, int n) noexcept
         }
         if (! reducible)
         {
-            for (int j = i; j < i + kWidth; ++j)
-                out[j] = sineOfOne<Turns> (in[j]);
+            oneByOne<Turns> (in, out, i, i + kWidth, finite);
             continue;
         }
         QUOXSine::sinesOfMagnitudes<QUOXSimdPair, kPairs> (magnitude, shifted, s);
@@ -69,13 +81,14 @@ int fourLaneGroups (const float* in, float* out, int n) noexcept
 }
 
 template <bool Turns>
-void fourLanes (const float* in, float* out, int n) noexcept
+bool fourLanes (const float* in, float* out, int n) noexcept
 {
     // Groups of several vectors first, whose steps overlap, then single vectors, then one by one.
-    int i = fourLaneGroups<Turns, 4> (in, out, n);
-    i += fourLaneGroups<Turns, 1> (in + i, out + i, n - i);
-    for (; i < n; ++i)
-        out[i] = sineOfOne<Turns> (in[i]);
+    bool finite = true;
+    int i = fourLaneGroups<Turns, 4> (in, out, n, finite);
+    i += fourLaneGroups<Turns, 1> (in + i, out + i, n - i, finite);
+    oneByOne<Turns> (in, out, i, n, finite);
+    return finite;
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -134,7 +147,7 @@ __attribute__ ((target ("avx2"))) inline __m256d angleOfFour (const float* in) n
 // kVectors x 4 lanes at a time over the first n rounded down to a multiple of that; returns how
 // many were done.
 template <bool Turns, int kVectors>
-__attribute__ ((target ("avx2"))) int wideGroups (const float* in, float* out, int n) noexcept
+__attribute__ ((target ("avx2"))) int wideGroups (const float* in, float* out, int n, bool& finite) noexcept
 {
     constexpr int kWidth = 4 * kVectors;
     constexpr auto kCount = (size_t) kVectors;
@@ -151,8 +164,7 @@ __attribute__ ((target ("avx2"))) int wideGroups (const float* in, float* out, i
         }
         if (_mm256_movemask_pd (reducible) != 0xF)
         {
-            for (int j = i; j < i + kWidth; ++j)
-                out[j] = sineOfOne<Turns> (in[j]);
+            oneByOne<Turns> (in, out, i, i + kWidth, finite);
             continue;
         }
         sinesOfFours<kVectors> (x, s);
@@ -165,41 +177,42 @@ __attribute__ ((target ("avx2"))) int wideGroups (const float* in, float* out, i
 // Groups of eight vectors (32 lanes), whose steps overlap, then single vectors of four; returns how
 // many were done.
 template <bool Turns>
-__attribute__ ((target ("avx2"))) int wideLanes (const float* in, float* out, int n) noexcept
+__attribute__ ((target ("avx2"))) int wideLanes (const float* in, float* out, int n, bool& finite) noexcept
 {
-    const int done = wideGroups<Turns, 8> (in, out, n);
-    return done + wideGroups<Turns, 1> (in + done, out + done, n - done);
+    const int done = wideGroups<Turns, 8> (in, out, n, finite);
+    return done + wideGroups<Turns, 1> (in + done, out + done, n - done, finite);
 }
 #endif
 
 template <bool Turns>
-void sinesOf (const float* in, float* out, int n) noexcept
+bool sinesOf (const float* in, float* out, int n) noexcept
 {
     int done = 0;
+    bool finite = true;
 #if defined(__GNUC__) && defined(__x86_64__)
     if (quoxcpu::runsAvx2())
-        done = wideLanes<Turns> (in, out, n);
+        done = wideLanes<Turns> (in, out, n, finite);
 #endif
-    fourLanes<Turns> (in + done, out + done, n - done);
+    return fourLanes<Turns> (in + done, out + done, n - done) && finite;
 }
 } // namespace
 
-void QUOXSine::ofMany (const float* x, float* out, int n) noexcept
+bool QUOXSine::ofMany (const float* x, float* out, int n) noexcept
 {
-    sinesOf<false> (x, out, n);
+    return sinesOf<false> (x, out, n);
 }
 
-void QUOXSine::ofTurnsMany (const float* p, float* out, int n) noexcept
+bool QUOXSine::ofTurnsMany (const float* p, float* out, int n) noexcept
 {
-    sinesOf<true> (p, out, n);
+    return sinesOf<true> (p, out, n);
 }
 
-void QUOXSine::ofManyFourLanes (const float* x, float* out, int n) noexcept
+bool QUOXSine::ofManyFourLanes (const float* x, float* out, int n) noexcept
 {
-    fourLanes<false> (x, out, n);
+    return fourLanes<false> (x, out, n);
 }
 
-void QUOXSine::ofTurnsManyFourLanes (const float* p, float* out, int n) noexcept
+bool QUOXSine::ofTurnsManyFourLanes (const float* p, float* out, int n) noexcept
 {
-    fourLanes<true> (p, out, n);
+    return fourLanes<true> (p, out, n);
 }

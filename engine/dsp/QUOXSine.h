@@ -40,13 +40,15 @@ public:
     static float ofTurns (float p) noexcept { return of ((float) (kTwoPi * (double) p)); }
 
     // out[i] = of (x[i]) and out[i] = ofTurns (p[i]) for i = 0 .. n - 1, in vectors of four doubles
-    // where the processor has AVX2, else of two. out may be the input itself.
-    static void ofMany (const float* x, float* out, int n) noexcept;
-    static void ofTurnsMany (const float* p, float* out, int n) noexcept;
+    // where the processor has AVX2, else of two. out may be the input itself. True when every value
+    // written is finite (as it is wherever no argument is infinite or NaN), so that a caller which
+    // only clears values that are not finite can leave the run as it is.
+    static bool ofMany (const float* x, float* out, int n) noexcept;
+    static bool ofTurnsMany (const float* p, float* out, int n) noexcept;
 
     // The same on the SSE2 path alone, whatever the processor runs: to compare the paths.
-    static void ofManyFourLanes (const float* x, float* out, int n) noexcept;
-    static void ofTurnsManyFourLanes (const float* p, float* out, int n) noexcept;
+    static bool ofManyFourLanes (const float* x, float* out, int n) noexcept;
+    static bool ofTurnsManyFourLanes (const float* p, float* out, int n) noexcept;
 
     // The steps every form shares, for magnitudes m[q] up to kReducedBound: s[q] = sin m[q] with the
     // sign of the half-turn count k = round (m / pi) still to apply, and shifted[q] = m / pi +

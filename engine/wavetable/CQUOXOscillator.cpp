@@ -907,9 +907,11 @@ void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* c
 
 void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
 {
+    // Whether every shaped value is finite already: the sine's run tells.
+    bool shapesFinite = false;
     switch (wave)
     {
-        case kWaveSine: lfoWaveShapeRun<kWaveSine> (out + i, n - i); break;
+        case kWaveSine: shapesFinite = QUOXSine::ofTurnsMany (out + i, out + i, n - i); break;
         case kWaveSaw: lfoWaveShapeRun<kWaveSaw> (out + i, n - i); break;
         case kWaveTriangle: lfoWaveShapeRun<kWaveTriangle> (out + i, n - i); break;
         case kWavePulse: lfoWaveShapeRun<kWavePulse> (out + i, n - i); break;
@@ -981,9 +983,11 @@ void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
     }
     if (i < n)
     {
-        // At the full level every step gives 1 again.
+        // At the full level every step gives 1 again. Then, bipolar and not inverted, the pass
+        // would only clear values that are not finite: x 1 gives every finite float back.
         level = 1.0f;
-        finishStretch (i, n, nullptr);
+        if (! (shapesFinite && ! invert && ! unipolar))
+            finishStretch (i, n, nullptr);
     }
     if (first < n)
         v = out[n - 1];

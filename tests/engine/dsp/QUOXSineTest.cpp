@@ -182,3 +182,45 @@ TEST (QUOXSine, DenseSweepsAgreeAcrossFormsAndFollowTheLibrary)
         EXPECT_LE (worstOfStep, 0.5 + 1.0e-6) << (turns ? "phases" : "arguments") << ", at " << worstAt;
     }
 }
+
+// A run tells whether every value it wrote is finite: a caller that would only clear the others
+// leaves the run as it is on that word. One odd argument at every place of a run (each lane of the
+// wide groups, the single vectors and the one-by-one end), on both paths and for both forms.
+TEST (QUOXSine, ARunSaysWhetherEveryValueIsFinite)
+{
+    struct Case
+    {
+        const char* name;
+        float odd;
+        bool finite;
+    };
+    const Case cases[] = {
+        { "every argument within the reduced range", 0.3f, true },
+        { "a finite argument beyond the reduced range", 3.0e7f, true },
+        { "an infinite argument", kInf, false },
+        { "a negative infinite argument", -kInf, false },
+        { "an argument that is not a number", std::nanf (""), false },
+    };
+    constexpr int kLength = 45; // a group of 32, two vectors of four and five one by one
+    for (const auto& c : cases)
+        for (int at = 0; at < kLength; ++at)
+            for (bool turns : { true, false })
+            {
+                std::vector<float> in ((size_t) kLength), out ((size_t) kLength);
+                for (int i = 0; i < kLength; ++i)
+                    in[(size_t) i] = 0.0213f * (float) i;
+                in[(size_t) at] = c.odd;
+                const bool dispatched = turns ? QUOXSine::ofTurnsMany (in.data(), out.data(), kLength)
+                                              : QUOXSine::ofMany (in.data(), out.data(), kLength);
+                const bool fourLanes = turns ? QUOXSine::ofTurnsManyFourLanes (in.data(), out.data(), kLength)
+                                             : QUOXSine::ofManyFourLanes (in.data(), out.data(), kLength);
+                bool allFinite = true;
+                for (float v : out)
+                    allFinite = allFinite && std::isfinite (v);
+                ASSERT_EQ (allFinite, c.finite) << c.name << " at " << at;
+                ASSERT_EQ (dispatched, c.finite) << c.name << " at " << at << (turns ? ", in turns" : "");
+                ASSERT_EQ (fourLanes, c.finite) << c.name << " at " << at << (turns ? ", in turns" : "");
+            }
+    // An empty run writes nothing that is not finite.
+    EXPECT_TRUE (QUOXSine::ofTurnsMany (nullptr, nullptr, 0));
+}

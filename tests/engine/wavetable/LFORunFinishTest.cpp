@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-// An LFO's run works out the fade-in's step once and takes it at every sample of the run: each
-// sample must still be what a call per sample gives, whatever the ramp, the tempo and the level the
-// fade starts from, and the fade's level must end where the single calls leave it.
+// An LFO's run finishes its shapes (the fade-in's level, the sign and the range) in passes of its
+// own: the fade's step worked out once for the run, and no pass at all where it would change
+// nothing. Each sample must still be what a call per sample gives, and the state must end where
+// the single calls leave it.
 namespace
 {
 constexpr int kRate = 48000;
@@ -22,7 +23,7 @@ bool sameBits (float a, float b)
     return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
-TEST (LFORampRun, EachSampleOfARampedRunIsTheSingleCallsSample)
+TEST (LFORunFinish, EachSampleOfARampedRunIsTheSingleCallsSample)
 {
     struct Case
     {
@@ -91,7 +92,7 @@ TEST (LFORampRun, EachSampleOfARampedRunIsTheSingleCallsSample)
 
 // The tempo is the host's, written before each block: a run after a tempo change takes the new
 // step from its first sample, as the single calls do.
-TEST (LFORampRun, ARunAfterATempoChangeTakesTheNewStep)
+TEST (LFORunFinish, ARunAfterATempoChangeTakesTheNewStep)
 {
     auto processor = std::make_unique<QUOXAudioProcessor>();
     auto* settings = &processor->engine.m_settingsObject;
@@ -123,5 +124,62 @@ TEST (LFORampRun, ARunAfterATempoChangeTakesTheNewStep)
         ASSERT_TRUE (sameBits (batched.rampLevel, single.rampLevel)) << bpm << " BPM";
         ASSERT_LT (batched.rampLevel, 1.0f) << "the fade must still be running to show the step";
     }
+}
+
+// The full-level pass of a bipolar sine that is not inverted is left out only while every sine of
+// the run is finite: a phase an owner set to infinity or NaN gives a sine that is not, and that
+// sample must still come out as 0. The same phases under the other finishes for comparison.
+TEST (LFORunFinish, ASineThatIsNotFiniteIsStillCleared)
+{
+    struct Case
+    {
+        const char* name;
+        double phase;
+        bool invert, unipolar;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { "an infinite phase", inf, false, false },
+        { "a phase that is not a number", nan, false, false },
+        { "a phase far beyond a cycle", 3.0e9, false, false },
+        { "an infinite phase, inverted", -inf, true, false },
+        { "a phase that is not a number, unipolar", nan, false, true },
+        { "a plain phase", 0.37, false, false },
+    };
+    auto processor = std::make_unique<QUOXAudioProcessor>();
+    auto* settings = &processor->engine.m_settingsObject;
+    settings->m_iSampleRate = kRate;
+    processor->m_paramState->m_fLFORamp_LFO1->store (0.0f);
+    for (const auto& c : cases)
+        for (const int n : { 1, 5, 40, 512 })
+        {
+            CQUOXOscillator single, batched;
+            for (auto* lfo : { &single, &batched })
+            {
+                lfo->init (settings);
+                lfo->updateParameters (kRate, CQUOXOscillator::kWaveSine, 1, 0.0f, 0, 0.0f);
+                lfo->isLFO = true;
+                lfo->lfoNumber = 0;
+                lfo->noteFrequency = 5.0f;
+                lfo->updatePhaseIncrement (0);
+                lfo->active = true;
+                lfo->rampLevel = 1.0f;
+                lfo->invertOutput = c.invert;
+                lfo->bipolar = c.unipolar ? 0 : 1;
+                lfo->phase[0] = c.phase;
+            }
+            std::vector<float> expected ((size_t) n), got ((size_t) n, -99.0f);
+            for (auto& x : expected)
+                single.getLFOValue (&x);
+            batched.getLFOValues (got.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (got[(size_t) i])) << c.name << ", " << n << " samples, sample " << i;
+                ASSERT_TRUE (sameBits (got[(size_t) i], expected[(size_t) i]))
+                    << c.name << ", " << n << " samples, sample " << i << ": " << got[(size_t) i] << " for " << expected[(size_t) i];
+            }
+            ASSERT_TRUE (sameBits (batched.lastValue.load(), single.lastValue.load())) << c.name;
+            ASSERT_EQ (batched.phase[0], single.phase[0]) << c.name;
+        }
 }
 } // namespace
