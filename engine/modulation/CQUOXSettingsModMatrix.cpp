@@ -522,40 +522,69 @@ void CQUOXSettings::beginVoiceEvaluations (int startSample, int numSamples)
             std::fill (std::begin (cache.shared), std::end (cache.shared), false);
             std::fill (std::begin (cache.slots), std::end (cache.slots), 0u);
             cache.withoutSlots = true;
+            cache.laidOut = 0;
         }
         m_voiceDestinationsWithoutSlots = (uint64_t { 1 } << VoiceEvaluationCache::kDestinations) - 1;
         return;
     }
     cache.withoutSlots = false;
-    std::fill (std::begin (cache.misses), std::end (cache.misses), 0);
     // The slots aimed at each voice destination, and those whose source is the same for every
     // voice with an amount that is not modulated itself. A slot aims at one destination at most,
     // so each slot's fields are read once instead of once for every modulated destination. The
     // sources are read for these slots alone: the display hand-over reads those of a destination's
-    // slots only.
-    uint32_t aimed[VoiceEvaluationCache::kDestinations] {};
+    // slots only. Only a modulated destination has slots here.
     uint32_t sharable = 0;
+    uint64_t withSlots = 0;
+    int aimedAt[kNumSlots];
+    uint32_t aimedSlots = 0;
     for (int i = 0; i < kNumSlots; ++i)
     {
         const int d = m_iSlotDestination[(size_t) i].load (std::memory_order_relaxed);
         if (d < 0 || d >= VoiceEvaluationCache::kDestinations || ! slotAimedAt (i, d))
             continue;
-        aimed[d] |= 1u << i;
+        aimedAt[i] = d;
+        aimedSlots |= 1u << i;
         cache.sources[i] = truncToInt (m_modMatrixSlots[(size_t) i].source->load (std::memory_order_relaxed));
         if (sourceSameForEveryVoice (cache.sources[i])
             && ! m_bDestinationModulated[(size_t) (kFirstSlotAmountDestination + i)].load (std::memory_order_relaxed))
             sharable |= 1u << i;
     }
-    uint64_t withoutSlots = 0;
-    for (int d = 0; d < VoiceEvaluationCache::kDestinations; ++d)
+    // The destinations laid out at the last call are cleared, and the new layout written over
+    // them: a call writes the few destinations that have slots instead of all forty. Every other
+    // entry stands at none and not shared, as the layout has them.
+    for (uint64_t left = cache.laidOut; left != 0; left &= left - 1)
     {
-        // Only a modulated destination has slots here.
-        const uint32_t slots = m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed) ? aimed[d] : 0u;
-        cache.shared[d] = slots != 0 && (slots & ~sharable) == 0;
-        cache.slots[d] = slots;
-        if (slots == 0)
-            withoutSlots |= uint64_t { 1 } << d;
+        const int d = __builtin_ctzll (left);
+        cache.shared[d] = false;
+        cache.slots[d] = 0u;
     }
+    // Each aimed-at destination's flag is read once, as the slots come to it.
+    uint64_t looked = 0, modulatedDestinations = 0;
+    for (uint32_t remaining = aimedSlots; remaining != 0; remaining &= remaining - 1)
+    {
+        const int i = lowestSlot (remaining);
+        const int d = aimedAt[i];
+        const uint64_t bit = uint64_t { 1 } << d;
+        if ((looked & bit) == 0)
+        {
+            looked |= bit;
+            if (m_bDestinationModulated[(size_t) d].load (std::memory_order_relaxed))
+                modulatedDestinations |= bit;
+        }
+        if ((modulatedDestinations & bit) == 0)
+            continue;
+        cache.slots[d] |= 1u << i;
+        withSlots |= uint64_t { 1 } << d;
+    }
+    for (uint64_t laid = withSlots; laid != 0; laid &= laid - 1)
+    {
+        const int d = __builtin_ctzll (laid);
+        cache.shared[d] = (cache.slots[d] & ~sharable) == 0;
+        // The misses are counted for shared destinations alone, each from 0 at every call.
+        cache.misses[d] = 0;
+    }
+    cache.laidOut = withSlots;
+    const uint64_t withoutSlots = ((uint64_t { 1 } << VoiceEvaluationCache::kDestinations) - 1) & ~withSlots;
     m_voiceDestinationsWithoutSlots = withoutSlots;
 }
 

@@ -20,6 +20,9 @@ struct VoiceEvaluationCache
     uint32_t slots[kDestinations] {}; // the matrix slots aimed at each destination, one bit each
     // shared and slots stand all false and 0, as they do while no voice destination is modulated.
     bool withoutSlots = true;
+    // The destinations whose entries of shared and slots the last layout wrote, one bit each; all
+    // the others stand at false and 0.
+    uint64_t laidOut = 0;
     int sources[kSlots] {}; // each slot's source, kept for the slots aimed at a voice destination
     int evaluatedBy[kDestinations] {};
     // The sub-block in which each voice last took over the evaluating voice's knob values.
