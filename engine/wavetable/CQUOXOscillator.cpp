@@ -863,7 +863,67 @@ void CQUOXOscillator::getLFOValues (float* out, int n)
     finishLFORun (out, i, n, ph);
 }
 
+bool CQUOXOscillator::runsAlike (const CQUOXOscillator& other) const noexcept
+{
+    // What startLFORun, the phase steps and finishLFORun read. The retrigger fade (which may draw a
+    // random start phase) and the drawn waves are left out: those LFOs run on their own.
+    auto shapedRun = [] (const CQUOXOscillator& o) {
+        return o.active && o.isLFO && o.retriggerCountdown == 0
+               && (o.wave == kWaveSine || o.wave == kWaveSaw || o.wave == kWaveTriangle || o.wave == kWavePulse || o.wave == kWaveSawSine);
+    };
+    if (! shapedRun (*this) || ! shapedRun (other))
+        return false;
+    return std::memcmp (&phase[0], &other.phase[0], sizeof (phase[0])) == 0
+           && std::memcmp (&phaseIncrement[0], &other.phaseIncrement[0], sizeof (phaseIncrement[0])) == 0
+           && std::memcmp (&rampLevel, &other.rampLevel, sizeof (rampLevel)) == 0 && wave == other.wave
+           && invertOutput == other.invertOutput && bipolar == other.bipolar && lfoNumber == other.lfoNumber
+           && sampleRate == other.sampleRate && settings == other.settings;
+}
+
+void CQUOXOscillator::takeRunOf (const CQUOXOscillator& leader, const float* leaderOut, float* out, int n) noexcept
+{
+    // What the run writes besides its samples.
+    std::copy (leaderOut, leaderOut + n, out);
+    phase[0] = leader.phase[0];
+    rampLevel = leader.rampLevel;
+    lastValue = leader.lastValue.load();
+    firstSample = leader.firstSample;
+}
+
 void CQUOXOscillator::getLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n)
+{
+    // An LFO that stands bit for bit as the one before it (a chord whose notes started in one
+    // block, a free-running LFO) takes that one's run instead of working out the same samples
+    // again. The state is compared at every call, before any of the runs.
+    constexpr int kChunk = 16;
+    for (int base = 0; base < count; base += kChunk)
+    {
+        const int m = std::min (kChunk, count - base);
+        CQUOXOscillator* leaders[kChunk];
+        float* leaderOuts[kChunk];
+        int leaderOf[kChunk];
+        int numLeaders = 0;
+        for (int k = 0; k < m; ++k)
+        {
+            auto& lfo = *lfos[base + k];
+            // The previous LFO's leader stands as the previous LFO did.
+            if (n > 0 && k > 0 && lfo.runsAlike (*leaders[leaderOf[k - 1]]))
+            {
+                leaderOf[k] = leaderOf[k - 1];
+                continue;
+            }
+            leaderOf[k] = numLeaders;
+            leaders[numLeaders] = &lfo;
+            leaderOuts[numLeaders++] = outs[base + k];
+        }
+        computeLFOValuesOfMany (leaders, leaderOuts, numLeaders, n);
+        for (int k = 0; k < m; ++k)
+            if (leaders[leaderOf[k]] != lfos[base + k])
+                lfos[base + k]->takeRunOf (*leaders[leaderOf[k]], leaderOuts[leaderOf[k]], outs[base + k], n);
+    }
+}
+
+void CQUOXOscillator::computeLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n)
 {
     // Up to four phase chains side by side: each still waits on its own adds, but not on the
     // others'. LFOs that start their run elsewhere, step a cycle or more, or step so little that

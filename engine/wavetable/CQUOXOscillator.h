@@ -234,6 +234,13 @@ private:
     bool stepsBelowACycle() const noexcept;
     float firstRunPhases (float* out, int i) const noexcept;
     void finishLFORun (float* out, int i, int n, float ph);
+    // Shared LFO runs (getLFOValuesOfMany): whether other's run of the same length would give this
+    // one's samples and leave its state, bit for bit (both shaped LFOs with no retrigger fade, and
+    // every field the run reads alike); and taking over such a run's samples and the state it left.
+    bool runsAlike (const CQUOXOscillator& other) const noexcept;
+    void takeRunOf (const CQUOXOscillator& leader, const float* leaderOut, float* out, int n) noexcept;
+    // The runs of count LFOs side by side, each its own (getLFOValuesOfMany without the sharing).
+    static void computeLFOValuesOfMany (CQUOXOscillator* const* lfos, float* const* outs, int count, int n);
     // The ramp parameter of this LFO, null where there is none.
     std::atomic<float>* lfoRampParameter() const noexcept;
     // One step of the fade-in from level, for the ramp's value in beats: the level of this sample.
