@@ -1032,12 +1032,20 @@ void CQUOXOscillator::finishLFORun (float* out, int i, int n, float ph)
         float levels[kLevelStretch];
         const int limit = std::min (n, i + kLevelStretch);
         int j = i;
-        for (; j < limit && ! (level == 1.0f && fullStaysFull); ++j)
-        {
-            // The loop's condition has left out the full level that stays full.
-            level = ramp == 0.0f ? 1.0f : std::min (1.0f, stepUp + level);
-            levels[j - i] = level;
-        }
+        // The loop's condition has left out the full level that stays full; without a ramp the
+        // level is full at once (and stays full).
+        if (ramp == 0.0f)
+            levels[j++ - i] = level = 1.0f;
+        else if (fullStaysFull)
+            while (j < limit)
+            {
+                levels[j++ - i] = level = std::min (1.0f, stepUp + level);
+                if (level == 1.0f)
+                    break;
+            }
+        else
+            for (; j < limit; ++j)
+                levels[j - i] = level = std::min (1.0f, stepUp + level);
         finishStretch (i, j, levels);
         i = j;
     }
