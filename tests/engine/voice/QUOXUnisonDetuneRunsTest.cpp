@@ -140,10 +140,11 @@ TEST (UnisonDetuneRuns, IncrementsAreThoseOfEachUpdateAlone)
 }
 
 // Each value held for exactly its K samples, for spacings around the vector widths and the
-// unison widths' spacings (K = 10 N - 9), and nothing written before or after the stretches.
+// unison widths' spacings (K = 10 N - 9), the widths where the stores a stretch take change
+// (16, 32), and nothing written before or after the stretches.
 TEST (UnisonDetuneRuns, HoldEachFillsEveryStretchAndNothingElse)
 {
-    for (int K : { 4, 5, 7, 8, 9, 11, 16, 21, 61, 231 })
+    for (int K : { 4, 5, 7, 8, 9, 11, 16, 17, 21, 31, 32, 33, 41, 61, 64, 65, 231 })
         for (int count : { 0, 1, 2, 3, 9 })
         {
             std::vector<float> values ((size_t) count + 1);
