@@ -822,28 +822,6 @@ __attribute__ ((target ("avx2"))) float integrateAnySpan (const float* inc, floa
 // that are not the common case.
 namespace
 {
-// sumRisingGroup within a run of spans: the same phases and sums, the count of phases at or above 1
-// kept lane by lane (each lane's -1s, added up once the span ends) instead of a count a group.
-template <bool scan>
-__attribute__ ((target ("avx2"))) inline void sumRunGroup (const float* inc, float* d, int j, RisingSpan& s, __m256i& reached) noexcept
-{
-    const __m256 x = _mm256_loadu_ps (inc + j);
-    __m256 u;
-    s.q = sumRisingEight (x, s.q, u);
-    _mm256_storeu_ps (d + j, _mm256_sub_ps (u, _mm256_floor_ps (u)));
-    if constexpr (scan)
-        reached = _mm256_add_epi32 (reached, _mm256_castps_si256 (_mm256_cmp_ps (u, _mm256_set1_ps (1.0f), _CMP_GE_OQ)));
-    s.worst = _mm256_max_epu32 (_mm256_sub_epi32 (_mm256_castps_si256 (x), _mm256_set1_epi32 (1)), s.worst);
-}
-
-// How many lanes of `reached` counted a phase at or above 1 (each such lane holds -1 per phase).
-__attribute__ ((target ("avx2"))) inline int reachedCount (__m256i reached) noexcept
-{
-    const __m128i four = _mm_add_epi32 (_mm256_castsi256_si128 (reached), _mm256_extracti128_si256 (reached, 1));
-    const __m128i two = _mm_add_epi32 (four, _mm_shuffle_epi32 (four, _MM_SHUFFLE (1, 0, 3, 2)));
-    return -_mm_cvtsi128_si32 (_mm_add_epi32 (two, _mm_shuffle_epi32 (two, _MM_SHUFFLE (2, 3, 0, 1))));
-}
-
 // The full spans from the run's start while every slot's span is the common case; returns where
 // they stop (0 for none). p becomes each slot's phase there; the cycle ends of those spans are
 // added. The span where they stop is left as it was found (its cycle ends taken back): the general
@@ -874,15 +852,12 @@ __attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* co
         RisingSpan s[(size_t) slots];
         for (int k = 0; k < slots; ++k)
             s[k] = { q[k] + 0.0f, _mm256_setzero_si256(), 0 };
-        __m256i reached = _mm256_setzero_si256();
         for (int j = 0; j < span; j += 8)
         {
-            sumRunGroup<scan> (in[0], out[0], j, s[0], reached);
+            sumRisingGroup<scan> (in[0], out[0], j, s[0]);
             for (int k = 1; k < slots; ++k)
-                sumRunGroup<false> (in[k], out[k], j, s[k], reached);
+                sumRisingGroup<false> (in[k], out[k], j, s[k]);
         }
-        if constexpr (scan)
-            s[0].atOrAboveOne = reachedCount (reached);
         const int before = count;
         float after[(size_t) slots];
         for (int k = 0; k < slots; ++k)
