@@ -365,7 +365,10 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
                         modulation = 1.0f + frequencyModulation, offset = frequencyOffsetHz, perSample = m_inverseSampleRate;
             for (int k = 0; k < n; ++k)
             {
-                drift[k] = 0.0f;
+                // Written only where it is not +0 already: a block clear of a few floats would be
+                // a library call.
+                if (quoxBitsOf (drift[k]) != 0)
+                    drift[k] = 0.0f;
                 const float hz = base * unisonDetune[k] * bend * global * modulation + 0.0f + offset;
                 const float inc = hz * perSample;
                 const bool finite = QUOXWavetableKernels::isFinite (inc);

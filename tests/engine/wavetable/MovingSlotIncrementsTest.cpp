@@ -41,6 +41,11 @@ const MovingCase movingCases[] = {
     { "an increment that is not finite", CQUOXOscillator::kWaveWavetable, [] (CQUOXOscillator& o, CQUOXParamState&) { o.pitchBend = 3.0e38f; } },
     { "a NaN modulation", CQUOXOscillator::kWaveWavetable,
       [] (CQUOXOscillator& o, CQUOXParamState&) { o.frequencyModulation = std::numeric_limits<float>::quiet_NaN(); } },
+    { "a drift switched off after its walk (its Hz, and a -0, become +0)", CQUOXOscillator::kWaveWavetable,
+      [] (CQUOXOscillator& o, CQUOXParamState&) {
+          for (int k = 0; k < CQUOXOscillator::kNumSlots; ++k)
+              o.drift[k] = k % 2 == 0 ? 2.5e-4f : -0.0f;
+      } },
     { "a glide at its target", CQUOXOscillator::kWaveWavetable, [] (CQUOXOscillator&, CQUOXParamState& p) { p.m_fPortamento->store (50.0f); } },
     { "a stepping glide", CQUOXOscillator::kWaveWavetable,
       [] (CQUOXOscillator& o, CQUOXParamState& p) {
