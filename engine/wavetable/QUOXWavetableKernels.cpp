@@ -841,14 +841,13 @@ __attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* co
         out[k] = d[k];
         q[k] = p[k];
     }
+    // Only the run's starts need the test: a common span carries on a phase in [0, 1).
+    bool rising = true;
+    for (int k = 0; k < slots; ++k)
+        rising = rising && startsRising (q[k]);
     int s0 = 0;
-    for (; s0 + span <= n; s0 += span)
+    for (; rising && s0 + span <= n; s0 += span)
     {
-        bool rising = true;
-        for (int k = 0; k < slots; ++k)
-            rising = rising && startsRising (q[k]);
-        if (! rising)
-            break;
         RisingSpan s[(size_t) slots];
         for (int k = 0; k < slots; ++k)
             s[k] = { q[k] + 0.0f, _mm256_setzero_si256(), 0 };
