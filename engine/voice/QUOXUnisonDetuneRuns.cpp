@@ -216,7 +216,8 @@ enum class Hold
 };
 
 // One increment held for the K samples (8 or more) from d, in eight lanes: two stores up to 16
-// samples, four up to 32, four a step beyond, the last ones ending at the stretch's end.
+// samples, four up to 32, eight up to 64 (unison 5 to 7), four a step beyond, the last ones ending
+// at the stretch's end.
 template <Hold H>
 __attribute__ ((target ("avx"))) inline void holdStretch (float* d, int K, __m256 v) noexcept
 {
@@ -234,13 +235,22 @@ __attribute__ ((target ("avx"))) inline void holdStretch (float* d, int K, __m25
         _mm256_storeu_ps (d + K - 8, v);
         return;
     }
-    for (int j = 0; j + 32 < K; j += 32)
+    int j = 0;
+    if (K <= 64)
     {
-        _mm256_storeu_ps (d + j, v);
-        _mm256_storeu_ps (d + j + 8, v);
-        _mm256_storeu_ps (d + j + 16, v);
-        _mm256_storeu_ps (d + j + 24, v);
+        _mm256_storeu_ps (d, v);
+        _mm256_storeu_ps (d + 8, v);
+        _mm256_storeu_ps (d + 16, v);
+        _mm256_storeu_ps (d + 24, v);
     }
+    else
+        for (; j + 32 < K; j += 32)
+        {
+            _mm256_storeu_ps (d + j, v);
+            _mm256_storeu_ps (d + j + 8, v);
+            _mm256_storeu_ps (d + j + 16, v);
+            _mm256_storeu_ps (d + j + 24, v);
+        }
     _mm256_storeu_ps (d + K - 32, v);
     _mm256_storeu_ps (d + K - 24, v);
     _mm256_storeu_ps (d + K - 16, v);

@@ -175,7 +175,7 @@ static void expectHeldIncrementsAreTheRowsHeld()
     for (int n : { 2, 3, 7, 24 })
     {
         const auto table = unisonSpreadTestTable (n);
-        for (int K : { 8, 11, 16, 17, 31, 33, 61, 231 })
+        for (int K : { 8, 11, 16, 17, 31, 33, 61, 64, 65, 231 })
             for (int count : { 1, 2, 3, 4, 5, 9, 46, 64, 67 })
                 for (int set : { 0, 1, 4, 5, 6 })
                 {
