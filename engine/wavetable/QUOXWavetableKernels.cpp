@@ -824,8 +824,8 @@ namespace
 {
 // The full spans from the run's start while every slot's span is the common case; returns where
 // they stop (0 for none). p becomes each slot's phase there; the cycle ends of those spans are
-// added. The span where they stop is left as it was found (its cycle ends taken back): the general
-// loop takes it from there, with the phases that span starts from.
+// added. The span where they stop goes to the general loop from the phases it starts from: its
+// cycle ends found here are taken back, its phases written again there.
 template <bool scan, int slots>
 __attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* const* inc, float* const* d, int n, float* p, int span,
                                                                int* wraps, int& count) noexcept
@@ -881,11 +881,11 @@ __attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* co
     return s0;
 }
 
-
 // The spans of `slots` slots side by side (slot 0's cycle ends scanned where asked), each slot's
 // phases those of the one-slot integration: the rising spans of all slots in one pass where every
-// start allows it, any other span slot by slot. inc, d and p hold each slot's increments, phases
-// and start (then the phase after the n samples).
+// start allows it, any other span slot by slot, after the steady spans a run starts with
+// (integrateRisingRun). inc, d and p hold each slot's increments, phases and start (then the phase
+// after the n samples).
 template <bool scan, int slots>
 __attribute__ ((target ("avx2"))) void integrateSpansEight (const float* const* inc, float* const* d, int n, float* p, int span, int* wraps,
                                                           int& count) noexcept
