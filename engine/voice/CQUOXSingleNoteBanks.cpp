@@ -264,11 +264,11 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
                                                                 numSamples, centsRunScratch, nullptr)
                                : nullptr;
     // Every slot's increment at each update's detune in one pass (the updates do not depend on
-    // each other), then each slot's buffer held between the updates. A sub-block without a run
-    // reads its detunes one by one first.
+    // each other), held in each slot's buffer between the updates as it is worked out. A sub-block
+    // without a run reads its detunes one by one first.
     constexpr int kBatch = 64;
     float batch[kBatch];
-    float increments[CQUOXOscillator::kNumSlots * kBatch];
+    float* stretches[CQUOXOscillator::kNumSlots];
     // What each slot held before a batch's first update: the oscillator's, then the last update's.
     // (Copied as they are needed: a copy of a few floats ahead became a slow block move.)
     float held[CQUOXOscillator::kNumSlots], lastFactors[CQUOXOscillator::kNumSlots];
@@ -283,17 +283,15 @@ int CQUOXSingleNote::followDetuneUpdates (int b, int startSample, int numSamples
             for (int u = 0; u < count; ++u)
                 batch[u] = modulated (P.*oscDetune[b], detuneDestination[b], startSample + s + u * K);
         const int step = detunes != nullptr ? K : 1;
-        QUOXUnisonDetuneRuns::increments (unisonSpreadTable[b], n, values, step, count, run, increments, kBatch, lastFactors);
         // Up to the first update the increments that held; after each update but the last its
         // own for K samples; after the last, whatever comes next fills.
         for (int k = 0; k < n; ++k)
         {
             float* d = osc.incrementBufferData[k] + bufferStart;
-            const float* next = increments + k * kBatch;
             fillHeld (d, from, s + 1, firstBatch ? osc.phaseIncrement[k] : held[k]);
-            QUOXUnisonDetuneRuns::holdEach (d + s + 1, K, next, count - 1);
-            held[k] = next[count - 1];
+            stretches[k] = d + s + 1;
         }
+        QUOXUnisonDetuneRuns::holdIncrements (unisonSpreadTable[b], n, values, step, count, run, stretches, K, held, lastFactors);
         firstBatch = false;
         from = s + (count - 1) * K + 1;
         detune = values[(count - 1) * step];

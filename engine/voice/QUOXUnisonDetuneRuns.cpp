@@ -148,6 +148,29 @@ void groupsOfPairs (const float* table, const double* steps, double largest, int
     QUOXUnisonSpread::factors (table, n, detuneAt (count - 1), lastFactors);
 }
 
+// The spread steps as the one-update form widens them, and the largest; false where the table does
+// not rise (a step of 0 or less, or not finite): the groups' range test relies on every step being
+// above 0, and such a table is worked out one update at a time.
+bool spreadSteps (const float* table, int n, double* steps, double& largest) noexcept
+{
+    bool rising = true;
+    largest = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        steps[i] = (double) (table[i + 1] - table[i]);
+        rising = rising && steps[i] > 0.0 && steps[i] < std::numeric_limits<double>::infinity();
+        largest = std::max (largest, steps[i]);
+    }
+    return rising;
+}
+
+// The run's other factors at 1 and no offset: their products and the offset's + 0 change no bits.
+bool plainRun (const Run& run) noexcept
+{
+    return quoxBitsOf (run.detune) == quoxBitsOf (1.0f) && quoxBitsOf (run.bend) == quoxBitsOf (1.0f)
+           && quoxBitsOf (run.globalBend) == quoxBitsOf (1.0f) && quoxBitsOf (run.offset) == 0;
+}
+
 // Updates from to to one at a time, and the last factors where the last update is among them:
 // the groups' way out, kept apart so that it does not weigh on their code.
 __attribute__ ((noinline)) void oneByOne (const float* table, int n, const float* detunes, int detuneStride, int from, int to, int count,
@@ -174,6 +197,107 @@ bool boundedRun (const Run& r) noexcept
     return r.ratio >= 0x1p-60f && r.ratio <= 0x1p100f && std::abs (r.inverseRate) <= 0x1p10f;
 }
 
+// Where holdIncrements puts each slot's increments: slot k's update u held at d[k] + u * K for K
+// samples, the last update's increment in last[k].
+struct HeldOutput
+{
+    float* const* d;
+    int K;
+    float* last;
+};
+
+// How the groups hold their increments: not at all (rows of increments), stretches of 8 to 16
+// samples (unison 2's eleven: two stores each), or any stretch of 8 or more.
+enum class Hold
+{
+    none,
+    upToSixteen,
+    any
+};
+
+// One increment held for the K samples (8 or more) from d, in eight lanes: two stores up to 16
+// samples, four up to 32, eight up to 64 (unison 5 to 7), four a step beyond, the last ones ending
+// at the stretch's end.
+template <Hold H>
+__attribute__ ((target ("avx"))) inline void holdStretch (float* d, int K, __m256 v) noexcept
+{
+    if (H == Hold::upToSixteen || K <= 16)
+    {
+        _mm256_storeu_ps (d, v);
+        _mm256_storeu_ps (d + K - 8, v);
+        return;
+    }
+    if (K <= 32)
+    {
+        _mm256_storeu_ps (d, v);
+        _mm256_storeu_ps (d + 8, v);
+        _mm256_storeu_ps (d + K - 16, v);
+        _mm256_storeu_ps (d + K - 8, v);
+        return;
+    }
+    int j = 0;
+    if (K <= 64)
+    {
+        _mm256_storeu_ps (d, v);
+        _mm256_storeu_ps (d + 8, v);
+        _mm256_storeu_ps (d + 16, v);
+        _mm256_storeu_ps (d + 24, v);
+    }
+    else
+        for (; j + 32 < K; j += 32)
+        {
+            _mm256_storeu_ps (d + j, v);
+            _mm256_storeu_ps (d + j + 8, v);
+            _mm256_storeu_ps (d + j + 16, v);
+            _mm256_storeu_ps (d + j + 24, v);
+        }
+    _mm256_storeu_ps (d + K - 32, v);
+    _mm256_storeu_ps (d + K - 24, v);
+    _mm256_storeu_ps (d + K - 16, v);
+    _mm256_storeu_ps (d + K - 8, v);
+}
+
+// Four updates' increments (lane l the increment of update l) held one after another from d.
+template <Hold H>
+__attribute__ ((target ("avx"))) inline void holdFour (float* d, int K, __m128 four) noexcept
+{
+    const __m256 both = _mm256_insertf128_ps (_mm256_castps128_ps256 (four), four, 1);
+    holdStretch<H> (d, K, _mm256_permute_ps (both, 0x00));
+    holdStretch<H> (d + K, K, _mm256_permute_ps (both, 0x55));
+    holdStretch<H> (d + 2 * K, K, _mm256_permute_ps (both, 0xaa));
+    holdStretch<H> (d + 3 * K, K, _mm256_permute_ps (both, 0xff));
+}
+
+// The first `held` (0 to 4) of four updates' increments held one after another from d.
+template <Hold H>
+__attribute__ ((target ("avx"))) inline void holdFirst (float* d, int K, __m128 four, int held) noexcept
+{
+    alignas (16) float lanes[kGroup];
+    _mm_store_ps (lanes, four);
+    for (int l = 0; l < held; ++l, d += K)
+        holdStretch<H> (d, K, _mm256_set1_ps (lanes[l]));
+}
+
+// A group of four updates worked out one at a time (a detune out of the semitone table), held as
+// the groups hold theirs; the last update's factors where it is among them.
+__attribute__ ((noinline, target ("avx2"))) void holdOneByOne (const float* table, int n, const float* detunes, int detuneStride, int from,
+                                                             int count, const Run& run, const HeldOutput& held, float* lastFactors) noexcept
+{
+    float rows[kMaxSlots * kGroup] {};
+    const int to = std::min (count, from + kGroup);
+    for (int u = from; u < to; ++u)
+        oneUpdate (table, n, detunes[u * detuneStride], run, rows + (u - from), kGroup);
+    const bool final = to >= count;
+    for (int k = 0; k < n; ++k)
+    {
+        holdFirst<Hold::any> (held.d[k] + from * held.K, held.K, _mm_loadu_ps (rows + k * kGroup), final ? count - 1 - from : kGroup);
+        if (final)
+            held.last[k] = rows[k * kGroup + count - 1 - from];
+    }
+    if (final)
+        QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
+}
+
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
 // last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
@@ -184,9 +308,12 @@ bool boundedRun (const Run& r) noexcept
 // Bounded: the run's ratio and rate are such that every increment is finite and every product of a
 // factor and the ratio other than -0 (see boundedRun), so the test that turns what is not finite
 // into 0 and the + 0 change nothing and are left out.
-template <bool Plain, int Width = 0, bool Bounded = false>
+// Holding (holdIncrements): each group's increments go straight to the slots' held stretches, with no
+// rows stored and read again.
+template <bool Plain, int Width = 0, bool Bounded = false, Hold H = Hold::none>
 QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double largest, int runtimeWidth, const float* detunes,
-                             int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors) noexcept
+                             int detuneStride, int count, const Run& run, float* out, int stride, float* lastFactors,
+                             const HeldOutput* heldOutput = nullptr) noexcept
 {
     const int n = Width > 0 ? Width : runtimeWidth;
     const Run r = run; // a copy: the stores cannot be taken to change its fields
@@ -220,7 +347,10 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
         const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
         if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
         {
-            oneByOne (table, n, detunes, detuneStride, u, std::min (count, u + kGroup), count, run, out, stride, lastFactors);
+            if constexpr (H != Hold::none)
+                holdOneByOne (table, n, detunes, detuneStride, u, count, run, *heldOutput, lastFactors);
+            else
+                oneByOne (table, n, detunes, detuneStride, u, std::min (count, u + kGroup), count, run, out, stride, lastFactors);
             continue;
         }
         __m256d raw[kMaxSlots];
@@ -259,7 +389,22 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
                                  offset);
             const __m128 inc = _mm_mul_ps (hz, perSample);
             const __m128 finite = Bounded ? inc : _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (inc, inc), zeroF), inc);
-            if (! final)
+            if constexpr (H != Hold::none)
+            {
+                float* stretch = heldOutput->d[i] + u * heldOutput->K;
+                if (! final)
+                    holdFour<H> (stretch, heldOutput->K, finite);
+                else
+                {
+                    holdFirst<H> (stretch, heldOutput->K, finite, last - u);
+                    alignas (16) float f[kGroup], x[kGroup];
+                    _mm_store_ps (f, factor);
+                    _mm_store_ps (x, finite);
+                    lastFactors[i] = f[last - u];
+                    heldOutput->last[i] = x[last - u];
+                }
+            }
+            else if (! final)
                 _mm_storeu_ps (out + i * stride + u, finite);
             else
             {
@@ -287,11 +432,34 @@ __attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const floa
         }
         return;
     }
+    if (K <= 32)
+    {
+        // Four vectors a stretch (unison 3's and 4's 21 and 31 samples), the last two ending at its end.
+        for (int u = 0; u < count; ++u, d += K)
+        {
+            const __m256 v = _mm256_set1_ps (values[u]);
+            _mm256_storeu_ps (d, v);
+            _mm256_storeu_ps (d + 8, v);
+            _mm256_storeu_ps (d + K - 16, v);
+            _mm256_storeu_ps (d + K - 8, v);
+        }
+        return;
+    }
+    // Four vectors a step, the last four ending at the stretch's end: a wide unison's stretch (61
+    // samples at unison 7) takes eight stores and two steps instead of a step a store.
     for (int u = 0; u < count; ++u, d += K)
     {
         const __m256 v = _mm256_set1_ps (values[u]);
-        for (int j = 0; j + 8 < K; j += 8)
+        for (int j = 0; j + 32 < K; j += 32)
+        {
             _mm256_storeu_ps (d + j, v);
+            _mm256_storeu_ps (d + j + 8, v);
+            _mm256_storeu_ps (d + j + 16, v);
+            _mm256_storeu_ps (d + j + 24, v);
+        }
+        _mm256_storeu_ps (d + K - 32, v);
+        _mm256_storeu_ps (d + K - 24, v);
+        _mm256_storeu_ps (d + K - 16, v);
         _mm256_storeu_ps (d + K - 8, v);
     }
 }
@@ -305,28 +473,15 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
     if (count <= 0)
         return;
     n = std::clamp (n, 2, kMaxSlots);
-    // The spread steps as the one-update form widens them.
-    double steps[kMaxSlots];
-    for (int i = 0; i < n; ++i)
-        steps[i] = (double) (table[i + 1] - table[i]);
-    // The spread table rises: every step is above 0, which the groups' range test relies on. One
-    // that did not would be worked out one update at a time.
-    bool rising = true;
-    double largestStep = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        rising = rising && steps[i] > 0.0 && steps[i] < std::numeric_limits<double>::infinity();
-        largestStep = std::max (largestStep, steps[i]);
-    }
-    if (! rising)
+    double steps[kMaxSlots], largestStep = 0.0;
+    if (! spreadSteps (table, n, steps, largestStep))
     {
         for (int u = 0; u < count; ++u)
             oneUpdate (table, n, detunes[u * detuneStride], run, increments + u, stride);
         QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
         return;
     }
-    const bool plain = quoxBitsOf (run.detune) == quoxBitsOf (1.0f) && quoxBitsOf (run.bend) == quoxBitsOf (1.0f)
-                       && quoxBitsOf (run.globalBend) == quoxBitsOf (1.0f) && quoxBitsOf (run.offset) == 0;
+    const bool plain = plainRun (run);
 #if QUOX_DETUNE_WIDE
     if (quoxcpu::runsAvx2())
     {
@@ -345,6 +500,43 @@ void QUOXUnisonDetuneRuns::increments (const float* table, int n, const float* d
         groupsOfPairs<true> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
     else
         groupsOfPairs<false> (table, steps, largestStep, n, detunes, detuneStride, count, run, increments, stride, lastFactors);
+}
+
+void QUOXUnisonDetuneRuns::holdIncrements (const float* table, int n, const float* detunes, int detuneStride, int count, const Run& run,
+                                           float* const* d, int K, float* last, float* lastFactors) noexcept
+{
+    if (count <= 0)
+        return;
+    const int slots = std::clamp (n, 2, kMaxSlots);
+#if QUOX_DETUNE_WIDE
+    double steps[kMaxSlots], largestStep = 0.0;
+    if (K >= 8 && quoxcpu::runsAvx2() && plainRun (run) && boundedRun (run) && spreadSteps (table, slots, steps, largestStep))
+    {
+        const HeldOutput held { d, K, last };
+        if (slots == 2 && K <= 16)
+            groupsOfFour<true, 2, true, Hold::upToSixteen> (table, steps, largestStep, slots, detunes, detuneStride, count, run, nullptr, 0,
+                                                            lastFactors, &held);
+        else
+            groupsOfFour<true, 0, true, Hold::any> (table, steps, largestStep, slots, detunes, detuneStride, count, run, nullptr, 0,
+                                                    lastFactors, &held);
+        return;
+    }
+#endif
+    // Otherwise the rows of increments, then each slot's stretches held from them.
+    constexpr int kRows = 64;
+    float rows[kMaxSlots * kRows];
+    for (int u = 0; u < count; u += kRows)
+    {
+        const int m = std::min (kRows, count - u);
+        const bool final = u + m >= count;
+        increments (table, slots, detunes + (ptrdiff_t) u * detuneStride, detuneStride, m, run, rows, kRows, lastFactors);
+        for (int k = 0; k < slots; ++k)
+        {
+            holdEach (d[k] + (ptrdiff_t) u * K, K, rows + k * kRows, final ? m - 1 : m);
+            if (final)
+                last[k] = rows[k * kRows + m - 1];
+        }
+    }
 }
 
 void QUOXUnisonDetuneRuns::holdEach (float* d, int K, const float* values, int count) noexcept

@@ -21,6 +21,15 @@ public:
     static void increments (const float* table, int n, const float* detunes, int detuneStride, int count,
                             const QUOXPitchIncrementKernels::Run& run, float* increments, int stride, float* lastFactors) noexcept;
 
+    // What increments gives, held in each slot's buffer in the same pass, for a run of updates the
+    // voice holds K samples each: d[k][u * K + j] = the increment of slot k at update u for j from
+    // 0 to K - 1 (K at least 8) and u from 0 to count - 2; last[k] = slot k's increment at the last
+    // update (which holds past the run); lastFactors as increments gives them. Where the processor
+    // has AVX2 no increment is stored and read again.
+    static void holdIncrements (const float* table, int n, const float* detunes, int detuneStride, int count,
+                                const QUOXPitchIncrementKernels::Run& run, float* const* d, int K, float* last,
+                                float* lastFactors) noexcept;
+
     // d[u * K + j] = values[u] for j from 0 to K - 1 (K at least 4) and u from 0 to count - 1: a
     // slot's increments held from one update to the next, each for the K samples between them.
     // Eight at a time where the processor has AVX.

@@ -355,6 +355,28 @@ void CQUOXOscillator::updatePhaseIncrements (int numSlots, bool inputsMove)
     {
         // A drift steps its random walk and a glide its ramp at every call.
         t.ratio = tuningRatio (t.wavetable);
+        if (! t.drift && ! t.gliding && t.wavetable)
+        {
+            // A moving detune, cents or pitch without drift or glide (a routed detune's updates):
+            // updateSlotIncrement's wavetable products slot by slot, in its order, with the inputs
+            // every slot shares read once (the slots' stores cannot then be taken to change them).
+            m_held.numSlots = -1;
+            const float base = noteFrequency * t.ratio, bend = pitchBend, global = globalPitchBend,
+                        modulation = 1.0f + frequencyModulation, offset = frequencyOffsetHz, perSample = m_inverseSampleRate;
+            for (int k = 0; k < n; ++k)
+            {
+                // Written only where it is not +0 already: a block clear of a few floats would be
+                // a library call.
+                if (quoxBitsOf (drift[k]) != 0)
+                    drift[k] = 0.0f;
+                const float hz = base * unisonDetune[k] * bend * global * modulation + 0.0f + offset;
+                const float inc = hz * perSample;
+                const bool finite = QUOXWavetableKernels::isFinite (inc);
+                frequency[k] = finite ? hz : 0.0f;
+                phaseIncrement[k] = finite ? inc : 0.0f;
+            }
+            return;
+        }
         for (int k = 0; k < n; ++k)
             updateSlotIncrement (k, t);
         return;

@@ -815,17 +815,83 @@ __attribute__ ((target ("avx2"))) float integrateAnySpan (const float* inc, floa
     }
     return integrateSpanPart<scan> (inc, d, j, end, p, wraps, count, pending);
 }
+} // namespace
+
+// A steady note's spans: the rising spans of every slot one after another, the phases carried in
+// registers from span to span, without the per-span records the general loop keeps for spans
+// that are not the common case.
+namespace
+{
+// The full spans from the run's start while every slot's span is the common case; returns where
+// they stop (0 for none). p becomes each slot's phase there; the cycle ends of those spans are
+// added. The span where they stop goes to the general loop from the phases it starts from: its
+// cycle ends found here are taken back, its phases written again there.
+template <bool scan, int slots>
+__attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* const* inc, float* const* d, int n, float* p, int span,
+                                                               int* wraps, int& count) noexcept
+{
+    if (span % 8 != 0)
+        return 0;
+    const float* in[(size_t) slots];
+    float* out[(size_t) slots];
+    float q[(size_t) slots];
+    for (int k = 0; k < slots; ++k)
+    {
+        in[k] = inc[k];
+        out[k] = d[k];
+        q[k] = p[k];
+    }
+    // Only the run's starts need the test: a common span carries on a phase in [0, 1).
+    bool rising = true;
+    for (int k = 0; k < slots; ++k)
+        rising = rising && startsRising (q[k]);
+    int s0 = 0;
+    for (; rising && s0 + span <= n; s0 += span)
+    {
+        RisingSpan s[(size_t) slots];
+        for (int k = 0; k < slots; ++k)
+            s[k] = { q[k] + 0.0f, _mm256_setzero_si256(), 0 };
+        for (int j = 0; j < span; j += 8)
+        {
+            sumRisingGroup<scan> (in[0], out[0], j, s[0]);
+            for (int k = 1; k < slots; ++k)
+                sumRisingGroup<false> (in[k], out[k], j, s[k]);
+        }
+        const int before = count;
+        float after[(size_t) slots];
+        for (int k = 0; k < slots; ++k)
+            after[k] = q[k];
+        bool common = finishRisingSpan<scan> (s[0], in[0], out[0], span, after[0], s0, wraps, count);
+        for (int k = 1; k < slots; ++k)
+            common = finishRisingSpan<false> (s[k], in[k], out[k], span, after[k], s0, nullptr, count) && common;
+        if (! common)
+        {
+            count = before;
+            break;
+        }
+        for (int k = 0; k < slots; ++k)
+        {
+            q[k] = after[k];
+            in[k] += span;
+            out[k] += span;
+        }
+    }
+    for (int k = 0; k < slots; ++k)
+        p[k] = q[k];
+    return s0;
+}
 
 // The spans of `slots` slots side by side (slot 0's cycle ends scanned where asked), each slot's
 // phases those of the one-slot integration: the rising spans of all slots in one pass where every
-// start allows it, any other span slot by slot. inc, d and p hold each slot's increments, phases
-// and start (then the phase after the n samples).
+// start allows it, any other span slot by slot, after the steady spans a run starts with
+// (integrateRisingRun). inc, d and p hold each slot's increments, phases and start (then the phase
+// after the n samples).
 template <bool scan, int slots>
 __attribute__ ((target ("avx2"))) void integrateSpansEight (const float* const* inc, float* const* d, int n, float* p, int span, int* wraps,
                                                           int& count) noexcept
 {
     PendingWrap pending;
-    for (int s0 = 0; s0 < n; s0 += span)
+    for (int s0 = integrateRisingRun<scan, slots> (inc, d, n, p, span, wraps, count); s0 < n; s0 += span)
     {
         const int end = std::min (s0 + span, n);
         // A span's first phase is the carried one (its wrap changes no value in [0, 1)).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -140,10 +141,11 @@ TEST (UnisonDetuneRuns, IncrementsAreThoseOfEachUpdateAlone)
 }
 
 // Each value held for exactly its K samples, for spacings around the vector widths and the
-// unison widths' spacings (K = 10 N - 9), and nothing written before or after the stretches.
+// unison widths' spacings (K = 10 N - 9), the widths where the stores a stretch take change
+// (16, 32), and nothing written before or after the stretches.
 TEST (UnisonDetuneRuns, HoldEachFillsEveryStretchAndNothingElse)
 {
-    for (int K : { 4, 5, 7, 8, 9, 11, 16, 21, 61, 231 })
+    for (int K : { 4, 5, 7, 8, 9, 11, 16, 17, 21, 31, 32, 33, 41, 61, 64, 65, 231 })
         for (int count : { 0, 1, 2, 3, 9 })
         {
             std::vector<float> values ((size_t) count + 1);
@@ -159,4 +161,69 @@ TEST (UnisonDetuneRuns, HoldEachFillsEveryStretchAndNothingElse)
                 ASSERT_EQ (d[(size_t) i], expected) << "K " << K << ", count " << count << ", sample " << at;
             }
         }
+}
+
+// The increments held in each slot's buffer in one pass are those of increments held by holdEach,
+// bit for bit: every slot's stretch of K samples after each update but the last, the last update's
+// increment and factors, and nothing written before, after or between the stretches; unison 2's
+// spacing and the spacings around the stores a stretch takes, detunes out of the semitone table
+// (worked out one at a time), runs that are not plain or not bounded, with denormals kept and
+// flushed.
+static void expectHeldIncrementsAreTheRowsHeld()
+{
+    constexpr int kGuard = 9;
+    for (int n : { 2, 3, 7, 24 })
+    {
+        const auto table = unisonSpreadTestTable (n);
+        for (int K : { 8, 11, 16, 17, 31, 33, 61, 64, 65, 231 })
+            for (int count : { 1, 2, 3, 4, 5, 9, 46, 64, 67 })
+                for (int set : { 0, 1, 4, 5, 6 })
+                {
+                    const auto detunes = detuneRun (set, count);
+                    for (const auto& c : runCases)
+                    {
+                        Run run;
+                        run.base = QUOXPitchIncrementKernels::Base::valuesTimesRatio;
+                        run.ratio = c.ratio;
+                        run.bend = c.bend;
+                        run.globalBend = c.globalBend;
+                        run.offset = c.offset;
+                        run.inverseRate = c.inverseRate;
+                        std::vector<float> rows ((size_t) (n * count)), expectedFactors ((size_t) n);
+                        QUOXUnisonDetuneRuns::increments (table.data(), n, detunes.data(), 1, count, run, rows.data(), count,
+                                                          expectedFactors.data());
+                        const int length = (count - 1) * K;
+                        std::vector<std::vector<float>> expected, got;
+                        std::vector<float*> stretches;
+                        for (int k = 0; k < n; ++k)
+                        {
+                            expected.emplace_back ((size_t) (length + 2 * kGuard), -7.0f);
+                            QUOXUnisonDetuneRuns::holdEach (expected.back().data() + kGuard, K, rows.data() + k * count, count - 1);
+                            got.emplace_back ((size_t) (length + 2 * kGuard), -7.0f);
+                        }
+                        for (auto& buffer : got)
+                            stretches.push_back (buffer.data() + kGuard);
+                        std::vector<float> last ((size_t) n, -7.0f), lastFactors ((size_t) n, -7.0f);
+                        QUOXUnisonDetuneRuns::holdIncrements (table.data(), n, detunes.data(), 1, count, run, stretches.data(), K, last.data(),
+                                                              lastFactors.data());
+                        const auto where = std::string (c.name) + ", n " + std::to_string (n) + ", K " + std::to_string (K) + ", count "
+                                           + std::to_string (count) + ", set " + std::to_string (set);
+                        for (int k = 0; k < n; ++k)
+                        {
+                            ASSERT_EQ (bitsOf (last[(size_t) k]), bitsOf (rows[(size_t) (k * count + count - 1)])) << where << ", slot " << k;
+                            ASSERT_EQ (bitsOf (lastFactors[(size_t) k]), bitsOf (expectedFactors[(size_t) k])) << where << ", slot " << k;
+                            for (size_t i = 0; i < got[(size_t) k].size(); ++i)
+                                ASSERT_EQ (bitsOf (got[(size_t) k][i]), bitsOf (expected[(size_t) k][i]))
+                                    << where << ", slot " << k << ", sample " << (int) i - kGuard;
+                        }
+                    }
+                }
+    }
+}
+
+TEST (UnisonDetuneRuns, HeldIncrementsAreTheRowsHeld)
+{
+    expectHeldIncrementsAreTheRowsHeld();
+    const juce::ScopedNoDenormals flushed;
+    expectHeldIncrementsAreTheRowsHeld();
 }
