@@ -1427,14 +1427,19 @@ inline __attribute__ ((always_inline)) void shapeAndSumSteadyBank (float* left, 
 {
     const bool spreads = spread != 1.0f;
     const bool bothOther = kindOf (gainLeft) == ChannelGain::other && kindOf (gainRight) == ChannelGain::other;
-    using Form = void (*) (float*, float*, float*, float*, const float*, int, float, float, float) noexcept;
-    static constexpr Form forms[8] = {
-        shapeAndSumSteadyBankOfForm<false, false, false>, shapeAndSumSteadyBankOfForm<false, false, true>,
-        shapeAndSumSteadyBankOfForm<false, true, false>,  shapeAndSumSteadyBankOfForm<false, true, true>,
-        shapeAndSumSteadyBankOfForm<true, false, false>,  shapeAndSumSteadyBankOfForm<true, false, true>,
-        shapeAndSumSteadyBankOfForm<true, true, false>,   shapeAndSumSteadyBankOfForm<true, true, true>,
+    // Direct calls, one per form: each is predicted where it is, as no call through a table is.
+    auto pass = [&] (auto spreadsForm, auto copyForm) __attribute__ ((always_inline)) {
+        if (bothOther)
+            shapeAndSumSteadyBankOfForm<spreadsForm (), copyForm (), true> (left, right, sumLeft, sumRight, env, n, spread, gainLeft, gainRight);
+        else
+            shapeAndSumSteadyBankOfForm<spreadsForm (), copyForm (), false> (left, right, sumLeft, sumRight, env, n, spread, gainLeft, gainRight);
     };
-    forms[(spreads ? 4 : 0) | (copy ? 2 : 0) | (bothOther ? 1 : 0)](left, right, sumLeft, sumRight, env, n, spread, gainLeft, gainRight);
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (spreads)
+        copy ? pass (Yes {}, Yes {}) : pass (Yes {}, No {});
+    else
+        copy ? pass (No {}, Yes {}) : pass (No {}, No {});
 }
 } // namespace
 
