@@ -1394,6 +1394,55 @@ const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, 
     return buffers.perVoiceMSEGBuffers[(size_t) m][(size_t) voiceNumber].getReadPointer (0, startSample);
 }
 
+namespace
+{
+// shapeAndSumBank for the steady voice, its pass compiled for one form: whether the bank spreads,
+// whether the sum is still clear (a copy), and whether both channel gains are of the kind "other"
+// (the common one). The pass then tests none of them at each sample, and takes the very products
+// and sums shapeAndSumBank takes, so the samples are its own.
+template <bool spreads, bool copy, bool bothOther>
+[[gnu::noinline]] void shapeAndSumSteadyBankOfForm (float* left, float* right, float* sumLeft, float* sumRight, const float* env, int n,
+                                                    float spread, float gainLeft, float gainRight) noexcept
+{
+    const float share = 0.5f - 0.5f * spread;
+    const ChannelGain kindLeft = bothOther ? ChannelGain::other : kindOf (gainLeft);
+    const ChannelGain kindRight = bothOther ? ChannelGain::other : kindOf (gainRight);
+    shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
+        using T = std::decay_t<decltype (l)>;
+        if constexpr (spreads)
+        {
+            const T m = (l + r) * T (share);
+            l = l * T (spread) + m;
+            r = r * T (spread) + m;
+        }
+        const T e = valueAt<T> (env, i);
+        l = gainedByEnvelope (l, T (gainLeft), e, kindLeft);
+        r = gainedByEnvelope (r, T (gainRight), e, kindRight);
+    });
+}
+
+inline __attribute__ ((always_inline)) void shapeAndSumSteadyBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                                   const float* env, int n, float spread, float gainLeft,
+                                                                   float gainRight) noexcept
+{
+    const bool spreads = spread != 1.0f;
+    const bool bothOther = kindOf (gainLeft) == ChannelGain::other && kindOf (gainRight) == ChannelGain::other;
+    // Direct calls, one per form: each is predicted where it is, as no call through a table is.
+    auto pass = [&] (auto spreadsForm, auto copyForm) __attribute__ ((always_inline)) {
+        if (bothOther)
+            shapeAndSumSteadyBankOfForm<spreadsForm (), copyForm (), true> (left, right, sumLeft, sumRight, env, n, spread, gainLeft, gainRight);
+        else
+            shapeAndSumSteadyBankOfForm<spreadsForm (), copyForm (), false> (left, right, sumLeft, sumRight, env, n, spread, gainLeft, gainRight);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (spreads)
+        copy ? pass (Yes {}, Yes {}) : pass (Yes {}, No {});
+    else
+        copy ? pass (No {}, Yes {}) : pass (No {}, No {});
+}
+} // namespace
+
 const SharedVoiceInputs& CQUOXSingleNote::sharedInputsOfThisCall()
 {
     ++callMark;
@@ -1491,17 +1540,14 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
     // The banks still to be added into the sums after the loop: all of them, unless one alone
     // renders (that one is added in its own pass).
     const unsigned summed = (rendered & (rendered - 1)) != 0 ? rendered : 0u;
-    for (int b = 3; b >= 0; --b)
-    {
-        if ((rendered >> b & 1u) == 0)
-        {
-            // takesBank's follow of a bank left off, with followBankTable's check in line: mostly
-            // no change runs and nothing is parked, and the calls for three banks cost more than it.
-            auto* bank = poly->oscillatorBanks[(size_t) b].get();
-            if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
-                followBankTableChange (b, bank, false);
-            continue;
-        }
+    // takesBank's follow of a bank left off, with followBankTable's check in line: mostly no change
+    // runs and nothing is parked, and the calls for three banks cost more than it.
+    auto followBankOff = [&] (int b) __attribute__ ((always_inline)) {
+        auto* bank = poly->oscillatorBanks[(size_t) b].get();
+        if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
+            followBankTableChange (b, bank, false);
+    };
+    auto renderBank = [&] (int b) __attribute__ ((always_inline)) {
         // The bends the bank takes are those its increments were found held with.
         const auto& osc = oscillators[b];
         allShort = allShort && quoxBitsOf (osc.globalPitchBend) == quoxBitsOf (globalBend) && quoxBitsOf (osc.pitchBend) == quoxBitsOf (bendFactor);
@@ -1524,8 +1570,9 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
             // The only bank rendered: nothing reads its samples between its spread, gains,
             // envelope and sum (no bank takes it as an FM source, no envelope is left to apply).
             const bool copy = sum.hasBeenCleared();
-            shapeAndSumBank (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample), sum.getWritePointer (0, startSample),
-                             sum.getWritePointer (1, startSample), copy, env, numSamples, bankSpread[b], steady.left, steady.right);
+            shapeAndSumSteadyBank (out.getWritePointer (0, startSample), out.getWritePointer (1, startSample),
+                                   sum.getWritePointer (0, startSample), sum.getWritePointer (1, startSample), copy, env, numSamples,
+                                   bankSpread[b], steady.left, steady.right);
         }
         else
         {
@@ -1535,7 +1582,26 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         }
         lastPanGainLeft[b] = steady.left;
         lastPanGainRight[b] = steady.right;
+    };
+    // The walk from bank 3 down, each bank left off followed when the walk reaches it. With one
+    // bank rendered (most patches) the walk is the banks off above it, that bank, then those below.
+    if (rendered != 0 && summed == 0)
+    {
+        const int only = lowestBank (rendered);
+        for (int b = 3; b > only; --b)
+            followBankOff (b);
+        renderBank (only);
+        for (int b = only - 1; b >= 0; --b)
+            followBankOff (b);
     }
+    else
+        for (int b = 3; b >= 0; --b)
+        {
+            if ((rendered >> b & 1u) == 0)
+                followBankOff (b);
+            else
+                renderBank (b);
+        }
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);
     addBankSums (buffers, summed, startSample, numSamples);

@@ -493,14 +493,45 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
     return true;
 }
 
-// Flattened: the two steps' bodies in this one, without their calls (the kernels stay calls).
+// Flattened: heldStatePosition's body in this one, then renderHeldFew's steps with the checks
+// the position's already made left out, and the kernel called without its dispatch and checks.
 [[gnu::flatten]] WaveTablePosition* CQUOXWaveTable::renderHeldStateFew (CQUOXOscillator& oscillator, int numOscillators,
                                                        juce::AudioBuffer<float>& target, int startSample, int numSamples,
                                                        bool invert, int voice, bool& rendered)
 {
     // The two steps in one call: a steady bank of every voice passes here at every call.
+    rendered = false;
     auto* position = heldStatePosition (oscillator, numOscillators, target, startSample, numSamples, voice);
-    rendered = position != nullptr && renderHeldFew (*position, oscillator, numOscillators, target, startSample, numSamples, invert, voice);
+    // A position holds for a voice in range, 1 to kNumSlots slots and at least one sample in the
+    // target: of renderHeldFew's checks, those left are the sub-block's length, the slots, the
+    // processor, the transform and the copy.
+    if (position == nullptr || numSamples >= K::kHeldPhasesWorkedOutBelow || numOscillators > K::kHoldAndAddSlotsAtMost)
+        return position;
+    static const K::HoldAndAddSlotsPass pass = K::holdAndAddSlotsPass();
+    const int transformType = transformTypeStart[voice];
+    const int count = std::min (position->numWaveTableFreqs, (int) position->waveTableFreqs.size());
+    if (pass == nullptr || (transformType != CQUOXWaveTransforms::kFmFromNext && std::clamp (transformType, 0, 28) != 0) || count <= 0)
+        return position;
+    float f = oscillator.phaseIncrement[0];
+    f = QUOXWavetableKernels::isFinite (f) ? std::abs (f) : 0.0f;
+    const int t = copyForPitch (*position, count, lastTableIndex[0].load (std::memory_order_relaxed), f);
+    const auto& played = position->waveTableFreqs[(size_t) t];
+    if (played.needsBuild.load() != 0 || played.wtfxType != 0 || played.samples.size() < (size_t) kCycleLength)
+        return position;
+    const bool centreFirst = numOscillators == 1 || (numOscillators % 2) == 1;
+    pass (oscillator.phase, oscillator.phaseIncrement, numOscillators, numSamples, played.samples.data(), centreFirst, invert,
+          kCentreGain, target.getWritePointer (0, startSample), target.getWritePointer (1, startSample));
+    lastTableIndex[0].store (t, std::memory_order_release);
+    // renderHeldFew's last steps: slot 0's increments, and no run once rendered.
+    float* increments = oscillator.incrementBufferData[0] + startSample;
+    const float increment = oscillator.phaseIncrement[0];
+    increments[0] = increment;
+    if (numSamples > 1)
+        increments[1] = increment;
+    if (numSamples > 2)
+        increments[2] = increment;
+    oscillator.heldPhases.active = oscillator.heldPhases.written = false;
+    rendered = true;
     return position;
 }
 

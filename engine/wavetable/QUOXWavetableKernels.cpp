@@ -1750,6 +1750,15 @@ bool QUOXWavetableKernels::holdAndAddSlots (double* phase, const float* incremen
     return false;
 }
 
+QUOXWavetableKernels::HoldAndAddSlotsPass QUOXWavetableKernels::holdAndAddSlotsPass() noexcept
+{
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return &holdAndAddSlotsEight;
+#endif
+    return nullptr;
+}
+
 double QUOXWavetableKernels::heldPhaseAfter (double start, float increment, int n, int span) noexcept
 {
     span = std::max (1, span);

@@ -61,6 +61,13 @@ public:
     static constexpr int kHoldAndAddSlotsAtMost = 8;
     static bool holdAndAddSlots (double* phase, const float* increment, int numSlots, int n, const float* cycle, bool centreFirst,
                                  bool invert, float centreGain, float* left, float* right) noexcept;
+    // The steady held render's pass: holdAndAddSlots' own kernel, called without its checks by a
+    // caller that made them (1 to kHoldAndAddSlotsAtMost slots, n from 1 to below
+    // kHeldPhasesWorkedOutBelow). Null where the processor has no AVX2 (the pass does not apply):
+    // asked once, so a sub-block of a sample makes one call, not a call and a dispatch.
+    using HoldAndAddSlotsPass = void (*) (double* phase, const float* increment, int numSlots, int n, const float* cycle,
+                                          bool centreFirst, bool invert, float centreGain, float* left, float* right) noexcept;
+    static HoldAndAddSlotsPass holdAndAddSlotsPass() noexcept;
     // d[i] += zero for a zero of the given sign: what adding a silent read with a gain of that
     // sign does (it changes only a zero of the other sign, and a denormal where they are flushed).
     static void addSignedZero (float* d, int n, bool negative) noexcept;

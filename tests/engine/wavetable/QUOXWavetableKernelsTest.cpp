@@ -980,6 +980,9 @@ TEST (WavetableKernels, HoldAndAddInOnePassIsTheHoldThenTheAddOfItsRun)
                         }
                         Render got { std::vector<float> (4, 0.125f), std::vector<float> (4, -0.0f) };
                         Render expected = got;
+                        Render passed = got;
+                        double passedPhase[kSlots];
+                        std::memcpy (passedPhase, phase, sizeof (phase));
                         const bool taken = K::holdAndAddSlots (phase, increment, slots, n, cycle.data(), centreFirst, invert, kGain,
                                                                got.left.data(), got.right.data());
                         const auto where = [&] { return "slots " + std::to_string (slots) + ", n " + std::to_string (n) + ", turn "
@@ -990,11 +993,20 @@ TEST (WavetableKernels, HoldAndAddInOnePassIsTheHoldThenTheAddOfItsRun)
                         {
                             // Declined where it does not apply, and on a processor without its kernel.
                             EXPECT_TRUE (! applies || std::getenv ("QUOX_SSE_ONLY") != nullptr) << where();
+                            if (applies)
+                                EXPECT_EQ (K::holdAndAddSlotsPass(), nullptr) << "no pass without the processor's kernel";
                             EXPECT_EQ (std::memcmp (phase, expectedPhase, sizeof (phase)), 0) << where();
                             EXPECT_TRUE (sameBits (got.left, expected.left) && sameBits (got.right, expected.right)) << where();
                             continue;
                         }
                         ASSERT_TRUE (applies) << where();
+                        // The pass without the checks, called as a caller that made them calls it.
+                        const auto pass = K::holdAndAddSlotsPass();
+                        ASSERT_NE (pass, nullptr) << where();
+                        pass (passedPhase, increment, slots, n, cycle.data(), centreFirst, invert, kGain, passed.left.data(),
+                              passed.right.data());
+                        EXPECT_EQ (std::memcmp (passedPhase, phase, sizeof (phase)), 0) << where();
+                        EXPECT_TRUE (sameBits (passed.left, got.left) && sameBits (passed.right, got.right)) << where();
                         K::holdSlotPhasesOfWholeArrays (expectedPhase, increment, slots, n, kSpan, start, held);
                         K::SlotPhases run;
                         run.start = start;

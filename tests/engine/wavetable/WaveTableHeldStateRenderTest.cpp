@@ -169,6 +169,7 @@ struct FewCase
     bool invert;
     bool buildDue; // every copy of the position waits for a build
     bool taken;    // where the processor has the pass
+    int transformType = 0; // the voice's held transform, start and end alike
 };
 
 void PrintTo (const FewCase& c, std::ostream* os) { *os << c.name; }
@@ -182,6 +183,8 @@ const FewCase fewCases[] = {
     { "NineSlots", 9, 0, 1, false, false, false },
     { "FourSamples", 7, 0, 4, false, false, false },
     { "CopyToBuild", 7, 0, 1, false, true, false },
+    { "Transformed", 7, 0, 1, false, false, false, 3 },
+    { "TransformPastTheLast", 7, 0, 1, false, false, false, 31 },
 };
 
 class WaveTableHeldFewRender : public ::testing::TestWithParam<FewCase>
@@ -208,6 +211,7 @@ protected:
         if (c.buildDue)
             for (auto& copy : table->positions[0].waveTableFreqs)
                 copy.needsBuild = 1;
+        table->transformTypeStart[voice] = table->transformTypeEnd[voice] = c.transformType;
         return table;
     }
 
