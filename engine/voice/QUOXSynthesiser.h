@@ -64,6 +64,18 @@ public:
     // state moved: dropped, the next block scans the voices afresh (tests compare both ways).
     void forgetVoiceScan() noexcept { voiceScan.valid = false; }
     bool keepsVoiceScan() const noexcept { return voiceScan.valid; }
+    // The envelope players found idle, kept while none began to play: dropped, the next block
+    // looks at every player again (tests compare both ways).
+    void forgetIdlePlayers() noexcept { idlePlayers.valid = false; }
+    bool keepsIdlePlayers() const noexcept
+    {
+        if (! idlePlayers.valid)
+            return false;
+        for (const auto places : idlePlayers.places)
+            if (places != 0)
+                return true;
+        return false;
+    }
 
     int mpeMasterChannel = 1;
     juce::CriticalSection lock;
@@ -121,6 +133,20 @@ private:
         int oldest = -1, newest = -1, oldestKeyDown = -1;
     };
     VoiceScan voiceScan;
+
+    // Kept idle envelope players: the places in the voice list whose player of MSEG m was found
+    // not playing, while no player has begun to play since (CQUOXMSEGEnvelope::restRevision) and
+    // the voice list is the same. The look for a player of a held envelope that the kept step did
+    // not play passes them by: each is a voice a whole page away (renderModulators).
+    struct IdlePlayers
+    {
+        bool valid = false;
+        uint32_t revision = 0;
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        uint32_t places[5] {};
+    };
+    IdlePlayers idlePlayers;
 
 public:
     // The inputs every playing voice's steady record shares, gathered once per sub-block by

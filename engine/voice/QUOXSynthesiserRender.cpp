@@ -360,6 +360,11 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     // entries: a held envelope reads nothing the loop makes. Voices are named by their place in
     // the voice list, one bit each.
     const int numVoiceBits = juce::jmin ((int) voices.size(), kNumVoices);
+    // Read before any player is looked at: a start after the read moves it past what is kept.
+    const uint32_t restRevision = CQUOXMSEGEnvelope::restRevision();
+    auto& idle = idlePlayers;
+    if (! idle.valid || idle.revision != restRevision || idle.voiceList != voices.data() || idle.numVoices != voices.size())
+        idle = { true, restRevision, voices.data(), voices.size(), {} };
     uint32_t heldVoices[5] {};
     uint32_t playedAhead[5] {};
     bool allPlayedAhead = numSamples > 0 && ! anyLFOBeforeEnvelopes && ! anyLFOAfterEnvelopes && numVoiceBits == (int) voices.size();
@@ -384,9 +389,16 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         }
         const uint32_t played = playKeptHolds (m, buffers, startSample, numSamples, numVoiceBits);
         playedAhead[m] = heldVoices[m] = played;
-        // The voice loop has nothing to do while every other player of the envelope is silent.
-        for (uint32_t bits = ~playedAhead[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead; bits &= bits - 1)
-            allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) __builtin_ctz (bits)].get())->vca.envelopes[m].active;
+        // The voice loop has nothing to do while every other player of the envelope is silent; one
+        // found so stays so until a player begins to play.
+        for (uint32_t bits = ~playedAhead[m] & ~idle.places[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead;
+             bits &= bits - 1)
+        {
+            const int place = __builtin_ctz (bits);
+            allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) place].get())->vca.envelopes[m].active;
+            if (allPlayedAhead)
+                idle.places[m] |= 1u << place;
+        }
     }
     // The rows left standing that no kept step played are cleared before anything below reads or
     // writes them.
