@@ -69,6 +69,9 @@ void QUOXSynthesiser::resetPlayingState()
 void QUOXSynthesiser::prepareScratch (int samplesPerBlock)
 {
     filterScratchBuffer.setSize (2, juce::jlimit (1, 32768, samplesPerBlock));
+    // A prepared voice no longer rests: its next render finds out again.
+    forgetRestingVoices();
+    forgetIdlePlayers();
 }
 
 bool QUOXSynthesiser::mpeActive() const

@@ -51,7 +51,8 @@ public:
     void addSound (std::unique_ptr<QUOXSynthesiserSound> sound);
     // Clears the held keys, chord tables, wheels and timbre tables (prepare).
     void resetPlayingState();
-    // Sizes the filter-stage scratch buffer (prepare).
+    // Sizes the filter-stage scratch buffer (prepare); the voices were prepared just before, so
+    // what is kept of them is dropped here too.
     void prepareScratch (int samplesPerBlock);
 
     bool mpeActive() const;
@@ -67,6 +68,10 @@ public:
     // The envelope players found idle, kept while none began to play: dropped, the next block
     // looks at every player again (tests compare both ways).
     void forgetIdlePlayers() noexcept { idlePlayers.valid = false; }
+    // The voices found resting free, kept while no voice's note state moved and no envelope
+    // player began to play: dropped, the next block asks every voice again (tests compare both ways).
+    void forgetRestingVoices() noexcept { restingVoices.valid = false; }
+    bool keepsRestingVoices() const noexcept { return restingVoices.valid && restingVoices.places != 0; }
     bool keepsIdlePlayers() const noexcept
     {
         if (! idlePlayers.valid)
@@ -147,6 +152,21 @@ private:
         uint32_t places[5] {};
     };
     IdlePlayers idlePlayers;
+
+    // Kept resting voices: the places in the voice list (the first sixteen) whose voice rested
+    // free at its last call. Only a note start (a note moves the voice state revision, and its
+    // players starting move CQUOXMSEGEnvelope::restRevision) or a prepare wakes a resting voice,
+    // so while both revisions and the voice list stand the render passes them by without a look
+    // at each voice, a whole page away (renderVoices).
+    struct RestingVoices
+    {
+        bool valid = false;
+        uint32_t voiceRevision = 0, restRevision = 0;
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        uint32_t places = 0;
+    };
+    RestingVoices restingVoices;
 
 public:
     // The inputs every playing voice's steady record shares, gathered once per sub-block by

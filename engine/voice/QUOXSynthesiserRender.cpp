@@ -61,16 +61,42 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
     sharedVoiceInputs.gather (*settings);
     sharedVoiceInputs.open = true;
     // A voice that rests free returns from its render before writing anything (and runs no
-    // envelope): only the others are marked, so the next resize passes by its sources.
+    // envelope): only the others are marked, so the next resize passes by its sources. One found
+    // resting is passed by without a look while nothing could have woken it. The revisions are
+    // read before any voice is looked at: a start after the reads moves them past what is kept.
+    const uint32_t voiceRevision = quoxVoiceStateRevision.load (std::memory_order_acquire);
+    const uint32_t restRevision = CQUOXMSEGEnvelope::restRevision();
+    auto& resting = restingVoices;
+    if (! resting.valid || resting.voiceRevision != voiceRevision || resting.restRevision != restRevision
+        || resting.voiceList != voices.data() || resting.numVoices != voices.size())
+        resting = { true, voiceRevision, restRevision, voices.data(), voices.size(), 0 };
+    // The list is read once, as a loop over it read its ends once; the first sixteen places are
+    // visited by their bits, in place order, the resting ones not at all, then any beyond them.
+    auto* const voiceList = voices.data();
+    const size_t numVoices = voices.size();
+    const uint32_t firstPlaces = numVoices >= (size_t) kNumVoices ? (1u << kNumVoices) - 1u : (1u << numVoices) - 1u;
+    uint32_t restingPlaces = resting.places;
     uint32_t rendered = 0;
-    for (auto& v : voices)
-    {
-        auto* note = static_cast<CQUOXSingleNote*> (v.get());
-        if (note->restsFree())
-            continue;
+    auto render = [&] (CQUOXSingleNote* note) {
         rendered |= 1u << (note->voiceNumber & (kNumVoices - 1));
         note->renderVoiceBlock (buffers, startSample, numSamples);
+    };
+    for (uint32_t bits = firstPlaces & ~restingPlaces; bits != 0; bits &= bits - 1)
+    {
+        const int place = __builtin_ctz (bits);
+        auto* note = static_cast<CQUOXSingleNote*> (voiceList[place].get());
+        if (note->restsFree())
+            restingPlaces |= 1u << place;
+        else
+            render (note);
     }
+    for (size_t place = (size_t) kNumVoices; place < numVoices; ++place)
+    {
+        auto* note = static_cast<CQUOXSingleNote*> (voiceList[place].get());
+        if (! note->restsFree())
+            render (note);
+    }
+    resting.places = restingPlaces;
     sharedVoiceInputs.open = false;
     buffers.markVoicesRendered (rendered);
     settings->endVoiceEvaluations();

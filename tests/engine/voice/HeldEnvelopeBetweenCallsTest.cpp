@@ -1,10 +1,10 @@
 // The envelope players of a held chord keep their held step from one call to the next while the
 // shape stands, and take it without reading their display entries while no entry changed; the
-// players of the idle voices, found not playing, are not looked at again until a player begins to
-// play. Every input that can end or move the hold or wake an idle player, changed between two
-// calls, must give what players worked out afresh at every call give, to the bit: the sound and
-// the display entries the editors read, from the same processor and history with the kept steps
-// (or the kept idle players) dropped before each call.
+// idle voices, found resting and their players not playing, are not looked at again until a note
+// or a player begins to play. Every input that can end or move the hold or wake an idle voice or
+// player, changed between two calls, must give what is worked out afresh at every call, to the
+// bit: the sound and the display entries the editors read, from the same processor and history
+// with the kept steps (or the kept idle players, or the kept resting voices) dropped before each call.
 #include "bench/voice/VoiceScenarios.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/voice/CQUOXSingleNote.h"
@@ -255,7 +255,8 @@ enum class Afresh
 {
     nothing,
     keptHolds,
-    idlePlayers
+    idlePlayers,
+    restingVoices
 };
 
 void forget (QUOXSynthesiser& synthesiser, Afresh afresh)
@@ -264,6 +265,8 @@ void forget (QUOXSynthesiser& synthesiser, Afresh afresh)
         synthesiser.forgetKeptHolds();
     if (afresh == Afresh::idlePlayers)
         synthesiser.forgetIdlePlayers();
+    if (afresh == Afresh::restingVoices)
+        synthesiser.forgetRestingVoices();
 }
 
 Played play (const Case& c, Afresh afresh, bool* kept)
@@ -288,7 +291,8 @@ Played play (const Case& c, Afresh afresh, bool* kept)
         appendDisplays (*p, out.displays);
         appendEnvelopeRows (*p, c.block, out);
         if (kept != nullptr && done == changeAt)
-            *kept = afresh == Afresh::nothing && synthesiser.keepsHeldEnvelopes() && synthesiser.keepsIdlePlayers();
+            *kept = afresh == Afresh::nothing && synthesiser.keepsHeldEnvelopes() && synthesiser.keepsIdlePlayers()
+                    && synthesiser.keepsRestingVoices();
         if (done == changeAt)
             c.change->change (*p);
         forget (synthesiser, afresh);
@@ -322,7 +326,8 @@ TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
     const auto& c = GetParam();
     bool kept = false;
     const auto held = play (c, Afresh::nothing, &kept);
-    // The kept steps and idle players were in use when the input moved, or the case tests nothing.
+    // The kept steps, idle players and resting voices were in use when the input moved, or the
+    // case tests nothing.
     EXPECT_TRUE (kept) << c.change->name;
     expectSamePlay (held, play (c, Afresh::keptHolds, nullptr));
 }
@@ -331,6 +336,12 @@ TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersAllLookedAtEveryCall)
 {
     const auto& c = GetParam();
     expectSamePlay (play (c, Afresh::nothing, nullptr), play (c, Afresh::idlePlayers, nullptr));
+}
+
+TEST_P (HeldEnvelopeBetweenCalls, PlaysAsVoicesAllAskedWhetherTheyRestAtEveryCall)
+{
+    const auto& c = GetParam();
+    expectSamePlay (play (c, Afresh::nothing, nullptr), play (c, Afresh::restingVoices, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P (HeldChord, HeldEnvelopeBetweenCalls, ::testing::ValuesIn (allCases()),
