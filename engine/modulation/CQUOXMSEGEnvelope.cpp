@@ -64,6 +64,7 @@ void CQUOXMSEGEnvelope::takeSegmentPointers()
 //==============================================================================
 void CQUOXMSEGEnvelope::start()
 {
+    const bool wasActive = active;
     startTime = juce::Time::currentTimeMillis();
     sampleCounter = -1;
     positionInSegment = -1;
@@ -95,6 +96,9 @@ void CQUOXMSEGEnvelope::start()
     active = true;
     releaseStartLevel = 0.0;
     noteOffVelocity = 0.0;
+    // After the player's own stores: a reader that sees the moved revision sees it playing.
+    if (! wasActive)
+        moveRestRevision();
 }
 
 void CQUOXMSEGEnvelope::reset()

@@ -4,6 +4,7 @@
 #include "engine/modulation/MSEGPlayTiming.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -144,6 +145,12 @@ public:
     // One level; sampleIndex is the sample's index in the current block (used by the synced step mode).
     float getEnvelopeValue (int sampleIndex);
 
+    // Moved whenever a player that was not playing may have begun to: by start() and by any owner
+    // that sets active on its own. A caller that saw a player not playing under a revision knows it
+    // still is not while the revision stands (one word for every player of every engine).
+    static uint32_t restRevision() noexcept { return s_restRevision.load (std::memory_order_acquire); }
+    static void moveRestRevision() noexcept { s_restRevision.fetch_add (1u, std::memory_order_release); }
+
     // The record's members first, then what a held step stores: a held player's step reads and
     // writes one run of about a hundred bytes at the head of the player.
     CQUOXMSEGData* data = nullptr;
@@ -173,6 +180,7 @@ public:
     int64_t startTime = 0; // wall-clock milliseconds
 
 private:
+    inline static std::atomic<uint32_t> s_restRevision { 0 };
     // The state a hold step of the entry's shape starts from: held at its sustain point in the
     // entry's direction, one sample before the segment end, on the end of the curve.
     QUOX_MSEG_DISPLAY_INLINE bool holdsLike (const SharedHoldStep& shared) const

@@ -69,6 +69,9 @@ void QUOXSynthesiser::resetPlayingState()
 void QUOXSynthesiser::prepareScratch (int samplesPerBlock)
 {
     filterScratchBuffer.setSize (2, juce::jlimit (1, 32768, samplesPerBlock));
+    // A prepared voice no longer rests: its next render finds out again.
+    forgetRestingVoices();
+    forgetIdlePlayers();
 }
 
 bool QUOXSynthesiser::mpeActive() const
@@ -284,6 +287,8 @@ void QUOXSynthesiser::startVoice (QUOXSynthesiserVoice* voice, QUOXSynthesiserSo
         to.releaseStartLevel = from.releaseStartLevel;
         to.cachedSegment = -1;
     }
+    // A legato start sets its players playing without starting them, and the copy above may too.
+    CQUOXMSEGEnvelope::moveRestRevision();
 }
 
 void QUOXSynthesiser::stopVoice (QUOXSynthesiserVoice* voice, bool allowTailOff, float velocity)
@@ -299,6 +304,8 @@ void QUOXSynthesiser::stopVoice (QUOXSynthesiserVoice* voice, bool allowTailOff,
         voice->keyDown = true;
         voice->startNote (k, voice->currentSound, pitchWheelByChannel[juce::jlimit (0, 16, voice->currentChannel)], true,
                           velocity * 127.0f);
+        // The legato start sets its players playing without starting them.
+        CQUOXMSEGEnvelope::moveRestRevision();
         asNote (voice)->glideToNote (oldNote, false);
         return;
     }

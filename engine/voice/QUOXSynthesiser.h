@@ -51,7 +51,8 @@ public:
     void addSound (std::unique_ptr<QUOXSynthesiserSound> sound);
     // Clears the held keys, chord tables, wheels and timbre tables (prepare).
     void resetPlayingState();
-    // Sizes the filter-stage scratch buffer (prepare).
+    // Sizes the filter-stage scratch buffer (prepare); the voices were prepared just before, so
+    // what is kept of them is dropped here too.
     void prepareScratch (int samplesPerBlock);
 
     bool mpeActive() const;
@@ -64,6 +65,22 @@ public:
     // state moved: dropped, the next block scans the voices afresh (tests compare both ways).
     void forgetVoiceScan() noexcept { voiceScan.valid = false; }
     bool keepsVoiceScan() const noexcept { return voiceScan.valid; }
+    // The envelope players found idle, kept while none began to play: dropped, the next block
+    // looks at every player again (tests compare both ways).
+    void forgetIdlePlayers() noexcept { idlePlayers.valid = false; }
+    // The voices found resting free, kept while no voice's note state moved and no envelope
+    // player began to play: dropped, the next block asks every voice again (tests compare both ways).
+    void forgetRestingVoices() noexcept { restingVoices.valid = false; }
+    bool keepsRestingVoices() const noexcept { return restingVoices.valid && restingVoices.places != 0; }
+    bool keepsIdlePlayers() const noexcept
+    {
+        if (! idlePlayers.valid)
+            return false;
+        for (const auto places : idlePlayers.places)
+            if (places != 0)
+                return true;
+        return false;
+    }
 
     int mpeMasterChannel = 1;
     juce::CriticalSection lock;
@@ -121,6 +138,35 @@ private:
         int oldest = -1, newest = -1, oldestKeyDown = -1;
     };
     VoiceScan voiceScan;
+
+    // Kept idle envelope players: the places in the voice list whose player of MSEG m was found
+    // not playing, while no player has begun to play since (CQUOXMSEGEnvelope::restRevision) and
+    // the voice list is the same. The look for a player of a held envelope that the kept step did
+    // not play passes them by: each is a voice a whole page away (renderModulators).
+    struct IdlePlayers
+    {
+        bool valid = false;
+        uint32_t revision = 0;
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        uint32_t places[5] {};
+    };
+    IdlePlayers idlePlayers;
+
+    // Kept resting voices: the places in the voice list (the first sixteen) whose voice rested
+    // free at its last call. Only a note start (a note moves the voice state revision, and its
+    // players starting move CQUOXMSEGEnvelope::restRevision) or a prepare wakes a resting voice,
+    // so while both revisions and the voice list stand the render passes them by without a look
+    // at each voice, a whole page away (renderVoices).
+    struct RestingVoices
+    {
+        bool valid = false;
+        uint32_t voiceRevision = 0, restRevision = 0;
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        uint32_t places = 0;
+    };
+    RestingVoices restingVoices;
 
 public:
     // The inputs every playing voice's steady record shares, gathered once per sub-block by

@@ -61,16 +61,42 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
     sharedVoiceInputs.gather (*settings);
     sharedVoiceInputs.open = true;
     // A voice that rests free returns from its render before writing anything (and runs no
-    // envelope): only the others are marked, so the next resize passes by its sources.
+    // envelope): only the others are marked, so the next resize passes by its sources. One found
+    // resting is passed by without a look while nothing could have woken it. The revisions are
+    // read before any voice is looked at: a start after the reads moves them past what is kept.
+    const uint32_t voiceRevision = quoxVoiceStateRevision.load (std::memory_order_acquire);
+    const uint32_t restRevision = CQUOXMSEGEnvelope::restRevision();
+    auto& resting = restingVoices;
+    if (! resting.valid || resting.voiceRevision != voiceRevision || resting.restRevision != restRevision
+        || resting.voiceList != voices.data() || resting.numVoices != voices.size())
+        resting = { true, voiceRevision, restRevision, voices.data(), voices.size(), 0 };
+    // The list is read once, as a loop over it read its ends once; the first sixteen places are
+    // visited by their bits, in place order, the resting ones not at all, then any beyond them.
+    auto* const voiceList = voices.data();
+    const size_t numVoices = voices.size();
+    const uint32_t firstPlaces = numVoices >= (size_t) kNumVoices ? (1u << kNumVoices) - 1u : (1u << numVoices) - 1u;
+    uint32_t restingPlaces = resting.places;
     uint32_t rendered = 0;
-    for (auto& v : voices)
-    {
-        auto* note = static_cast<CQUOXSingleNote*> (v.get());
-        if (note->restsFree())
-            continue;
+    auto render = [&] (CQUOXSingleNote* note) {
         rendered |= 1u << (note->voiceNumber & (kNumVoices - 1));
         note->renderVoiceBlock (buffers, startSample, numSamples);
+    };
+    for (uint32_t bits = firstPlaces & ~restingPlaces; bits != 0; bits &= bits - 1)
+    {
+        const int place = __builtin_ctz (bits);
+        auto* note = static_cast<CQUOXSingleNote*> (voiceList[place].get());
+        if (note->restsFree())
+            restingPlaces |= 1u << place;
+        else
+            render (note);
     }
+    for (size_t place = (size_t) kNumVoices; place < numVoices; ++place)
+    {
+        auto* note = static_cast<CQUOXSingleNote*> (voiceList[place].get());
+        if (! note->restsFree())
+            render (note);
+    }
+    resting.places = restingPlaces;
     sharedVoiceInputs.open = false;
     buffers.markVoicesRendered (rendered);
     settings->endVoiceEvaluations();
@@ -360,6 +386,11 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
     // entries: a held envelope reads nothing the loop makes. Voices are named by their place in
     // the voice list, one bit each.
     const int numVoiceBits = juce::jmin ((int) voices.size(), kNumVoices);
+    // Read before any player is looked at: a start after the read moves it past what is kept.
+    const uint32_t restRevision = CQUOXMSEGEnvelope::restRevision();
+    auto& idle = idlePlayers;
+    if (! idle.valid || idle.revision != restRevision || idle.voiceList != voices.data() || idle.numVoices != voices.size())
+        idle = { true, restRevision, voices.data(), voices.size(), {} };
     uint32_t heldVoices[5] {};
     uint32_t playedAhead[5] {};
     bool allPlayedAhead = numSamples > 0 && ! anyLFOBeforeEnvelopes && ! anyLFOAfterEnvelopes && numVoiceBits == (int) voices.size();
@@ -384,9 +415,16 @@ void QUOXSynthesiser::renderModulators (RoutingBuffers& buffers, int startSample
         }
         const uint32_t played = playKeptHolds (m, buffers, startSample, numSamples, numVoiceBits);
         playedAhead[m] = heldVoices[m] = played;
-        // The voice loop has nothing to do while every other player of the envelope is silent.
-        for (uint32_t bits = ~playedAhead[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead; bits &= bits - 1)
-            allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) __builtin_ctz (bits)].get())->vca.envelopes[m].active;
+        // The voice loop has nothing to do while every other player of the envelope is silent; one
+        // found so stays so until a player begins to play.
+        for (uint32_t bits = ~playedAhead[m] & ~idle.places[m] & ((1u << numVoiceBits) - 1u); bits != 0 && allPlayedAhead;
+             bits &= bits - 1)
+        {
+            const int place = __builtin_ctz (bits);
+            allPlayedAhead = ! static_cast<CQUOXSingleNote*> (voices[(size_t) place].get())->vca.envelopes[m].active;
+            if (allPlayedAhead)
+                idle.places[m] |= 1u << place;
+        }
     }
     // The rows left standing that no kept step played are cleared before anything below reads or
     // writes them.

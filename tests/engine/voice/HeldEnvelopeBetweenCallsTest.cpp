@@ -1,10 +1,13 @@
 // The envelope players of a held chord keep their held step from one call to the next while the
-// shape stands, and take it without reading their display entries while no entry changed. Every
-// input that can end or move the hold, changed between two calls, must give what players that work
-// the step out afresh at every call give, to the bit: the sound and the display entries the
-// editors read, from the same processor and history with the kept steps dropped before each call.
+// shape stands, and take it without reading their display entries while no entry changed; the
+// idle voices, found resting and their players not playing, are not looked at again until a note
+// or a player begins to play. Every input that can end or move the hold or wake an idle voice or
+// player, changed between two calls, must give what is worked out afresh at every call, to the
+// bit: the sound and the display entries the editors read, from the same processor and history
+// with the kept steps (or the kept idle players, or the kept resting voices) dropped before each call.
 #include "bench/voice/VoiceScenarios.h"
 #include "engine/modulation/CQUOXSettings.h"
+#include "engine/voice/CQUOXSingleNote.h"
 #include "tests/engine/voice/VoiceRenderHarness.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +160,27 @@ const HoldChange holdChanges[] = {
           p.prepareToPlay (48000.0, 64);
       },
       noNotes },
+    // A player of an idle voice started by a writer of its own, outside the voice manager.
+    { "PlayerOfAnIdleVoiceStartedDirectly", lowerSustain,
+      [] (Processor& p) {
+          auto& voices = p.engine.poly.synthesiser.voices;
+          auto* v = static_cast<CQUOXSingleNote*> (voices[voices.size() - 1].get());
+          v->vca.envelopes[0].start();
+          v->vca.envelopes[1].start();
+      },
+      noNotes },
+    // An envelope taken into the path while the key is held has players that never started; a
+    // legato note sets the one voice's player playing without starting it, two calls later.
+    { "LegatoNoteWakesAnEnvelopeTakenIntoThePath",
+      [] (Processor& p) {
+          lowerSustain (p);
+          p.setParameterText ("m_uPolyMode", "Mono", false);
+          p.setParameterText ("m_bLegatoMode", "On", false);
+      },
+      [] (Processor& p) { p.setParameterText ("m_uVCFEnv_Filter1", "MSEG3", false); },
+      [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt + 128, 62, 1, 80) }; } },
+    { "NoteOnAnIdleVoice", lowerSustain, nothing,
+      [] { return std::vector<VoiceRenderHarness::Event> { VoiceRenderHarness::on (kChangeAt, 74, 1, 90) }; } },
     { "StateRestoreOfAnotherPatch", lowerSustain,
       [] (Processor& p) {
           auto other = VoiceRenderHarness::makeProcessor (48000.0, 512);
@@ -226,7 +250,26 @@ void appendDisplays (Processor& p, std::vector<int32_t>& out)
             }
 }
 
-Played play (const Case& c, bool afresh, bool* kept)
+// What a run drops before every call, to work it out afresh.
+enum class Afresh
+{
+    nothing,
+    keptHolds,
+    idlePlayers,
+    restingVoices
+};
+
+void forget (QUOXSynthesiser& synthesiser, Afresh afresh)
+{
+    if (afresh == Afresh::keptHolds)
+        synthesiser.forgetKeptHolds();
+    if (afresh == Afresh::idlePlayers)
+        synthesiser.forgetIdlePlayers();
+    if (afresh == Afresh::restingVoices)
+        synthesiser.forgetRestingVoices();
+}
+
+Played play (const Case& c, Afresh afresh, bool* kept)
 {
     auto p = VoiceRenderHarness::makeProcessor (48000.0, 512);
     VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
@@ -242,18 +285,17 @@ Played play (const Case& c, bool afresh, bool* kept)
         e.sample = changeAt + (e.sample - kChangeAt);
         events.push_back (e);
     }
-    if (afresh)
-        synthesiser.forgetKeptHolds();
+    forget (synthesiser, afresh);
     Played out;
     out.sound = VoiceRenderHarness::render (*p, events, kLength, c.block, [&] (int done) {
         appendDisplays (*p, out.displays);
         appendEnvelopeRows (*p, c.block, out);
         if (kept != nullptr && done == changeAt)
-            *kept = synthesiser.keepsHeldEnvelopes();
+            *kept = afresh == Afresh::nothing && synthesiser.keepsHeldEnvelopes() && synthesiser.keepsIdlePlayers()
+                    && synthesiser.keepsRestingVoices();
         if (done == changeAt)
             c.change->change (*p);
-        if (afresh)
-            synthesiser.forgetKeptHolds();
+        forget (synthesiser, afresh);
     });
     return out;
 }
@@ -261,16 +303,9 @@ Played play (const Case& c, bool afresh, bool* kept)
 class HeldEnvelopeBetweenCalls : public ::testing::TestWithParam<Case>
 {
 };
-} // namespace
 
-TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
+void expectSamePlay (const Played& held, const Played& afresh)
 {
-    const auto& c = GetParam();
-    bool kept = false;
-    const auto held = play (c, false, &kept);
-    const auto afresh = play (c, true, nullptr);
-    // The kept steps were in use when the input moved, or the case tests nothing.
-    EXPECT_TRUE (kept) << c.change->name;
     ASSERT_EQ (held.sound.left.size(), afresh.sound.left.size());
     double energy = 0.0;
     for (float x : held.sound.left)
@@ -283,6 +318,30 @@ TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
     ASSERT_EQ (held.envelopeRows.size(), afresh.envelopeRows.size());
     EXPECT_EQ (std::memcmp (held.envelopeRows.data(), afresh.envelopeRows.data(), held.envelopeRows.size() * sizeof (float)), 0)
         << "the envelope rows";
+}
+} // namespace
+
+TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersThatWorkTheirHoldOutAtEveryCall)
+{
+    const auto& c = GetParam();
+    bool kept = false;
+    const auto held = play (c, Afresh::nothing, &kept);
+    // The kept steps, idle players and resting voices were in use when the input moved, or the
+    // case tests nothing.
+    EXPECT_TRUE (kept) << c.change->name;
+    expectSamePlay (held, play (c, Afresh::keptHolds, nullptr));
+}
+
+TEST_P (HeldEnvelopeBetweenCalls, PlaysAsPlayersAllLookedAtEveryCall)
+{
+    const auto& c = GetParam();
+    expectSamePlay (play (c, Afresh::nothing, nullptr), play (c, Afresh::idlePlayers, nullptr));
+}
+
+TEST_P (HeldEnvelopeBetweenCalls, PlaysAsVoicesAllAskedWhetherTheyRestAtEveryCall)
+{
+    const auto& c = GetParam();
+    expectSamePlay (play (c, Afresh::nothing, nullptr), play (c, Afresh::restingVoices, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P (HeldChord, HeldEnvelopeBetweenCalls, ::testing::ValuesIn (allCases()),
