@@ -437,7 +437,14 @@ void QUOXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     engineSuspend.applyFades (buffer, numSamples);
     // Whatever went wrong inside, the host never receives infinity or not-a-number.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        quoxReplaceNonFinite (buffer.getWritePointer (ch), numSamples);
+    {
+        float* x = buffer.getWritePointer (ch);
+        // One sample is looked at here: the vector pass's set-up costs more than the sample.
+        if (numSamples == 1)
+            x[0] = std::isfinite (x[0]) ? x[0] : 0.0f;
+        else
+            quoxReplaceNonFinite (x, numSamples);
+    }
     vuMeterSource.measureBlock (buffer, numSamples, blockStartMs);
     if (auto* ring = engine.getOutputRingBuffer())
         ring->append (buffer, numSamples);

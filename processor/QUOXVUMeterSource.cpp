@@ -12,6 +12,14 @@ namespace
 // moves the last digits of a meter's reading). A sample that is not finite makes the sum not finite.
 void measureSamples (const float* x, int n, float& peak, double& sumOfSquares) noexcept
 {
+    if (n == 1)
+    {
+        // One sample (the smallest host block): what the passes below give it, the largest of zero
+        // and its magnitude and zero plus its square, without their set-up and the sums' reduction.
+        peak = juce::jmax (0.0f, std::abs (x[0]));
+        sumOfSquares = 0.0 + x[0] * x[0];
+        return;
+    }
     QUOXSimd largest;
     QUOXSimdPair sums[2];
     int i = 0;

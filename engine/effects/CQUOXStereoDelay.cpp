@@ -7,6 +7,7 @@
 #include "engine/modulation/CQUOXSettings.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -374,7 +375,15 @@ inline int CQUOXStereoDelay::runOneSteadySample (float* left, float* right) noex
 
     const SteadyMix mix (*this);
     const double delayL = m_leftLine.m_dDelayInSamples, delayR = m_rightLine.m_dDelayInSamples;
-    const QUOXSimdPair fraction (delayL - std::trunc (delayL), delayR - std::trunc (delayR));
+    uint64_t bitsL, bitsR;
+    std::memcpy (&bitsL, &delayL, sizeof bitsL);
+    std::memcpy (&bitsR, &delayR, sizeof bitsR);
+    if (bitsL != m_keptDelayBits[0] || bitsR != m_keptDelayBits[1])
+    {
+        m_keptDelayBits = { bitsL, bitsR };
+        m_keptFraction = { delayL - std::trunc (delayL), delayR - std::trunc (delayR) };
+    }
+    const QUOXSimdPair fraction (m_keptFraction[0], m_keptFraction[1]);
     const QUOXSimdPair y0 = QUOXSimdPair::fromFloats (now[0], now[1]);
     const QUOXSimdPair delayed = y0 + (QUOXSimdPair::fromFloats (before[0], before[1]) - y0) * fraction;
     const float d[2] = { delayed.floatLane0(), delayed.floatLane1() };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 // Effect 11 of every effect bus, shown as "STEREO DELAY": a two-line echo with ping-pong, cross
@@ -87,6 +88,12 @@ private:
     int runOneSteadySample (float* left, float* right) noexcept;
     // The band-limited input of one block, when the cuts run ahead (sized by prepare).
     std::vector<float> m_filtered[2];
+    // The fractional parts of the two lines' delays in samples, as a steady one-sample block reads
+    // them, and the bit patterns of the delays they were worked out from: while both stand (nearly
+    // every call) the truncations are not worked out again. Whoever writes a line's delay, the next
+    // block compares the value itself. 0.0 has the fraction 0.0.
+    std::array<uint64_t, 2> m_keptDelayBits {};
+    std::array<double, 2> m_keptFraction {};
     FXModulatedValue m_feedbackValue, m_wetValue, m_gainValue, m_lowcutValue, m_highcutValue;
 
     JUCE_DECLARE_NON_COPYABLE (CQUOXStereoDelay)

@@ -33,11 +33,13 @@ public:
         }
         float allPass (float x) noexcept;
         float delay (float x) noexcept;
-        // Index i (0 = the read and write index, 1.. the output taps) as it stands now.
+        // Index i (0 = the read and write index, 1.. the output taps) as it stands now. A line of
+        // length 0 (its one stored sample) gives t - 0 = t, so the wrap needs no test of the length:
+        // at a host block of one sample the twelve taps are read on every call.
         int index (int i) const noexcept
         {
             const int t = position + tapOffset[i];
-            return t >= length && length > 0 ? t - length : t;
+            return t >= length ? t - length : t;
         }
         float tap (int i) const noexcept { return buffer[(std::size_t) index (i)]; }
     };

@@ -285,8 +285,10 @@ void CQUOXPoly::processAudioBuffer (RoutingBuffers& buffers, juce::MidiBuffer& m
         };
 
         // The note lanes are filled just before each render, from where it starts: an event that
-        // renders nothing (a burst of controllers at one position) costs no fill of the block.
-        auto it = midi.findNextSamplePosition (0);
+        // renders nothing (a burst of controllers at one position) costs no fill of the block. A
+        // block without events (nearly every one at small host blocks) starts at the end without
+        // the search.
+        auto it = midi.data.isEmpty() ? midi.cend() : midi.findNextSamplePosition (0);
         bool done = false;
         while (! done)
         {

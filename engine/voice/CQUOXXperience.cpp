@@ -8,6 +8,11 @@
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "processor/QUOXAudioProcessor.h"
 
+struct CQUOXXperience::BusSources
+{
+    CQUOXFXBus::Sources sources;
+};
+
 CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
     : m_settingsObject (processor)
 {
@@ -25,6 +30,7 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
     ownedRings.push_back (std::make_unique<OutputRingBuffer> (kInitialRingLength));
     outputRingBuffer = ownedRings.back().get();
     pieceMidi.ensureSize (kPieceMidiBytes);
+    busSources = std::make_unique<BusSources> (BusSources { CQUOXFXBus::sourcesOf (m_settingsObject.m_routingBuffers, 0) });
 }
 
 void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
@@ -126,6 +132,10 @@ void CQUOXXperience::retimeMSEG (int m, bool includeAudioCopy)
 
 void CQUOXXperience::retimePendingMSEGs()
 {
+    // Asked at every block: the five looks are written out.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
     for (int m = 0; m < 5; ++m)
         if (msegRetimePending[m].load())
             retimeMSEG (m, false);
@@ -660,7 +670,8 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
 
     // Each bus gathers what is routed to it (an earlier bus included), runs its effects in place
     // and leaves the result in its buffer for the master mix.
-    auto sources = CQUOXFXBus::sourcesOf (s.m_routingBuffers, n);
+    auto& sources = busSources->sources;
+    sources.numSamples = n;
     sources.routing = CQUOXFXBus::routingOf (*s.m_paramState);
     sources.routingRead = true;
     for (auto& bus : fxBuses)

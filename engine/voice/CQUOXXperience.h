@@ -153,5 +153,12 @@ private:
     // Audio thread, after a block's hand-overs: keeps due only those of `banks` still unsettled.
     void keepUnsettledBanksDue (uint32_t banks) noexcept;
 
+    // --- The effect buses' sources, kept between blocks ---
+    // What the buses read of the routing buffers: the buffers' addresses, which stand for the
+    // engine's life (the buffers are members of the settings object), set once when the engine is
+    // made; each block sets only its length and its routing. Defined with the buses.
+    struct BusSources;
+    std::unique_ptr<BusSources> busSources;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)
 };

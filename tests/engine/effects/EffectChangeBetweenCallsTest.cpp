@@ -33,6 +33,8 @@ struct EffectChange
 
 // Echoes and a tail that come back well within the run after the change.
 const fxtest::SettingList kShortEcho { { "m_fDelayTime", 20.0f }, { "m_fDelayWet", 50.0f } };
+// A time whose delay in samples has a fractional part on both lines.
+const fxtest::SettingList kFractionalEcho { { "m_fDelayTime", 20.3f }, { "m_fDelayWet", 50.0f } };
 const fxtest::SettingList kPlate { { "m_fReverbPredelay", 10.0f }, { "m_fReverbDryWet", 50.0f } };
 const fxtest::SettingList kRoom { { "m_uReverbMode", 0.0f }, { "m_fReverbPredelay", 10.0f }, { "m_fReverbDryWet", 50.0f } };
 
@@ -46,6 +48,16 @@ const EffectChange effectChanges[] = {
     { "DelayLowcut", kDelay, kShortEcho, [] (EffectRig& r) { r.set ("m_fDelayLowcut", 800.0f); } },
     { "DelayHighcutWrittenDirectly", kDelay, kShortEcho, [] (EffectRig& r) { store (r, "m_fDelayHighcut", 3000.0f); } },
     { "DelayTime", kDelay, kShortEcho, [] (EffectRig& r) { r.set ("m_fDelayTime", 2000.0f); } },
+    // Synced to a tempo at once: after the crossfade both lines read from positions with other
+    // fractional parts (a ninth of a beat at 97 bpm).
+    { "DelaySyncedToATempo", kDelay, kFractionalEcho, [] (EffectRig& r) {
+          r.settings().m_dBpm.store (97.0);
+          r.set ("m_uDelayTimeBeats", 5.0f);
+          r.set ("m_bDelaySynch", 1.0f);
+      } },
+    // "Cross" retimes only the right line (from half to 0.8 of the time, a jump of 15.09 ms).
+    { "DelayRightLineAloneRetimed", kDelay, { { "m_fDelayTime", 50.3f }, { "m_fDelayWet", 50.0f } },
+      [] (EffectRig& r) { r.set ("m_uDelayMode", 1.0f); } },
     { "DelayMode", kDelay, kShortEcho, [] (EffectRig& r) { r.set ("m_uDelayMode", 2.0f); } },
     { "DelaySwitchedOff", kDelay, kShortEcho, [] (EffectRig& r) { r.set ("m_bDelayOnOff", 0.0f); } },
     { "PlateDryWet", kReverb, kPlate, [] (EffectRig& r) { r.set ("m_fReverbDryWet", 90.0f); } },

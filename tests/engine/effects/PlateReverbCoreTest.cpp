@@ -64,7 +64,8 @@ PlateReverbCore preparedPlate (float rate, float damping, float predelay_ms, flo
 // chunk, with a predelay of a few samples, with settings changed between blocks (new filter
 // corners take effect at a control step inside a block), and when a state that has gone wild
 // clears the network in the middle of a chunk. Short blocks (a host block of one) take the
-// sample-by-sample steps, mixed with chunked blocks in one run.
+// sample-by-sample steps, mixed with chunked blocks in one run; at a rate low enough that some
+// lines have length 0, the taps read their one stored sample on both paths.
 TEST (PlateReverbCore, BlocksGiveTheSamplesOfTheSampleBySamplePath)
 {
     struct Case
@@ -77,7 +78,9 @@ TEST (PlateReverbCore, BlocksGiveTheSamplesOfTheSampleBySamplePath)
     const Case cases[] = { { 48000.0f, 30.0f, { 512 }, false },      { 8000.0f, 0.0f, { 100 }, false },
                            { 44100.0f, 0.1f, { 37 }, true },         { 192000.0f, 900.0f, { 64 }, true },
                            { 2000.0f, 2.0f, { 17 }, false },         { 48000.0f, 30.0f, { 1 }, true, 400 },
-                           { 44100.0f, 0.1f, { 1, 2, 3, 4, 5, 64, 3, 15, 16, 17 }, true, 200 }, { 8000.0f, 0.0f, { 2, 3 }, false, 300 } };
+                           { 44100.0f, 0.1f, { 1, 2, 3, 4, 5, 64, 3, 15, 16, 17 }, true, 200 }, { 8000.0f, 0.0f, { 2, 3 }, false, 300 },
+                           // Lines so short that some hold a single stored sample (length 0).
+                           { 200.0f, 0.0f, { 1, 5, 1, 17 }, false, 200 } };
     for (const Case& c : cases)
     {
         auto bySample = preparedPlate (c.rate, 30.0f, c.predelay_ms, 3000.0f, 70.0f);
