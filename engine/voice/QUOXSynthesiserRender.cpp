@@ -678,9 +678,14 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         record.buffersSet = buffersSet;
         record.valid = true;
     }
-    auto isSilent = [&record] (int i) { return (record.silent >> i & 1u) != 0; };
+    // Read once: the stores below (to the voices, their inputs and the bank's entries) may alias
+    // the record, so each look through it was a load again. A flag that changes is written to the
+    // record once, by finish, after the last look at it.
+    const bool numbersAreIndices = record.numbersAreIndices;
+    const uint32_t silentBits = record.silent;
+    auto isSilent = [silentBits] (int i) { return (silentBits >> i & 1u) != 0; };
     auto numberOf = [&] (size_t i) {
-        return i < (size_t) kNumVoices && record.numbersAreIndices ? (int) i : noteAt (i)->voiceNumber;
+        return i < (size_t) kNumVoices && numbersAreIndices ? (int) i : noteAt (i)->voiceNumber;
     };
     bool hadOutput[16] {};
     // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
@@ -807,8 +812,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     // Visited voices skipped with a clear input are known clear at the next call: until then only
     // this slot's own passes write its inputs (the resize only clears them).
     uint32_t visited = everyListed;
-    if (record.numbersAreIndices)
-        visited &= ~(record.silent & record.clearInputs) | voicesWithRows;
+    if (numbersAreIndices)
+        visited &= ~(silentBits & record.clearInputs) | voicesWithRows;
     uint32_t skippedClear = record.clearInputs & ~visited;
     for (uint32_t pending = visited; pending != 0; pending &= pending - 1)
     {
