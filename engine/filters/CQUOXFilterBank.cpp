@@ -130,6 +130,21 @@ void CQUOXFilterBank::forgetKeptState() noexcept
     // Nothing of an engine entry may live on into the next call: start it from nothing.
     for (auto& entry : engineVoices)
         entry = FilterBankVoice {};
+    ++engineEntriesCleared;
+    engineEntriesNamedFor = -1;
+}
+
+void CQUOXFilterBank::nameEngineEntries (int slot, CQUOXVcf* const* vcfs, int count) noexcept
+{
+    for (int i = 0; i < std::clamp (count, 0, kNumVoices); ++i)
+    {
+        engineVoices[i].vcf = vcfs[i];
+        engineVoices[i].buffer[0] = engineVoices[i].buffer[1] = nullptr;
+    }
+    engineEntriesNamedFor = slot;
+    for (auto& known : glidingVoices)
+        if (known.ofEngineEntries)
+            known.valid = false;
 }
 
 void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVoices, CQUOXVcf* displayFilter, int slot,
@@ -158,7 +173,8 @@ void CQUOXFilterBank::resetSlotForType (const FilterBankVoice* voices, int numVo
 
 void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
                                     CQUOXSettings* settings, int slot, const BlockView& output, int startSample,
-                                    int numSamples, bool displayMode, CQUOXVcf* const* displayFilters, bool warmUp)
+                                    int numSamples, bool displayMode, CQUOXVcf* const* displayFilters, bool warmUp,
+                                    uint32_t entriesWithBuffers)
 {
     if (! initialised || settings == nullptr || settings->m_paramState == nullptr || slot < 0 || slot >= kNumSlots)
         return;
@@ -259,9 +275,12 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         int numTaking = 0;
         int taking[kNumVoices];
         bool takesSubBlock[kNumVoices];
-        const int numEntries = displayMode ? 1 : numVoices;
-        for (int entry = 0; entry < numEntries; ++entry)
+        // In entry order; an entry without buffers is passed below, so those named to hold none
+        // are not looked at.
+        const uint32_t entriesOfList = numVoices >= 32 ? ~0u : (1u << numVoices) - 1u;
+        for (uint32_t pending = displayMode ? 1u : entriesWithBuffers & entriesOfList; pending != 0; pending &= pending - 1)
         {
+            const int entry = __builtin_ctz (pending);
             CQUOXVcf* vcf = displayMode ? displayFilter : voices[entry].vcf;
             if (vcf == nullptr)
                 continue;
@@ -304,7 +323,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 return sideBySide[k] ? voiceValues[k][n] : modulated (voiceParams[k], voiceDestinations[k]);
             };
 
-            double envelopeFactor = 1.0;
             float envelopeAmount = 0.0f, envelopeValue = 0.0f;
             if (! displayMode)
             {
@@ -317,8 +335,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     if (env.getNumChannels() > 0 && first < env.getNumSamples())
                         e = env.getReadPointer (0)[first];
                     envelopeValue = e;
-                    envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e)
-                                              : 1.0 + 0.01 * (double) a * (double) e;
                 }
             }
             float cutoff = voiceValue (cutoffValue);
@@ -353,11 +369,14 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 passHeld = held->vcf == vcf && held->revision == maker.settingsRevision() && maker.leftSmoothingOut()
                            && std::memcmp (held->inputs, inputs, sizeof inputs) == 0;
             }
-            const float c = (float) ((double) cutoff * envelopeFactor);
-            const float r = resonance, s = scale;
-
             if (! passHeld)
             {
+                // The envelope's factor only for a pass that runs: a held one made its cutoff already.
+                double envelopeFactor = 1.0;
+                if (const float a = envelopeAmount, e = envelopeValue; a != 0.0f)
+                    envelopeFactor = a > 0.0f ? (double) (1.0f - 0.01f * a + 0.01f * a * e) : 1.0 + 0.01 * (double) a * (double) e;
+                const float c = (float) ((double) cutoff * envelopeFactor);
+                const float r = resonance, s = scale;
                 switch (setup.unit1Type)
                 {
                     case FilterUnit::biquad:
@@ -501,6 +520,11 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     GlidingVoices& known = glidingVoices[slot];
     const uint64_t raises = CQUOXVcf::jumpRaises();
     bool same = known.valid && raises == known.raises && numVoices <= known.count;
+    // The engine's entries, with no filter named in them since the pass read them: the same
+    // filters, and they are not read again.
+    const bool ofEngineEntries = voices == engineVoices;
+    if (same && ofEngineEntries && known.ofEngineEntries)
+        return;
     for (int v = 0; v < numVoices && same; ++v)
         same = voices[v].vcf == known.vcfs[v];
     if (same)
@@ -518,6 +542,7 @@ void CQUOXFilterBank::letVoicesGlide (const FilterBankVoice* voices, int numVoic
     known.raises = raises;
     known.count = numVoices;
     known.valid = true;
+    known.ofEngineEntries = ofEngineEntries;
 }
 
 void CQUOXFilterBank::renderLanes (const FilterTypeSetup& setup, const SlotValues& values, VoiceRender* render,

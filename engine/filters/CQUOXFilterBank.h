@@ -44,9 +44,12 @@ public:
     // list (numVoices entries, voice index = list position, at most 16). The slot sum of sample s
     // lands at output position s. Display mode renders displayFilters[slot] alone, in place on the
     // output block, with raw parameter values; warm-up resets the state and leaves the block as it is.
+    // entriesWithBuffers (bit n for entry n) names the entries that may hold buffers: the others
+    // hold none, so the walk over the voices passes them by without a look.
     void processBlock (const FilterBankVoice* voices, int numVoices, ModMatrixPosition* modulationContext,
                        CQUOXSettings* settings, int slot, const BlockView& output, int startSample, int numSamples,
-                       bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false);
+                       bool displayMode = false, CQUOXVcf* const* displayFilters = nullptr, bool warmUp = false,
+                       uint32_t entriesWithBuffers = ~0u);
 
     // Audio thread (or with it stopped): hands back everything kept from one call to the next (the
     // decimator chains go back to their voices, the slots' silence is no longer taken as known,
@@ -64,8 +67,17 @@ public:
     // so that the table is not built from nothing at every call. The engine writes every field the
     // bank reads of an entry (the filter and the buffers always; with buffers, the rest).
     FilterBankVoice engineVoices[kNumVoices];
+    // Moves whenever the engine's entries are cleared here (forgetKeptState): an engine that keeps
+    // what it wrote into them knows they still hold it while this stands.
+    uint64_t engineEntriesEpoch() const noexcept { return engineEntriesCleared; }
+    // The engine names the entries' filters only through here: those of slot `slot`'s voices, in
+    // the first count entries, none of which holds buffers then. The slot they name (-1: none).
+    void nameEngineEntries (int slot, CQUOXVcf* const* vcfs, int count) noexcept;
+    int engineEntriesSlot() const noexcept { return engineEntriesNamedFor; }
 
 private:
+    uint64_t engineEntriesCleared = 0;
+    int engineEntriesNamedFor = -1;
     struct SlotValues;
     struct VoiceRender;
 
@@ -144,6 +156,9 @@ private:
         uint64_t raises = 0;
         int count = 0;
         bool valid = false;
+        // The pass read the engine's entries: they name the same filters until they are named
+        // again, which makes every record of the slots' passes invalid.
+        bool ofEngineEntries = false;
     };
     GlidingVoices glidingVoices[kNumSlots];
     void letVoicesGlide (const FilterBankVoice* voices, int numVoices, int slot) noexcept;

@@ -172,4 +172,25 @@ public:
     // The inputs every playing voice's steady record shares, gathered once per sub-block by
     // renderVoices before the first voice renders.
     SharedVoiceInputs sharedVoiceInputs;
+
+private:
+    // What renderFilterSlot knows of the first sixteen voices for each slot between calls: whether
+    // voice i is voice number i, their silent flags of the slot (which only that function and a
+    // voice's preparation write), which voices' inputs of the slot are clear, and which bank
+    // entries hold buffers. It stands while the voice list, the routing buffers, the bank's
+    // entries and CQUOXVcf::jumpRaises stand: every preparation of a voice resets its filters,
+    // which raises. Last among the members, so that none before it moves.
+    struct FilterSlotVoices
+    {
+        bool valid = false;
+        bool numbersAreIndices = false;
+        uint16_t silent = 0;      // bit i: voice i's silent flag of the slot
+        uint16_t clearInputs = 0; // bit i: voice i's input of the slot holds the is-clear flag
+        uint16_t handed = 0;      // bit i: the bank's entry i holds buffers of this slot's call
+        const void* voiceList = nullptr;
+        size_t numVoices = 0;
+        uint64_t raises = 0, bankEpoch = 0, buffersSet = 0;
+        const RoutingBuffers* buffers = nullptr;
+    };
+    FilterSlotVoices filterSlotVoices[3];
 };

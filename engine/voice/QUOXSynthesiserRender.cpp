@@ -668,24 +668,63 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
                 setSilent (noteAt (i), true);
         if (knownSilent != nullptr)
             *knownSilent = true;
+        filterSlotVoices[s].valid = false; // the flags were written past the record
         return;
     }
     if (knownSilent != nullptr)
         *knownSilent = false; // the pass below may clear flags
 
-    // Each voice's number and silent flag of this slot, read once per call for the passes below:
-    // for the reason above, every pass that read them from the voices missed on each voice again.
-    struct ListedVoice
-    {
-        CQUOXSingleNote* note;
-        int number;
-        bool silent;
-    };
-    ListedVoice listed[kNumVoices];
+    // Each voice's number and silent flag of this slot, read once for the passes below: for the
+    // reason above, every pass that read them from the voices missed on each voice again.
+    // They are kept from one call to the next in the slot's record (see FilterSlotVoices), made
+    // afresh where anything it stands on moved.
     const size_t numVoicesListed = voices.size();
-    for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
-        listed[i] = { noteAt (i), noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s] };
-    auto numberOf = [&] (size_t i) { return i < (size_t) kNumVoices ? listed[i].number : noteAt (i)->voiceNumber; };
+    const int count = (int) std::min (numVoicesListed, (size_t) kNumVoices);
+    const uint32_t everyListed = (1u << count) - 1u;
+    FilterSlotVoices& record = filterSlotVoices[s];
+    const uint64_t raises = CQUOXVcf::jumpRaises();
+    const uint64_t bankEpoch = poly != nullptr ? poly->filterBank.engineEntriesEpoch() : 0;
+    const uint64_t buffersSet = buffers.noteLaneMark().set;
+    const bool remade = ! record.valid || record.voiceList != voices.data() || record.numVoices != numVoicesListed
+                        || record.raises != raises || record.bankEpoch != bankEpoch || record.buffers != &buffers
+                        || record.buffersSet != buffersSet;
+    if (remade)
+    {
+        bool numbersAreIndices = true;
+        uint32_t silent = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const CQUOXSingleNote* note = noteAt ((size_t) i);
+            numbersAreIndices = numbersAreIndices && note->voiceNumber == i;
+            // The flag is read in a statement of its own, never inside a shift's operand: GCC 12's
+            // shift check (-fsanitize=shift) evaluates such an operand first on its report path
+            // only, and the path that shifts then read the slot number from a register nothing
+            // had loaded, so the sanitizer build read a flag far outside the voice.
+            const bool flagSet = note->filterSilent[s];
+            if (flagSet)
+                silent |= 1u << i;
+        }
+        record.numbersAreIndices = numbersAreIndices;
+        record.silent = (uint16_t) silent;
+        record.clearInputs = 0;
+        record.handed = 0;
+        record.voiceList = voices.data();
+        record.numVoices = numVoicesListed;
+        record.raises = raises;
+        record.bankEpoch = bankEpoch;
+        record.buffers = &buffers;
+        record.buffersSet = buffersSet;
+        record.valid = true;
+    }
+    // Read once: the stores below (to the voices, their inputs and the bank's entries) may alias
+    // the record, so each look through it was a load again. A flag that changes is written to the
+    // record once, by finish, after the last look at it.
+    const bool numbersAreIndices = record.numbersAreIndices;
+    const uint32_t silentBits = record.silent;
+    auto isSilent = [silentBits] (int i) { return (silentBits >> i & 1u) != 0; };
+    auto numberOf = [&] (size_t i) {
+        return i < (size_t) kNumVoices && numbersAreIndices ? (int) i : noteAt (i)->voiceNumber;
+    };
     bool hadOutput[16] {};
     // The voices of the first sixteen that are not skipped below, in voice order; a skipped one
     // was silent and heard nothing, so its flag stands and only these are visited to set them.
@@ -694,10 +733,13 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     auto finish = [&] {
         for (int k = 0; k < numPlaying; ++k)
         {
-            const auto& voice = listed[playing[k]];
-            const bool silent = ! hadOutput[voice.number & 15];
-            if (silent != voice.silent)
-                voice.note->filterSilent[s] = silent;
+            const int i = playing[k];
+            const bool silent = ! hadOutput[numberOf ((size_t) i) & 15];
+            if (silent != isSilent (i))
+            {
+                noteAt ((size_t) i)->filterSilent[s] = silent;
+                record.silent = (uint16_t) (record.silent ^ (1u << i));
+            }
         }
         for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
             setSilent (noteAt (i), ! hadOutput[numberOf (i) & 15]);
@@ -803,13 +845,28 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         ++gathered;
         return true;
     };
-    for (size_t i = 0; i < numVoicesListed && i < (size_t) kNumVoices; ++i)
-        if (gather (listed[i].number, listed[i].silent))
-            playing[numPlaying++] = (int) i;
+    // A voice known silent, with no envelope row written and its input known clear, is one the
+    // gather would only pass by (it is skipped and there is nothing to clear): it is not visited.
+    // Visited voices skipped with a clear input are known clear at the next call: until then only
+    // this slot's own passes write its inputs (the resize only clears them).
+    uint32_t visited = everyListed;
+    if (numbersAreIndices)
+        visited &= ~(silentBits & record.clearInputs) | voicesWithRows;
+    uint32_t skippedClear = record.clearInputs & ~visited;
+    for (uint32_t pending = visited; pending != 0; pending &= pending - 1)
+    {
+        const int i = __builtin_ctz (pending);
+        const int vn = numberOf ((size_t) i);
+        if (gather (vn, isSilent (i)))
+            playing[numPlaying++] = i;
+        else if (buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn].hasBeenCleared())
+            skippedClear |= 1u << i;
+    }
     for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
         gather (noteAt (i)->voiceNumber, noteAt (i)->filterSilent[s]);
     if (! routed && allSilent)
     {
+        record.clearInputs = (uint16_t) skippedClear;
         finish();
         return;
     }
@@ -819,44 +876,65 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     filterScratchBuffer.clear (0, scratch);
     if (gathered > 0)
     {
-        // The bank's entries are its own storage, written anew here where the bank reads them: a
+        // The bank's entries are its own storage, written here where the bank reads them: a
         // table of sixteen built from nothing at every call cost more than the entries' contents.
-        FilterBankVoice* bankVoices = poly->filterBank.engineVoices;
-        const int count = (int) std::min (numVoicesListed, (size_t) CQUOXFilterBank::kNumVoices);
+        // The entries name this slot's filters from their naming on (they are named again where
+        // another slot named them since, or the record was made afresh); then only the entries
+        // handed buffers are written, and those handed some at the last call but not now lose them.
+        auto& bank = poly->filterBank;
+        FilterBankVoice* bankVoices = bank.engineVoices;
+        if (remade || bank.engineEntriesSlot() != s)
+        {
+            CQUOXVcf* vcfs[kNumVoices];
+            for (int i = 0; i < count; ++i)
+                vcfs[i] = &noteAt ((size_t) i)->filterStates[s];
+            bank.nameEngineEntries (s, vcfs, count);
+            record.handed = 0;
+        }
         auto handBuffers = [&] (int i) {
-            const int vn = listed[i].number;
+            const int vn = numberOf ((size_t) i);
             auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
             auto& entry = bankVoices[i];
             entry.buffer[0] = in.getWritePointer (0);
             entry.buffer[1] = in.getWritePointer (1);
             entry.bufferIsClear = nullptr;
+            entry.silent = isSilent (i);
             // The bank reads the rows of a silent voice only.
-            if (listed[i].silent)
+            if (entry.silent)
                 for (int m = 0; m < 5; ++m)
                     entry.activity[m] = activeRow (m, vn);
         };
-        for (int i = 0; i < count; ++i)
-        {
-            auto& entry = bankVoices[i];
-            entry.vcf = &listed[i].note->filterStates[s];
-            entry.silent = listed[i].silent;
-            entry.buffer[0] = entry.buffer[1] = nullptr;
-        }
         // Over one of the bank's sub-blocks, a voice skipped here is one the bank leaves alone (it
         // asks the same of the same samples): it is handed no buffer, and the bank reads nothing
         // else of it. Taking the write pointers marked the voice's cleared buffer as holding sound,
         // so it was cleared again, here and by the next block's resize, at every call.
         const bool oneBankSubBlock = scratch == numSamples && scratch <= CQUOXFilterBank::kSubBlockLength;
+        uint32_t handed = 0;
         if (oneBankSubBlock)
             for (int k = 0; k < numPlaying; ++k)
+            {
                 handBuffers (playing[k]);
+                handed |= 1u << playing[k];
+            }
         else
+        {
             for (int i = 0; i < count; ++i)
                 handBuffers (i);
+            handed = everyListed;
+            skippedClear = 0; // every input's write pointers were taken
+        }
+        for (uint32_t stale = record.handed & ~handed; stale != 0; stale &= stale - 1)
+        {
+            auto& entry = bankVoices[__builtin_ctz (stale)];
+            entry.buffer[0] = entry.buffer[1] = nullptr;
+        }
+        record.handed = (uint16_t) handed;
         float* channels[2] = { filterScratchBuffer.getWritePointer (0), filterScratchBuffer.getWritePointer (1) };
         ModMatrixPosition context;
-        poly->filterBank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch);
+        bank.processBlock (bankVoices, count, &context, settings, s, BlockView { channels, 2, 0, scratch }, startSample, scratch,
+                           false, nullptr, false, handed);
     }
+    record.clearInputs = (uint16_t) skippedClear;
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
     const SourceList drySources = listSources (false);

@@ -29,6 +29,7 @@ struct KeptStateCase
     int block;
     std::vector<Change> changes;
     int length = 4000; // samples rendered
+    int otherBlock = 0; // where set, the calls take turns between block and this length
 };
 
 void PrintTo (const KeptStateCase& c, std::ostream* os) { *os << c.name << " in blocks of " << c.block; }
@@ -110,7 +111,54 @@ std::vector<Change> smoothedVoicesRestart (int block)
              { 2600 + block, store ("m_fFilterCutoff_Filter1", 4000.0f) } };
 }
 
+// The slots know between calls which voices are silent and which inputs are clear, and pass
+// those by: voices released (and falling silent once their envelopes end), struck on free voices,
+// stolen, their envelopes running on while the filter is silent, all voices prepared at a new rate
+// and block size (every flag set again), and a state restored.
+std::vector<Change> voiceSetMoves (int block)
+{
+    return { { 0, edit ("m_fReleaseTime_MSEG1", "3") }, { 200, notes ({ 48, 55 }, false) },
+             { 900, notes ({ 50, 53 }, true) }, { 900 + block, notes ({ 50 }, false) },
+             { 1400, notes ({ 36, 38, 40, 41, 43, 45, 47, 49, 51, 54, 56 }, true) }, { 1900, notes ({ 36, 38, 40, 41, 43 }, false) },
+             { 2400, [] (Processor& p) { p.prepareToPlay (44100.0, 256); } }, { 2400 + block, notes ({ 61, 62 }, true) },
+             { 2900, edit ("m_fReleaseTime_MSEG1", "400") }, { 2900, notes ({ 52, 59, 60, 64, 67 }, false) },
+             { 3400, restoreTypicalPatchWithCutoff ("1500") }, { 3400 + block, notes ({ 48, 55 }, true) } };
+}
+
+// Filter 1 feeds filter 2, which OSC B reaches as well: a voice silent in the first slot is read
+// there as the second slot's source, so its input must be clear where the first slot passed it by.
+std::vector<Change> slotOneFeedsSlotTwo (int block)
+{
+    return { { 0, edit ("m_bOscOnOff_OscB", "On") }, { 0, edit ("m_uOscRouting1_OscB", "Filter2") },
+             { 0, edit ("m_uFilterRouting_Filter1", "Filter2") }, { 0, edit ("m_bOnOff_Filter2", "On") },
+             { 0, edit ("m_uFilterRouting_Filter2", "FXBus1") },
+             { 0, edit ("m_fReleaseTime_MSEG1", "3") }, { 300, edit ("m_uOscRouting1_OscA", "FXBus1") },
+             { 700, edit ("m_uOscRouting1_OscA", "Filter1") }, { 900, notes ({ 48, 55, 64 }, false) },
+             { 1500, notes ({ 50, 53 }, true) }, { 1500 + block, edit ("m_uFilterType_Filter1", "BQF LPF 12") },
+             { 2200, store ("m_bOnOff_Filter1", 0.0f) }, { 2400, store ("m_bOnOff_Filter1", 1.0f) } };
+}
+
+// The oscillator leaves the slot long enough for every voice to fall silent there while the notes
+// (and their envelopes) play on, and comes back: no note starts in between, so the slot finds its
+// voices silent with clear inputs, and only their envelopes tell that they take part again.
+std::vector<Change> oscillatorAwayUntilSilent (int block)
+{
+    return { { 300, edit ("m_uOscRouting1_OscA", "FXBus1") }, { 2600, edit ("m_uOscRouting1_OscA", "Filter1") },
+             { 2600 + block, store ("m_fFilterCutoff_Filter1", 900.0f) }, { 3200, notes ({ 48, 55 }, false) } };
+}
+
 const KeptStateCase keptStateCases[] = {
+    { "OscillatorAwayUntilSilentInCallsOfOne", 1, oscillatorAwayUntilSilent (1), 4000 },
+    { "OscillatorAwayUntilSilentInCallsOfOneSubBlock", 17, oscillatorAwayUntilSilent (17), 4000 },
+    { "OscillatorAwayUntilSilentInCallsOfSeveralSubBlocks", 64, oscillatorAwayUntilSilent (64), 4000 },
+    { "VoiceSetMovesInCallsOfOne", 1, voiceSetMoves (1) },
+    { "VoiceSetMovesInCallsOfOneSubBlock", 17, voiceSetMoves (17) },
+    { "VoiceSetMovesInCallsOfSeveralSubBlocks", 64, voiceSetMoves (64) },
+    { "VoiceSetMovesInCallsOfOneAndSeveralSubBlocks", 1, voiceSetMoves (65), 4000, 64 },
+    { "SlotOneFeedsSlotTwoInCallsOfOne", 1, slotOneFeedsSlotTwo (1) },
+    { "SlotOneFeedsSlotTwoInCallsOfOneSubBlock", 17, slotOneFeedsSlotTwo (17) },
+    { "SlotOneFeedsSlotTwoInCallsOfSeveralSubBlocks", 64, slotOneFeedsSlotTwo (64) },
+    { "SlotOneFeedsSlotTwoInCallsOfOneAndSeveralSubBlocks", 1, slotOneFeedsSlotTwo (65), 4000, 64 },
     // Voices end (a short release) while slot 2 is on, off and on again: an ended voice left
     // ringing when the slot went off must not ring on when it comes back.
     { "SlotTwoSwitchedOnAndOffAsVoicesEnd", 1,
@@ -192,11 +240,14 @@ std::vector<float> renderKeepingOrForgetting (const KeptStateCase& c, bool forge
     const auto keys = VoiceScenarios::setUp (*p, VoiceScenarios::Scenario::typicalPatch);
     notes (keys, true) (*p);
     std::vector<float> out;
-    juce::AudioBuffer<float> buffer (2, c.block);
+    juce::AudioBuffer<float> buffers[2] { { 2, c.block }, { 2, c.otherBlock > 0 ? c.otherBlock : c.block } };
     juce::MidiBuffer midi;
     size_t next = 0;
-    for (int start = 0; start < c.length; start += c.block)
+    int call = 0;
+    for (int start = 0; start < c.length; ++call)
     {
+        auto& buffer = buffers[c.otherBlock > 0 ? call & 1 : 0];
+        const int block = buffer.getNumSamples();
         while (next < c.changes.size() && c.changes[next].at <= start)
             c.changes[next++].apply (*p);
         if (forget)
@@ -205,8 +256,9 @@ std::vector<float> renderKeepingOrForgetting (const KeptStateCase& c, bool forge
         midi.clear();
         p->processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < c.block; ++i)
+            for (int i = 0; i < block; ++i)
                 out.push_back (buffer.getSample (ch, i));
+        start += block;
     }
     return out;
 }
@@ -226,7 +278,7 @@ TEST_P (FilterSlotKeptState, PlaysAsSlotsThatKeepNothing)
     for (size_t i = 0; i < kept.size(); ++i)
     {
         level = std::max (level, (double) std::abs (forgotten[i]));
-        ASSERT_EQ (kept[i], forgotten[i]) << c.name << ": block " << i / (size_t) (2 * c.block) << ", sample " << i % (size_t) c.block;
+        ASSERT_EQ (kept[i], forgotten[i]) << c.name << ": value " << i << " (two channels a call)";
     }
     ASSERT_GT (level, 1.0e-3) << "the render must sound, or it would compare nothing";
 }
