@@ -7,8 +7,14 @@
 #include <algorithm>
 
 #if defined(__GNUC__) && defined(__x86_64__)
+ #include "engine/dsp/QUOXCpuFeatures.h"
+ #include <immintrin.h>
  #define QUOX_MOVING_RAMP_FMA 1
  #define QUOX_MOVING_RAMP_FMA_TARGET __attribute__ ((target ("avx2,fma")))
+ // The checks and scalings eight at a time, compiled for AVX2 alone (no fused multiply-add): each
+ // lane the four-lane pass's own products, quotients and sums.
+ #define QUOX_MOVING_RAMP_AVX2 1
+ #define QUOX_MOVING_RAMP_AVX2_TARGET __attribute__ ((target ("avx2")))
 #endif
 
 namespace
@@ -58,9 +64,69 @@ QUOXSimd stepsOf (QUOXSimd c, QUOXSimd v, QUOXSimd inverse, QUOXSimd length) noe
     return QUOXSimd (q);
 }
 
+#if QUOX_MOVING_RAMP_AVX2
+// firstMiss's four-lane check eight at a time from u: the first miss below `to`, or -1 with u left
+// at the first sample the eight lanes did not reach.
+template <bool PowerOfTwo>
+QUOX_MOVING_RAMP_AVX2_TARGET int firstMissEight (const float* vs, const float* values, int& u, int to, float inverse, float length) noexcept
+{
+    const __m256 inverses = _mm256_set1_ps (inverse), lengths = _mm256_set1_ps (length);
+    for (; u + 8 <= to; u += 8)
+    {
+        const __m256 before = _mm256_loadu_ps (values + u - 1);
+        const __m256 difference = _mm256_sub_ps (_mm256_loadu_ps (vs + u), before);
+        __m256 q = PowerOfTwo ? _mm256_mul_ps (difference, inverses) : _mm256_div_ps (difference, lengths);
+        asm ("" : "+x"(q));
+        const __m256 e = _mm256_add_ps (before, q);
+        const int same = _mm256_movemask_epi8 (
+            _mm256_cmpeq_epi32 (_mm256_castps_si256 (e), _mm256_castps_si256 (_mm256_loadu_ps (values + u))));
+        if (same != -1)
+            return u + __builtin_ctz ((unsigned) ~same) / 4;
+    }
+    return -1;
+}
+
+// x[u] = y[u] x k over [0, n), eight at a time; returns how many it did.
+QUOX_MOVING_RAMP_AVX2_TARGET int scaledEight (const float* y, float k, int n, float* x) noexcept
+{
+    const __m256 kv = _mm256_set1_ps (k);
+    int u = 0;
+    for (; u + 8 <= n; u += 8)
+        _mm256_storeu_ps (x + u, _mm256_mul_ps (_mm256_loadu_ps (y + u), kv));
+    return u;
+}
+
+// stretchEnd's four-lane test eight at a time from u: the first target that is the one before, or
+// -1 with u left at the first sample the eight lanes did not reach.
+QUOX_MOVING_RAMP_AVX2_TARGET int stretchEndEight (const float* vs, int& u, int n) noexcept
+{
+    for (; u + 8 <= n; u += 8)
+    {
+        const int moving = _mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (vs + u), _mm256_loadu_ps (vs + u - 1), _CMP_NEQ_UQ));
+        if (moving != 0xFF)
+            return u + __builtin_ctz ((unsigned) ~moving & 0xFFu);
+    }
+    return -1;
+}
+#endif
+
+// x[u] = y[u] x k over [0, n).
+void scaled (const float* y, float k, int n, float* x) noexcept
+{
+    int u = 0;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+        u = scaledEight (y, k, n, x);
+#endif
+    for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (y + u) * QUOXSimd (k)).storeUnaligned (x + u);
+    for (; u < n; ++u)
+        x[u] = y[u] * k;
+}
+
 // The first sample of [from, to) whose guess is not its step's float from the value before (c
-// before from, values[u - 1] after), or to. The steps are independent of each other here: four at
-// a time, their bits compared.
+// before from, values[u - 1] after), or to. The steps are independent of each other here: eight
+// or four at a time, their bits compared.
 template <bool PowerOfTwo>
 int firstMiss (float c, const float* vs, const float* values, int from, int to, float inverse, float length) noexcept
 {
@@ -70,6 +136,14 @@ int firstMiss (float c, const float* vs, const float* values, int from, int to, 
         return from;
     const QUOXSimd inverses (inverse), lengths (length);
     int u = from + 1;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        const int missed = firstMissEight<PowerOfTwo> (vs, values, u, to, inverse, length);
+        if (missed >= 0)
+            return missed;
+    }
+#endif
     for (; u + QUOXSimd::kLanes <= to; u += QUOXSimd::kLanes)
     {
         const QUOXSimd before = QUOXSimd::loadUnaligned (values + u - 1);
@@ -90,6 +164,9 @@ template <Guess G>
 [[gnu::always_inline]] inline void guessChain (float c, const float* vs, const float* ws, int from, int to, float* values, float inverse,
                                               float keep) noexcept
 {
+    // Unrolled: the chain's latency sets its pace, and a loop's count and branch at every step
+    // cost as many instructions as the step.
+#pragma GCC unroll 4
     for (int u = from; u < to; ++u)
     {
         if constexpr (G == Guess::fusedSum)
@@ -140,6 +217,14 @@ int stretchEnd (const float* vs, int from, int n, float previous) noexcept
     if (from >= n || ! (vs[from] != previous))
         return from;
     int u = from + 1;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        const int end = stretchEndEight (vs, u, n);
+        if (end >= 0)
+            return end;
+    }
+#endif
     for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
     {
         const int moving = _mm_movemask_ps (
@@ -176,21 +261,11 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
     const float* v = targets;
     if (scale != 1.0f)
     {
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
-            (QUOXSimd::loadUnaligned (targets + u) * QUOXSimd (scale)).store (vs + u);
-        for (; u < n; ++u)
-            vs[u] = targets[u] * scale;
+        scaled (targets, scale, n, vs);
         v = vs;
     }
     if (powerOfTwo)
-    {
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
-            (QUOXSimd::loadUnaligned (v + u) * QUOXSimd (inverse)).store (ws + u);
-        for (; u < n; ++u)
-            ws[u] = v[u] * inverse;
-    }
+        scaled (v, inverse, n, ws);
     auto chain = [&] (float c, int from, int to) {
 #if QUOX_MOVING_RAMP_FMA
         if (powerOfTwo)
