@@ -196,6 +196,74 @@ template <Guess G>
 }
 #endif
 
+// The fused guesses of a long stretch as four chains side by side: a chain's latency, not its
+// instructions, sets the pace of the guesses, and four of them each a quarter of the stretch long
+// take about a quarter of the time. The chains after the first start a warm-up before their own
+// part, from the target there (which the ramp trails closely): a ramp of `length` steps takes
+// 1 - 1 / length of the difference from sample to sample, so two chains through the same targets
+// meet, bit for bit, within a few times `length` samples, and from there give the same floats.
+// Their warm-ups are not stored: the chain before has its own values there. Where two chains have
+// not met by the end of the warm-up the guesses of the later one miss, as any guess may, and are
+// worked out again from the step's own float.
+constexpr int kSideBySide = 4;
+
+int warmUpOf (int length) noexcept
+{
+    return 8 * length;
+}
+
+// Stretches shorter than this take one chain: the warm-ups would be too large a share.
+int sideBySideFrom (int length) noexcept
+{
+    return 8 * warmUpOf (length);
+}
+
+[[gnu::noinline]] QUOX_MOVING_RAMP_FMA_TARGET QUOX_RAMP_STEPS_UNPAIRED void fusedChains (float c, const float* vs, const float* ws, int from,
+                                                                                        int to, float* values, float keep,
+                                                                                        int warmUp) noexcept
+{
+    static_assert (kSideBySide == 4);
+    // Chain i runs `steps` samples from a_i = from + i (steps - warmUp): its own part after its
+    // warm-up (the first chain has none) ends where the next chain's own part begins.
+    const int steps = (to - from + (kSideBySide - 1) * warmUp) / kSideBySide;
+    const int stride = steps - warmUp;
+    const float* w0 = ws + from;
+    const float* w1 = w0 + stride;
+    const float* w2 = w1 + stride;
+    const float* w3 = w2 + stride;
+    float* d0 = values + from;
+    float* d1 = d0 + stride;
+    float* d2 = d1 + stride;
+    float* d3 = d2 + stride;
+    float c0 = c, c1 = vs[from + stride - 1], c2 = vs[from + 2 * stride - 1], c3 = vs[from + 3 * stride - 1];
+    int t = 0;
+    for (; t < warmUp; ++t)
+    {
+        c0 = __builtin_fmaf (c0, keep, w0[t]);
+        d0[t] = c0;
+        c1 = __builtin_fmaf (c1, keep, w1[t]);
+        c2 = __builtin_fmaf (c2, keep, w2[t]);
+        c3 = __builtin_fmaf (c3, keep, w3[t]);
+    }
+    for (; t < steps; ++t)
+    {
+        c0 = __builtin_fmaf (c0, keep, w0[t]);
+        d0[t] = c0;
+        c1 = __builtin_fmaf (c1, keep, w1[t]);
+        d1[t] = c1;
+        c2 = __builtin_fmaf (c2, keep, w2[t]);
+        d2[t] = c2;
+        c3 = __builtin_fmaf (c3, keep, w3[t]);
+        d3[t] = c3;
+    }
+    // The samples the division left over, on the last chain.
+    for (int u = from + 3 * stride + steps; u < to; ++u)
+    {
+        c3 = __builtin_fmaf (c3, keep, ws[u]);
+        values[u] = c3;
+    }
+}
+
 bool fused() noexcept
 {
 #if QUOX_MOVING_RAMP_FMA
@@ -291,10 +359,21 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
         const int end = stretchEnd (v, u, n, r.target);
         int from = u;
         float c = r.current;
+        // A long stretch of fused guesses has them all from the chains side by side at once;
+        // after a miss the window from the missed step is guessed again from its float.
+        bool guessed = false;
+#if QUOX_MOVING_RAMP_FMA
+        if (powerOfTwo && end - u >= sideBySideFrom (length))
+        {
+            fusedChains (c, v, ws, u, end, values, keep, warmUpOf (length));
+            guessed = true;
+        }
+#endif
         while (from < end)
         {
             const int to = std::min (end, from + kWindow);
-            chain (c, from, to);
+            if (! guessed)
+                chain (c, from, to);
             const int missed = miss (c, from, to);
             if (missed == to)
             {
@@ -308,6 +387,8 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
             from = missed + 1;
             if (++misses > kMostMisses)
                 break;
+            if (guessed)
+                chain (c, from, std::min (end, from + kWindow));
         }
         // As the moving stretch leaves the ramp: at the last target taken, a new ramp's first
         // step taken.
