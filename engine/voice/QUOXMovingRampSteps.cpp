@@ -197,11 +197,12 @@ template <Guess G>
 #endif
 
 // The fused guesses of a long stretch as four chains side by side: a chain's latency, not its
-// instructions, sets the pace of the guesses, and four of them each a quarter of the stretch long
-// take about a quarter of the time. The chains after the first start a warm-up before their own
-// part, from the target there (which the ramp trails closely): a ramp of `length` steps takes
-// 1 - 1 / length of the difference from sample to sample, so two chains through the same targets
-// meet, bit for bit, within a few times `length` samples, and from there give the same floats.
+// instructions, sets the pace of the guesses, and four chains each about a quarter of the stretch
+// long (with their warm-ups) take well under half the time of one. The chains after the first
+// start a warm-up before their own part, from the target there (which the ramp trails closely): a
+// ramp of `length` steps keeps 1 - 1 / length of its distance to the target from sample to
+// sample, so the distance between two chains through the same targets shrinks as fast, and they
+// meet, bit for bit, within a few times `length` samples; from there they give the same floats.
 // Their warm-ups are not stored: the chain before has its own values there. Where two chains have
 // not met by the end of the warm-up the guesses of the later one miss, as any guess may, and are
 // worked out again from the step's own float.
