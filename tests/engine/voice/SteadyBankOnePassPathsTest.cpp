@@ -121,12 +121,14 @@ std::map<std::string, uint64_t> renderEveryCase()
 const char* const kLinePrefix = "steady one pass ";
 } // namespace
 
-// Renders every case on this program's CPU path and lists the hashes of the samples, which the
-// next test reads from a program started on the four-lane path.
+// Renders every case on this program's CPU path; on the four-lane path it lists the hashes of the
+// samples, which the next test reads from a program it starts there.
 TEST (SteadyBankOnePassPaths, EveryGainKindRendersSteadily)
 {
-    for (const auto& [key, hash] : renderEveryCase())
-        std::printf ("%s%s %016llx\n", kLinePrefix, key.c_str(), (unsigned long long) hash);
+    const auto hashes = renderEveryCase();
+    if (std::getenv ("QUOX_SSE_ONLY") != nullptr)
+        for (const auto& [key, hash] : hashes)
+            std::printf ("%s%s %016llx\n", kLinePrefix, key.c_str(), (unsigned long long) hash);
 }
 
 // The kernel set is chosen as the program loads, so the four-lane pass renders in this test
