@@ -277,11 +277,12 @@ inline __attribute__ ((always_inline)) T valueAt (const float* run, int i) noexc
 // A bank's one pass over its samples: shaped (left, right, i) gives each sample's two channels (four
 // lanes at a time, then one by one), which are stored back and added into the banks' sum over all
 // voices (a copy where the sum is still clear), as RoutingBuffers::addScaled adds them at gain 1.
+// Samples before `from` were taken by a wider pass already.
 template <typename Shaped>
 inline __attribute__ ((always_inline)) void shapeAndSumPass (float* left, float* right, float* sumLeft, float* sumRight, bool copy, int n,
-                                                             Shaped&& shaped) noexcept
+                                                             Shaped&& shaped, int from = 0) noexcept
 {
-    int i = 0;
+    int i = from;
     for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
     {
         QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
@@ -302,13 +303,12 @@ inline __attribute__ ((always_inline)) void shapeAndSumPass (float* left, float*
     }
 }
 
-// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
-// its add into the banks' sum, in one pass: per sample the products and sums of applySpread,
-// applyConstantGainAndEnvelope and RoutingBuffers::addScaled, one after the other, so the samples
-// are the same.
-inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
-                                                             const float* env, int n, float spread, float gainLeft,
-                                                             float gainRight) noexcept
+// shapeAndSumBank's pass from sample `from` on, four lanes at a time and then one by one: per
+// sample the products and sums of applySpread, applyConstantGainAndEnvelope and
+// RoutingBuffers::addScaled, one after the other, so the samples are the same.
+inline __attribute__ ((always_inline)) void shapeAndSumBankFrom (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                                 const float* env, int n, float spread, float gainLeft,
+                                                                 float gainRight, int from) noexcept
 {
     const bool spreads = spread != 1.0f;
     const float share = 0.5f - 0.5f * spread;
@@ -324,7 +324,90 @@ inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float*
         const T e = valueAt<T> (env, i);
         l = gainedByEnvelope (l, T (gainLeft), e, kindLeft);
         r = gainedByEnvelope (r, T (gainRight), e, kindRight);
-    });
+    }, from);
+}
+
+#if QUOX_PAN_AVX2
+// gainedByEnvelope for eight samples; `scaled` where the gain is known to be neither 0 nor 1.
+template <bool scaled>
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 gainedByEnvelopeEight (__m256 x, __m256 a, __m256 env, ChannelGain kind) noexcept
+{
+    if constexpr (! scaled)
+    {
+        if (kind == ChannelGain::zero)
+            return _mm256_mul_ps (_mm256_setzero_ps(), env);
+        if (kind == ChannelGain::unit)
+            return _mm256_mul_ps (x, env);
+    }
+    return _mm256_mul_ps (_mm256_mul_ps (x, a), env);
+}
+
+// shapeAndSumBankFrom's pass eight samples at a time, each lane the single sample's products and
+// sums in the same order, so both CPU paths give the same samples; returns how many samples it
+// did. `scaled`: both gains are neither 0 nor 1 (the usual case), whose products need no test of
+// their kind. Half the four-lane pass's instructions, over the same rows.
+template <bool spreads, bool scaled>
+__attribute__ ((target ("avx2"))) int shapeAndSumEight (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                        const float* env, int n, float spread, float gainLeft, float gainRight,
+                                                        ChannelGain kindLeft, ChannelGain kindRight) noexcept
+{
+    const __m256 s = _mm256_set1_ps (spread), share = _mm256_set1_ps (0.5f - 0.5f * spread);
+    const __m256 gl = _mm256_set1_ps (gainLeft), gr = _mm256_set1_ps (gainRight);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        if constexpr (spreads)
+        {
+            const __m256 m = _mm256_mul_ps (_mm256_add_ps (l, r), share);
+            l = _mm256_add_ps (_mm256_mul_ps (l, s), m);
+            r = _mm256_add_ps (_mm256_mul_ps (r, s), m);
+        }
+        const __m256 e = _mm256_loadu_ps (env + i);
+        l = gainedByEnvelopeEight<scaled> (l, gl, e, kindLeft);
+        r = gainedByEnvelopeEight<scaled> (r, gr, e, kindRight);
+        _mm256_storeu_ps (left + i, l);
+        _mm256_storeu_ps (right + i, r);
+        _mm256_storeu_ps (sumLeft + i, copy ? l : _mm256_add_ps (_mm256_loadu_ps (sumLeft + i), l));
+        _mm256_storeu_ps (sumRight + i, copy ? r : _mm256_add_ps (_mm256_loadu_ps (sumRight + i), r));
+    }
+    return i;
+}
+
+// shapeAndSumBank on AVX2: eight samples at a time, the four-lane pass taking the rest. A call of
+// its own, so that the voice's render keeps nothing across it on the way of a small block, which
+// takes the four-lane pass alone.
+__attribute__ ((noinline)) void shapeAndSumBankEight (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                      const float* env, int n, float spread, float gainLeft, float gainRight) noexcept
+{
+    const ChannelGain kindLeft = kindOf (gainLeft), kindRight = kindOf (gainRight);
+    const bool scaled = kindLeft == ChannelGain::other && kindRight == ChannelGain::other;
+    int from;
+    if (spread != 1.0f)
+        from = scaled ? shapeAndSumEight<true, true> (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, kindLeft, kindRight)
+                      : shapeAndSumEight<true, false> (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, kindLeft, kindRight);
+    else
+        from = scaled ? shapeAndSumEight<false, true> (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, kindLeft, kindRight)
+                      : shapeAndSumEight<false, false> (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, kindLeft, kindRight);
+    shapeAndSumBankFrom (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, from);
+}
+#endif
+
+// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
+// its add into the banks' sum, in one pass (see shapeAndSumBankFrom), eight samples at a time
+// where the processor runs AVX2 and the call has that many.
+inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                             const float* env, int n, float spread, float gainLeft,
+                                                             float gainRight) noexcept
+{
+#if QUOX_PAN_AVX2
+    if (n >= 8 && quoxcpu::runsAvx2())
+    {
+        shapeAndSumBankEight (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight);
+        return;
+    }
+#endif
+    shapeAndSumBankFrom (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, 0);
 }
 
 // A channel's gains over a sub-block as applyPanGainRamps takes them: a line from a, d a sample
@@ -383,6 +466,67 @@ enum class GainForm
 // RoutingBuffers::addScaled, one after the other, so the samples are the same. The forms are
 // compiled apart, so that no sample tests what holds for the pass. Calls of their own: inlined,
 // they made the voice's other paths dearer.
+#if QUOX_PAN_AVX2
+// One channel of routedShapeAndSumEight after its voice gain: rampedByEnvelope, gainedByEnvelope or
+// the scaled constant's two products, for eight samples whose indices are `at`.
+template <GainForm form>
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 channelEight (__m256 x, const ChannelRamp& c, __m256 a, __m256 d, __m256 at,
+                                                                            __m256 env) noexcept
+{
+    if constexpr (form == GainForm::lines)
+        if (c.moves)
+            return _mm256_mul_ps (_mm256_mul_ps (x, _mm256_add_ps (a, _mm256_mul_ps (at, d))), env);
+    if constexpr (form != GainForm::scaledConstants)
+    {
+        if (c.kind == ChannelGain::zero)
+            return _mm256_mul_ps (_mm256_setzero_ps(), env);
+        if (c.kind == ChannelGain::unit)
+            return _mm256_mul_ps (x, env);
+    }
+    return _mm256_mul_ps (_mm256_mul_ps (x, a), env);
+}
+
+// routedShapeAndSumBank's pass eight samples at a time, each lane the single sample's products and
+// sums in the same order; returns how many samples it did. Half the four-lane pass's instructions,
+// over the same rows.
+template <bool withVoiceGain, GainForm form, bool spreads>
+__attribute__ ((target ("avx2"))) int routedShapeAndSumEight (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
+                                                              const float* voiceGain, const float* env, int n, float spread,
+                                                              const ChannelRamp& gl, const ChannelRamp& gr) noexcept
+{
+    const __m256 s = _mm256_set1_ps (spread), share = _mm256_set1_ps (0.5f - 0.5f * spread);
+    const __m256 la = _mm256_set1_ps (gl.a), ld = _mm256_set1_ps (gl.d), ra = _mm256_set1_ps (gr.a), rd = _mm256_set1_ps (gr.d);
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        if constexpr (spreads)
+        {
+            const __m256 m = _mm256_mul_ps (_mm256_add_ps (l, r), share);
+            l = _mm256_add_ps (_mm256_mul_ps (l, s), m);
+            r = _mm256_add_ps (_mm256_mul_ps (r, s), m);
+        }
+        if constexpr (withVoiceGain)
+        {
+            const __m256 g = _mm256_loadu_ps (voiceGain + i);
+            l = _mm256_mul_ps (l, g);
+            r = _mm256_mul_ps (r, g);
+        }
+        const __m256 e = _mm256_loadu_ps (env + i);
+        // The indices as floats, exact below 2^24 as indexAt's.
+        const __m256 at = form == GainForm::lines ? _mm256_add_ps (lanes, _mm256_set1_ps ((float) i)) : lanes;
+        l = channelEight<form> (l, gl, la, ld, at, e);
+        r = channelEight<form> (r, gr, ra, rd, at, e);
+        _mm256_storeu_ps (left + i, l);
+        _mm256_storeu_ps (right + i, r);
+        _mm256_storeu_ps (sumLeft + i, copy ? l : _mm256_add_ps (_mm256_loadu_ps (sumLeft + i), l));
+        _mm256_storeu_ps (sumRight + i, copy ? r : _mm256_add_ps (_mm256_loadu_ps (sumRight + i), r));
+    }
+    return i;
+}
+#endif
+
 template <bool withVoiceGain, GainForm form, bool spreads>
 __attribute__ ((noinline)) void routedShapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
                                                        const float* voiceGain, const float* env, int n, float spread,
@@ -390,6 +534,11 @@ __attribute__ ((noinline)) void routedShapeAndSumBank (float* left, float* right
 {
     const float share = 0.5f - 0.5f * spread;
     const ChannelRamp gl = gainLeft, gr = gainRight;
+    int from = 0;
+#if QUOX_PAN_AVX2
+    if (quoxcpu::runsAvx2())
+        from = routedShapeAndSumEight<withVoiceGain, form, spreads> (left, right, sumLeft, sumRight, copy, voiceGain, env, n, spread, gl, gr);
+#endif
     shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
         using T = std::decay_t<decltype (l)>;
         if constexpr (spreads)
@@ -420,7 +569,7 @@ __attribute__ ((noinline)) void routedShapeAndSumBank (float* left, float* right
             l = (l * T (gl.a)) * e;
             r = (r * T (gr.a)) * e;
         }
-    });
+    }, from);
 }
 
 // The form of routedShapeAndSumBank that suits the gains and the spread.

@@ -7,8 +7,14 @@
 #include <algorithm>
 
 #if defined(__GNUC__) && defined(__x86_64__)
+ #include "engine/dsp/QUOXCpuFeatures.h"
+ #include <immintrin.h>
  #define QUOX_MOVING_RAMP_FMA 1
  #define QUOX_MOVING_RAMP_FMA_TARGET __attribute__ ((target ("avx2,fma")))
+ // The checks and scalings eight at a time, compiled for AVX2 alone (no fused multiply-add): each
+ // lane the four-lane pass's own products, quotients and sums.
+ #define QUOX_MOVING_RAMP_AVX2 1
+ #define QUOX_MOVING_RAMP_AVX2_TARGET __attribute__ ((target ("avx2")))
 #endif
 
 namespace
@@ -58,9 +64,69 @@ QUOXSimd stepsOf (QUOXSimd c, QUOXSimd v, QUOXSimd inverse, QUOXSimd length) noe
     return QUOXSimd (q);
 }
 
+#if QUOX_MOVING_RAMP_AVX2
+// firstMiss's four-lane check eight at a time from u: the first miss below `to`, or -1 with u left
+// at the first sample the eight lanes did not reach.
+template <bool PowerOfTwo>
+QUOX_MOVING_RAMP_AVX2_TARGET int firstMissEight (const float* vs, const float* values, int& u, int to, float inverse, float length) noexcept
+{
+    const __m256 inverses = _mm256_set1_ps (inverse), lengths = _mm256_set1_ps (length);
+    for (; u + 8 <= to; u += 8)
+    {
+        const __m256 before = _mm256_loadu_ps (values + u - 1);
+        const __m256 difference = _mm256_sub_ps (_mm256_loadu_ps (vs + u), before);
+        __m256 q = PowerOfTwo ? _mm256_mul_ps (difference, inverses) : _mm256_div_ps (difference, lengths);
+        asm ("" : "+x"(q));
+        const __m256 e = _mm256_add_ps (before, q);
+        const int same = _mm256_movemask_epi8 (
+            _mm256_cmpeq_epi32 (_mm256_castps_si256 (e), _mm256_castps_si256 (_mm256_loadu_ps (values + u))));
+        if (same != -1)
+            return u + __builtin_ctz ((unsigned) ~same) / 4;
+    }
+    return -1;
+}
+
+// x[u] = y[u] x k over [0, n), eight at a time; returns how many it did.
+QUOX_MOVING_RAMP_AVX2_TARGET int scaledEight (const float* y, float k, int n, float* x) noexcept
+{
+    const __m256 kv = _mm256_set1_ps (k);
+    int u = 0;
+    for (; u + 8 <= n; u += 8)
+        _mm256_storeu_ps (x + u, _mm256_mul_ps (_mm256_loadu_ps (y + u), kv));
+    return u;
+}
+
+// stretchEnd's four-lane test eight at a time from u: the first target that is the one before, or
+// -1 with u left at the first sample the eight lanes did not reach.
+QUOX_MOVING_RAMP_AVX2_TARGET int stretchEndEight (const float* vs, int& u, int n) noexcept
+{
+    for (; u + 8 <= n; u += 8)
+    {
+        const int moving = _mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (vs + u), _mm256_loadu_ps (vs + u - 1), _CMP_NEQ_UQ));
+        if (moving != 0xFF)
+            return u + __builtin_ctz ((unsigned) ~moving & 0xFFu);
+    }
+    return -1;
+}
+#endif
+
+// x[u] = y[u] x k over [0, n).
+void scaled (const float* y, float k, int n, float* x) noexcept
+{
+    int u = 0;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+        u = scaledEight (y, k, n, x);
+#endif
+    for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
+        (QUOXSimd::loadUnaligned (y + u) * QUOXSimd (k)).storeUnaligned (x + u);
+    for (; u < n; ++u)
+        x[u] = y[u] * k;
+}
+
 // The first sample of [from, to) whose guess is not its step's float from the value before (c
-// before from, values[u - 1] after), or to. The steps are independent of each other here: four at
-// a time, their bits compared.
+// before from, values[u - 1] after), or to. The steps are independent of each other here: eight
+// or four at a time, their bits compared.
 template <bool PowerOfTwo>
 int firstMiss (float c, const float* vs, const float* values, int from, int to, float inverse, float length) noexcept
 {
@@ -70,6 +136,14 @@ int firstMiss (float c, const float* vs, const float* values, int from, int to, 
         return from;
     const QUOXSimd inverses (inverse), lengths (length);
     int u = from + 1;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        const int missed = firstMissEight<PowerOfTwo> (vs, values, u, to, inverse, length);
+        if (missed >= 0)
+            return missed;
+    }
+#endif
     for (; u + QUOXSimd::kLanes <= to; u += QUOXSimd::kLanes)
     {
         const QUOXSimd before = QUOXSimd::loadUnaligned (values + u - 1);
@@ -90,6 +164,9 @@ template <Guess G>
 [[gnu::always_inline]] inline void guessChain (float c, const float* vs, const float* ws, int from, int to, float* values, float inverse,
                                               float keep) noexcept
 {
+    // Unrolled: the chain's latency sets its pace, and a loop's count and branch at every step
+    // cost as many instructions as the step.
+#pragma GCC unroll 4
     for (int u = from; u < to; ++u)
     {
         if constexpr (G == Guess::fusedSum)
@@ -119,6 +196,75 @@ template <Guess G>
 }
 #endif
 
+// The fused guesses of a long stretch as four chains side by side: a chain's latency, not its
+// instructions, sets the pace of the guesses, and four chains each about a quarter of the stretch
+// long (with their warm-ups) take well under half the time of one. The chains after the first
+// start a warm-up before their own part, from the target there (which the ramp trails closely): a
+// ramp of `length` steps keeps 1 - 1 / length of its distance to the target from sample to
+// sample, so the distance between two chains through the same targets shrinks as fast, and they
+// meet, bit for bit, within a few times `length` samples; from there they give the same floats.
+// Their warm-ups are not stored: the chain before has its own values there. Where two chains have
+// not met by the end of the warm-up the guesses of the later one miss, as any guess may, and are
+// worked out again from the step's own float.
+constexpr int kSideBySide = 4;
+
+int warmUpOf (int length) noexcept
+{
+    return 8 * length;
+}
+
+// Stretches shorter than this take one chain: the warm-ups would be too large a share.
+int sideBySideFrom (int length) noexcept
+{
+    return 8 * warmUpOf (length);
+}
+
+[[gnu::noinline]] QUOX_MOVING_RAMP_FMA_TARGET QUOX_RAMP_STEPS_UNPAIRED void fusedChains (float c, const float* vs, const float* ws, int from,
+                                                                                        int to, float* values, float keep,
+                                                                                        int warmUp) noexcept
+{
+    static_assert (kSideBySide == 4);
+    // Chain i runs `steps` samples from a_i = from + i (steps - warmUp): its own part after its
+    // warm-up (the first chain has none) ends where the next chain's own part begins.
+    const int steps = (to - from + (kSideBySide - 1) * warmUp) / kSideBySide;
+    const int stride = steps - warmUp;
+    const float* w0 = ws + from;
+    const float* w1 = w0 + stride;
+    const float* w2 = w1 + stride;
+    const float* w3 = w2 + stride;
+    float* d0 = values + from;
+    float* d1 = d0 + stride;
+    float* d2 = d1 + stride;
+    float* d3 = d2 + stride;
+    float c0 = c, c1 = vs[from + stride - 1], c2 = vs[from + 2 * stride - 1], c3 = vs[from + 3 * stride - 1];
+    int t = 0;
+    for (; t < warmUp; ++t)
+    {
+        c0 = __builtin_fmaf (c0, keep, w0[t]);
+        d0[t] = c0;
+        c1 = __builtin_fmaf (c1, keep, w1[t]);
+        c2 = __builtin_fmaf (c2, keep, w2[t]);
+        c3 = __builtin_fmaf (c3, keep, w3[t]);
+    }
+    for (; t < steps; ++t)
+    {
+        c0 = __builtin_fmaf (c0, keep, w0[t]);
+        d0[t] = c0;
+        c1 = __builtin_fmaf (c1, keep, w1[t]);
+        d1[t] = c1;
+        c2 = __builtin_fmaf (c2, keep, w2[t]);
+        d2[t] = c2;
+        c3 = __builtin_fmaf (c3, keep, w3[t]);
+        d3[t] = c3;
+    }
+    // The samples the division left over, on the last chain.
+    for (int u = from + 3 * stride + steps; u < to; ++u)
+    {
+        c3 = __builtin_fmaf (c3, keep, ws[u]);
+        values[u] = c3;
+    }
+}
+
 bool fused() noexcept
 {
 #if QUOX_MOVING_RAMP_FMA
@@ -140,6 +286,14 @@ int stretchEnd (const float* vs, int from, int n, float previous) noexcept
     if (from >= n || ! (vs[from] != previous))
         return from;
     int u = from + 1;
+#if QUOX_MOVING_RAMP_AVX2
+    if (quoxcpu::runsAvx2())
+    {
+        const int end = stretchEndEight (vs, u, n);
+        if (end >= 0)
+            return end;
+    }
+#endif
     for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
     {
         const int moving = _mm_movemask_ps (
@@ -176,21 +330,11 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
     const float* v = targets;
     if (scale != 1.0f)
     {
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
-            (QUOXSimd::loadUnaligned (targets + u) * QUOXSimd (scale)).store (vs + u);
-        for (; u < n; ++u)
-            vs[u] = targets[u] * scale;
+        scaled (targets, scale, n, vs);
         v = vs;
     }
     if (powerOfTwo)
-    {
-        int u = 0;
-        for (; u + QUOXSimd::kLanes <= n; u += QUOXSimd::kLanes)
-            (QUOXSimd::loadUnaligned (v + u) * QUOXSimd (inverse)).store (ws + u);
-        for (; u < n; ++u)
-            ws[u] = v[u] * inverse;
-    }
+        scaled (v, inverse, n, ws);
     auto chain = [&] (float c, int from, int to) {
 #if QUOX_MOVING_RAMP_FMA
         if (powerOfTwo)
@@ -216,10 +360,21 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
         const int end = stretchEnd (v, u, n, r.target);
         int from = u;
         float c = r.current;
+        // A long stretch of fused guesses has them all from the chains side by side at once;
+        // after a miss the window from the missed step is guessed again from its float.
+        bool guessed = false;
+#if QUOX_MOVING_RAMP_FMA
+        if (powerOfTwo && end - u >= sideBySideFrom (length))
+        {
+            fusedChains (c, v, ws, u, end, values, keep, warmUpOf (length));
+            guessed = true;
+        }
+#endif
         while (from < end)
         {
             const int to = std::min (end, from + kWindow);
-            chain (c, from, to);
+            if (! guessed)
+                chain (c, from, to);
             const int missed = miss (c, from, to);
             if (missed == to)
             {
@@ -233,6 +388,8 @@ void QUOXMovingRampSteps::nextOfTargets (QUOXLinearRamp& r, const float* targets
             from = missed + 1;
             if (++misses > kMostMisses)
                 break;
+            if (guessed)
+                chain (c, from, std::min (end, from + kWindow));
         }
         // As the moving stretch leaves the ramp: at the last target taken, a new ramp's first
         // step taken.

@@ -53,6 +53,17 @@ void routedDetune (Processor& p)
     VoiceScenarios::route (p, 1, "LFO2", "OscADetune", "40");
 }
 
+// The same chord with the voice gain alone moved by LFO 2 (by `amount`): the banks' own inputs
+// stand, and the one pass takes the voice gain's run with channel gains that stand.
+void routedVoiceGainOf (Processor& p, const char* amount)
+{
+    p.setParameterText ("m_uOscRouting2_OscA", "FXBus1", false);
+    p.setParameterText ("m_fLFOFreq_LFO2", "3", false);
+    VoiceScenarios::route (p, 1, "LFO2", "VoiceGain", amount);
+}
+
+void routedVoiceGain (Processor& p) { routedVoiceGainOf (p, "40"); }
+
 void secondBank (Processor& p, const char* state) { p.setParameterText ("m_bOscOnOff_OscB", state, false); }
 
 const OnePassChange onePassChanges[] = {
@@ -88,6 +99,26 @@ const OnePassChange onePassChanges[] = {
     { "VoiceGainRouted", routedDetune, [] (Processor& p) { VoiceScenarios::route (p, 2, "LFO1", "VoiceGain", "30"); }, noNotes, true },
     // Without the route the voice renders steadily: no routed set-up, no pass of it.
     { "RouteRemoved", routedDetune, [] (Processor& p) { p.setParameterText ("m_uModMatDest1", "---", false); }, noNotes, false },
+    // The voice gain routed alone: its run in the pass, with the channel gains at their edges, a
+    // route that gives nothing or pulls the gain down to nothing, a second bank and an old note.
+    { "VoiceGainAlone", routedVoiceGain, nothing, noNotes, true, nullptr, 8 },
+    { "VoiceGainAloneNegativeToTheEdge", [] (Processor& p) { routedVoiceGainOf (p, "-100"); }, nothing, noNotes, true, nullptr, 8 },
+    // A route of amount 0 modulates nothing: the voice renders steadily, without the pass.
+    { "VoiceGainRouteAmountToZero", routedVoiceGain, [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); }, noNotes,
+      false },
+    { "VoiceGainRouteAmountToZeroAndBack", routedVoiceGain, [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "0", false); },
+      noNotes, true, [] (Processor& p) { p.setParameterText ("m_fModMatVal1", "40", false); } },
+    { "VoiceGainAlonePanHardLeftAtFullGain",
+      [] (Processor& p) {
+          routedVoiceGain (p);
+          p.setParameterText ("m_fOscGain_OscA", "100", false);
+      },
+      [] (Processor& p) { p.setParameterText ("m_fOscPan_OscA", "-100", false); }, noNotes, true },
+    { "VoiceGainAloneSpreadToFull", routedVoiceGain, [] (Processor& p) { p.setParameterText ("m_fSpread_OscA", "100", false); }, noNotes,
+      true },
+    { "VoiceGainAloneSecondBankOn", routedVoiceGain, [] (Processor& p) { secondBank (p, "On"); }, noNotes, false },
+    { "VoiceGainAloneNoteRestarted", routedVoiceGain, nothing, [] { return at (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90)); },
+      true, nullptr, 8 },
     { "BlockSize", routedDetune, [] (Processor& p) { HeldChordChange::preparedAgain (p, 48000.0, 8); }, chordAtChange, true },
     { "StateRestoreOfARoutedPatch", routedDetune,
       [] (Processor& p) {
