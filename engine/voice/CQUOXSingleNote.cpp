@@ -303,8 +303,9 @@ inline __attribute__ ((always_inline)) void shapeAndSumPass (float* left, float*
     }
 }
 
-// shapeAndSumBank's pass from sample `from` on, four lanes at a time and then one by one: per
-// sample the products and sums of applySpread, applyConstantGainAndEnvelope and
+// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
+// its add into the banks' sum, in one pass from sample `from` on, four lanes at a time and then one
+// by one: per sample the products and sums of applySpread, applyConstantGainAndEnvelope and
 // RoutingBuffers::addScaled, one after the other, so the samples are the same.
 inline __attribute__ ((always_inline)) void shapeAndSumBankFrom (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
                                                                  const float* env, int n, float spread, float gainLeft,
@@ -374,7 +375,7 @@ __attribute__ ((target ("avx2"))) int shapeAndSumEight (float* left, float* righ
     return i;
 }
 
-// shapeAndSumBank on AVX2: eight samples at a time, the four-lane pass taking the rest. A call of
+// shapeAndSumBankFrom on AVX2: eight samples at a time, the four-lane pass taking the rest. A call of
 // its own, so that the voice's render keeps nothing across it on the way of a small block, which
 // takes the four-lane pass alone.
 __attribute__ ((noinline)) void shapeAndSumBankEight (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
@@ -392,23 +393,6 @@ __attribute__ ((noinline)) void shapeAndSumBankEight (float* left, float* right,
     shapeAndSumBankFrom (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, from);
 }
 #endif
-
-// A bank's spread (where it spreads), its constant channel gains with its amplitude envelope and
-// its add into the banks' sum, in one pass (see shapeAndSumBankFrom), eight samples at a time
-// where the processor runs AVX2 and the call has that many.
-inline __attribute__ ((always_inline)) void shapeAndSumBank (float* left, float* right, float* sumLeft, float* sumRight, bool copy,
-                                                             const float* env, int n, float spread, float gainLeft,
-                                                             float gainRight) noexcept
-{
-#if QUOX_PAN_AVX2
-    if (n >= 8 && quoxcpu::runsAvx2())
-    {
-        shapeAndSumBankEight (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight);
-        return;
-    }
-#endif
-    shapeAndSumBankFrom (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight, 0);
-}
 
 // A channel's gains over a sub-block as applyPanGainRamps takes them: a line from a, d a sample
 // (d = (b - a) / n), where it moves (a != b), else a constant of its kind.
@@ -1545,10 +1529,10 @@ const float* CQUOXSingleNote::amplitudeEnvelope (const RoutingBuffers& buffers, 
 
 namespace
 {
-// shapeAndSumBank for the steady voice, its pass compiled for one form: whether the bank spreads,
-// whether the sum is still clear (a copy), and whether both channel gains are of the kind "other"
-// (the common one). The pass then tests none of them at each sample, and takes the very products
-// and sums shapeAndSumBank takes, so the samples are its own.
+// shapeAndSumBankFrom for the steady voice's few samples, its pass compiled for one form: whether
+// the bank spreads, whether the sum is still clear (a copy), and whether both channel gains are of
+// the kind "other" (the common one). The pass then tests none of them at each sample, and takes the
+// very products and sums shapeAndSumBankFrom takes, so the samples are its own.
 template <bool spreads, bool copy, bool bothOther>
 [[gnu::noinline]] void shapeAndSumSteadyBankOfForm (float* left, float* right, float* sumLeft, float* sumRight, const float* env, int n,
                                                     float spread, float gainLeft, float gainRight) noexcept
@@ -1574,6 +1558,14 @@ inline __attribute__ ((always_inline)) void shapeAndSumSteadyBank (float* left, 
                                                                    const float* env, int n, float spread, float gainLeft,
                                                                    float gainRight) noexcept
 {
+#if QUOX_PAN_AVX2
+    // Eight samples or more take the eight-lane pass, which gives the same samples.
+    if (n >= 8 && quoxcpu::runsAvx2())
+    {
+        shapeAndSumBankEight (left, right, sumLeft, sumRight, copy, env, n, spread, gainLeft, gainRight);
+        return;
+    }
+#endif
     const bool spreads = spread != 1.0f;
     const bool bothOther = kindOf (gainLeft) == ChannelGain::other && kindOf (gainRight) == ChannelGain::other;
     // Direct calls, one per form: each is predicted where it is, as no call through a table is.
