@@ -26,10 +26,11 @@ cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMOTH2_TESTS
 cmake --build "$asan" --parallel "$(nproc)" --target quillmoth2_tests quillmoth2_vst3_host_test
 # The unit tests of the whole editor, by suite, and those of the engine's vector kernels, whose
 # lane shuffles and unaligned loads a sanitizer checks on every call rather than only when the host
-# test's random automation reaches them.
+# test's random automation reaches them; and the filter slots' kept voice record, whose reads a
+# sanitizer build once compiled wrongly where no other stage looked.
 suites=$(cd "$root/tests/gui" && grep -rohE --include='*.cpp' '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\( *[A-Za-z0-9_]+' . \
     | sed -E 's/.*\( *//' | sort -u | paste -sd '|')
-suites="$suites|FilterLaneDecimatorTest|WavetableKernels|QUOXSine|ModMatrixSlotShape|ModMatrixPlacement|QUOXNonFinite|RoutingBuffers|PitchIncrementKernels|LinearRampRuns"
+suites="$suites|FilterLaneDecimatorTest|WavetableKernels|QUOXSine|ModMatrixSlotShape|ModMatrixPlacement|QUOXNonFinite|RoutingBuffers|PitchIncrementKernels|LinearRampRuns|FilterSlotVoiceRecord"
 # A sanitizer report fails the test that made it: LeakSanitizer and AddressSanitizer by the exit
 # code, UndefinedBehaviorSanitizer and the framework's leak detector by their output.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
