@@ -697,6 +697,9 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
     // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
     // phase offset moves the read positions.
     int numBoundaries = 0;
+    // A held pitch under a moving offset is filled below, where the offsets are known, with them
+    // added in the same pass; nothing in between reads the phases.
+    bool phasesToFill = false;
     if (! perSampleIncrements)
     {
         // A steady increment wraps at the samples i where phase + (i + 1) x increment reaches
@@ -705,6 +708,8 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         const double inc = (double) osc.phaseIncrement[0];
         if (holdPhases)
             osc.holdPhases (n, at, numSamples);
+        else if (phaseOffsetPerSample)
+            phasesToFill = true;
         else
             osc.fillPhaseBuffers (n, at, numSamples, false);
         // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
@@ -747,13 +752,19 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
                 = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples, stamp) : nullptr;
             if (values != nullptr)
             {
-                // The offsets (the ramp's values in cycles) added and wrapped in one pass.
-                for (int k = 0; k < n; ++k)
-                    QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
+                // The offsets (the ramp's values in cycles) added and wrapped in one pass; a held
+                // pitch's phases are made in that same pass.
+                if (phasesToFill)
+                    osc.fillPhaseBuffersAddingScaled (n, at, numSamples, values, 0.01f);
+                else
+                    for (int k = 0; k < n; ++k)
+                        QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
                 offset = values[numSamples - 1] * 0.01f;
             }
             else
             {
+                if (phasesToFill)
+                    osc.fillPhaseBuffers (n, at, numSamples, false);
                 for (int i = 0; i < numSamples; ++i)
                 {
                     phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
