@@ -793,8 +793,16 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         if (offset != bankPhaseOffset[b])
         {
             bankPhaseOffset[b] = offset;
-            if (bank != nullptr)
-                bank->oscilloscopePositionChanged.exchange (true);
+            // The flag is read before it is raised: while the offset moves every voice changes it
+            // at every call, and a locked exchange per voice and call buys nothing once it is up.
+            // A flag already up means a redraw is already due: the editor takes the flag down
+            // (exchanging it to false) and then draws, reading the offset (an atomic of its own)
+            // at that moment, which comes after this write. Only a draw racing this very write
+            // can read the offset before it, and then the next change finds the flag down and
+            // raises it again: a raise left out delays a redraw by at most one change and never
+            // leaves a raise unanswered, since whoever raised the flag is answered by that draw.
+            if (bank != nullptr && ! bank->oscilloscopePositionChanged.load (std::memory_order_relaxed))
+                bank->oscilloscopePositionChanged.store (true, std::memory_order_release);
         }
     }
 
