@@ -695,6 +695,9 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
     // Cycle boundaries of slot 0: the samples after which its phase wraps, found before the
     // phase offset moves the read positions.
     int numBoundaries = 0;
+    // A held pitch under a moving offset is filled below, where the offsets are known, with them
+    // added in the same pass; nothing in between reads the phases.
+    bool phasesToFill = false;
     if (! perSampleIncrements)
     {
         // A steady increment wraps at the samples i where phase + (i + 1) x increment reaches
@@ -703,6 +706,8 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         const double inc = (double) osc.phaseIncrement[0];
         if (holdPhases)
             osc.holdPhases (n, at, numSamples);
+        else if (phaseOffsetPerSample)
+            phasesToFill = true;
         else
             osc.fillPhaseBuffers (n, at, numSamples, false);
         // Increments of a cycle per sample or more (or not finite) have no cycle to follow.
@@ -745,13 +750,19 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
                 = targets != nullptr ? poly->phaseRampRuns[b].nextOfTargets (phaseRamp[b], targets, numSamples, stamp) : nullptr;
             if (values != nullptr)
             {
-                // The offsets (the ramp's values in cycles) added and wrapped in one pass.
-                for (int k = 0; k < n; ++k)
-                    QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
+                // The offsets (the ramp's values in cycles) added and wrapped in one pass; a held
+                // pitch's phases are made in that same pass.
+                if (phasesToFill)
+                    osc.fillPhaseBuffersAddingScaled (n, at, numSamples, values, 0.01f);
+                else
+                    for (int k = 0; k < n; ++k)
+                        QUOXWavetableKernels::addScaledAndWrap (osc.phaseBufferData[k] + at, values, 0.01f, numSamples);
                 offset = values[numSamples - 1] * 0.01f;
             }
             else
             {
+                if (phasesToFill)
+                    osc.fillPhaseBuffers (n, at, numSamples, false);
                 for (int i = 0; i < numSamples; ++i)
                 {
                     phaseRamp[b].setTarget (modulated (P.*oscPhase[b], destination, startSample + i));
@@ -780,8 +791,16 @@ void CQUOXSingleNote::renderBankInFull (RoutingBuffers& buffers, int b, int star
         if (offset != bankPhaseOffset[b])
         {
             bankPhaseOffset[b] = offset;
-            if (bank != nullptr)
-                bank->oscilloscopePositionChanged.exchange (true);
+            // The flag is read before it is raised: while the offset moves every voice changes it
+            // at every call, and a locked exchange per voice and call buys nothing once it is up.
+            // A flag already up means a redraw is already due: the editor takes the flag down
+            // (exchanging it to false) and then draws, reading the offset (an atomic of its own)
+            // at that moment, which comes after this write. Only a draw racing this very write
+            // can read the offset before it, and then the next change finds the flag down and
+            // raises it again: a raise left out delays a redraw by at most one change and never
+            // leaves a raise unanswered, since whoever raised the flag is answered by that draw.
+            if (bank != nullptr && ! bank->oscilloscopePositionChanged.load (std::memory_order_relaxed))
+                bank->oscilloscopePositionChanged.store (true, std::memory_order_release);
         }
     }
 

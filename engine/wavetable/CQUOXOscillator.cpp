@@ -1110,7 +1110,22 @@ void CQUOXOscillator::fillPhaseBuffers (int numSlots, int startSample, int numSa
         phase[k] = QUOXWavetableKernels::fillWrappedPhaseSpans (phaseBufferData[k] + startSample, wrapPhaseExact (phase[k]), inc,
                                                                 numSamples, kPhaseSpan);
         if (k == 0 || incrementsOfEverySlot)
-            std::fill (incrementBufferData[k] + startSample, incrementBufferData[k] + startSample + numSamples, inc);
+            QUOXWavetableKernels::fillIncrementRow (incrementBufferData[k] + startSample, inc, numSamples);
+    }
+}
+
+void CQUOXOscillator::fillPhaseBuffersAddingScaled (int numSlots, int startSample, int numSamples, const float* offsets, float scale)
+{
+    heldPhases.active = false;
+    if (! clampSlotRange (numSlots, startSample, numSamples))
+        return;
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const float inc = phaseIncrement[k];
+        phase[k] = QUOXWavetableKernels::fillWrappedPhaseSpansAddingScaled (phaseBufferData[k] + startSample, wrapPhaseExact (phase[k]),
+                                                                            inc, numSamples, kPhaseSpan, offsets, scale);
+        if (k == 0)
+            QUOXWavetableKernels::fillIncrementRow (incrementBufferData[k] + startSample, inc, numSamples);
     }
 }
 
@@ -1129,7 +1144,7 @@ void CQUOXOscillator::holdPhases (int numSlots, int startSample, int numSamples)
     // Every array here holds all the slots: the kernel takes whole vectors.
     QUOXWavetableKernels::holdSlotPhasesOfWholeArrays (phase, phaseIncrement, numSlots, numSamples, kPhaseSpan, heldPhases.start,
                                                        heldPhases.increment);
-    std::fill (incrementBufferData[0] + startSample, incrementBufferData[0] + startSample + numSamples, phaseIncrement[0]);
+    QUOXWavetableKernels::fillIncrementRow (incrementBufferData[0] + startSample, phaseIncrement[0], numSamples);
     heldPhases.active = true;
 }
 

@@ -137,6 +137,13 @@ public:
     void holdPhases (int numSlots, int startSample, int numSamples);
     void writeHeldPhases() noexcept;
 
+    // A voice's phases with a moving phase offset ----------------------------------------------
+    // fillPhaseBuffers (numSlots, startSample, numSamples, false) followed, slot by slot, by
+    // QUOXWavetableKernels::addScaledAndWrap of offsets[0 .. numSamples - 1] x scale, in one pass
+    // per slot; offsets is read from its index 0, for the range asked for (a range cut to the
+    // buffer has the offsets of its first samples added).
+    void fillPhaseBuffersAddingScaled (int numSlots, int startSample, int numSamples, const float* offsets, float scale);
+
     // Wraps a phase into [0, 1); anything not finite becomes 0.
     static float wrapPhase (float p) noexcept;
     static double wrapPhaseExact (double p) noexcept;

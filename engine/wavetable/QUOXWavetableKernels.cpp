@@ -1496,6 +1496,110 @@ double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, floa
 #if QUOX_WAVETABLE_AVX2
 namespace
 {
+// The fast branch of fillSpansEight with addScaledAndWrapEight's step applied to each phase it
+// makes: both take the same samples eight at a time when a span is a whole number of vectors
+// (the span fill's vectors of the last span end where the add's end, n rounded down to eight).
+// The few samples after them take the four-lane and single-sample forms of both passes, in the
+// passes' order; a span that is not a whole number of vectors, a long span or large steps (the
+// fill's other branch) take the two passes themselves.
+__attribute__ ((target ("avx2"))) double fillSpansAddingScaledEight (float* d, double start, float increment, int n, int span,
+                                                                      const float* s, float scale) noexcept
+{
+    if (span % 8 != 0 || span > kMaxTabledSpan || ! (std::abs (increment) * (float) span <= kExactFloorSteps))
+    {
+        const double after = fillSpansEight (d, start, increment, n, span);
+        QUOXWavetableKernels::addScaledAndWrap (d, s, scale, n);
+        return after;
+    }
+    alignas (32) float steps[kMaxTabledSpan];
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 inc = _mm256_set1_ps (increment);
+    for (int i = 0; i + 8 <= std::min (span, n); i += 8)
+        _mm256_store_ps (steps + i, _mm256_mul_ps (_mm256_add_ps (lanes, _mm256_set1_ps ((float) i)), inc));
+    const __m256 zero = _mm256_setzero_ps(), below = _mm256_set1_ps (0.99999994f), k = _mm256_set1_ps (scale);
+    double base = start;
+    for (int s0 = 0; s0 < n; s0 += span)
+    {
+        const int len = std::min (span, n - s0);
+        float* out = d + s0;
+        const float* offsets = s + s0;
+        const float b = (float) base;
+        const __m256 b8 = _mm256_set1_ps (b);
+        int i = 0;
+        for (; i + 8 <= len; i += 8)
+        {
+            const __m256 p = _mm256_add_ps (b8, _mm256_load_ps (steps + i));
+            const __m256 w = _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, _mm256_floor_ps (p)), zero), below);
+            _mm256_storeu_ps (out + i, wrapEight (_mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (offsets + i), k))));
+        }
+        if (i < len)
+        {
+            // Only the last span has samples after its vectors, all of them past the add's.
+            fillWrappedTail (out, b, increment, i, len);
+            const QUOXSimd k4 (scale);
+            for (; i + 4 <= len; i += 4)
+                wrapFour (QUOXSimd::loadUnaligned (out + i) + QUOXSimd::loadUnaligned (offsets + i) * k4).storeUnaligned (out + i);
+            for (; i < len; ++i)
+            {
+                const float offset = offsets[i] * scale;
+                out[i] = wrapOne (out[i] + offset);
+            }
+        }
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    return base;
+}
+} // namespace
+#endif
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
+__attribute__ ((target ("avx2"))) int fillIncrementRowEight (float* d, float value, int n) noexcept
+{
+    const __m256 v = _mm256_set1_ps (value);
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        _mm256_storeu_ps (d + i, v);
+        _mm256_storeu_ps (d + i + 8, v);
+        _mm256_storeu_ps (d + i + 16, v);
+        _mm256_storeu_ps (d + i + 24, v);
+    }
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (d + i, v);
+    return i;
+}
+} // namespace
+#endif
+
+void QUOXWavetableKernels::fillIncrementRow (float* d, float value, int n) noexcept
+{
+    int i = 0;
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        i = fillIncrementRowEight (d, value, n);
+#endif
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
+double QUOXWavetableKernels::fillWrappedPhaseSpansAddingScaled (float* d, double start, float increment, int n, int span,
+                                                                const float* s, float scale) noexcept
+{
+    span = std::max (1, span);
+#if QUOX_WAVETABLE_AVX2
+    if (quoxcpu::runsAvx2())
+        return fillSpansAddingScaledEight (d, start, increment, n, span, s, scale);
+#endif
+    const double after = fillSpansFour (d, start, increment, n, span);
+    addScaledAndWrap (d, s, scale, n);
+    return after;
+}
+
+#if QUOX_WAVETABLE_AVX2
+namespace
+{
 // The span bases in a function compiled for AVX2, where the double floor is one instruction.
 __attribute__ ((target ("avx2"))) double heldPhaseAfterEight (double start, float increment, int n, int span) noexcept
 {

@@ -211,4 +211,14 @@ public:
     // d = a * d + b * s.
     static void mix (float* d, float a, const float* s, float b, int n) noexcept;
     static void multiply (float* d, float value, int n) noexcept;
+
+    // A held pitch's phases with a moving phase offset added, in one pass ---------------------
+    // fillWrappedPhaseSpans (d, start, increment, n, span) followed by addScaledAndWrap (d, s,
+    // scale, n), bit for bit, with each phase wrapped, offset and wrapped again while it is in a
+    // register: the row is written once instead of written, read and written again.
+    static double fillWrappedPhaseSpansAddingScaled (float* d, double start, float increment, int n, int span, const float* s,
+                                                     float scale) noexcept;
+    // d[i] = value for i = 0 .. n - 1, as std::fill writes it, 32 floats a step on AVX2: a held
+    // pitch's increment row, written at every sub-block.
+    static void fillIncrementRow (float* d, float value, int n) noexcept;
 };
