@@ -1,6 +1,7 @@
 #include "engine/dsp/QUOXLinearRampSteps.h"
 
 #include "engine/dsp/QUOXCpuFeatures.h"
+#include "engine/dsp/QUOXSimd.h"
 
 #include <cmath>
 
@@ -53,9 +54,132 @@ struct FusedInverse
     }
 };
 
+// The first sample from u on whose scaled target is the one before it (before, for u itself):
+// where a stretch of moving targets ends; n where none does. Eight comparisons at a time, each the
+// stretch's own (the same products), so the stretch's steps need not ask.
+QUOX_FMA inline int firstStandingTarget (const float* targets, float scale, float before, int u, int n) noexcept
+{
+    if (u >= n || targets[u] * scale == before)
+        return u;
+    const QUOXSimd s (scale);
+    int k = u + 1;
+    for (; k + 8 <= n; k += 8)
+    {
+        const QUOXSimd low = QUOXSimd::equal (QUOXSimd::loadUnaligned (targets + k) * s, QUOXSimd::loadUnaligned (targets + k - 1) * s);
+        const QUOXSimd high
+            = QUOXSimd::equal (QUOXSimd::loadUnaligned (targets + k + 4) * s, QUOXSimd::loadUnaligned (targets + k + 3) * s);
+        if ((low | high).anyLane())
+            break;
+    }
+    for (; k < n; ++k)
+        if (targets[k] * scale == targets[k - 1] * scale)
+            return k;
+    return n;
+}
+
+// Whether every difference a stretch [u, end) divided was one the fused quotient serves: each is
+// the sample's scaled target less the value written there, worked out again as the steps did.
+QUOX_FMA inline bool stretchFuses (const float* targets, float scale, const float* values, int u, int end) noexcept
+{
+    int fuses = 1;
+    for (int k = u; k < end; ++k)
+    {
+        const float size = std::fabs (targets[k] * scale - values[k]);
+        fuses &= (size >= kSmallestFusedDifference ? 1 : 0) & (size <= kLargestFusedDifference ? 1 : 0);
+    }
+    return fuses != 0;
+}
+
+// The form currentAfterStepOfTargets takes: the general steps of QUOXLinearRampSteps::detail::
+// steps, whose stretches of moving targets run without a look at the target or the difference
+// at each step. Where a stretch stops is found ahead; whether its differences all took the fused
+// quotient rightly is checked after it, and a stretch that met one that divides (the rare turn
+// where the ramp meets its target) is stepped again with the look at each step.
+QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedStepsAfterStep (QUOXLinearRamp& r, const float* targets, float scale, int n,
+                                                            float* values) noexcept
+{
+    const FusedInverse quotient (r.length);
+    float current = r.current, target = r.target, step = r.step;
+    int stepsLeft = r.stepsLeft;
+    const int length = r.length;
+    for (int u = 0; u < n; ++u)
+    {
+        if (length > 1 && stepsLeft == length)
+        {
+            const int from = u;
+            const int stop = firstStandingTarget (targets, scale, target, u, n);
+            const float currentBefore = current, stepBefore = step;
+            const float high = quotient.high, low = quotient.low;
+#pragma GCC unroll 4
+            for (; u < stop; ++u)
+            {
+                current += step;
+                values[u] = current;
+                const float d = targets[u] * scale - current;
+                step = __builtin_fmaf (d, high, d * low);
+            }
+            if (! stretchFuses (targets, scale, values, from, stop))
+            {
+                current = currentBefore;
+                step = stepBefore;
+                for (u = from; u < stop; ++u)
+                {
+                    current += step;
+                    values[u] = current;
+                    step = quotient (targets[u] * scale - current);
+                }
+            }
+            const float previous = stop > from ? targets[stop - 1] * scale : target;
+            if (stop < n)
+            {
+                current += step;
+                values[u] = current;
+                stepsLeft = length - 1;
+            }
+            target = previous;
+            continue;
+        }
+        if (stepsLeft > 1)
+        {
+            current += step;
+            stepsLeft -= 1;
+        }
+        else
+        {
+            current = target;
+            stepsLeft = 0;
+        }
+        const float v = targets[u] * scale;
+        if (v != target)
+        {
+            if (length <= 0)
+            {
+                current = target = v;
+                stepsLeft = 0;
+            }
+            else
+            {
+                target = v;
+                stepsLeft = length;
+                step = quotient (v - current);
+            }
+        }
+        values[u] = current;
+    }
+    r.current = current;
+    r.target = target;
+    r.step = step;
+    r.stepsLeft = stepsLeft;
+}
+
 QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedSteps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
                                                    float* values) noexcept
 {
+    if (! nextForm)
+    {
+        fusedStepsAfterStep (r, targets, scale, n, values);
+        return;
+    }
     QUOXLinearRampSteps::detail::steps (nextForm, r, targets, scale, n, values, FusedInverse (r.length));
 }
 

@@ -164,7 +164,8 @@ inline void nextOfTargets (QUOXLinearRamp& r, const float* targets, float scale,
     detail::run (true, r, targets, scale, n, values);
 }
 
-// For u in [0, n): r.skip (1), r.setTarget (targets[u] x scale), then r.current is values[u].
+// For u in [0, n): r.skip (1), r.setTarget (targets[u] x scale), then r.current is values[u]
+// (values not targets: the targets are read again after the values are written).
 inline void currentAfterStepOfTargets (QUOXLinearRamp& r, const float* targets, float scale, int n, float* values) noexcept
 {
     detail::run (false, r, targets, scale, n, values);

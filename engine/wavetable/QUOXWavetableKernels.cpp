@@ -2026,7 +2026,12 @@ enum class EndReads
 {
     none,
     start,
-    own
+    own,
+    // The eight-lane form's own shares, where the morph has crossed into the next pair of
+    // positions: the end is the start's neighbour (a morph that moved up), or the end's neighbour
+    // is the start (one that moved down). The copy read for the start serves the end too.
+    startNext,
+    startBelow
 };
 
 EndReads endReadsOf (const QUOXWavetableKernels::MorphCopies& c) noexcept
@@ -2180,6 +2185,18 @@ __attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWave
             if constexpr (hasEndNext)
                 e = _mm256_add_ps (_mm256_mul_ps (eav, ra), _mm256_mul_ps (ebv, rb));
         }
+        else if constexpr (endReads == EndReads::startNext)
+        {
+            e = rb;
+            if constexpr (hasEndNext)
+                e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, renderedEight (c.endNext, first.endNext, places, gv)));
+        }
+        else if constexpr (endReads == EndReads::startBelow)
+        {
+            static_assert (hasEndNext);
+            e = renderedEight (c.end, first.end, places, gv);
+            e = _mm256_add_ps (_mm256_mul_ps (eav, e), _mm256_mul_ps (ebv, ra));
+        }
         else
         {
             e = renderedEight (c.end, first.end, places, gv);
@@ -2246,8 +2263,17 @@ int addMorphedSlotWide (const QUOXWavetableKernels::MorphCopies& c, EndReads end
             return endNext ? addMorphedSlotEight<true, EndReads::start, true> (c, sa, ea, gain, phase, g, n, left, right)
                            : addMorphedSlotEight<true, EndReads::start, false> (c, sa, ea, gain, phase, g, n, left, right);
         case EndReads::own:
+        case EndReads::startNext:
+        case EndReads::startBelow:
             break;
     }
+    // A copy read for the start is the same read for the end: the same loads and floats, once.
+    if (startNext && c.end == c.startNext)
+        return endNext ? addMorphedSlotEight<true, EndReads::startNext, true> (c, sa, ea, gain, phase, g, n, left, right)
+                       : addMorphedSlotEight<true, EndReads::startNext, false> (c, sa, ea, gain, phase, g, n, left, right);
+    if (endNext && c.endNext == c.start)
+        return startNext ? addMorphedSlotEight<true, EndReads::startBelow, true> (c, sa, ea, gain, phase, g, n, left, right)
+                         : addMorphedSlotEight<false, EndReads::startBelow, true> (c, sa, ea, gain, phase, g, n, left, right);
     if (startNext)
         return endNext ? addMorphedSlotEight<true, EndReads::own, true> (c, sa, ea, gain, phase, g, n, left, right)
                        : addMorphedSlotEight<true, EndReads::own, false> (c, sa, ea, gain, phase, g, n, left, right);

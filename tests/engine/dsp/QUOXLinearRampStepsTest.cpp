@@ -83,45 +83,61 @@ TEST (QUOXLinearRampSteps, StepsAreTheRampsOwnCalls)
     for (int u = 0; u < n; ++u)
         run[(size_t) u] = noise (random) * (u < n / 2 ? 1.0f : 1.0e-30f);
     runs.push_back (run);
+    // Moving targets that stand at the first sample (the ramp's own target) and at the last; the
+    // same with a target that stands inside the run and non-finite ones deep inside a stretch
+    // (differences the fused quotient does not serve).
+    for (int u = 0; u < n; ++u)
+        run[(size_t) u] = 0.25f + 0.2f * std::sin (0.013f * (float) u);
+    run[0] = 0.7f;
+    run[(size_t) n - 1] = run[(size_t) n - 2];
+    runs.push_back (run);
+    for (const int at : { 100, 101 })
+        run[(size_t) at] = 0.3f;
+    run[200] = std::numeric_limits<float>::infinity();
+    run[300] = std::numeric_limits<float>::quiet_NaN();
+    run[301] = std::numeric_limits<float>::quiet_NaN();
+    runs.push_back (run);
 
-    for (const int length : lengths)
-        for (const auto& targets : runs)
-            for (const float scale : { 1.0f, 0.01f })
-                for (const bool moving : { false, true })
-                    for (const bool nextForm : { true, false })
-                    {
-                        QUOXLinearRamp start;
-                        start.length = length;
-                        start.jump (0.3f);
-                        if (moving)
-                            start.setTarget (0.7f);
-                        QUOXLinearRamp calls = start, stepped = start;
-                        std::vector<float> expected ((size_t) n), values ((size_t) n);
-                        for (int u = 0; u < n; ++u)
+    // Runs of a few samples divide; from 32 on they take the fused form where it runs.
+    for (const int count : { 1, 17, 31, 32, 33, 64, 100, n })
+        for (const int length : lengths)
+            for (const auto& targets : runs)
+                for (const float scale : { 1.0f, 0.01f })
+                    for (const bool moving : { false, true })
+                        for (const bool nextForm : { true, false })
                         {
-                            const float target = nextForm && scale == 1.0f ? targets[(size_t) u] : targets[(size_t) u] * scale;
+                            QUOXLinearRamp start;
+                            start.length = length;
+                            start.jump (0.3f);
+                            if (moving)
+                                start.setTarget (0.7f);
+                            QUOXLinearRamp calls = start, stepped = start;
+                            std::vector<float> expected ((size_t) count), values ((size_t) count);
+                            for (int u = 0; u < count; ++u)
+                            {
+                                const float target = nextForm && scale == 1.0f ? targets[(size_t) u] : targets[(size_t) u] * scale;
+                                if (nextForm)
+                                {
+                                    calls.setTarget (target);
+                                    expected[(size_t) u] = calls.next();
+                                }
+                                else
+                                {
+                                    calls.skip (1);
+                                    calls.setTarget (target);
+                                    expected[(size_t) u] = calls.current;
+                                }
+                            }
                             if (nextForm)
-                            {
-                                calls.setTarget (target);
-                                expected[(size_t) u] = calls.next();
-                            }
+                                QUOXLinearRampSteps::nextOfTargets (stepped, targets.data(), scale, count, values.data());
                             else
-                            {
-                                calls.skip (1);
-                                calls.setTarget (target);
-                                expected[(size_t) u] = calls.current;
-                            }
+                                QUOXLinearRampSteps::currentAfterStepOfTargets (stepped, targets.data(), scale, count, values.data());
+                            for (int u = 0; u < count; ++u)
+                                ASSERT_EQ (bitsOf (values[(size_t) u]), bitsOf (expected[(size_t) u]))
+                                    << "count " << count << ", length " << length << ", sample " << u << (nextForm ? ", next" : ", after step");
+                            EXPECT_EQ (bitsOf (stepped.current), bitsOf (calls.current));
+                            EXPECT_EQ (bitsOf (stepped.target), bitsOf (calls.target));
+                            EXPECT_EQ (bitsOf (stepped.step), bitsOf (calls.step));
+                            EXPECT_EQ (stepped.stepsLeft, calls.stepsLeft);
                         }
-                        if (nextForm)
-                            QUOXLinearRampSteps::nextOfTargets (stepped, targets.data(), scale, n, values.data());
-                        else
-                            QUOXLinearRampSteps::currentAfterStepOfTargets (stepped, targets.data(), scale, n, values.data());
-                        for (int u = 0; u < n; ++u)
-                            ASSERT_EQ (bitsOf (values[(size_t) u]), bitsOf (expected[(size_t) u]))
-                                << "length " << length << ", sample " << u << (nextForm ? ", next" : ", after step");
-                        EXPECT_EQ (bitsOf (stepped.current), bitsOf (calls.current));
-                        EXPECT_EQ (bitsOf (stepped.target), bitsOf (calls.target));
-                        EXPECT_EQ (bitsOf (stepped.step), bitsOf (calls.step));
-                        EXPECT_EQ (stepped.stepsLeft, calls.stepsLeft);
-                    }
 }

@@ -806,6 +806,11 @@ TEST (WavetableKernels, MorphedSlotIsTheRendersOfEachCopyThenTheMorphPass)
         { "end of its own", a, nullptr, c, nullptr },
         { "end pair of its own", a, b, c, z },
         { "end pair sharing the start's neighbour", a, b, c, b },
+        { "end on the start's neighbour", a, b, b, c },
+        { "end on the start's neighbour without its own", a, b, b, nullptr },
+        { "end pair below the start", a, b, c, a },
+        { "end pair below a start without neighbour", a, nullptr, c, a },
+        { "end on the start's neighbour, its neighbour the start", a, b, b, a },
         { "zero copy alone", z, nullptr, nullptr, nullptr },
         { "zero copies", z, z, z, z },
     };
