@@ -329,6 +329,24 @@ inline __attribute__ ((always_inline)) void shapeAndSumBankFrom (float* left, fl
 }
 
 #if QUOX_PAN_AVX2
+// applySpread's products and sums for eight samples of both channels.
+__attribute__ ((target ("avx2"), always_inline)) inline void spreadEight (__m256& l, __m256& r, __m256 spread, __m256 share) noexcept
+{
+    const __m256 m = _mm256_mul_ps (_mm256_add_ps (l, r), share);
+    l = _mm256_add_ps (_mm256_mul_ps (l, spread), m);
+    r = _mm256_add_ps (_mm256_mul_ps (r, spread), m);
+}
+
+// Eight shaped samples of both channels stored, and copied into or added onto the banks' sums.
+__attribute__ ((target ("avx2"), always_inline)) inline void storeAndSumEight (float* left, float* right, float* sumLeft, float* sumRight,
+                                                                              bool copy, __m256 l, __m256 r) noexcept
+{
+    _mm256_storeu_ps (left, l);
+    _mm256_storeu_ps (right, r);
+    _mm256_storeu_ps (sumLeft, copy ? l : _mm256_add_ps (_mm256_loadu_ps (sumLeft), l));
+    _mm256_storeu_ps (sumRight, copy ? r : _mm256_add_ps (_mm256_loadu_ps (sumRight), r));
+}
+
 // gainedByEnvelope for eight samples; `scaled` where the gain is known to be neither 0 nor 1.
 template <bool scaled>
 __attribute__ ((target ("avx2"), always_inline)) inline __m256 gainedByEnvelopeEight (__m256 x, __m256 a, __m256 env, ChannelGain kind) noexcept
@@ -359,18 +377,11 @@ __attribute__ ((target ("avx2"))) int shapeAndSumEight (float* left, float* righ
     {
         __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
         if constexpr (spreads)
-        {
-            const __m256 m = _mm256_mul_ps (_mm256_add_ps (l, r), share);
-            l = _mm256_add_ps (_mm256_mul_ps (l, s), m);
-            r = _mm256_add_ps (_mm256_mul_ps (r, s), m);
-        }
+            spreadEight (l, r, s, share);
         const __m256 e = _mm256_loadu_ps (env + i);
         l = gainedByEnvelopeEight<scaled> (l, gl, e, kindLeft);
         r = gainedByEnvelopeEight<scaled> (r, gr, e, kindRight);
-        _mm256_storeu_ps (left + i, l);
-        _mm256_storeu_ps (right + i, r);
-        _mm256_storeu_ps (sumLeft + i, copy ? l : _mm256_add_ps (_mm256_loadu_ps (sumLeft + i), l));
-        _mm256_storeu_ps (sumRight + i, copy ? r : _mm256_add_ps (_mm256_loadu_ps (sumRight + i), r));
+        storeAndSumEight (left + i, right + i, sumLeft + i, sumRight + i, copy, l, r);
     }
     return i;
 }
@@ -486,11 +497,7 @@ __attribute__ ((target ("avx2"))) int routedShapeAndSumEight (float* left, float
     {
         __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
         if constexpr (spreads)
-        {
-            const __m256 m = _mm256_mul_ps (_mm256_add_ps (l, r), share);
-            l = _mm256_add_ps (_mm256_mul_ps (l, s), m);
-            r = _mm256_add_ps (_mm256_mul_ps (r, s), m);
-        }
+            spreadEight (l, r, s, share);
         if constexpr (withVoiceGain)
         {
             const __m256 g = _mm256_loadu_ps (voiceGain + i);
@@ -502,10 +509,7 @@ __attribute__ ((target ("avx2"))) int routedShapeAndSumEight (float* left, float
         const __m256 at = form == GainForm::lines ? _mm256_add_ps (lanes, _mm256_set1_ps ((float) i)) : lanes;
         l = channelEight<form> (l, gl, la, ld, at, e);
         r = channelEight<form> (r, gr, ra, rd, at, e);
-        _mm256_storeu_ps (left + i, l);
-        _mm256_storeu_ps (right + i, r);
-        _mm256_storeu_ps (sumLeft + i, copy ? l : _mm256_add_ps (_mm256_loadu_ps (sumLeft + i), l));
-        _mm256_storeu_ps (sumRight + i, copy ? r : _mm256_add_ps (_mm256_loadu_ps (sumRight + i), r));
+        storeAndSumEight (left + i, right + i, sumLeft + i, sumRight + i, copy, l, r);
     }
     return i;
 }

@@ -417,51 +417,11 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
     }
 }
 
-// holdEach in eight lanes, for K of 8 or more: whole vectors, the last one ending at the stretch's
-// end (over samples the one before it wrote already).
+// holdEach in eight lanes, for K of 8 or more: each stretch held as holdStretch holds it.
 __attribute__ ((target ("avx"))) void holdEachEight (float* d, int K, const float* values, int count) noexcept
 {
-    if (K <= 16)
-    {
-        // Two vectors a stretch (unison 2's eleven samples): no loop within it.
-        for (int u = 0; u < count; ++u, d += K)
-        {
-            const __m256 v = _mm256_set1_ps (values[u]);
-            _mm256_storeu_ps (d, v);
-            _mm256_storeu_ps (d + K - 8, v);
-        }
-        return;
-    }
-    if (K <= 32)
-    {
-        // Four vectors a stretch (unison 3's and 4's 21 and 31 samples), the last two ending at its end.
-        for (int u = 0; u < count; ++u, d += K)
-        {
-            const __m256 v = _mm256_set1_ps (values[u]);
-            _mm256_storeu_ps (d, v);
-            _mm256_storeu_ps (d + 8, v);
-            _mm256_storeu_ps (d + K - 16, v);
-            _mm256_storeu_ps (d + K - 8, v);
-        }
-        return;
-    }
-    // Four vectors a step, the last four ending at the stretch's end: a wide unison's stretch (61
-    // samples at unison 7) takes eight stores and two steps instead of a step a store.
     for (int u = 0; u < count; ++u, d += K)
-    {
-        const __m256 v = _mm256_set1_ps (values[u]);
-        for (int j = 0; j + 32 < K; j += 32)
-        {
-            _mm256_storeu_ps (d + j, v);
-            _mm256_storeu_ps (d + j + 8, v);
-            _mm256_storeu_ps (d + j + 16, v);
-            _mm256_storeu_ps (d + j + 24, v);
-        }
-        _mm256_storeu_ps (d + K - 32, v);
-        _mm256_storeu_ps (d + K - 24, v);
-        _mm256_storeu_ps (d + K - 16, v);
-        _mm256_storeu_ps (d + K - 8, v);
-    }
+        holdStretch<Hold::any> (d, K, _mm256_set1_ps (values[u]));
 }
 #endif
 

@@ -453,6 +453,26 @@ WaveTablePosition* CQUOXWaveTable::heldStatePosition (const CQUOXOscillator& osc
     return &positions[(size_t) i0];
 }
 
+namespace
+{
+// What holdPhases leaves besides the phases, after a held render of a few samples: slot 0's
+// increments, and no run once rendered. At most three samples: stored one by one, as a fill's
+// set-up for a run would cost more.
+inline void leaveHeldFewSteps (CQUOXOscillator& oscillator, int startSample, int numSamples) noexcept
+{
+    static_assert (QUOXWavetableKernels::kHeldPhasesWorkedOutBelow <= 4);
+    float* increments = oscillator.incrementBufferData[0] + startSample;
+    const float increment = oscillator.phaseIncrement[0];
+    if (numSamples > 0)
+        increments[0] = increment;
+    if (numSamples > 1)
+        increments[1] = increment;
+    if (numSamples > 2)
+        increments[2] = increment;
+    oscillator.heldPhases.active = oscillator.heldPhases.written = false;
+}
+} // namespace
+
 bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator& oscillator, int numOscillators,
                                     juce::AudioBuffer<float>& target, int startSample, int numSamples, bool invert, int voice)
 {
@@ -478,18 +498,7 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
                               target.getWritePointer (1, startSample)))
         return false;
     lastTableIndex[0].store (t, std::memory_order_release);
-    // What holdPhases leaves besides the phases: slot 0's increments, and no run once rendered.
-    // At most three samples: stored one by one, as a fill's set-up for a run would cost more.
-    static_assert (K::kHeldPhasesWorkedOutBelow <= 4);
-    float* increments = oscillator.incrementBufferData[0] + startSample;
-    const float increment = oscillator.phaseIncrement[0];
-    if (numSamples > 0)
-        increments[0] = increment;
-    if (numSamples > 1)
-        increments[1] = increment;
-    if (numSamples > 2)
-        increments[2] = increment;
-    oscillator.heldPhases.active = oscillator.heldPhases.written = false;
+    leaveHeldFewSteps (oscillator, startSample, numSamples);
     return true;
 }
 
@@ -522,15 +531,7 @@ bool CQUOXWaveTable::renderHeldFew (WaveTablePosition& position, CQUOXOscillator
     pass (oscillator.phase, oscillator.phaseIncrement, numOscillators, numSamples, played.samples.data(), centreFirst, invert,
           kCentreGain, target.getWritePointer (0, startSample), target.getWritePointer (1, startSample));
     lastTableIndex[0].store (t, std::memory_order_release);
-    // renderHeldFew's last steps: slot 0's increments, and no run once rendered.
-    float* increments = oscillator.incrementBufferData[0] + startSample;
-    const float increment = oscillator.phaseIncrement[0];
-    increments[0] = increment;
-    if (numSamples > 1)
-        increments[1] = increment;
-    if (numSamples > 2)
-        increments[2] = increment;
-    oscillator.heldPhases.active = oscillator.heldPhases.written = false;
+    leaveHeldFewSteps (oscillator, startSample, numSamples);
     rendered = true;
     return position;
 }

@@ -1,5 +1,6 @@
 #include "engine/wavetable/QUOXWavetableKernels.h"
 #include "tests/QUOXWaitBound.h"
+#include "tests/engine/wavetable/IntegratedPhaseReference.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -434,49 +435,7 @@ std::vector<IntegrationRun> integrationRuns()
 // spans of other lengths, with denormals kept and flushed.
 TEST (WavetableKernels, IntegratedPhasesAreTheSumsWrappedAndScanned)
 {
-    struct Reference
-    {
-        std::vector<float> phases;
-        std::vector<int> wraps;
-        float after = 0.0f;
-    };
-    auto reference = [] (const std::vector<float>& inc, int n, float start, int span) {
-        Reference r;
-        r.phases.assign ((size_t) n, 0.0f);
-        float* d = r.phases.data();
-        float p = start;
-        for (int s0 = 0; s0 < n; s0 += span)
-        {
-            const int end = std::min (s0 + span, n);
-            int j = s0;
-            for (; j + 4 <= end; j += 4)
-            {
-                const float i0 = inc[(size_t) j], i1 = inc[(size_t) j + 1], i2 = inc[(size_t) j + 2], i3 = inc[(size_t) j + 3];
-                const float a = i0 + i1;
-                d[j] = p;
-                d[j + 1] = p + i0;
-                d[j + 2] = p + a;
-                d[j + 3] = p + (a + i2);
-                p += a + (i2 + i3);
-            }
-            for (; j < end; ++j)
-            {
-                d[j] = p;
-                p += inc[(size_t) j];
-            }
-            K::wrapPhases (d + s0, end - s0);
-            p = K::wrapCarriedPhase (p);
-        }
-        r.after = p;
-        for (int i = 0; i < n; ++i)
-        {
-            const float next = i + 1 < n ? d[i + 1] : p;
-            const float x = inc[(size_t) i];
-            if (x > 0.0f && (next < d[i] - 0.5f || (x >= 0.5f && d[i] + x >= 1.0f)))
-                r.wraps.push_back (i);
-        }
-        return r;
-    };
+    auto reference = integratedPhaseReference;
     auto bitsOf = [] (float x) {
         uint32_t b;
         std::memcpy (&b, &x, sizeof (b));
