@@ -139,31 +139,8 @@ QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedStepsAfterStep (QUOXLinearRamp& r, c
             target = previous;
             continue;
         }
-        if (stepsLeft > 1)
-        {
-            current += step;
-            stepsLeft -= 1;
-        }
-        else
-        {
-            current = target;
-            stepsLeft = 0;
-        }
-        const float v = targets[u] * scale;
-        if (v != target)
-        {
-            if (length <= 0)
-            {
-                current = target = v;
-                stepsLeft = 0;
-            }
-            else
-            {
-                target = v;
-                stepsLeft = length;
-                step = quotient (v - current);
-            }
-        }
+        QUOXLinearRampSteps::detail::stepAlong (current, target, step, stepsLeft);
+        QUOXLinearRampSteps::detail::retarget (targets[u] * scale, current, target, step, stepsLeft, length, quotient);
         values[u] = current;
     }
     r.current = current;

@@ -31,6 +31,41 @@ struct Scaled
     float operator() (float d) const noexcept { return d * inverse; }
 };
 
+// One step of the ramp's own next(): along the ramp while steps are left, onto the target at the
+// last one.
+[[gnu::always_inline]] inline void stepAlong (float& current, float target, float step, int& stepsLeft) noexcept
+{
+    if (stepsLeft > 1)
+    {
+        current += step;
+        stepsLeft -= 1;
+    }
+    else
+    {
+        current = target;
+        stepsLeft = 0;
+    }
+}
+
+// The ramp's own setTarget (v): a new target starts a ramp of the whole length from where it is,
+// the step taken from `quotient`; a ramp of no length jumps.
+template <typename Quotient>
+[[gnu::always_inline]] inline void retarget (float v, float& current, float& target, float& step, int& stepsLeft, int length,
+                                             Quotient quotient) noexcept
+{
+    if (v == target)
+        return;
+    if (length <= 0)
+    {
+        current = target = v;
+        stepsLeft = 0;
+        return;
+    }
+    target = v;
+    stepsLeft = length;
+    step = quotient (v - current);
+}
+
 template <typename Quotient>
 [[gnu::always_inline]] inline void steps (bool nextForm, QUOXLinearRamp& r, const float* targets, float scale, int n,
                                           float* values, Quotient quotient) noexcept
@@ -38,19 +73,7 @@ template <typename Quotient>
     float current = r.current, target = r.target, step = r.step;
     int stepsLeft = r.stepsLeft;
     const int length = r.length;
-    auto setTarget = [&] (float v) __attribute__ ((always_inline)) {
-        if (v == target)
-            return;
-        if (length <= 0)
-        {
-            current = target = v;
-            stepsLeft = 0;
-            return;
-        }
-        target = v;
-        stepsLeft = length;
-        step = quotient (v - current);
-    };
+    auto setTarget = [&] (float v) __attribute__ ((always_inline)) { retarget (v, current, target, step, stepsLeft, length, quotient); };
     // A target that moves at every sample (a modulation that never stands still) makes each step
     // a new ramp of two or more steps with its first step taken at once: the count is the length
     // less one after it, whatever it was before. Such a stretch runs in its own loop, with no look
@@ -123,16 +146,7 @@ template <typename Quotient>
                 target = previous;
                 continue;
             }
-            if (stepsLeft > 1)
-            {
-                current += step;
-                stepsLeft -= 1;
-            }
-            else
-            {
-                current = target;
-                stepsLeft = 0;
-            }
+            stepAlong (current, target, step, stepsLeft);
             setTarget (targets[u] * scale);
             values[u] = current;
         }

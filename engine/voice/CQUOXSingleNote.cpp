@@ -39,27 +39,32 @@ bool standsAt (const QUOXLinearRamp& ramp, float target) noexcept
     return ramp.stepsLeft == 0 && ramp.current == ramp.target && ramp.target == target;
 }
 
-// A bank's stereo spread: each side keeps `spread` of itself and takes the mid's share,
-// m = (l + r) x (0.5 - 0.5 spread), l = l spread + m, r = r spread + m. One pass, with the products
-// and sums a pass per step gives (none fused), so the samples are the same.
+// A bank's stereo spread of one sample (float) or of four lanes (QUOXSimd): each side keeps
+// `spread` of itself and takes the mid's share, m = (l + r) x share with share = 0.5 - 0.5 spread,
+// l = l spread + m, r = r spread + m, none of it fused, so every pass that spreads gives the same
+// samples.
+template <typename T>
+inline __attribute__ ((always_inline)) void spreadPair (T& l, T& r, float spread, float share) noexcept
+{
+    const T m = (l + r) * T (share);
+    l = l * T (spread) + m;
+    r = r * T (spread) + m;
+}
+
+// A bank's stereo spread over a run, in one pass.
 inline __attribute__ ((always_inline)) void applySpread (float* left, float* right, int n, float spread) noexcept
 {
     const float share = 0.5f - 0.5f * spread;
-    const QUOXSimd s (spread), c (share);
     int i = 0;
     for (; i + QUOXSimd::kLanes <= n; i += QUOXSimd::kLanes)
     {
-        const QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
-        const QUOXSimd m = (l + r) * c;
-        (l * s + m).storeUnaligned (left + i);
-        (r * s + m).storeUnaligned (right + i);
+        QUOXSimd l = QUOXSimd::loadUnaligned (left + i), r = QUOXSimd::loadUnaligned (right + i);
+        spreadPair (l, r, spread, share);
+        l.storeUnaligned (left + i);
+        r.storeUnaligned (right + i);
     }
     for (; i < n; ++i)
-    {
-        const float m = (left[i] + right[i]) * share;
-        left[i] = left[i] * spread + m;
-        right[i] = right[i] * spread + m;
-    }
+        spreadPair (left[i], right[i], spread, share);
 }
 
 // x[i] *= a and x[i] *= y[i], the products FloatVectorOperations::multiply gives, in the voice's own
@@ -317,11 +322,7 @@ inline __attribute__ ((always_inline)) void shapeAndSumBankFrom (float* left, fl
     shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
         using T = std::decay_t<decltype (l)>;
         if (spreads)
-        {
-            const T m = (l + r) * T (share);
-            l = l * T (spread) + m;
-            r = r * T (spread) + m;
-        }
+            spreadPair (l, r, spread, share);
         const T e = valueAt<T> (env, i);
         l = gainedByEnvelope (l, T (gainLeft), e, kindLeft);
         r = gainedByEnvelope (r, T (gainRight), e, kindRight);
@@ -530,11 +531,7 @@ __attribute__ ((noinline)) void routedShapeAndSumBank (float* left, float* right
     shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
         using T = std::decay_t<decltype (l)>;
         if constexpr (spreads)
-        {
-            const T m = (l + r) * T (share);
-            l = l * T (spread) + m;
-            r = r * T (spread) + m;
-        }
+            spreadPair (l, r, spread, share);
         if constexpr (withVoiceGain)
         {
             const T g = valueAt<T> (voiceGain, i);
@@ -1547,11 +1544,7 @@ template <bool spreads, bool copy, bool bothOther>
     shapeAndSumPass (left, right, sumLeft, sumRight, copy, n, [&] (auto& l, auto& r, int i) __attribute__ ((always_inline)) {
         using T = std::decay_t<decltype (l)>;
         if constexpr (spreads)
-        {
-            const T m = (l + r) * T (share);
-            l = l * T (spread) + m;
-            r = r * T (spread) + m;
-        }
+            spreadPair (l, r, spread, share);
         const T e = valueAt<T> (env, i);
         l = gainedByEnvelope (l, T (gainLeft), e, kindLeft);
         r = gainedByEnvelope (r, T (gainRight), e, kindRight);

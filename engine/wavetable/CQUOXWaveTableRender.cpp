@@ -177,6 +177,17 @@ bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillator
         }
     }
 }
+// A render's morph and transform value as every render takes them: a value that is not finite
+// plays 0, and the morph is held to [0, 1].
+inline float playedMorph (float morph) noexcept
+{
+    return QUOXWavetableKernels::isFinite (morph) ? std::clamp (morph, 0.0f, 1.0f) : 0.0f;
+}
+
+inline float playedTransformValue (float value) noexcept
+{
+    return QUOXWavetableKernels::isFinite (value) ? value : 0.0f;
+}
 } // namespace
 
 bool CQUOXWaveTable::rendersLastCopyAgain (int neighbour, int position, int transformType, float increment) const
@@ -244,8 +255,8 @@ bool CQUOXWaveTable::isVoiceStateSteady (int voice, float morph, float transform
         return true;
     // The morph the render would store, worked out as renderForVoice does.
     const int n = std::min (numPositions.load(), (int) positions.size());
-    const float m = followedMorph (QUOXWavetableKernels::isFinite (morph) ? std::clamp (morph, 0.0f, 1.0f) : 0.0f, n, followSelection);
-    const float tv = QUOXWavetableKernels::isFinite (transformValue) ? transformValue : 0.0f;
+    const float m = followedMorph (playedMorph (morph), n, followSelection);
+    const float tv = playedTransformValue (transformValue);
     return m == morphEnd[voice] && tv == transformValueEnd[voice] && transformType == transformTypeEnd[voice];
 }
 
@@ -589,11 +600,8 @@ bool CQUOXWaveTable::moveVoiceStateOn (int voice, int numOscillators, const juce
     const int n = std::min (numPositions.load(), (int) positions.size());
     if (n <= 0)
         return false;
-    if (! QUOXWavetableKernels::isFinite (morph))
-        morph = 0.0f;
-    morph = std::clamp (morph, 0.0f, 1.0f);
-    if (! QUOXWavetableKernels::isFinite (transformValue))
-        transformValue = 0.0f;
+    morph = playedMorph (morph);
+    transformValue = playedTransformValue (transformValue);
     moveVoiceStateTo (voice, followedMorph (morph, n, followSelection), transformValue, transformType);
     return true;
 }
@@ -617,11 +625,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
     if (n <= 0)
         return false;
 
-    if (! QUOXWavetableKernels::isFinite (morph))
-        morph = 0.0f;
-    morph = std::clamp (morph, 0.0f, 1.0f);
-    if (! QUOXWavetableKernels::isFinite (transformValue))
-        transformValue = 0.0f;
+    morph = playedMorph (morph);
+    transformValue = playedTransformValue (transformValue);
 
     // 1. State.
     if (stateSource != nullptr && stateSource != this)
