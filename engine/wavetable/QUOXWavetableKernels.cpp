@@ -1496,12 +1496,91 @@ double QUOXWavetableKernels::fillWrappedPhaseSpans (float* d, double start, floa
 #if QUOX_WAVETABLE_AVX2
 namespace
 {
+// The one pass of a held pitch under a moving phase offset: the span fill's phases with the scaled
+// offsets added and wrapped again while they are in registers.
+
+// The last span's samples after its vectors, all of them past the add's eight-lane ones: the
+// fill's tail, then the four-lane and single-sample forms of the add, in the two passes' order.
+void addingScaledTail (float* out, float b, float increment, int i, int len, const float* offsets, float scale) noexcept
+{
+    fillWrappedTail (out, b, increment, i, len);
+    const QUOXSimd k4 (scale);
+    for (; i + 4 <= len; i += 4)
+        wrapFour (QUOXSimd::loadUnaligned (out + i) + QUOXSimd::loadUnaligned (offsets + i) * k4).storeUnaligned (out + i);
+    for (; i < len; ++i)
+    {
+        const float offset = offsets[i] * scale;
+        out[i] = wrapOne (out[i] + offset);
+    }
+}
+
+// The spans of whole vectors, each phase wrapped, offset and wrapped again. ExactFloor is for a
+// start below 2^21 in magnitude, which keeps every phase before its first wrap finite (the steps
+// stay below 2^21 as well). Its second wrap takes the processor's floor for the magic-number one:
+// below 2^22 in magnitude the magic sum rounds to the nearest whole number exactly, so both
+// floors agree there, and what is not finite gives 0 either way. The largest magnitude it floored
+// is returned as bits (NaN above every finite one) for the caller to check; without ExactFloor, 0.
+// Only the last span can end with samples past its vectors, so the loop over the spans calls
+// nothing and keeps its constants in registers.
+template <bool ExactFloor>
+__attribute__ ((target ("avx2"))) uint32_t addingScaledSpans (float* d, double start, float increment, int n, int span,
+                                                             const float* s, float scale, double& after) noexcept
+{
+    alignas (32) float steps[kMaxTabledSpan];
+    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 inc = _mm256_set1_ps (increment);
+    for (int i = 0; i + 8 <= std::min (span, n); i += 8)
+        _mm256_store_ps (steps + i, _mm256_mul_ps (_mm256_add_ps (lanes, _mm256_set1_ps ((float) i)), inc));
+    const __m256 zero = _mm256_setzero_ps(), below = _mm256_set1_ps (0.99999994f), k = _mm256_set1_ps (scale);
+    const __m256i magnitude = _mm256_set1_epi32 (0x7fffffff);
+    __m256i largest = _mm256_setzero_si256();
+    double base = start;
+    int s0 = 0, len = 0, i = 0;
+    for (; s0 < n; s0 += span)
+    {
+        len = std::min (span, n - s0);
+        float* out = d + s0;
+        const float* offsets = s + s0;
+        const __m256 b8 = _mm256_set1_ps ((float) base);
+        for (i = 0; i + 8 <= len; i += 8)
+        {
+            const __m256 p = _mm256_add_ps (b8, _mm256_load_ps (steps + i));
+            // A finite p less its floor is +0 or more: the max that turns a NaN into 0 changes
+            // nothing then.
+            const __m256 f = _mm256_sub_ps (p, _mm256_floor_ps (p));
+            const __m256 w = _mm256_min_ps (ExactFloor ? f : _mm256_max_ps (f, zero), below);
+            const __m256 v = _mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (offsets + i), k));
+            if constexpr (ExactFloor)
+            {
+                largest = _mm256_max_epu32 (largest, _mm256_and_si256 (_mm256_castps_si256 (v), magnitude));
+                _mm256_storeu_ps (out + i, _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (v, _mm256_floor_ps (v)), zero), below));
+            }
+            else
+                _mm256_storeu_ps (out + i, wrapEight (v));
+        }
+        if (i < len)
+            break;
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    if (s0 < n)
+    {
+        addingScaledTail (d + s0, (float) base, increment, i, len, s + s0, scale);
+        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
+    }
+    after = base;
+    alignas (32) uint32_t lanesOf[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (lanesOf), largest);
+    return *std::max_element (lanesOf, lanesOf + 8);
+}
+
 // The fast branch of fillSpansEight with addScaledAndWrapEight's step applied to each phase it
 // makes: both take the same samples eight at a time when a span is a whole number of vectors
 // (the span fill's vectors of the last span end where the add's end, n rounded down to eight).
 // The few samples after them take the four-lane and single-sample forms of both passes, in the
 // passes' order; a span that is not a whole number of vectors, a long span or large steps (the
-// fill's other branch) take the two passes themselves.
+// fill's other branch) take the two passes themselves. A sum the processor's floor may not wrap
+// as the magic-number floor does (2^22 or more, not finite) sends the run to the magic form from
+// its start: s is read again, so it must not overlap d.
 __attribute__ ((target ("avx2"))) double fillSpansAddingScaledEight (float* d, double start, float increment, int n, int span,
                                                                       const float* s, float scale) noexcept
 {
@@ -1511,43 +1590,11 @@ __attribute__ ((target ("avx2"))) double fillSpansAddingScaledEight (float* d, d
         QUOXWavetableKernels::addScaledAndWrap (d, s, scale, n);
         return after;
     }
-    alignas (32) float steps[kMaxTabledSpan];
-    const __m256 lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    const __m256 inc = _mm256_set1_ps (increment);
-    for (int i = 0; i + 8 <= std::min (span, n); i += 8)
-        _mm256_store_ps (steps + i, _mm256_mul_ps (_mm256_add_ps (lanes, _mm256_set1_ps ((float) i)), inc));
-    const __m256 zero = _mm256_setzero_ps(), below = _mm256_set1_ps (0.99999994f), k = _mm256_set1_ps (scale);
-    double base = start;
-    for (int s0 = 0; s0 < n; s0 += span)
-    {
-        const int len = std::min (span, n - s0);
-        float* out = d + s0;
-        const float* offsets = s + s0;
-        const float b = (float) base;
-        const __m256 b8 = _mm256_set1_ps (b);
-        int i = 0;
-        for (; i + 8 <= len; i += 8)
-        {
-            const __m256 p = _mm256_add_ps (b8, _mm256_load_ps (steps + i));
-            const __m256 w = _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (p, _mm256_floor_ps (p)), zero), below);
-            _mm256_storeu_ps (out + i, wrapEight (_mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (offsets + i), k))));
-        }
-        if (i < len)
-        {
-            // Only the last span has samples after its vectors, all of them past the add's.
-            fillWrappedTail (out, b, increment, i, len);
-            const QUOXSimd k4 (scale);
-            for (; i + 4 <= len; i += 4)
-                wrapFour (QUOXSimd::loadUnaligned (out + i) + QUOXSimd::loadUnaligned (offsets + i) * k4).storeUnaligned (out + i);
-            for (; i < len; ++i)
-            {
-                const float offset = offsets[i] * scale;
-                out[i] = wrapOne (out[i] + offset);
-            }
-        }
-        base = QUOXWavetableKernels::wrapPhaseExact (base + (double) len * (double) increment);
-    }
-    return base;
+    constexpr uint32_t kExactFloorBits = 0x4a800000; // 2^22
+    double after = start;
+    if (! (std::abs (start) < 2097152.0) || addingScaledSpans<true> (d, start, increment, n, span, s, scale, after) >= kExactFloorBits)
+        addingScaledSpans<false> (d, start, increment, n, span, s, scale, after);
+    return after;
 }
 } // namespace
 #endif

@@ -61,6 +61,48 @@ TEST (PhaseFillAddingScaled, IsTheSpanFillFollowedByTheScaledAdd)
         }
 }
 
+// Offsets of a routing's usual range, where the one pass wraps its sums with the processor's
+// floor, with one value at `at` that a sum near it must not be floored by: one that puts the sum
+// at 2^22 or more (odd whole numbers of cycles there are where the two floors part), a NaN, an
+// infinity. The run is then taken again from its start, so the value may sit in any span.
+struct OutlierCase
+{
+    double start;
+    int at; // -1: none
+    float outlier;
+};
+
+TEST (PhaseFillAddingScaled, SumsTooLargeForTheExactFloorTakeTheMagicForm)
+{
+    constexpr int n = 515, span = 64;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const OutlierCase cases[] = {
+        { 0.25, -1, 0.0f },        { 0.0, 0, 4.194305e8f },  { 0.5, 7, -4.194305e8f }, { 0.75, 200, 6.0e8f },
+        { 0.1, 511, 4.194307e8f }, { 0.9, 513, 4.2e8f },     { 0.3, 70, nan },         { 0.6, 300, -inf },
+        { 0.2, 130, 4.19e8f },     { 3.0e6, -1, 0.0f },      { -0.0, -1, 0.0f },
+    };
+    for (const auto& c : cases)
+        for (float increment : { 0.0123f, -0.0071f, 0.3f })
+        {
+            std::mt19937 random ((unsigned) (c.at + 2));
+            std::uniform_real_distribution<float> value (-150.0f, 150.0f);
+            std::vector<float> s ((size_t) n);
+            for (auto& x : s)
+                x = value (random);
+            if (c.at >= 0)
+                // Around the outlier, values whose sums land on whole and half cycles past 2^22 too.
+                for (int i = std::max (0, c.at - 9); i <= std::min (n - 1, c.at + 9); ++i)
+                    s[(size_t) i] = i == c.at ? c.outlier : c.outlier + (float) (i - c.at) * 50.0f;
+            std::vector<float> got ((size_t) n, -1.0f), expected ((size_t) n, -2.0f);
+            const double end = K::fillWrappedPhaseSpansAddingScaled (got.data(), c.start, increment, n, span, s.data(), 0.01f);
+            const double expectedEnd = K::fillWrappedPhaseSpans (expected.data(), c.start, increment, n, span);
+            K::addScaledAndWrap (expected.data(), s.data(), 0.01f, n);
+            EXPECT_EQ (std::memcmp (got.data(), expected.data(), sizeof (float) * (size_t) n), 0)
+                << "start " << c.start << " outlier at " << c.at << " increment " << increment;
+            EXPECT_EQ (end, expectedEnd) << "start " << c.start << " outlier at " << c.at << " increment " << increment;
+        }
+}
+
 // The oscillator's one pass leaves what the fill and the add per slot leave: every slot's phases
 // and carried phase, slot 0's increments, the other slots' increments untouched, and no held run.
 TEST (PhaseFillAddingScaled, OscillatorLeavesWhatTheFillAndTheAddLeave)
