@@ -298,6 +298,22 @@ __attribute__ ((noinline, target ("avx2"))) void holdOneByOne (const float* tabl
         QUOXUnisonSpread::factors (table, n, detunes[(count - 1) * detuneStride], lastFactors);
 }
 
+// wide[j] = detunes[min (u + j, last) x stride] widened to double, for j from 0 up to `widened`
+// (a multiple of 4, at most 64) and on to the next multiple of 8: eight detunes a gather, every
+// index inside the run, each value converted exactly.
+QUOX_AVX2 inline void widenDetunes (const float* detunes, int stride, int u, int last, int widened, double* wide) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), lastIndex = _mm256_set1_epi32 (last),
+                  strideOf = _mm256_set1_epi32 (stride);
+    for (int j = 0; j < widened; j += 8)
+    {
+        const __m256i index = _mm256_mullo_epi32 (_mm256_min_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (u + j), lanes), lastIndex), strideOf);
+        const __m256 v = _mm256_i32gather_ps (detunes, index, 4);
+        _mm256_store_pd (wide + j, _mm256_cvtps_pd (_mm256_castps256_ps128 (v)));
+        _mm256_store_pd (wide + j + 4, _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)));
+    }
+}
+
 // The run's updates four to a vector of double lanes; the last vector's spare lanes repeat the
 // last detune and are not stored. The spread steps are above 0 (the table rises), so a detune of
 // 0 or more whose largest step stays in the semitone table keeps every slot's step there (the
@@ -338,11 +354,7 @@ QUOX_AVX2 void groupsOfFour (const float* table, const double* steps, double lar
     {
         const int at = u % kWide;
         if (at == 0)
-        {
-            const int widened = std::min (kWide, (count - u + kGroup - 1) / kGroup * kGroup);
-            for (int j = 0; j < widened; ++j)
-                wide[j] = (double) detunes[std::min (u + j, last) * detuneStride];
-        }
+            widenDetunes (detunes, detuneStride, u, last, std::min (kWide, (count - u + kGroup - 1) / kGroup * kGroup), wide);
         const __m256d d = _mm256_load_pd (wide + at);
         const __m256d top = _mm256_mul_pd (_mm256_mul_pd (largestStep, d), perStep);
         if (_mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (d, zero, _CMP_GE_OQ), _mm256_cmp_pd (top, limit, _CMP_LT_OQ))) != 0xF)
