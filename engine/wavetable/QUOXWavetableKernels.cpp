@@ -881,6 +881,72 @@ __attribute__ ((target ("avx2"))) inline int integrateRisingRun (const float* co
     return s0;
 }
 
+// A run of one slot whose increments are all one value: the steady spans of a pitch routed but
+// standing (a routed detune at one slot, a modulation that stays), taken with no increment read.
+// True where the n increments are the same bits and in the rising spans' range (0, 0.25]; the
+// first and last vectors are looked at first, so a moving pitch is told at once.
+__attribute__ ((target ("avx2"))) inline bool holdsOneRisingIncrement (const float* inc, int n) noexcept
+{
+    if (n < 8)
+        return false;
+    uint32_t bits;
+    std::memcpy (&bits, inc, sizeof (bits));
+    if (bits - 1u > 0x3e7fffffu)
+        return false;
+    const __m256i first = _mm256_set1_epi32 ((int) bits);
+    const auto* rows = reinterpret_cast<const __m256i_u*> (inc);
+    __m256i differ = _mm256_or_si256 (_mm256_xor_si256 (_mm256_loadu_si256 (rows), first),
+                                      _mm256_xor_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i_u*> (inc + n - 8)), first));
+    if (! _mm256_testz_si256 (differ, differ))
+        return false;
+    for (int j = 8; j + 8 < n; j += 8)
+        differ = _mm256_or_si256 (differ, _mm256_xor_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i_u*> (inc + j)), first));
+    return _mm256_testz_si256 (differ, differ);
+}
+
+// integrateRisingRun for one slot whose increments are all c (holdsOneRisingIncrement): the same
+// spans, phases, cycle ends and stop. With every increment c, sumRisingEight's sums are each
+// half's base plus 0, c, (c + c) + 0 and (c + c) + c, and a group's sum is (c + c) + (c + c): the
+// same operations on the same values, worked out once for the run.
+template <bool scan>
+__attribute__ ((target ("avx2"))) inline int integrateOneIncrementRun (const float* inc, float* d, int n, float& p, int span, int* wraps,
+                                                                     int& count) noexcept
+{
+    if (span % 8 != 0 || ! startsRising (p))
+        return 0;
+    const float c = inc[0], two = c + c, group = two + two;
+    const __m256 steps = _mm256_setr_ps (0.0f, c, two + 0.0f, two + c, 0.0f, c, two + 0.0f, two + c);
+    const __m256i worst = _mm256_sub_epi32 (_mm256_castps_si256 (_mm256_set1_ps (c)), _mm256_set1_epi32 (1));
+    const __m256 one = _mm256_set1_ps (1.0f);
+    float q = p;
+    int s0 = 0;
+    for (; s0 + span <= n; s0 += span)
+    {
+        float* out = d + s0;
+        float sum = q + 0.0f;
+        int atOrAboveOne = 0;
+        for (int j = 0; j < span; j += 8)
+        {
+            const float middle = sum + group;
+            const __m256 u = _mm256_add_ps (_mm256_insertf128_ps (_mm256_set1_ps (sum), _mm_set1_ps (middle), 1), steps);
+            sum = middle + group;
+            _mm256_storeu_ps (out + j, _mm256_sub_ps (u, _mm256_floor_ps (u)));
+            if constexpr (scan)
+                atOrAboveOne += __builtin_popcount ((unsigned) _mm256_movemask_ps (_mm256_cmp_ps (u, one, _CMP_GE_OQ)));
+        }
+        const int before = count;
+        float after = q;
+        if (! finishRisingSpan<scan> ({ sum, worst, atOrAboveOne }, inc + s0, out, span, after, s0, wraps, count))
+        {
+            count = before;
+            break;
+        }
+        q = after;
+    }
+    p = q;
+    return s0;
+}
+
 // The spans of `slots` slots side by side (slot 0's cycle ends scanned where asked), each slot's
 // phases those of the one-slot integration: the rising spans of all slots in one pass where every
 // start allows it, any other span slot by slot, after the steady spans a run starts with
@@ -891,7 +957,12 @@ __attribute__ ((target ("avx2"))) void integrateSpansEight (const float* const* 
                                                           int& count) noexcept
 {
     PendingWrap pending;
-    for (int s0 = integrateRisingRun<scan, slots> (inc, d, n, p, span, wraps, count); s0 < n; s0 += span)
+    int steady = 0;
+    if (slots == 1 && holdsOneRisingIncrement (inc[0], n))
+        steady = integrateOneIncrementRun<scan> (inc[0], d[0], n, p[0], span, wraps, count);
+    else
+        steady = integrateRisingRun<scan, slots> (inc, d, n, p, span, wraps, count);
+    for (int s0 = steady; s0 < n; s0 += span)
     {
         const int end = std::min (s0 + span, n);
         // A span's first phase is the carried one (its wrap changes no value in [0, 1)).

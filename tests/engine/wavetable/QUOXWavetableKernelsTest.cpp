@@ -423,6 +423,10 @@ std::vector<IntegrationRun> integrationRuns()
         { "some spans above a quarter", 0.7f, 0.2f, 0.3f },
         { "high note, one zero", 0.5f, 0.05f, 0.1f, 70, 0.0f },
         { "high note, one NaN", 0.5f, 0.05f, 0.1f, 130, nan },
+        // A pitch that stands but for one step: the held runs are told from it wherever it is.
+        { "held, one step at the end", 0.5f, 0.01f, 0.0f, 511, 0.0101f },
+        { "held, one step in the last vector", 0.4f, 0.01f, 0.0f, 64, 0.0099f },
+        { "held, one step mid-run", 0.3f, 0.01f, 0.0f, 199, 0.011f },
     };
 }
 } // namespace
