@@ -119,11 +119,22 @@ QUOX_FMA inline int firstOffStep (const float* targets, float scale, const float
 QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void guessedStretch (const float* targets, float scale, float* values, int from, int stop,
                                                        float& current, float& step, const FusedInverse& quotient) noexcept
 {
-    // A chunk is the stretch's check and its most work lost to a miss.
-    constexpr int kChunk = 32, kMostMisses = 8;
+    // A chunk is the stretch's check and its most work lost to a miss. A stretch of a few samples
+    // takes the true steps: its check would cost more than the guesses save.
+    constexpr int kChunk = 32, kMostMisses = 8, kShortestGuessed = 8;
     const float high = quotient.high;
     float c = current, s = step;
     int next = from, misses = 0;
+    auto trueSteps = [&] () __attribute__ ((always_inline)) {
+        for (; next < stop; ++next)
+        {
+            c += s;
+            values[next] = c;
+            s = quotient (targets[next] * scale - c);
+        }
+    };
+    if (stop - from < kShortestGuessed)
+        trueSteps();
     while (next < stop)
     {
         const int end = std::min (next + kChunk, stop);
@@ -145,14 +156,8 @@ QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void guessedStretch (const float* targets, flo
         c = values[wrong - 1];
         s = quotient (targets[wrong - 1] * scale - c);
         next = wrong;
-        if (++misses < kMostMisses)
-            continue;
-        for (; next < stop; ++next)
-        {
-            c += s;
-            values[next] = c;
-            s = quotient (targets[next] * scale - c);
-        }
+        if (++misses == kMostMisses)
+            trueSteps();
     }
     if (stop > from)
     {
