@@ -3,7 +3,9 @@
 #include "engine/dsp/QUOXCpuFeatures.h"
 #include "engine/dsp/QUOXSimd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #define QUOX_LINEAR_RAMP_FMA 1
@@ -77,24 +79,96 @@ QUOX_FMA inline int firstStandingTarget (const float* targets, float scale, floa
     return n;
 }
 
-// Whether every difference a stretch [u, end) divided was one the fused quotient serves: each is
-// the sample's scaled target less the value written there, worked out again as the steps did.
-QUOX_FMA inline bool stretchFuses (const float* targets, float scale, const float* values, int u, int end) noexcept
+// The first sample of [k, end) whose value is not its step from the value before: values[j - 1]
+// plus the division of the sample before's scaled target less that value by the length, bit for
+// bit; end where every one is. The division is the steps' own quotient (the fused one is its float),
+// and the loop runs eight samples at a time; only a stretch that has a wrong value is searched.
+QUOX_FMA inline int firstOffStep (const float* targets, float scale, const float* values, float length, int k, int end) noexcept
 {
-    int fuses = 1;
-    for (int k = u; k < end; ++k)
+    uint32_t off = 0;
+    for (int j = k; j < end; ++j)
     {
-        const float size = std::fabs (targets[k] * scale - values[k]);
-        fuses &= (size >= kSmallestFusedDifference ? 1 : 0) & (size <= kLargestFusedDifference ? 1 : 0);
+        const float expected = values[j - 1] + (targets[j - 1] * scale - values[j - 1]) / length;
+        uint32_t a, b;
+        std::memcpy (&a, &expected, sizeof (a));
+        std::memcpy (&b, values + j, sizeof (b));
+        off |= a ^ b;
     }
-    return fuses != 0;
+    if (off == 0)
+        return end;
+    for (int j = k; j < end; ++j)
+    {
+        const float expected = values[j - 1] + (targets[j - 1] * scale - values[j - 1]) / length;
+        if (std::memcmp (&expected, values + j, sizeof (expected)) != 0)
+            return j;
+    }
+    return end;
+}
+
+// A stretch of moving targets [from, stop): at each sample the ramp steps on and takes the new
+// target, the step the target less the value over the length. That chain of a subtraction, a
+// quotient and a sum is the stretch's time; it runs instead on a guess of the step, the target's
+// and the value's shares worked out apart (t x 1/L - value x 1/L, one fused multiply-add on the
+// chain), which misses the quotient by a few of its last digits and so almost always leaves the
+// same sum: the value rounds to the same float unless the sum lies within a small fraction of a
+// unit of a rounding midpoint. Every value is then checked, eight at a time off the chain,
+// against the step the ramp itself takes from the value before (the division); the first that
+// differs is stepped again from the value before it with the true step, and the stretch goes on
+// from there. The values written are the ramp's own, whatever the guesses were; a stretch whose
+// guesses keep missing (non-finite targets) finishes with the true steps.
+QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void guessedStretch (const float* targets, float scale, float* values, int from, int stop,
+                                                       float& current, float& step, const FusedInverse& quotient) noexcept
+{
+    // A chunk is the stretch's check and its most work lost to a miss. A stretch of a few samples
+    // takes the true steps: its check would cost more than the guesses save.
+    constexpr int kChunk = 32, kMostMisses = 8, kShortestGuessed = 8;
+    const float high = quotient.high;
+    float c = current, s = step;
+    int next = from, misses = 0;
+    auto trueSteps = [&] () __attribute__ ((always_inline)) {
+        for (; next < stop; ++next)
+        {
+            c += s;
+            values[next] = c;
+            s = quotient (targets[next] * scale - c);
+        }
+    };
+    if (stop - from < kShortestGuessed)
+        trueSteps();
+    while (next < stop)
+    {
+        const int end = std::min (next + kChunk, stop);
+#pragma GCC unroll 4
+        for (int k = next; k < end; ++k)
+        {
+            c += s;
+            values[k] = c;
+            const float target = targets[k] * scale;
+            s = __builtin_fmaf (-c, high, target * high);
+        }
+        // values[from] is the step from the stretch's own value and step, both right.
+        const int wrong = firstOffStep (targets, scale, values, quotient.length, std::max (next, from + 1), end);
+        if (wrong == end)
+        {
+            next = end;
+            continue;
+        }
+        c = values[wrong - 1];
+        s = quotient (targets[wrong - 1] * scale - c);
+        next = wrong;
+        if (++misses == kMostMisses)
+            trueSteps();
+    }
+    if (stop > from)
+    {
+        current = values[stop - 1];
+        step = quotient (targets[stop - 1] * scale - current);
+    }
 }
 
 // The form currentAfterStepOfTargets takes: the general steps of QUOXLinearRampSteps::detail::
-// steps, whose stretches of moving targets run without a look at the target or the difference
-// at each step. Where a stretch stops is found ahead; whether its differences all took the fused
-// quotient rightly is checked after it, and a stretch that met one that divides (the rare turn
-// where the ramp meets its target) is stepped again with the look at each step.
+// steps, whose stretches of moving targets run without a look at the target at each step. Where
+// a stretch stops is found ahead, and the stretch runs on guessed steps, checked (guessedStretch).
 QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedStepsAfterStep (QUOXLinearRamp& r, const float* targets, float scale, int n,
                                                             float* values) noexcept
 {
@@ -108,27 +182,8 @@ QUOX_FMA QUOX_RAMP_STEPS_UNPAIRED void fusedStepsAfterStep (QUOXLinearRamp& r, c
         {
             const int from = u;
             const int stop = firstStandingTarget (targets, scale, target, u, n);
-            const float currentBefore = current, stepBefore = step;
-            const float high = quotient.high, low = quotient.low;
-#pragma GCC unroll 4
-            for (; u < stop; ++u)
-            {
-                current += step;
-                values[u] = current;
-                const float d = targets[u] * scale - current;
-                step = __builtin_fmaf (d, high, d * low);
-            }
-            if (! stretchFuses (targets, scale, values, from, stop))
-            {
-                current = currentBefore;
-                step = stepBefore;
-                for (u = from; u < stop; ++u)
-                {
-                    current += step;
-                    values[u] = current;
-                    step = quotient (targets[u] * scale - current);
-                }
-            }
+            guessedStretch (targets, scale, values, from, stop, current, step, quotient);
+            u = stop;
             const float previous = stop > from ? targets[stop - 1] * scale : target;
             if (stop < n)
             {

@@ -690,6 +690,60 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
     const int capacity = getRenderCapacity();
     auto buffer = [this] (int first, int i) -> juce::AudioBuffer<float>& { return *scratchBuffers[first + i]; };
 
+    // One slot of no transform whose copies are all built for it: its renders and their mixing
+    // in one pass straight into the target, each sample the floats of the steps below. False
+    // (nothing written, no hint moved) where a copy is not ready or the reads take another form.
+    auto addOneSlotMorph = [&] (int offset, int len) __attribute__ ((always_inline)) -> bool {
+        const int from = startSample + offset;
+        if (K::readsRepayWrappedCycle (len) || readsHeldRunUnwritten (oscillator, numOscillators, from, len))
+            return false;
+        const float increment = oscillator.incrementBufferData[0][from];
+        const float f = K::isFinite (increment) ? std::abs (increment) : 0.0f;
+        // The search hints as the renders below move them, stored only once every copy is found.
+        int hint[2] = { lastTableIndex[0].load (std::memory_order_relaxed), lastTableIndex[1].load (std::memory_order_relaxed) };
+        K::MorphCopies copies;
+        // Whether the start's copies suit the pitch: with what builtCopy checks, what
+        // rendersAgainAlike asks of them below.
+        bool startSuits = false, startNextSuits = false;
+        copies.start = builtCopy (positions[(size_t) i0], hint[0], f, &startSuits);
+        bool ready = copies.start != nullptr;
+        if (ready && hasNextStart)
+        {
+            copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f, &startNextSuits);
+            copies.startFraction = fStart;
+            ready = copies.startNext != nullptr;
+        }
+        if (ready && morphChanged)
+        {
+            const bool endOnStartPair = i1 == i0;
+            const bool endRepeatsStart = endOnStartPair && startSuits;
+            const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd && startNextSuits;
+            copies.end = endRepeatsStart ? copies.start : builtCopy (positions[(size_t) i1], hint[0], f);
+            ready = copies.end != nullptr;
+            if (ready && hasNextEnd)
+            {
+                copies.endNext = endNextRepeatsStart ? copies.startNext : builtCopy (positions[(size_t) i1 + 1], hint[1], f);
+                copies.endFraction = fEnd;
+                ready = copies.endNext != nullptr;
+            }
+        }
+        if (! ready)
+            return false;
+        lastTableIndex[0].store (hint[0], std::memory_order_release);
+        lastTableIndex[1].store (hint[1], std::memory_order_release);
+        oscillator.writeHeldPhases();
+        // 8a as below; a morph that stands weighs no end morph in and needs no weights.
+        const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len, voice) : nullptr;
+        K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
+                           target.getWritePointer (0, from), target.getWritePointer (1, from));
+        return true;
+    };
+    const bool oneSlotMorph = numOscillators == 1 && ! transformChanged && ttStart == 0;
+    // A render of one piece (a voice's cycle, a host's block) takes the pass ahead of the pieces'
+    // loop, without the set-up of the loop's other steps.
+    if (oneSlotMorph && numSamples <= capacity && (hasNextStart || morphChanged) && addOneSlotMorph (0, numSamples))
+        return true;
+
     for (int offset = 0; offset < numSamples; offset += capacity)
     {
         const int len = std::min (capacity, numSamples - offset);
@@ -704,53 +758,8 @@ bool CQUOXWaveTable::renderForVoice (CQUOXOscillator& oscillator, int numOscilla
             continue;
         }
 
-        // One slot of no transform whose copies are all built for it: its renders and their mixing
-        // in one pass straight into the target, each sample the floats of the steps below.
-        if (numOscillators == 1 && ! transformChanged && ttStart == 0 && ! K::readsRepayWrappedCycle (len)
-            && ! readsHeldRunUnwritten (oscillator, numOscillators, from, len))
-        {
-            const float increment = oscillator.incrementBufferData[0][from];
-            const float f = K::isFinite (increment) ? std::abs (increment) : 0.0f;
-            // The search hints as the renders below move them, stored only once every copy is found.
-            int hint[2] = { lastTableIndex[0].load (std::memory_order_relaxed), lastTableIndex[1].load (std::memory_order_relaxed) };
-            K::MorphCopies copies;
-            // Whether the start's copies suit the pitch: with what builtCopy checks, what
-            // rendersAgainAlike asks of them below.
-            bool startSuits = false, startNextSuits = false;
-            copies.start = builtCopy (positions[(size_t) i0], hint[0], f, &startSuits);
-            bool ready = copies.start != nullptr;
-            if (ready && hasNextStart)
-            {
-                copies.startNext = builtCopy (positions[(size_t) i0 + 1], hint[1], f, &startNextSuits);
-                copies.startFraction = fStart;
-                ready = copies.startNext != nullptr;
-            }
-            if (ready && morphChanged)
-            {
-                const bool endOnStartPair = i1 == i0;
-                const bool endRepeatsStart = endOnStartPair && startSuits;
-                const bool endNextRepeatsStart = endOnStartPair && hasNextStart && hasNextEnd && startNextSuits;
-                copies.end = endRepeatsStart ? copies.start : builtCopy (positions[(size_t) i1], hint[0], f);
-                ready = copies.end != nullptr;
-                if (ready && hasNextEnd)
-                {
-                    copies.endNext = endNextRepeatsStart ? copies.startNext : builtCopy (positions[(size_t) i1 + 1], hint[1], f);
-                    copies.endFraction = fEnd;
-                    ready = copies.endNext != nullptr;
-                }
-            }
-            if (ready)
-            {
-                lastTableIndex[0].store (hint[0], std::memory_order_release);
-                lastTableIndex[1].store (hint[1], std::memory_order_release);
-                oscillator.writeHeldPhases();
-                // 8a as below; a morph that stands weighs no end morph in and needs no weights.
-                const float* g = morphChanged ? pieceWeights (crossfadeLength, crossfadeCount - (numSamples - (offset + len)), len, voice) : nullptr;
-                K::addMorphedSlot (copies, oscillator.phaseBufferData[0] + from, (invert ? -1.0f : 1.0f) * kCentreGain, g, len,
-                                   target.getWritePointer (0, from), target.getWritePointer (1, from));
-                continue;
-            }
-        }
+        if (oneSlotMorph && addOneSlotMorph (offset, len))
+            continue;
 
         // 5. Renders.
         bool ok = renderPosition (0, positions[(size_t) i0], tvStart, oscillator, numOscillators, from, len, buffer (kFirstRender, 0),

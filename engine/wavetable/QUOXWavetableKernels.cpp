@@ -2240,7 +2240,7 @@ struct EightPlaces
     __m256 atEnd;
 };
 
-__attribute__ ((target ("avx2"))) inline void placeEight (__m256 phase, EightPlaces& places) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline void placeEight (__m256 phase, EightPlaces& places) noexcept
 {
     const __m256 p = _mm256_min_ps (_mm256_max_ps (phase, _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
     const __m256 g = _mm256_mul_ps (p, _mm256_set1_ps ((float) QUOXWavetableKernels::kCycleLength));
@@ -2252,8 +2252,9 @@ __attribute__ ((target ("avx2"))) inline void placeEight (__m256 phase, EightPla
 }
 
 // readEightAt<false> of a cycle at placed phases (first its sample 0 in every lane): the same
-// loads, blends and interpolation.
-__attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cycle, __m256 first, const EightPlaces& places) noexcept
+// loads, blends and interpolation. These steps are inlined by force: in the loops that read three
+// copies the compiler left the read out of line, a call and its spills for every eight samples.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 readEightPlaced (const float* cycle, __m256 first, const EightPlaces& places) noexcept
 {
     const __m256 pairs0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoPairs (cycle, places.index[0])),
                                                 loadTwoPairs (cycle, places.index[2]), 1);
@@ -2267,7 +2268,7 @@ __attribute__ ((target ("avx2"))) inline __m256 readEightPlaced (const float* cy
 }
 
 // A copy's read as its render leaves it in a cleared channel: +0 plus the slot's product.
-__attribute__ ((target ("avx2"))) inline __m256 renderedEight (const float* cycle, __m256 first, const EightPlaces& places,
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 renderedEight (const float* cycle, __m256 first, const EightPlaces& places,
                                                                 __m256 gain) noexcept
 {
     return _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (gain, readEightPlaced (cycle, first, places)));
@@ -2281,7 +2282,7 @@ struct FirstSamples
 
 // Eight samples of addMorphedSlot from the phases given (g read where the morph has an end).
 template <bool hasStartNext, EndReads endReads, bool hasEndNext>
-__attribute__ ((target ("avx2"))) inline __m256 morphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, __m256 sav, __m256 sbv,
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 morphedSlotEight (const QUOXWavetableKernels::MorphCopies& c, __m256 sav, __m256 sbv,
                                                                    __m256 eav, __m256 ebv, __m256 gv, const FirstSamples& first,
                                                                    __m256 phase, __m256 w) noexcept
 {

@@ -141,3 +141,51 @@ TEST (QUOXLinearRampSteps, StepsAreTheRampsOwnCalls)
                             EXPECT_EQ (stepped.stepsLeft, calls.stepsLeft);
                         }
 }
+
+// A long stretch of slowly moving targets (a position under a slow LFO, scaled from percent) at
+// the morph's lengths, entered at rest and moving: the values and the state are the ramp's own
+// calls'. The run is one where a step guessed from the target's and the value's shares apart
+// (target x 1/L - value x 1/L) would leave another value now and then; the fixture checks that
+// such samples are among it, so that each is seen to be set right.
+TEST (QUOXLinearRampSteps, LongMovingStretchesGiveTheRampsOwnValues)
+{
+    constexpr int n = 4096;
+    std::vector<float> targets ((size_t) n);
+    int misses = 0;
+    for (const int length : { 440, 441, 480, 881, 959, 1919 })
+        for (const double phase : { 0.0, 1.3, 3.0 })
+            for (const bool moving : { false, true })
+            {
+                for (int u = 0; u < n; ++u)
+                    targets[(size_t) u] = (float) (50.0 + 40.0 * std::sin (phase + 6.283185307179586 * 0.5 * (double) u / 48000.0));
+                QUOXLinearRamp start;
+                start.length = length;
+                start.jump (0.45f);
+                if (moving)
+                    start.setTarget (0.46f);
+                QUOXLinearRamp calls = start, stepped = start;
+                std::vector<float> expected ((size_t) n), values ((size_t) n);
+                for (int u = 0; u < n; ++u)
+                {
+                    calls.skip (1);
+                    calls.setTarget (targets[(size_t) u] * 0.01f);
+                    expected[(size_t) u] = calls.current;
+                }
+                const float high = (float) (1.0 / (double) length);
+                for (int u = 0; u + 1 < n; ++u)
+                {
+                    const float c = expected[(size_t) u];
+                    const float guess = std::fmaf (-c, high, (targets[(size_t) u] * 0.01f) * high);
+                    misses += bitsOf (c + guess) != bitsOf (expected[(size_t) u + 1]) ? 1 : 0;
+                }
+                QUOXLinearRampSteps::currentAfterStepOfTargets (stepped, targets.data(), 0.01f, n, values.data());
+                for (int u = 0; u < n; ++u)
+                    ASSERT_EQ (bitsOf (values[(size_t) u]), bitsOf (expected[(size_t) u]))
+                        << "length " << length << ", phase " << phase << ", moving " << moving << ", sample " << u;
+                EXPECT_EQ (bitsOf (stepped.current), bitsOf (calls.current));
+                EXPECT_EQ (bitsOf (stepped.target), bitsOf (calls.target));
+                EXPECT_EQ (bitsOf (stepped.step), bitsOf (calls.step));
+                EXPECT_EQ (stepped.stepsLeft, calls.stepsLeft);
+            }
+    EXPECT_GT (misses, 0);
+}
