@@ -129,7 +129,8 @@ __attribute__ ((target ("avx2"))) inline void sinesOfFours (const __m256d* x, __
     const SineSteps& steps = sineSteps();
     const __m256d signBit = _mm256_set1_pd (-0.0);
     constexpr auto kCount = (size_t) kVectors;
-    __m256d shifted[kCount], r[kCount], z[kCount], z2[kCount], poly[kCount];
+    __m256d shifted[kCount], r[kCount];
+    // The reductions side by side.
     for (int q = 0; q < kVectors; ++q)
     {
         const __m256d m = NonNegative ? x[q] : _mm256_andnot_pd (signBit, x[q]);
@@ -139,23 +140,19 @@ __attribute__ ((target ("avx2"))) inline void sinesOfFours (const __m256d* x, __
         r[q] = _mm256_sub_pd (r[q], _mm256_mul_pd (k, _mm256_load_pd (steps.piMid)));
         r[q] = _mm256_sub_pd (r[q], _mm256_mul_pd (k, _mm256_load_pd (steps.piLow)));
     }
+    // Then each vector's polynomial and sign in turn: the reductions' chains overlap already, and
+    // one vector's polynomial keeps its few values in registers.
     for (int q = 0; q < kVectors; ++q)
     {
-        z[q] = _mm256_mul_pd (r[q], r[q]);
-        z2[q] = _mm256_mul_pd (z[q], z[q]);
-    }
-    for (int q = 0; q < kVectors; ++q)
-    {
-        const __m256d z4 = _mm256_mul_pd (z2[q], z2[q]);
-        const __m256d low = _mm256_add_pd (_mm256_add_pd (_mm256_load_pd (steps.c[0]), _mm256_mul_pd (_mm256_load_pd (steps.c[1]), z[q])),
-                                           _mm256_mul_pd (_mm256_add_pd (_mm256_load_pd (steps.c[2]), _mm256_mul_pd (_mm256_load_pd (steps.c[3]), z[q])), z2[q]));
-        const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_load_pd (steps.c[4]), _mm256_mul_pd (_mm256_load_pd (steps.c[5]), z[q])),
-                                            _mm256_mul_pd (_mm256_load_pd (steps.c[6]), z2[q]));
-        poly[q] = _mm256_add_pd (low, _mm256_mul_pd (high, z4));
-    }
-    for (int q = 0; q < kVectors; ++q)
-    {
-        const __m256d v = _mm256_add_pd (r[q], _mm256_mul_pd (_mm256_mul_pd (r[q], z[q]), poly[q]));
+        const __m256d z = _mm256_mul_pd (r[q], r[q]);
+        const __m256d z2 = _mm256_mul_pd (z, z);
+        const __m256d z4 = _mm256_mul_pd (z2, z2);
+        const __m256d low = _mm256_add_pd (_mm256_add_pd (_mm256_load_pd (steps.c[0]), _mm256_mul_pd (_mm256_load_pd (steps.c[1]), z)),
+                                           _mm256_mul_pd (_mm256_add_pd (_mm256_load_pd (steps.c[2]), _mm256_mul_pd (_mm256_load_pd (steps.c[3]), z)), z2));
+        const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_load_pd (steps.c[4]), _mm256_mul_pd (_mm256_load_pd (steps.c[5]), z)),
+                                            _mm256_mul_pd (_mm256_load_pd (steps.c[6]), z2));
+        const __m256d poly = _mm256_add_pd (low, _mm256_mul_pd (high, z4));
+        const __m256d v = _mm256_add_pd (r[q], _mm256_mul_pd (_mm256_mul_pd (r[q], z), poly));
         const __m256d parity = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (shifted[q]), 63));
         s[q] = NonNegative ? _mm256_xor_pd (v, parity) : _mm256_xor_pd (v, _mm256_xor_pd (parity, _mm256_and_pd (x[q], signBit)));
     }
