@@ -74,13 +74,37 @@ QUOX_AVX2 inline void ends (const FirstOrder& f, __m256d v, __m256d& low, __m256
     high = _mm256_add_pd (a, f.margin);
 }
 
-// Lanes whose ends round apart (and NaN) take the five steps, from the source values as loaded:
-// the group's output is stored after this, so the sources are in place even where the output
-// overwrites them. Rare, so out of the loop's way.
-template <size_t K>
-__attribute__ ((noinline)) QUOX_AVX2 void fiveStepsWhereApart (const ModMatrixSlotShape& shape, const float* in, __m256 (&w)[K],
-                                                              const __m256 (&apart)[K]) noexcept
+// K vectors' first-order values (the ends' lower one, rounded) and, lane by lane, whether the ends
+// round apart (or are NaN); returns the lanes apart of all K together. The steps of one vector
+// depend on each other, and K chains side by side keep the processor busy.
+template <bool Bipolar, size_t K>
+QUOX_AVX2 inline __m256 firstOrderValues (const FirstOrder& f, const __m256 (&x)[K], __m256 (&w)[K], __m256 (&apart)[K]) noexcept
 {
+    __m256d low[2 * K], high[2 * K];
+    limitedAndWidened (x, low);
+    for (size_t j = 0; j < 2 * K; ++j)
+        ends<Bipolar> (f, low[j], low[j], high[j]);
+    __m256 anyApart = _mm256_setzero_ps();
+    for (size_t j = 0; j < K; ++j)
+    {
+        w[j] = rounded (low[2 * j], low[2 * j + 1]);
+        apart[j] = _mm256_cmp_ps (w[j], rounded (high[2 * j], high[2 * j + 1]), _CMP_NEQ_UQ);
+        anyApart = _mm256_or_ps (anyApart, apart[j]);
+    }
+    return anyApart;
+}
+
+// The K vectors again from their sources in memory (the group's output is stored after this, so
+// they are in place even where the output overwrites them), the lanes whose ends round apart (and
+// NaN) through the five steps. Rare, so out of line: the loop keeps its values in registers.
+template <bool Bipolar, size_t K>
+__attribute__ ((noinline)) QUOX_AVX2 void nearlyStraightWithLanesApart (const ModMatrixSlotShape& shape, const FirstOrder& f,
+                                                                       const float* in, __m256 (&w)[K]) noexcept
+{
+    __m256 x[K], apart[K];
+    for (size_t j = 0; j < K; ++j)
+        x[j] = _mm256_loadu_ps (in + 8 * j);
+    firstOrderValues<Bipolar, K> (f, x, w, apart);
     for (size_t j = 0; j < K; ++j)
     {
         const int lanesApart = _mm256_movemask_ps (apart[j]);
@@ -95,26 +119,18 @@ __attribute__ ((noinline)) QUOX_AVX2 void fiveStepsWhereApart (const ModMatrixSl
     }
 }
 
-// K vectors side by side, step by step: the steps of one depend on each other, and K chains in
-// turn keep the processor busy. in holds the K vectors' sources.
+// K vectors by the first-order form; in holds their sources.
 template <bool Bipolar, size_t K>
 QUOX_AVX2 inline void nearlyStraight (const ModMatrixSlotShape& shape, const FirstOrder& f, const float* in, const __m256 (&x)[K],
                                       __m256 (&w)[K]) noexcept
 {
-    __m256d low[2 * K], high[2 * K];
-    limitedAndWidened (x, low);
-    for (size_t j = 0; j < 2 * K; ++j)
-        ends<Bipolar> (f, low[j], low[j], high[j]);
     __m256 apart[K];
-    __m256 anyApart = _mm256_setzero_ps();
+    if (_mm256_movemask_ps (firstOrderValues<Bipolar, K> (f, x, w, apart)) == 0)
+        return;
+    __m256 worked[K];
+    nearlyStraightWithLanesApart<Bipolar, K> (shape, f, in, worked);
     for (size_t j = 0; j < K; ++j)
-    {
-        w[j] = rounded (low[2 * j], low[2 * j + 1]);
-        apart[j] = _mm256_cmp_ps (w[j], rounded (high[2 * j], high[2 * j + 1]), _CMP_NEQ_UQ);
-        anyApart = _mm256_or_ps (anyApart, apart[j]);
-    }
-    if (_mm256_movemask_ps (anyApart) != 0)
-        fiveStepsWhereApart<K> (shape, in, w, apart);
+        w[j] = worked[j];
 }
 
 template <bool Curved, bool Bipolar>
