@@ -15,8 +15,10 @@
 //
 // Every form runs the same operations in the same order (no fused multiply-add), so the one-value
 // form and the runs, in vectors of two doubles (SSE2) or four (AVX2), give the same bits: an LFO's
-// run and its per-sample values agree, on every processor. Beyond 2^20 in magnitude, and for
-// infinities and NaN, every form gives the library's sinf (NaN for the non-finite).
+// run and its per-sample values agree, on every processor. (A run whose arguments are all +0 or
+// more, as an LFO's phases are, leaves out the steps of the sign, which change no bit there.)
+// Beyond 2^20 in magnitude, and for infinities and NaN, every form gives the library's sinf (NaN
+// for the non-finite).
 class QUOXSine
 {
 public:

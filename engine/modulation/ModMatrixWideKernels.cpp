@@ -48,20 +48,20 @@ QUOX_AVX2 inline void limitedAndWidened (const __m256 (&x)[K], __m256d (&d)[2 * 
 struct FirstOrder
 {
     __m256d half, whole, pull, margin, halfPull, twoMargins;
-    bool bipolar;
 };
 
 QUOX_AVX2 inline FirstOrder firstOrderOf (const ModMatrixSlotShape& shape) noexcept
 {
     return { _mm256_set1_pd (0.5), _mm256_set1_pd (1.0), _mm256_set1_pd (shape.pull()),
              _mm256_set1_pd (ModMatrixSlotShape::kRoundingMargin), _mm256_set1_pd (shape.halfPull()),
-             _mm256_set1_pd (2.0 * ModMatrixSlotShape::kRoundingMargin), shape.polarity == 1 };
+             _mm256_set1_pd (2.0 * ModMatrixSlotShape::kRoundingMargin) };
 }
 
 // The ends of the margin around the first-order value (see ModMatrixSlotShape::nearlyStraightFour).
+template <bool Bipolar>
 QUOX_AVX2 inline void ends (const FirstOrder& f, __m256d v, __m256d& low, __m256d& high) noexcept
 {
-    if (f.bipolar)
+    if constexpr (Bipolar)
     {
         const __m256d b = _mm256_sub_pd (v, _mm256_mul_pd (f.halfPull, _mm256_sub_pd (f.whole, _mm256_mul_pd (v, v))));
         low = _mm256_sub_pd (b, f.twoMargins);
@@ -74,40 +74,69 @@ QUOX_AVX2 inline void ends (const FirstOrder& f, __m256d v, __m256d& low, __m256
     high = _mm256_add_pd (a, f.margin);
 }
 
-// K vectors side by side, step by step: the steps of one depend on each other, and K chains in
-// turn keep the processor busy.
-template <size_t K>
-QUOX_AVX2 inline void nearlyStraight (const ModMatrixSlotShape& shape, const FirstOrder& f, const __m256 (&x)[K], __m256 (&w)[K]) noexcept
+// K vectors' first-order values (the ends' lower one, rounded) and, lane by lane, whether the ends
+// round apart (or are NaN); returns the lanes apart of all K together. The steps of one vector
+// depend on each other, and K chains side by side keep the processor busy.
+template <bool Bipolar, size_t K>
+QUOX_AVX2 inline __m256 firstOrderValues (const FirstOrder& f, const __m256 (&x)[K], __m256 (&w)[K], __m256 (&apart)[K]) noexcept
 {
     __m256d low[2 * K], high[2 * K];
     limitedAndWidened (x, low);
     for (size_t j = 0; j < 2 * K; ++j)
-        ends (f, low[j], low[j], high[j]);
-    int apart[K];
+        ends<Bipolar> (f, low[j], low[j], high[j]);
+    __m256 anyApart = _mm256_setzero_ps();
     for (size_t j = 0; j < K; ++j)
     {
         w[j] = rounded (low[2 * j], low[2 * j + 1]);
-        apart[j] = _mm256_movemask_ps (_mm256_cmp_ps (w[j], rounded (high[2 * j], high[2 * j + 1]), _CMP_NEQ_UQ));
+        apart[j] = _mm256_cmp_ps (w[j], rounded (high[2 * j], high[2 * j + 1]), _CMP_NEQ_UQ);
+        anyApart = _mm256_or_ps (anyApart, apart[j]);
     }
+    return anyApart;
+}
+
+// The K vectors again from their sources in memory (the group's output is stored after this, so
+// they are in place even where the output overwrites them), the lanes whose ends round apart (and
+// NaN) through the five steps. Rare, so out of line: the loop keeps its values in registers.
+template <bool Bipolar, size_t K>
+__attribute__ ((noinline)) QUOX_AVX2 void nearlyStraightWithLanesApart (const ModMatrixSlotShape& shape, const FirstOrder& f,
+                                                                       const float* in, __m256 (&w)[K]) noexcept
+{
+    __m256 x[K], apart[K];
+    for (size_t j = 0; j < K; ++j)
+        x[j] = _mm256_loadu_ps (in + 8 * j);
+    firstOrderValues<Bipolar, K> (f, x, w, apart);
     for (size_t j = 0; j < K; ++j)
     {
-        if (apart[j] == 0)
+        const int lanesApart = _mm256_movemask_ps (apart[j]);
+        if (lanesApart == 0)
             continue;
-        // Lanes whose ends round apart (and NaN) take the five steps, from the source value as loaded.
-        alignas (32) float lanes[8], sources[8];
+        alignas (32) float lanes[8];
         _mm256_store_ps (lanes, w[j]);
-        _mm256_store_ps (sources, x[j]);
         for (int i = 0; i < 8; ++i)
-            if ((apart[j] >> i) & 1)
-                lanes[i] = shape (sources[i]);
+            if ((lanesApart >> i) & 1)
+                lanes[i] = shape (in[8 * j + (size_t) i]);
         w[j] = _mm256_load_ps (lanes);
     }
 }
 
+// K vectors by the first-order form; in holds their sources.
+template <bool Bipolar, size_t K>
+QUOX_AVX2 inline void nearlyStraight (const ModMatrixSlotShape& shape, const FirstOrder& f, const float* in, const __m256 (&x)[K],
+                                      __m256 (&w)[K]) noexcept
+{
+    __m256 apart[K];
+    if (_mm256_movemask_ps (firstOrderValues<Bipolar, K> (f, x, w, apart)) == 0)
+        return;
+    __m256 worked[K];
+    nearlyStraightWithLanesApart<Bipolar, K> (shape, f, in, worked);
+    for (size_t j = 0; j < K; ++j)
+        w[j] = worked[j];
+}
+
+template <bool Curved, bool Bipolar>
 struct Steps
 {
     __m256d zero, half, whole, two, bendK;
-    bool curved, bipolar;
 
     // Four limited values through unit(), the curve's five steps and the polarity.
     QUOX_AVX2 __m256d operator() (__m256d v) const noexcept
@@ -115,19 +144,19 @@ struct Steps
         const __m256d halved = _mm256_add_pd (_mm256_mul_pd (v, half), half);
         __m256d u = _mm256_blendv_pd (halved, whole, _mm256_cmp_pd (whole, halved, _CMP_LT_OS));
         u = _mm256_blendv_pd (u, zero, _mm256_cmp_pd (halved, zero, _CMP_LT_OS));
-        if (curved)
+        if constexpr (Curved)
             for (int r = 0; r < 5; ++r)
                 u = _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_sub_pd (whole, u), two), bendK), u), u);
-        if (bipolar)
+        if constexpr (Bipolar)
             u = _mm256_sub_pd (_mm256_mul_pd (u, two), whole);
         return u;
     }
 };
 
-QUOX_AVX2 inline Steps stepsOf (const ModMatrixSlotShape& shape) noexcept
+template <bool Curved, bool Bipolar>
+QUOX_AVX2 inline Steps<Curved, Bipolar> stepsOf (const ModMatrixSlotShape& shape) noexcept
 {
-    return { _mm256_setzero_pd(), _mm256_set1_pd (0.5), _mm256_set1_pd (1.0), _mm256_set1_pd (2.0), _mm256_set1_pd (shape.k),
-             shape.curved, shape.polarity == 1 };
+    return { _mm256_setzero_pd(), _mm256_set1_pd (0.5), _mm256_set1_pd (1.0), _mm256_set1_pd (2.0), _mm256_set1_pd (shape.k) };
 }
 
 // K vectors limited, widened, taken through perHalf four lanes at a time in double, and rounded back.
@@ -142,22 +171,25 @@ QUOX_AVX2 inline void throughDoubles (const PerHalf& perHalf, const __m256 (&x)[
         w[j] = rounded (u[2 * j], u[2 * j + 1]);
 }
 
+// Negated: the first slot's amount is below 0, so that a centred placement takes -t where the
+// four-lane form takes t x -1. Where it takes t x 1 that product is t itself (a NaN, quieted by
+// it, is quieted by the add that follows all the same), so the step is left out.
+template <bool Centred, bool Negated>
 struct Placing
 {
     __m256 raw;
     __m256d start, span, from, width, sign, whole, half;
-    bool centred;
 
     // Four limited values placed in the destination's range.
     QUOX_AVX2 __m256d operator() (__m256d t) const noexcept
     {
-        if (centred)
-            t = _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (t, sign), whole), half);
+        if constexpr (Centred)
+            t = _mm256_mul_pd (_mm256_add_pd (Negated ? _mm256_mul_pd (t, sign) : t, whole), half);
         return _mm256_add_pd (start, _mm256_mul_pd (span, _mm256_add_pd (from, _mm256_mul_pd (t, width))));
     }
 
     template <size_t K>
-    QUOX_AVX2 void vectors (const __m256 (&c)[K], __m256 (&out)[K]) const noexcept
+    QUOX_AVX2 void vectors (const float*, const __m256 (&c)[K], __m256 (&out)[K]) const noexcept
     {
         throughDoubles (*this, c, out);
         // Finite lanes are those where x - x is 0; the others keep the raw value.
@@ -166,28 +198,38 @@ struct Placing
     }
 };
 
-QUOX_AVX2 inline Placing placingOf (const ModMatrixPlacement& p) noexcept
+template <bool Centred, bool Negated>
+QUOX_AVX2 inline Placing<Centred, Negated> placingOf (const ModMatrixPlacement& p) noexcept
 {
     return { _mm256_set1_ps (p.raw), _mm256_set1_pd ((double) p.start), _mm256_set1_pd ((double) p.span), _mm256_set1_pd (p.from),
-             _mm256_set1_pd (p.to - p.from), _mm256_set1_pd (p.d < 0.0f ? -1.0 : 1.0), _mm256_set1_pd (1.0), _mm256_set1_pd (0.5),
-             p.e == 1 };
+             _mm256_set1_pd (p.to - p.from), _mm256_set1_pd (p.d < 0.0f ? -1.0 : 1.0), _mm256_set1_pd (1.0), _mm256_set1_pd (0.5) };
 }
 
-// A shape's kernel, K vectors at a time (Placing is the placement's).
-struct Shaping
+// A shape's kernels, K vectors at a time (Placing is the placement's): the first-order form and
+// the five steps, each for its polarity (and the steps with or without the curve), so that the
+// loop over a run holds the one form's steps alone.
+template <bool Bipolar>
+struct NearlyStraightShaping
 {
     const ModMatrixSlotShape& shape;
-    bool firstOrder;
     FirstOrder f;
-    Steps c;
 
     template <size_t K>
-    QUOX_AVX2 void vectors (const __m256 (&x)[K], __m256 (&y)[K]) const noexcept
+    QUOX_AVX2 void vectors (const float* in, const __m256 (&x)[K], __m256 (&y)[K]) const noexcept
     {
-        if (firstOrder)
-            nearlyStraight<K> (shape, f, x, y);
-        else
-            throughDoubles (c, x, y);
+        nearlyStraight<Bipolar, K> (shape, f, in, x, y);
+    }
+};
+
+template <bool Curved, bool Bipolar>
+struct FiveStepShaping
+{
+    Steps<Curved, Bipolar> c;
+
+    template <size_t K>
+    QUOX_AVX2 void vectors (const float*, const __m256 (&x)[K], __m256 (&y)[K]) const noexcept
+    {
+        throughDoubles (c, x, y);
     }
 };
 
@@ -197,7 +239,7 @@ QUOX_AVX2 inline void group (const Kernel& kernel, const float* in, float* out) 
     __m256 x[K], y[K];
     for (size_t j = 0; j < K; ++j)
         x[j] = _mm256_loadu_ps (in + 8 * j);
-    kernel.template vectors<K> (x, y);
+    kernel.template vectors<K> (in, x, y);
     for (size_t j = 0; j < K; ++j)
         _mm256_storeu_ps (out + 8 * j, y[j]);
 }
@@ -215,15 +257,28 @@ QUOX_AVX2 int run (const Kernel& kernel, const float* in, float* out, int n) noe
     return s;
 }
 
+template <bool Curved, bool Bipolar>
+QUOX_AVX2 int fiveStepRun (const ModMatrixSlotShape& shape, const float* h, float* w, int n) noexcept
+{
+    return run (FiveStepShaping<Curved, Bipolar> { stepsOf<Curved, Bipolar> (shape) }, h, w, n);
+}
+
 QUOX_AVX2 int shapeRun (const ModMatrixSlotShape& shape, const float* h, float* w, int n) noexcept
 {
-    const Shaping kernel { shape, shape.form() == ModMatrixSlotShape::Form::nearlyStraight, firstOrderOf (shape), stepsOf (shape) };
-    return run (kernel, h, w, n);
+    const bool bipolar = shape.polarity == 1;
+    if (shape.form() == ModMatrixSlotShape::Form::nearlyStraight)
+        return bipolar ? run (NearlyStraightShaping<true> { shape, firstOrderOf (shape) }, h, w, n)
+                       : run (NearlyStraightShaping<false> { shape, firstOrderOf (shape) }, h, w, n);
+    if (shape.curved)
+        return bipolar ? fiveStepRun<true, true> (shape, h, w, n) : fiveStepRun<true, false> (shape, h, w, n);
+    return bipolar ? fiveStepRun<false, true> (shape, h, w, n) : fiveStepRun<false, false> (shape, h, w, n);
 }
 
 QUOX_AVX2 int placeRun (const ModMatrixPlacement& place, const float* c, float* out, int n) noexcept
 {
-    return run (placingOf (place), c, out, n);
+    if (place.e != 1)
+        return run (placingOf<false, false> (place), c, out, n);
+    return place.d < 0.0f ? run (placingOf<true, true> (place), c, out, n) : run (placingOf<true, false> (place), c, out, n);
 }
 #endif
 } // namespace

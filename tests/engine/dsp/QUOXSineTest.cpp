@@ -224,3 +224,63 @@ TEST (QUOXSine, ARunSaysWhetherEveryValueIsFinite)
     // An empty run writes nothing that is not finite.
     EXPECT_TRUE (QUOXSine::ofTurnsMany (nullptr, nullptr, 0));
 }
+
+// Runs whose every argument is +0 or more (as an LFO's phases are) take a shorter way through the
+// sign steps. Every lane there must give the one-value form's bits: at the arguments whose sines
+// lie nearest a point where the rounding to float changes (found by a search over every float of
+// the range; the sine of 9830.39844 in double precision lies on such a point, so the rounding to
+// even decides it), and along a sweep. An argument that is not +0 or more (-0 too), beyond the
+// reduced range or not finite, at any place of the run, sends its own group the general way and
+// leaves the others' bits as they are.
+TEST (QUOXSine, RunsOfNonNegativeArgumentsKeepEveryBit)
+{
+    const std::vector<float> hardAngles = { 0x1.33333p+13f, 0x1.e35bc6p+7f, 0x1.cf9736p+19f, 0x1.9eab2ep-4f, 0x1.e7061ep-2f, 0x1.515766p+12f };
+    const std::vector<float> hardPhases = { 0x1.07fc7cp-6f, 0x1.360c8ep-4f, 0x1.560876p-8f, 0x1.560878p-8f, 0x1.751e6cp-14f, 0x1.9537eap-2f };
+    struct Odd
+    {
+        const char* name;
+        bool present;
+        float value;
+    };
+    const Odd odds[] = {
+        { "none", false, 0.0f },
+        { "the reduced range's bound", true, (float) QUOXSine::kReducedBound },
+        { "negative zero", true, -0.0f },
+        { "the smallest negative float", true, -1.0e-45f },
+        { "a negative argument", true, -0.3f },
+        { "just beyond the reduced range", true, std::nextafter ((float) QUOXSine::kReducedBound, kInf) },
+        { "far beyond it", true, 3.0e7f },
+        { "an infinity", true, kInf },
+        { "a NaN", true, std::nanf ("") },
+        { "a negative NaN", true, -std::nanf ("") },
+    };
+    constexpr int kLength = 77; // two groups of 32, three vectors of four and one left
+    for (bool turns : { false, true })
+    {
+        const auto& hard = turns ? hardPhases : hardAngles;
+        std::vector<float> base ((size_t) kLength);
+        for (int i = 0; i < kLength; ++i)
+            base[(size_t) i] = i % 2 == 0 ? hard[(size_t) (i / 2) % hard.size()] : (turns ? 0.0131f : 13.7f) * (float) i;
+        for (const auto& odd : odds)
+            for (int at = 0; at < (odd.present ? kLength : 1); ++at)
+            {
+                std::vector<float> in = base;
+                if (odd.present)
+                    in[(size_t) at] = odd.value;
+                expectEveryFormGivesTheOneValueBits (in, turns);
+                if (::testing::Test::HasFatalFailure())
+                {
+                    ADD_FAILURE() << odd.name << " at " << at;
+                    return;
+                }
+            }
+    }
+    // A sweep of arguments from +0 up, across every binade to the reduced range's bound.
+    std::vector<float> sweep = { 0.0f, 1.0e-45f };
+    for (float x = 1.0e-30f; x <= (float) QUOXSine::kReducedBound; x *= 1.0003f)
+        sweep.push_back (x);
+    std::vector<float> dispatched (sweep.size());
+    QUOXSine::ofMany (sweep.data(), dispatched.data(), (int) sweep.size());
+    for (size_t i = 0; i < sweep.size(); ++i)
+        ASSERT_EQ (bitsOf (dispatched[i]), bitsOf (QUOXSine::of (sweep[i]))) << sweep[i];
+}
