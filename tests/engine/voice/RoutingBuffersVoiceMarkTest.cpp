@@ -138,6 +138,8 @@ TEST (RoutingBuffersVoiceMark, NoSourceOrEnvelopeBufferTheNextResizePassesByHold
             // The held chord's envelopes hold through the middle of the play: their rows stand
             // between calls at every block length, or the case tests nothing of them.
             if (play.typicalPatch)
+            {
                 EXPECT_TRUE (rowsStood);
+            }
         }
 }
