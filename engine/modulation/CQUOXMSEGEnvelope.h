@@ -118,11 +118,17 @@ public:
     {
         if (! takeKeptHold (kept, count))
             return false;
+        writeKeptLevel (kept, output, first, count);
+        return true;
+    }
+    // playKeptHold's output, for a caller that took the step (takeKeptHold) and only then looks
+    // up the row it writes.
+    QUOX_MSEG_DISPLAY_INLINE static void writeKeptLevel (const KeptHoldPlay& kept, float* output, int first, int count)
+    {
         if (count == 1)
             output[first] = kept.output;
         else
             fillLevel (output + first, count, kept.output);
-        return true;
     }
     // The same step without its output, for a caller whose output row holds kept.output over the
     // count samples already: the player's state as playKeptHold leaves it, or false without

@@ -98,7 +98,9 @@ void QUOXSynthesiser::renderVoices (RoutingBuffers& buffers, int startSample, in
     }
     resting.places = restingPlaces;
     sharedVoiceInputs.open = false;
-    buffers.markVoicesRendered (rendered);
+    // A voice writes its banks, noise and sampler; its envelope buffers are written by the
+    // modulators above only with their flag rows taken.
+    buffers.markVoiceSourcesRendered (rendered);
     settings->endVoiceEvaluations();
     for (int slot = 0; slot < 3; ++slot)
         renderFilterSlot (buffers, slot, startSample, numSamples);
@@ -129,11 +131,11 @@ uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int sta
     const uint32_t heldVoices = kept.heldVoices & ((1u << numVoiceBits) - 1u);
     // A render of the whole block finds the rows this step wrote in the last block standing where
     // the step writes the same level: a player that takes the step again leaves its row (samples
-    // and flags) as it stands. A block of one sample asks for none: its one store of each is less
-    // than the resize's work of passing a standing row by.
+    // and flags) as it stands. A player's row is looked up only once it took the step: the resize
+    // looks at a voice's envelope buffer only where its flag row was taken.
     uint32_t standing = 0;
     // The host's single sample, the most common small block, has a loop of its own: with the
-    // count known, a player's step is its checks and a few stores (and no row stands).
+    // count known, a player's step is its checks and a few stores.
     uint32_t rows = 0;
     auto playAll = [&] (auto oneSample) __attribute__ ((always_inline)) {
         const int count = oneSample ? 1 : numSamples;
@@ -144,38 +146,23 @@ uint32_t QUOXSynthesiser::playKeptHolds (int m, RoutingBuffers& buffers, int sta
             auto* v = static_cast<CQUOXSingleNote*> (voiceList[i].get());
             const int vn = v->voiceNumber;
             auto& player = v->vca.envelopes[m];
-            if constexpr (oneSample)
+            if (! player.takeKeptHold (step, count))
+                continue;
+            const uint32_t row = (unsigned) vn < (unsigned) kNumVoices ? 1u << vn : 0u;
+            if ((standing & row) == 0)
             {
-                if (! player.playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, 1))
-                    continue;
-                markActive (buffers.msegActiveForWriting (m, vn) + startSample, 1);
+                CQUOXMSEGEnvelope::writeKeptLevel (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, count);
+                markActive (buffers.msegActiveForWriting (m, vn) + startSample, count);
             }
-            else
-            {
-                const uint32_t row = (unsigned) vn < (unsigned) kNumVoices ? 1u << vn : 0u;
-                if ((standing & row) != 0)
-                {
-                    if (! player.takeKeptHold (step, count))
-                        continue;
-                }
-                else
-                {
-                    if (! player.playKeptHold (step, envelopeBuffers[(size_t) vn].getWritePointer (0), startSample, count))
-                        continue;
-                    markActive (buffers.msegActiveForWriting (m, vn) + startSample, count);
-                }
-                rows |= row;
-            }
+            rows |= row;
             played |= 1u << i;
         }
         return played;
     };
-    if (numSamples == 1)
-        return playAll (std::true_type {});
-    const bool wholeBlock = startSample == 0 && numSamples > 1 && numSamples == buffers.numSamples;
+    const bool wholeBlock = startSample == 0 && numSamples > 0 && numSamples == buffers.numSamples;
     if (wholeBlock && std::memcmp (&buffers.msegStandingLevel[m], &step.output, sizeof (float)) == 0)
         standing = buffers.msegRowsStanding[m];
-    const uint32_t played = playAll (std::false_type {});
+    const uint32_t played = numSamples == 1 ? playAll (std::true_type {}) : playAll (std::false_type {});
     // A standing row this step did not play is cleared by the caller; one it played holds the
     // step's level over the whole block, written or kept.
     buffers.msegRowsStanding[m] = (uint16_t) (buffers.msegRowsStanding[m] & ~rows);

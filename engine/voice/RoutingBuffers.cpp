@@ -56,24 +56,48 @@ void clearShortBuffer (juce::AudioBuffer<float>& b, int n) noexcept
         b.*clearFlagOf() = true;
 }
 
-// Calls clear for every buffer the per-block resize clears that is not marked clear, of the
-// voices' own sources and envelopes only those of the given voices; clear tells whether it left
-// the buffer not marked clear (it cleared only a part). Returns the voices left with such a buffer.
+// Each voice's own sources (its four banks, noise and sampler) lead its list of buffers; its five
+// envelopes follow.
+constexpr int kVoiceOwnSources = 4 + 1 + 1;
+
+// Calls clear for every buffer the per-block resize clears that is not marked clear: of the
+// voices' own sources only those of the given voices, of their envelopes only those of the given
+// rows (envelope m, bit v for voice v). clear tells whether it left the buffer not marked clear (it
+// cleared only a part): the rows left so go to envelopesLeft, and the voices left with such a
+// source are returned.
 template <typename Clear>
-uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, Clear&& clear)
+uint32_t forEachWrittenBuffer (RoutingBuffers& r, uint32_t voices, const uint32_t (&envelopes)[5], uint16_t (&envelopesLeft)[5],
+                               Clear&& clear)
 {
     uint32_t leftUnclear = 0;
     for (; voices != 0; voices &= voices - 1)
     {
         const int v = __builtin_ctz (voices);
+        const auto& sources = r.voiceSourceBuffers[(size_t) v];
         bool unclear = false;
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 11
+ #pragma GCC unroll 6
 #endif
-        for (auto* b : r.voiceSourceBuffers[(size_t) v])
-            if (! b->hasBeenCleared())
-                unclear = clear (*b) || unclear;
+        for (int g = 0; g < kVoiceOwnSources; ++g)
+            if (! sources[(size_t) g]->hasBeenCleared())
+                unclear = clear (*sources[(size_t) g]) || unclear;
         leftUnclear |= unclear ? 1u << v : 0u;
+    }
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 5
+#endif
+    for (int m = 0; m < 5; ++m)
+    {
+        uint32_t left = 0;
+        auto& group = r.perVoiceMSEGBuffers[(size_t) m];
+        for (uint32_t rows = envelopes[m]; rows != 0; rows &= rows - 1)
+        {
+            const int v = __builtin_ctz (rows);
+            auto& b = group[(size_t) v];
+            if (! b.hasBeenCleared() && clear (b))
+                left |= 1u << v;
+        }
+        envelopesLeft[m] = (uint16_t) left;
     }
     for (auto* group : r.perVoiceClearedEachBlock)
     {
@@ -295,10 +319,15 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
     // block did; the rows not written are still all zero. They are cleared before a larger block
     // spaces the rows further apart.
     const size_t written = (size_t) juce::jlimit (0, kMaxBlockSamples, msegFlagsExtent);
-    // The voices whose sources or envelopes may hold something: those the renderer marked, with
-    // envelope rows taken, or left not marked clear by the last resize; with no mark, every voice.
-    const uint32_t voicesToClear = voicesClearedByNextResize();
+    // The voices whose sources may hold something, and the envelope buffers that may: those the
+    // renderer marked, with envelope rows taken, or left not marked clear by the last resize; with
+    // no mark, every voice. A row left standing below is taken off its envelope's.
+    const uint32_t voicesToClear = voiceSourcesClearedByNextResize();
+    uint32_t envelopesToClear[5];
+    for (int m = 0; m < 5; ++m)
+        envelopesToClear[m] = envelopesClearedByNextResize (m);
     voicesRendered = 0;
+    voiceSourcesRendered = 0;
     voicesRenderedMarked = false;
     // The rows' start and spacing are read once: as far as the compiler knows a store of a flag
     // could change either, and both were loaded again for every row.
@@ -319,6 +348,7 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             msegStandingLevel[m] = msegStandingLevelAsked[m];
             msegRowsToLeaveStanding[m] = 0;
             standingVoices |= msegRowsStanding[m];
+            envelopesToClear[m] &= ~(uint32_t) msegRowsStanding[m];
         }
         standingRowsAsked = false;
         standingRowVoices = standingVoices;
@@ -381,17 +411,18 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         ++noteLaneWrites;
         allHeldFrom = allHeldTo = 0;
         voicesLeftUnclear = 0;
+        std::fill (std::begin (msegRowsLeftUnclear), std::end (msegRowsLeftUnclear), (uint16_t) 0);
     }
     else
     {
-        // A standing row's samples are passed by as a clear buffer is, and left not marked clear.
+        // A standing row's samples are passed by (its envelope's rows to clear leave it out, and
+        // the run over every buffer at longer blocks takes it for a clear one), and it is left
+        // not marked clear.
         auto markStandingRows = [this] (bool clear) {
             for (int m = 0; m < 5; ++m)
                 for (uint32_t rows = msegRowsStanding[m]; rows != 0; rows &= rows - 1)
                     perVoiceMSEGBuffers[(size_t) m][(size_t) __builtin_ctz (rows)].*clearFlagOf() = clear;
         };
-        if (standingVoices != 0)
-            markStandingRows (true);
         // Each buffer is cleared here, inline in the run over the flags (a few dozen are written
         // at every block, and at short blocks a call for each cost more than the clear): a block
         // of a few samples with plain stores, a buffer the block fills whole with the framework's
@@ -413,19 +444,19 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
                     channels[ch][0] = 0.0f;
             };
             if (maxSamples == 1)
-                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [&clearFirst] (juce::AudioBuffer<float>& b) {
+                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, envelopesToClear, msegRowsLeftUnclear, [&clearFirst] (juce::AudioBuffer<float>& b) {
                     clearFirst (b);
                     b.*clearFlagOf() = true;
                     return false;
                 });
             else
-                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [&clearFirst] (juce::AudioBuffer<float>& b) {
+                voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, envelopesToClear, msegRowsLeftUnclear, [&clearFirst] (juce::AudioBuffer<float>& b) {
                     clearFirst (b);
                     return true;
                 });
         }
         else if (samples < kShortRun)
-            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, [samples] (juce::AudioBuffer<float>& b) {
+            voicesLeftUnclear = forEachWrittenBuffer (*this, voicesToClear, envelopesToClear, msegRowsLeftUnclear, [samples] (juce::AudioBuffer<float>& b) {
                 // Every buffer of the set was sized with the largest block so far: this one fits.
                 jassert (samples <= b.getNumSamples());
                 clearShortBuffer (b, samples);
@@ -435,6 +466,8 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
         {
             // At longer blocks the clears cost more than the looks at the flags: every group is
             // looked at whole, in the unrolled runs of its fixed stride, the clears inline there.
+            if (standingVoices != 0)
+                markStandingRows (true);
             forEachBufferOfEachGroup (*this, [samples] (juce::AudioBuffer<float>& b) {
                 if (b.hasBeenCleared())
                     return;
@@ -446,11 +479,12 @@ void RoutingBuffers::resize (int samples, bool avoidReallocating)
             // Every buffer of the set holds the largest block so far (only this sizes them): a
             // block that long cleared each whole, a shorter one may have left any voice's.
             voicesLeftUnclear = samples == maxSamples ? 0u : kAllVoices;
+            std::fill (std::begin (msegRowsLeftUnclear), std::end (msegRowsLeftUnclear), (uint16_t) voicesLeftUnclear);
+            if (standingVoices != 0)
+                markStandingRows (false);
         }
-        // Not counted as left unclear: a standing row stays taken, so its voice is looked at by
-        // every resize until the row is cleared (which counts it then) or written again.
-        if (standingVoices != 0)
-            markStandingRows (false);
+        // A standing row is not counted as left unclear: it stays taken, so it is looked at by
+        // every resize until it is cleared (which counts it then) or written again.
     }
 }
 
@@ -484,6 +518,6 @@ void RoutingBuffers::clearStandingEnvelopeRows (int m, uint32_t voices) noexcept
         else
             clearBuffer (b, n);
         if (! b.hasBeenCleared())
-            voicesLeftUnclear |= 1u << v;
+            msegRowsLeftUnclear[m] = (uint16_t) (msegRowsLeftUnclear[m] | (1u << v));
     }
 }

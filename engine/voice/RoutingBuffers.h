@@ -188,13 +188,36 @@ struct RoutingBuffers
         voicesRendered |= voices;
         voicesRenderedMarked = true;
     }
-    // The voices whose sources and envelopes the next resize looks at (bit v for voice v).
+    // The same mark for a renderer whose voices write only their banks, noise and sampler, and
+    // whose envelope buffers are written only where their flag rows are taken for writing
+    // (msegActiveForWriting): the next resize looks at those voices' sources, and at an envelope
+    // buffer only where its row was taken. At blocks of a few samples each buffer's flag is a
+    // cache line of its own, and most of a held chord's envelopes are not played at all.
+    void markVoiceSourcesRendered (uint32_t voices) noexcept
+    {
+        voiceSourcesRendered |= voices;
+        voicesRenderedMarked = true;
+    }
+    // The voices whose sources the next resize looks at (bit v for voice v), with those whose
+    // envelope buffers it looks at.
     uint32_t voicesClearedByNextResize() const noexcept
     {
-        uint32_t voices = voicesLeftUnclear | (voicesRenderedMarked ? voicesRendered : kAllVoices);
-        for (const auto rows : msegRowsWritten)
-            voices |= rows;
+        uint32_t voices = voiceSourcesClearedByNextResize();
+        for (int m = 0; m < 5; ++m)
+            voices |= envelopesClearedByNextResize (m);
         return voices & kAllVoices;
+    }
+    uint32_t voiceSourcesClearedByNextResize() const noexcept
+    {
+        return (voicesLeftUnclear | voiceSourcesRendered | (voicesRenderedMarked ? voicesRendered : kAllVoices)) & kAllVoices;
+    }
+    // The voices whose buffer of MSEG m (0..4) the next resize looks at: rows taken or left not
+    // marked clear, and every envelope of a voice marked with markVoicesRendered.
+    uint32_t envelopesClearedByNextResize (int m) const noexcept
+    {
+        if ((unsigned) m >= 5u)
+            return 0;
+        return (msegRowsWritten[m] | msegRowsLeftUnclear[m] | (voicesRenderedMarked ? voicesRendered : kAllVoices)) & kAllVoices;
     }
     static constexpr uint32_t kAllVoices = (1u << kNumVoices) - 1u;
 
@@ -238,10 +261,13 @@ private:
     uint64_t setNumber = 0;
     uint64_t noteLaneWrites = 0;
     uint32_t voicesRendered = 0;
+    uint32_t voiceSourcesRendered = 0;
     bool voicesRenderedMarked = false;
-    // The voices with a source or envelope buffer the last resize could not mark clear (it cleared
-    // only the block's part of it): they are cleared again at each resize until one covers them.
+    // The voices with a source buffer, and for each envelope the voices with its buffer, that the
+    // last resize could not mark clear (it cleared only the block's part of it): they are cleared
+    // again at each resize until one covers them.
     uint32_t voicesLeftUnclear = 0;
+    uint16_t msegRowsLeftUnclear[5] {};
 
     // The rows asked to be left standing by the next resize, their level and the block length.
     uint16_t msegRowsToLeaveStanding[5] {};
