@@ -758,27 +758,28 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         RoutingBuffers::PerVoice* sources[4 + 2 + 2 * 2];
         int count = 0;
     };
-    auto listSources = [&] (bool checkOn) {
-        SourceList list;
-        for (int b = 0; b < 4; ++b)
-            if ((! checkOn || isOn (P.*oscOnOff[b])) && (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target))
-                list.sources[list.count++] = &buffers.perVoiceOscBuffers[(size_t) b];
-        if ((! checkOn || isOn (P.m_bNoiseOnOff)) && (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target))
-            list.sources[list.count++] = &buffers.perVoiceNoiseBuffers;
-        if ((! checkOn || isOn (P.m_bSamplerOnOff)) && (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target))
-            list.sources[list.count++] = &buffers.perVoiceSamplerBuffers;
-        for (int f = 0; f < s; ++f)
-        {
-            if (checkOn && ! isOn (P.*filterOnOff[f]))
-                continue;
-            if (asInt (P.*filterRouting1[f]) == target)
-                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
-            if (asInt (P.*filterRouting2[f]) == target)
-                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
-        }
-        return list;
+    // Both lists from one read of the routings and switches.
+    SourceList gatheredSources, drySources;
+    auto listSource = [&] (bool on, RoutingBuffers::PerVoice* source) {
+        drySources.sources[drySources.count++] = source;
+        if (on)
+            gatheredSources.sources[gatheredSources.count++] = source;
     };
-    const SourceList gatheredSources = listSources (true);
+    for (int b = 0; b < 4; ++b)
+        if (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target)
+            listSource (isOn (P.*oscOnOff[b]), &buffers.perVoiceOscBuffers[(size_t) b]);
+    if (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target)
+        listSource (isOn (P.m_bNoiseOnOff), &buffers.perVoiceNoiseBuffers);
+    if (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target)
+        listSource (isOn (P.m_bSamplerOnOff), &buffers.perVoiceSamplerBuffers);
+    for (int f = 0; f < s; ++f)
+    {
+        const bool on = isOn (P.*filterOnOff[f]);
+        if (asInt (P.*filterRouting1[f]) == target)
+            listSource (on, &buffers.perVoiceFilterBuffers[(size_t) f]);
+        if (asInt (P.*filterRouting2[f]) == target)
+            listSource (on, &buffers.perVoiceFilterBuffers[(size_t) f]);
+    }
     auto forEachSource = [&] (int vn, const SourceList& list, auto&& add) {
         for (int i = 0; i < list.count; ++i)
             add ((*list.sources[i])[(size_t) vn]);
@@ -937,7 +938,6 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     record.clearInputs = (uint16_t) skippedClear;
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
-    const SourceList drySources = listSources (false);
     // The playing voices of the first sixteen, then any beyond them, in voice order: the dry parts
     // add into one buffer, so the order of the sums stays as it was.
     for (int k = 0, n = numPlaying + (int) (numVoicesListed > (size_t) kNumVoices ? numVoicesListed - (size_t) kNumVoices : 0); k < n; ++k)
