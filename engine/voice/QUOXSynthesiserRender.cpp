@@ -821,6 +821,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         return settings->getParameterValueWithMatrixModulation (P.*filterDryWet[s], filterMixinDestination[s], &at, nullptr) * 0.01f;
     };
 
+    // The voices' inputs of this slot, looked up once.
+    RoutingBuffers::PerVoice& slotInputs = buffers.perVoiceFilterBuffers[(size_t) s];
     int gathered = 0;
     bool routed = false, allSilent = true;
     // Clears the voice's input of this slot and, unless it is skipped, gathers its sources into it
@@ -828,7 +830,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     // beyond them: in voice order, as a modulated mix-in is evaluated.
     auto gather = [&] (int vn, bool silent) {
         allSilent = allSilent && silent;
-        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        auto& in = slotInputs[(size_t) vn];
         if (! in.hasBeenCleared())
         {
             for (int ch = 0; ch < 2; ++ch)
@@ -860,7 +862,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const int vn = numberOf ((size_t) i);
         if (gather (vn, isSilent (i)))
             playing[numPlaying++] = i;
-        else if (buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn].hasBeenCleared())
+        else if (slotInputs[(size_t) vn].hasBeenCleared())
             skippedClear |= 1u << i;
     }
     for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
@@ -894,7 +896,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         }
         auto handBuffers = [&] (int i) {
             const int vn = numberOf ((size_t) i);
-            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+            auto& in = slotInputs[(size_t) vn];
             auto& entry = bankVoices[i];
             entry.buffer[0] = in.getWritePointer (0);
             entry.buffer[1] = in.getWritePointer (1);
@@ -947,7 +949,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (i >= (size_t) kNumVoices && skipped (vn, noteAt (i)->filterSilent[s]))
             continue;
         const float mix = mixIn (vn);
-        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        auto& in = slotInputs[(size_t) vn];
         if (! in.hasBeenCleared() && numSamples == 1)
         {
             // One sample is the whole range of its channel: the peak is heard where either
