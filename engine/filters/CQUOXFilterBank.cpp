@@ -274,7 +274,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
         // Every voice that sounds in this call or this sub-block, and whether it sounds in this one.
         int numTaking = 0;
         int taking[kNumVoices];
-        CQUOXVcf* takingVcf[kNumVoices];
         bool takesSubBlock[kNumVoices];
         // In entry order; an entry without buffers is passed below, so those named to hold none
         // are not looked at.
@@ -296,7 +295,6 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                     continue;
             }
             taking[numTaking] = entry;
-            takingVcf[numTaking] = vcf;
             takesSubBlock[numTaking++] = inSubBlock;
         }
 
@@ -312,58 +310,13 @@ void CQUOXFilterBank::processBlock (const FilterBankVoice* voices, int numVoices
                 sideBySide[k] = settings->evaluateVoices (voiceParams[k], voiceDestinations[k], first, taking, numTaking,
                                                           voiceValues[k], nullptr);
 
-        // A quad type's voices, their values side by side, each found with its pass held (see
-        // below): the pass would only fill the table of the rendered voices, which is done here
-        // in one tight loop over them.
-        int numRendered = 0;
-        bool passesHeld = setup.isQuadType() && ! displayMode && sideBySide[envAmountValue] && sideBySide[cutoffValue]
-                          && sideBySide[resonanceValue] && sideBySide[scaleValue];
-        const auto& envelopes = settings->m_routingBuffers.perVoiceMSEGBuffers[(size_t) values.envelope];
-        for (int n = 0; n < numTaking && passesHeld; ++n)
-        {
-            const int entry = taking[n];
-            const float a = voiceValues[envAmountValue][n];
-            float e = 0.0f;
-            if (a != 0.0f)
-            {
-                const auto& env = envelopes[(size_t) entry];
-                if (env.getNumChannels() > 0 && first < env.getNumSamples())
-                    e = env.getReadPointer (0)[first];
-            }
-            const uint32_t inputs[5] = { bitsOf (a), bitsOf (e), bitsOf (voiceValues[cutoffValue][n]),
-                                         bitsOf (voiceValues[resonanceValue][n]), bitsOf (voiceValues[scaleValue][n]) };
-            const CQUOXVcf* vcf = takingVcf[n];
-            const HeldQuadPass& held = heldQuadPass[slot][entry];
-            const FilterCoefficientMaker& maker = vcf->coefficientMaker[0];
-            passesHeld = held.vcf == vcf && held.revision == maker.settingsRevision() && maker.leftSmoothingOut()
-                         && std::memcmp (held.inputs, inputs, sizeof inputs) == 0;
-        }
-        if (passesHeld)
-        {
-            for (int n = 0; n < numTaking; ++n)
-                if (takesSubBlock[n])
-                {
-                    const FilterBankVoice& v = voices[taking[n]];
-                    VoiceRender& vr = render[numRendered++];
-                    vr.voiceIndex = taking[n];
-                    vr.vcf = takingVcf[n];
-                    vr.buffer[0] = v.buffer[0];
-                    vr.buffer[1] = v.buffer[1];
-                    vr.bufferIsClear = v.bufferIsClear;
-                }
-            if (numTaking > 0)
-            {
-                context->voiceNo = taking[numTaking - 1];
-                context->sampleNo = first;
-            }
-        }
-
         // Parameter pass.
-        for (int n = 0; n < numTaking && ! passesHeld; ++n)
+        int numRendered = 0;
+        for (int n = 0; n < numTaking; ++n)
         {
             const int entry = taking[n];
             const bool inSubBlock = takesSubBlock[n];
-            CQUOXVcf* vcf = takingVcf[n];
+            CQUOXVcf* vcf = displayMode ? displayFilter : voices[entry].vcf;
             context->voiceNo = entry;
             context->sampleNo = first;
             auto voiceValue = [&] (int k) {
