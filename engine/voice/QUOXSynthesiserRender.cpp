@@ -745,27 +745,28 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         RoutingBuffers::PerVoice* sources[4 + 2 + 2 * 2];
         int count = 0;
     };
-    auto listSources = [&] (bool checkOn) {
-        SourceList list;
-        for (int b = 0; b < 4; ++b)
-            if ((! checkOn || isOn (P.*oscOnOff[b])) && (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target))
-                list.sources[list.count++] = &buffers.perVoiceOscBuffers[(size_t) b];
-        if ((! checkOn || isOn (P.m_bNoiseOnOff)) && (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target))
-            list.sources[list.count++] = &buffers.perVoiceNoiseBuffers;
-        if ((! checkOn || isOn (P.m_bSamplerOnOff)) && (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target))
-            list.sources[list.count++] = &buffers.perVoiceSamplerBuffers;
-        for (int f = 0; f < s; ++f)
-        {
-            if (checkOn && ! isOn (P.*filterOnOff[f]))
-                continue;
-            if (asInt (P.*filterRouting1[f]) == target)
-                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
-            if (asInt (P.*filterRouting2[f]) == target)
-                list.sources[list.count++] = &buffers.perVoiceFilterBuffers[(size_t) f];
-        }
-        return list;
+    // Both lists from one read of the routings and switches.
+    SourceList gatheredSources, drySources;
+    auto listSource = [&] (bool on, RoutingBuffers::PerVoice* source) {
+        drySources.sources[drySources.count++] = source;
+        if (on)
+            gatheredSources.sources[gatheredSources.count++] = source;
     };
-    const SourceList gatheredSources = listSources (true);
+    for (int b = 0; b < 4; ++b)
+        if (asInt (P.*oscRouting1[b]) == target || asInt (P.*oscRouting2[b]) == target)
+            listSource (isOn (P.*oscOnOff[b]), &buffers.perVoiceOscBuffers[(size_t) b]);
+    if (asInt (P.m_uNoiseRouting1) == target || asInt (P.m_uNoiseRouting2) == target)
+        listSource (isOn (P.m_bNoiseOnOff), &buffers.perVoiceNoiseBuffers);
+    if (asInt (P.m_uSamplerRouting1) == target || asInt (P.m_uSamplerRouting2) == target)
+        listSource (isOn (P.m_bSamplerOnOff), &buffers.perVoiceSamplerBuffers);
+    for (int f = 0; f < s; ++f)
+    {
+        const bool on = isOn (P.*filterOnOff[f]);
+        if (asInt (P.*filterRouting1[f]) == target)
+            listSource (on, &buffers.perVoiceFilterBuffers[(size_t) f]);
+        if (asInt (P.*filterRouting2[f]) == target)
+            listSource (on, &buffers.perVoiceFilterBuffers[(size_t) f]);
+    }
     auto forEachSource = [&] (int vn, const SourceList& list, auto&& add) {
         for (int i = 0; i < list.count; ++i)
             add ((*list.sources[i])[(size_t) vn]);
@@ -807,6 +808,8 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         return settings->getParameterValueWithMatrixModulation (P.*filterDryWet[s], filterMixinDestination[s], &at, nullptr) * 0.01f;
     };
 
+    // The voices' inputs of this slot, looked up once.
+    RoutingBuffers::PerVoice& slotInputs = buffers.perVoiceFilterBuffers[(size_t) s];
     int gathered = 0;
     bool routed = false, allSilent = true;
     // Clears the voice's input of this slot and, unless it is skipped, gathers its sources into it
@@ -814,7 +817,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     // beyond them: in voice order, as a modulated mix-in is evaluated.
     auto gather = [&] (int vn, bool silent) {
         allSilent = allSilent && silent;
-        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        auto& in = slotInputs[(size_t) vn];
         if (! in.hasBeenCleared())
         {
             for (int ch = 0; ch < 2; ++ch)
@@ -846,7 +849,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         const int vn = numberOf ((size_t) i);
         if (gather (vn, isSilent (i)))
             playing[numPlaying++] = i;
-        else if (buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn].hasBeenCleared())
+        else if (slotInputs[(size_t) vn].hasBeenCleared())
             skippedClear |= 1u << i;
     }
     for (size_t i = (size_t) kNumVoices; i < numVoicesListed; ++i)
@@ -880,7 +883,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         }
         auto handBuffers = [&] (int i) {
             const int vn = numberOf ((size_t) i);
-            auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+            auto& in = slotInputs[(size_t) vn];
             auto& entry = bankVoices[i];
             entry.buffer[0] = in.getWritePointer (0);
             entry.buffer[1] = in.getWritePointer (1);
@@ -924,7 +927,6 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
     record.clearInputs = (uint16_t) skippedClear;
     RoutingBuffers::addScaled (buffers.filterBuffers[(size_t) s], startSample, filterScratchBuffer, 0, scratch, 1.0f);
 
-    const SourceList drySources = listSources (false);
     // The playing voices of the first sixteen, then any beyond them, in voice order: the dry parts
     // add into one buffer, so the order of the sums stays as it was.
     for (int k = 0, n = numPlaying + (int) (numVoicesListed > (size_t) kNumVoices ? numVoicesListed - (size_t) kNumVoices : 0); k < n; ++k)
@@ -934,7 +936,7 @@ void QUOXSynthesiser::renderFilterSlot (RoutingBuffers& buffers, int s, int star
         if (i >= (size_t) kNumVoices && skipped (vn, noteAt (i)->filterSilent[s]))
             continue;
         const float mix = mixIn (vn);
-        auto& in = buffers.perVoiceFilterBuffers[(size_t) s][(size_t) vn];
+        auto& in = slotInputs[(size_t) vn];
         if (! in.hasBeenCleared() && numSamples == 1)
         {
             // One sample is the whole range of its channel: the peak is heard where either

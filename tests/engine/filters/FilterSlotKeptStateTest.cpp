@@ -94,6 +94,24 @@ std::vector<Change> quadPassInputsMove (int block)
              { at (9) + block, reference (440.0f) }, { at (10), notes ({ 55 }, true) } };
 }
 
+// The voices' parameter passes held call after call: between two such calls a voice starts (one
+// more is taken) and ends again, all voices are stolen at once (the same number, other filters),
+// one voice's key is struck again (its filter cleared, the same place and inputs), the engine is
+// prepared again at the same rate and block size (every filter prepared, nothing else moved) and
+// the same patch is restored. Each comes once the coefficients have settled again.
+std::vector<Change> steadyPassVoicesMove (int block)
+{
+    auto at = [] (int k) { return k * kSettled; };
+    return { { 0, store ("m_fVCFEnvMod_Filter1", 0.0f) }, { at (1), notes ({ 60 }, true) },
+             { at (1) + block, notes ({ 60 }, false) },
+             { at (2), notes ({ 36, 38, 40, 41, 43, 45, 47, 49, 51, 54, 56, 58, 61, 62, 63, 65 }, true) },
+             { at (3), notes ({ 45 }, true) },
+             { at (4), [] (Processor& p) { p.prepareToPlay (48000.0, 512); } },
+             { at (4) + block, store ("m_fVCFEnvMod_Filter1", 0.0f) },
+             { at (5), restoreTypicalPatchWithCutoff ("2000") },
+             { at (5) + block, store ("m_fVCFEnvMod_Filter1", 0.0f) } };
+}
+
 // Under a type whose value smoothers run (a quad type's pass has none), a voice's smoothers jump
 // to their first targets after every restart and glide from then on: a held key struck again in
 // its lane, keys that steal voices, keys let go and a new rate restart them, each followed by a
@@ -222,6 +240,9 @@ const KeptStateCase keptStateCases[] = {
     { "QuadPassInputsMoveForOneCallOrStay", 1, quadPassInputsMove (1), 11 * kSettled },
     { "QuadPassInputsMoveBetweenCallsOfOneSubBlock", 17, quadPassInputsMove (17), 11 * kSettled },
     { "QuadPassInputsMoveBetweenCallsOfSeveralSubBlocks", 64, quadPassInputsMove (64), 11 * kSettled },
+    { "SteadyPassVoicesMoveInCallsOfOne", 1, steadyPassVoicesMove (1), 6 * kSettled },
+    { "SteadyPassVoicesMoveInCallsOfOneSubBlock", 17, steadyPassVoicesMove (17), 6 * kSettled },
+    { "SteadyPassVoicesMoveInCallsOfSeveralSubBlocks", 64, steadyPassVoicesMove (64), 6 * kSettled },
     { "SmoothedVoicesRestartInCallsOfOne", 1, smoothedVoicesRestart (1) },
     { "SmoothedVoicesRestartInCallsOfOneSubBlock", 17, smoothedVoicesRestart (17) },
     { "SmoothedVoicesRestartInCallsOfSeveralSubBlocks", 64, smoothedVoicesRestart (64) },
