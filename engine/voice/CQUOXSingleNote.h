@@ -382,6 +382,11 @@ private:
     // does. The new cycle plays nextPosition, the standing position ramp's value.
     [[gnu::noinline]] bool cycleStartsHeld (int bank, int type, bool cycleEnds, float nextPosition) const;
 
+    // The steady voice's bank route in line (CQUOXSingleNote.cpp) ----------------------------------
+    // renderSteadyBank's steps, in line in the steady voice's call, which takes them for each bank
+    // of every steady voice at every call; renderSteadyBank is the same steps out of line.
+    inline bool takeSteadyBankRoute (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
+
 public:
     // The held increments of a steady voice ------------------------------------------------------
     // A steady call whose banks all took their short route leaves every oscillator's pitch inputs
