@@ -1805,7 +1805,9 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
             followBankTableChange (b, bank, false);
     };
-    auto renderBank = [&] (int b) __attribute__ ((always_inline)) {
+    // The route in line where one bank renders (most patches), so that the steady call's code
+    // holds one copy of it; where several render, the route's call.
+    auto renderBank = [&] (int b, auto routeInLine) __attribute__ ((always_inline)) {
         // The bends the bank takes are those its increments were found held with.
         const auto& osc = oscillators[b];
         allShort = allShort && quoxBitsOf (osc.globalPitchBend) == quoxBitsOf (globalBend) && quoxBitsOf (osc.pitchBend) == quoxBitsOf (bendFactor);
@@ -1813,7 +1815,13 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;
         // renderBankOscillators with no pitch to follow, its short route called from here.
-        if (! (oscillators[b].takesSteadyRoute && takeSteadyBankRoute (buffers, b, startSample, numSamples)))
+        auto route = [&] () __attribute__ ((always_inline)) {
+            if constexpr (decltype (routeInLine)::value)
+                return takeSteadyBankRoute (buffers, b, startSample, numSamples);
+            else
+                return renderSteadyBank (buffers, b, startSample, numSamples);
+        };
+        if (! (oscillators[b].takesSteadyRoute && route()))
         {
             allShort = false;
             renderBankInFull (buffers, b, startSample, numSamples, nullptr);
@@ -1848,7 +1856,7 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         const int only = lowestBank (rendered);
         for (int b = 3; b > only; --b)
             followBankOff (b);
-        renderBank (only);
+        renderBank (only, std::true_type {});
         for (int b = only - 1; b >= 0; --b)
             followBankOff (b);
     }
@@ -1858,7 +1866,7 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
             if ((rendered >> b & 1u) == 0)
                 followBankOff (b);
             else
-                renderBank (b);
+                renderBank (b, std::false_type {});
         }
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);

@@ -383,8 +383,9 @@ private:
     [[gnu::noinline]] bool cycleStartsHeld (int bank, int type, bool cycleEnds, float nextPosition) const;
 
     // The steady voice's bank route in line (CQUOXSingleNote.cpp) ----------------------------------
-    // renderSteadyBank's steps, in line in the steady voice's call, which takes them for each bank
-    // of every steady voice at every call; renderSteadyBank is the same steps out of line.
+    // renderSteadyBank's steps, in line in the steady voice's call where it renders one bank (most
+    // patches: every voice takes them at every call); renderSteadyBank is the same steps out of
+    // line, for the full set-up and a steady voice of several banks.
     inline bool takeSteadyBankRoute (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
 
 public:
