@@ -1581,6 +1581,126 @@ inline __attribute__ ((always_inline)) void shapeAndSumSteadyBank (float* left, 
 }
 } // namespace
 
+bool CQUOXSingleNote::renderSteadyBank (RoutingBuffers& buffers, int b, int startSample, int numSamples)
+{
+    return takeSteadyBankRoute (buffers, b, startSample, numSamples);
+}
+
+inline __attribute__ ((always_inline)) bool CQUOXSingleNote::takeSteadyBankRoute (RoutingBuffers& buffers, int b, int startSample,
+                                                                               int numSamples)
+{
+    // What the full render reads, checked against what it would leave as it stands, before
+    // anything is written. Each check names the step of the full render it stands for.
+    auto& osc = oscillators[b];
+    auto* bank = poly->oscillatorBanks[(size_t) b].get();
+    auto* table = bankWaveTable[b].get();
+    // No restart, no table to follow (followBankTable returns at once), slot buffers that hold the range.
+    if (firstBlock || bankRestart[b] || bankFadeCrossing[b] || bankFadeActive[b] || tablesParked || bank == nullptr || table == nullptr || startSample + numSamples > osc.getSlotBufferSize() || bank->fadeRunning.load())
+        return false;
+    // The parameters, the routes and the rate as this sub-block's voices all read them (gathered
+    // by this voice's call before its banks render). Phase, morph and position are the parameters'
+    // own values (no slot aims at them).
+    const auto& shared = poly->synthesiser.sharedVoiceInputs;
+    if ((shared.steadyRouteBanks >> b & 1u) == 0)
+        return false;
+    const auto& in = shared.bankRoute[b];
+    // No wave transform, as the last sub-block had none.
+    const int type = in.transformType;
+    if (type >= 1 || type != bankWTFXType[b])
+        return false;
+    // updateBankPhaseAndMorph: the phase ramp stands at the phase (an offset of 0, so the phases
+    // are held unwritten), the morph and rate give the length the position ramp has.
+    auto& pr = phaseRamp[b];
+    const auto& memo = morphLengthMemo[b];
+    auto& positionRamp = wtPosRamp[b];
+    if (pr.stepsLeft > 0 || ! (in.phase == pr.target) || pr.target * 0.01f != 0.0f || ! (in.morph == memo.morph)
+        || shared.sampleRate != memo.sampleRate || memo.length != positionRamp.length || positionRamp.stepsLeft > 0
+        || ! (pr.target * 0.01f == bankPhaseOffset[b]))
+        return false;
+    // The position update, where one is due in the sub-block, sets the target the ramp has.
+    const int n = bankOscCount[b];
+    const int K = 10 * n - 9;
+    if (juce::jmax (0, K - bankModCounter[b] - 1) <= numSamples - 1 && ! (in.position == positionRamp.target))
+        return false;
+    // At most one cycle of slot 0 ends in the sub-block, found as the full render finds its ends
+    // (a carried phase is mostly wrapped already: wrapPhaseExact's own first answer, without its call).
+    const double carried = osc.phase[0];
+    const double start = carried >= 0.0 && carried < 1.0 ? carried + 0.0 : CQUOXOscillator::wrapPhaseExact (carried);
+    const double inc = (double) osc.phaseIncrement[0];
+    int cycleEnd = -1; // the sample after which the played cycle ends
+    if (inc > 0.0 && inc < 1.0 && ! (((double) 1 - start) * (1.0 / inc) > (double) numSamples))
+    {
+        const double perCycle = 1.0 / inc;
+        const double x = ((double) 1 - start) * perCycle;
+        if (! (((double) 2 - start) * perCycle > (double) numSamples))
+            return false;
+        const int s = (int) std::ceil (x) - 1;
+        if (s < 0)
+            return false;
+        // An end earlier than a cycle can end is not one of the played cycle: the render passes it.
+        const int since = bankSamplesSinceCycle[b] + s + 1;
+        if (! (bankCycleLength[b] >= 1 && bankCycleLength[b] - since >= 4))
+            cycleEnd = s;
+    }
+    // Where a cycle begins (at the sub-block's start, or after its end here) the full render asks
+    // whether the state it would store is the one it holds; the position the new cycle plays is
+    // the standing ramp's. Anything else moves the state, which the full render does. (A check
+    // that reads alone: it comes before the held position's, whose call may render at once.)
+    const float nextPosition = juce::jlimit (0.0f, 1.0f, positionRamp.target);
+    if ((bankSegmentAtCycleStart[b] || cycleEnd >= 0) && ! cycleStartsHeld (b, type, cycleEnd >= 0, nextPosition))
+        return false;
+    // A held position (which implies the steady state isVoiceStateSteady finds without a state
+    // update), and a few samples that hold their phases where they are read, in one pass with the
+    // render: where no position holds, nothing is written.
+    auto& out = buffers.perVoiceOscBuffers[(size_t) b][(size_t) voiceNumber];
+    const bool invert = in.invert;
+    bool fewRendered = false;
+    auto* position = table->renderHeldStateFew (osc, n, out, startSample, numSamples, invert, voiceNumber, fewRendered);
+    if (position == nullptr)
+        return false;
+
+    // The steps of the full render that change anything, as it takes them (none of them is read
+    // by the render above).
+    ++osc.steadyRoutesTaken;
+    wtfxRamp[b].jump (0.0f);
+    bankWTFXValue[b] = 0.0f;
+    out.getWritePointer (0); // the renderer adds, so the buffer's zeros must count as written
+    bool changed = false;
+    if (! fewRendered)
+    {
+        osc.holdPhases (n, startSample, numSamples);
+        table->renderHeldPosition (*position, osc, n, out, startSample, numSamples, invert, settings->m_iWavetableFrequencyMode.load(),
+                                   voiceNumber, &changed);
+    }
+    if (cycleEnd < 0)
+    {
+        bankSamplesSinceCycle[b] += numSamples;
+        bankSegmentAtCycleStart[b] = false;
+    }
+    else
+    {
+        // The cycle end's steps: the new cycle's position, its length from slot 0's increment.
+        bankWTPosition[b] = nextPosition;
+        const float slotZeroIncrement = osc.phaseIncrement[0];
+        if (slotZeroIncrement > 0.0f)
+            bankCycleLength[b] = (int) juce::jmin (1.0f / slotZeroIncrement + 3.0f, 1.0e9f);
+        bankSamplesSinceCycle[b] = numSamples - (cycleEnd + 1);
+        bankSegmentAtCycleStart[b] = cycleEnd + 1 >= numSamples;
+    }
+    // Ramps that stand: the full render's skips leave them where they are. (Its skip of the
+    // transform ramp, which the jump above left at rest at 0, would write what it holds.)
+    positionRamp.skip (numSamples);
+    // The counter's remainder, without a division where the sum is one already (a short block
+    // mostly stays below the period): the same value for any sum.
+    const int period = juce::jmax (1, K);
+    const int counted = bankModCounter[b] + numSamples;
+    bankModCounter[b] = counted >= 0 && counted < period ? counted : counted % period;
+    osc.heldPhases.active = false;
+    if (changed)
+        bank->oscilloscopeChanged = true;
+    return true;
+}
+
 const SharedVoiceInputs& CQUOXSingleNote::sharedInputsOfThisCall()
 {
     ++callMark;
@@ -1685,7 +1805,9 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         if (bank != nullptr && (tablesParked || bankFadeActive[b] || bank->fadeRunning.load()))
             followBankTableChange (b, bank, false);
     };
-    auto renderBank = [&] (int b) __attribute__ ((always_inline)) {
+    // The route in line where one bank renders (most patches), so that the steady call's code
+    // holds one copy of it; where several render, the route's call.
+    auto renderBank = [&] (int b, auto routeInLine) __attribute__ ((always_inline)) {
         // The bends the bank takes are those its increments were found held with.
         const auto& osc = oscillators[b];
         allShort = allShort && quoxBitsOf (osc.globalPitchBend) == quoxBitsOf (globalBend) && quoxBitsOf (osc.pitchBend) == quoxBitsOf (bendFactor);
@@ -1693,7 +1815,13 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         // The pitch stands: its update is skipped, as the full set-up finds.
         ++standingPitchSkips;
         // renderBankOscillators with no pitch to follow, its short route called from here.
-        if (! (oscillators[b].takesSteadyRoute && renderSteadyBank (buffers, b, startSample, numSamples)))
+        auto route = [&] () __attribute__ ((always_inline)) {
+            if constexpr (decltype (routeInLine)::value)
+                return takeSteadyBankRoute (buffers, b, startSample, numSamples);
+            else
+                return renderSteadyBank (buffers, b, startSample, numSamples);
+        };
+        if (! (oscillators[b].takesSteadyRoute && route()))
         {
             allShort = false;
             renderBankInFull (buffers, b, startSample, numSamples, nullptr);
@@ -1728,7 +1856,7 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
         const int only = lowestBank (rendered);
         for (int b = 3; b > only; --b)
             followBankOff (b);
-        renderBank (only);
+        renderBank (only, std::true_type {});
         for (int b = only - 1; b >= 0; --b)
             followBankOff (b);
     }
@@ -1738,7 +1866,7 @@ bool CQUOXSingleNote::renderSteadyVoiceBlock (RoutingBuffers& buffers, int start
             if ((rendered >> b & 1u) == 0)
                 followBankOff (b);
             else
-                renderBank (b);
+                renderBank (b, std::false_type {});
         }
     pitchModRamp.skip (numSamples);
     applyBankEnvelopes (buffers, rendered, startSample, numSamples);

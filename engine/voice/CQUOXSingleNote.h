@@ -382,6 +382,12 @@ private:
     // does. The new cycle plays nextPosition, the standing position ramp's value.
     [[gnu::noinline]] bool cycleStartsHeld (int bank, int type, bool cycleEnds, float nextPosition) const;
 
+    // The steady voice's bank route in line (CQUOXSingleNote.cpp) ----------------------------------
+    // renderSteadyBank's steps, in line in the steady voice's call where it renders one bank (most
+    // patches: every voice takes them at every call); renderSteadyBank is the same steps out of
+    // line, for the full set-up and a steady voice of several banks.
+    inline bool takeSteadyBankRoute (RoutingBuffers& buffers, int bank, int startSample, int numSamples);
+
 public:
     // The held increments of a steady voice ------------------------------------------------------
     // A steady call whose banks all took their short route leaves every oscillator's pitch inputs
