@@ -1,7 +1,6 @@
 #include "engine/effects/CQUOXFXBus.h"
 
 #include "engine/dsp/QUOXNonFinite.h"
-#include "engine/effects/FXBusRouting.h"
 #include "engine/effects/QUOXEffectSignal.h"
 #include "engine/modulation/CQUOXSettings.h"
 #include "engine/parameters/CQUOXParamState.h"
@@ -280,6 +279,8 @@ void CQUOXFXBus::installFxSequence (std::vector<int> order)
 namespace
 {
 constexpr int kFirstMonoFrequencyDestination = 180;
+// The routing lists count the buses from 4: "FXBus1", "FXBus2", "FXBus3".
+constexpr int kFirstBusRouting = 4;
 // The mono low band's split: a high shelf that leaves 0 Hz alone and takes the highs down by
 // 18 dB, its corner 50 Hz above the set frequency. Subtracting its output from the signal leaves
 // the highs (at 1 - 1/8 of their level) for the effects; the low band goes around them in mono.
@@ -350,13 +351,51 @@ bool CQUOXFXBus::isFullyOff (const CQUOXEffect& effect) noexcept
 
 std::array<uint32_t, 3> CQUOXFXBus::routingOf (const CQUOXParamState& p) noexcept
 {
-    // The same routes the engine keeps between blocks (see FXBusRouting), from the values as they
-    // stand now; a missing parameter names no bus.
-    const auto values = FXBusRouting::valuesOf (p);
-    std::array<uint32_t, FXBusRouting::kNumValues> bits {};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bits[i] = values[i] != nullptr ? KeptParameterBits<FXBusRouting::kNumValues>::bitsOf (values[i]->load (std::memory_order_relaxed)) : 0u;
-    return FXBusRouting::routesOf (bits).buses;
+    // The bus a routing names as bit 16 b for bus b + 1 (none for a missing parameter), so that
+    // the three buses' masks are gathered side by side in one word, bus b's in bits 16 b and up.
+    //
+    // The choice is compared by its bits: 4, 5 and 6 have one pattern each (as a float, only zero
+    // has two), and no pattern of a NaN is one of them, so this is the float comparison without
+    // its unordered cases, which made most of the cost of a block of one sample here.
+    static_assert (kFirstBusRouting == 4);
+    auto bus = [] (const std::atomic<float>* routing) -> uint64_t {
+        if (routing == nullptr)
+            return 0;
+        // 4.0f, 5.0f and 6.0f are 0x40800000, 0x40a00000 and 0x40c00000.
+        const float k = routing->load (std::memory_order_relaxed);
+        uint32_t bits;
+        std::memcpy (&bits, &k, sizeof bits);
+        // 0, 0x200000 or 0x400000 for bus 1, 2 or 3, whose bit is then d >> 17 (0, 16 or 32); of
+        // the patterns with only those two bits, 0x600000 is 7.0f.
+        const uint32_t d = bits - 0x40800000u;
+        return (d & ~0x600000u) == 0 && d != 0x600000u ? uint64_t { 1 } << (d >> 17) : 0;
+    };
+    // An oscillator, the noise or the sampler enters once even when both of its routings name the
+    // bus; a filter enters once per routing that names it, so twice when both do. Written out
+    // routing by routing: through a table of members each one cost a table load and a turn of a
+    // loop besides its own few instructions, on every call.
+    uint64_t all = (bus (p.m_uOscRouting1_OscA) | bus (p.m_uOscRouting2_OscA)) << 0;
+    all |= (bus (p.m_uOscRouting1_OscB) | bus (p.m_uOscRouting2_OscB)) << 1;
+    all |= (bus (p.m_uOscRouting1_OscC) | bus (p.m_uOscRouting2_OscC)) << 2;
+    all |= (bus (p.m_uOscRouting1_OscD) | bus (p.m_uOscRouting2_OscD)) << 3;
+    all |= (bus (p.m_uNoiseRouting1) | bus (p.m_uNoiseRouting2)) << 4;
+    all |= (bus (p.m_uSamplerRouting1) | bus (p.m_uSamplerRouting2)) << 5;
+    all |= bus (p.m_uFilterRouting_Filter1) << 6;
+    all |= bus (p.m_uFilterRouting2_Filter1) << 7;
+    all |= bus (p.m_uFilterRouting_Filter2) << 8;
+    all |= bus (p.m_uFilterRouting2_Filter2) << 9;
+    all |= bus (p.m_uFilterRouting_Filter3) << 10;
+    all |= bus (p.m_uFilterRouting2_Filter3) << 11;
+    // Earlier buses, already finished: the bus output routings list "---", "FXBus2", "FXBus3",
+    // "Master".
+    const float bus1 = p.m_uFxBusRouting != nullptr ? p.m_uFxBusRouting->load (std::memory_order_relaxed) : 0.0f;
+    if (bus1 == 1.0f)
+        all |= uint64_t { 1 } << (16 + 12);
+    if (bus1 == 2.0f)
+        all |= uint64_t { 1 } << (32 + 12);
+    if (p.m_uFxBusRouting_Bus2 != nullptr && p.m_uFxBusRouting_Bus2->load (std::memory_order_relaxed) == 2.0f)
+        all |= uint64_t { 1 } << (32 + 13);
+    return { (uint32_t) (all & 0xffff), (uint32_t) (all >> 16 & 0xffff), (uint32_t) (all >> 32 & 0xffff) };
 }
 
 void CQUOXFXBus::gather (const Sources& buffers, uint32_t routed, juce::AudioBuffer<float>& bus) noexcept

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/effects/CQUOXFXBus.h"
-#include "engine/effects/FXBusRouting.h"
 #include "engine/parameters/CQUOXParamState.h"
 #include "engine/voice/QUOXVoiceParameterTables.h"
 #include "processor/QUOXAudioProcessor.h"
@@ -12,8 +11,6 @@
 struct CQUOXXperience::BusSources
 {
     CQUOXFXBus::Sources sources;
-    // Where the sources go, buses and master, kept while the routing values stand.
-    FXBusRouting routing;
 };
 
 CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
@@ -33,7 +30,7 @@ CQUOXXperience::CQUOXXperience (QUOXAudioProcessor* processor)
     ownedRings.push_back (std::make_unique<OutputRingBuffer> (kInitialRingLength));
     outputRingBuffer = ownedRings.back().get();
     pieceMidi.ensureSize (kPieceMidiBytes);
-    busSources = std::make_unique<BusSources> (BusSources { CQUOXFXBus::sourcesOf (m_settingsObject.m_routingBuffers, 0), {} });
+    busSources = std::make_unique<BusSources> (BusSources { CQUOXFXBus::sourcesOf (m_settingsObject.m_routingBuffers, 0) });
 }
 
 void CQUOXXperience::prepareForPlay (int samplesPerBlock, double sampleRate)
@@ -321,11 +318,6 @@ void CQUOXXperience::applyDeferredPatternRows()
     }
 }
 
-void CQUOXXperience::forgetKeptRoutes() noexcept
-{
-    busSources->routing.forget();
-}
-
 uint32_t CQUOXXperience::computeModulatorFlags()
 {
     using namespace QUOXVoiceParameterTables;
@@ -471,31 +463,45 @@ void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n, 
     s.inputEnvelopeLevel = std::isfinite (level) ? level : 0.0f;
 }
 
-void CQUOXXperience::mixMaster (int n, uint32_t routedToMaster)
+void CQUOXXperience::mixMaster (int n)
 {
-    auto& rb = m_settingsObject.m_routingBuffers;
+    using namespace QUOXVoiceParameterTables;
+    auto& s = m_settingsObject;
+    auto& P = *s.m_paramState;
+    auto& rb = s.m_routingBuffers;
     auto& master = rb.masterBuffer;
     if (n < 1)
         return;
-    // The sources routed to the master (see FXBusRouting::Routes), in their order: the banks, the
-    // noise, the sampler, each filter once per routing that names the master, the buses. A silent
-    // source adds nothing.
-    auto sourceOfBit = [&rb] (int bit) -> const juce::AudioBuffer<float>& {
-        if (bit < 4)
-            return rb.oscBuffers[(size_t) bit];
-        if (bit == 4)
-            return rb.noiseBuffer;
-        if (bit == 5)
-            return rb.samplerBuffer;
-        if (bit < 12)
-            return rb.filterBuffers[(size_t) (bit - 6) / 2];
-        return rb.fxBusBuffers[(size_t) (bit - 12)];
-    };
-    for (uint32_t bits = routedToMaster & 0x7fffu; bits != 0; bits &= bits - 1)
+    // A silent source adds nothing, whatever its routing says: its routing choices (each in a
+    // cache line of its own) are read only for a source that holds sound, in the same order.
+    auto isMaster = [] (const std::atomic<float>* p) { return p->load() == 7.0f; };
+    auto add = [&] (const juce::AudioBuffer<float>& source) { RoutingBuffers::addScaled (master, 0, source, 0, n, 1.0f); };
+    for (int b = 0; b < 4; ++b)
     {
-        const auto& source = sourceOfBit (__builtin_ctz (bits));
-        if (! source.hasBeenCleared())
-            RoutingBuffers::addScaled (master, 0, source, 0, n, 1.0f);
+        const auto& source = rb.oscBuffers[(size_t) b];
+        if (! source.hasBeenCleared() && (isMaster (P.*oscRouting1[b]) || isMaster (P.*oscRouting2[b])))
+            add (source);
+    }
+    if (! rb.noiseBuffer.hasBeenCleared() && (isMaster (P.m_uNoiseRouting1) || isMaster (P.m_uNoiseRouting2)))
+        add (rb.noiseBuffer);
+    if (! rb.samplerBuffer.hasBeenCleared() && (isMaster (P.m_uSamplerRouting1) || isMaster (P.m_uSamplerRouting2)))
+        add (rb.samplerBuffer);
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& source = rb.filterBuffers[(size_t) f];
+        if (source.hasBeenCleared())
+            continue;
+        if (isMaster (P.*filterRouting1[f]))
+            add (source);
+        if (isMaster (P.*filterRouting2[f]))
+            add (source);
+    }
+    const std::atomic<float>* busRouting[3] = { P.m_uFxBusRouting, P.m_uFxBusRouting_Bus2, P.m_uFxBusRouting_Bus3 };
+    for (int bus = 0; bus < 3; ++bus)
+    {
+        const auto& source = rb.fxBusBuffers[(size_t) bus];
+        if (! source.hasBeenCleared() && busRouting[bus]->load() == 3.0f)
+            add (source);
     }
 }
 
@@ -670,13 +676,12 @@ void CQUOXXperience::renderPiece (juce::AudioBuffer<float>& io, juce::MidiBuffer
     // Each bus gathers what is routed to it (an earlier bus included), runs its effects in place
     // and leaves the result in its buffer for the master mix.
     auto& sources = busSources->sources;
-    const auto& routes = busSources->routing.read (*s.m_paramState);
     sources.numSamples = n;
-    sources.routing = routes.buses;
+    sources.routing = CQUOXFXBus::routingOf (*s.m_paramState);
     sources.routingRead = true;
     for (auto& bus : fxBuses)
         bus->processBlock (sources, midi, poly.synthesiser.oldestVoiceNumber);
-    mixMaster (n, routes.master);
+    mixMaster (n);
 
     const float gain = s.masterGainForBlock;
     auto& master = s.m_routingBuffers.masterBuffer;

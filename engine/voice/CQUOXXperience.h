@@ -124,8 +124,7 @@ private:
     void advanceMasterGain (int n);
     // The input wave, and its envelope when the matrix uses that.
     void readAudioInput (const juce::AudioBuffer<float>& io, int n, bool envelopeInUse);
-    // Adds the sources of routedToMaster (see FXBusRouting::Routes) into the master buffer.
-    void mixMaster (int n, uint32_t routedToMaster);
+    void mixMaster (int n);
     static void applyFade (juce::AudioBuffer<float>& io, int n, float g0, float g1);
 
     static constexpr int kInitialRingLength = 640;
@@ -160,13 +159,6 @@ private:
     // made; each block sets only its length and its routing. Defined with the buses.
     struct BusSources;
     std::unique_ptr<BusSources> busSources;
-
-public:
-    // Audio thread, between blocks (the tests): the next block works the routes out afresh instead
-    // of from what it kept.
-    void forgetKeptRoutes() noexcept;
-
-private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CQUOXXperience)
 };
