@@ -458,7 +458,11 @@ juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, i
     // atomics, and the keys played on screen come out of a queue: no lock of the keyboard state is
     // taken on this thread and nothing allocates (keyboardMidi holds all that the queue and the
     // wheels can add).
-    keyboardKeys.recordIncoming (midi);
+    // A block without incoming events (nearly every one at small host blocks) records and looks
+    // at none of them.
+    const bool anyIncoming = ! midi.data.isEmpty();
+    if (anyIncoming)
+        keyboardKeys.recordIncoming (midi);
     keyboardMidi.clear();
     if (numSamples > 0)
         keyboardKeys.mergePlayedKeys (keyboardMidi, numSamples);
@@ -468,8 +472,9 @@ juce::MidiBuffer& QUOXAudioProcessor::mergeEditorMidi (juce::MidiBuffer& midi, i
     // allocates for anything longer than a few bytes: long system-exclusive and other long events
     // never reach it.
     bool hasLongEvents = false;
-    for (const auto event : midi)
-        hasLongEvents = hasLongEvents || event.numBytes > 3;
+    if (anyIncoming)
+        for (const auto event : midi)
+            hasLongEvents = hasLongEvents || event.numBytes > 3;
     if (keyboardMidi.isEmpty() && ! hasLongEvents)
         return midi;
 

@@ -438,7 +438,12 @@ void CQUOXXperience::readAudioInput (const juce::AudioBuffer<float>& io, int n, 
     if (n <= 0)
         return;
     float* in = rb.inputWaveBuffer.getWritePointer (0);
-    if (io.getNumChannels() > 0 && ! io.hasBeenCleared())
+    const bool heard = io.getNumChannels() > 0 && ! io.hasBeenCleared();
+    // One sample (the smallest host block) is copied or cleared here: the framework's call costs
+    // more than the sample.
+    if (n == 1)
+        in[0] = heard ? *io.getReadPointer (0) : 0.0f;
+    else if (heard)
         juce::FloatVectorOperations::copy (in, io.getReadPointer (0), n);
     else
         juce::FloatVectorOperations::clear (in, n);
