@@ -1272,10 +1272,14 @@ void QUOXWavetableKernels::addInterpolatedTwo (const float* cycle, const float* 
     addInterpolatedFour (cycle, phaseB + i, n - i, gainB, out + i, nullptr, wrapped);
 }
 
-void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
-                                     float centreGain, int n, float* left, float* right) noexcept
+namespace
 {
-    numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
+// addSlots over samples that lie in one span of a held run (or come from buffers).
+void addSlotsInSpan (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
+                     float centreGain, int n, float* left, float* right) noexcept
+{
+    constexpr int kMaxRenderSlots = QUOXWavetableKernels::kMaxRenderSlots;
+    constexpr int kSlotAfterSlotBelow = QUOXWavetableKernels::kSlotAfterSlotBelow;
     const bool held = phases.start != nullptr;
     if (n < kSlotAfterSlotBelow)
     {
@@ -1311,6 +1315,46 @@ void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phase
         addSlotsFour<true> (cycle, phases, passes, numPasses, n);
     else
         addSlotsFour<false> (cycle, phases, passes, numPasses, n);
+}
+} // namespace
+
+void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
+                                     float centreGain, int n, float* left, float* right) noexcept
+{
+    numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
+    const int span = phases.span;
+    if (phases.start == nullptr || span <= 0 || (phases.first < span && phases.first + n <= span))
+    {
+        addSlotsInSpan (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+        return;
+    }
+    // Span by span, each from its base: the bases the fill carries (heldPhasesAfter over whole
+    // spans is its recurrence), the samples of a span counted from the span's start. Each sample
+    // still takes its slots' reads in pass order, so splitting the samples changes no sum.
+    double bases[kMaxRenderSlots];
+    const int firstSpan = phases.first / span;
+    heldPhasesAfter (phases.start, phases.increment, numSlots, firstSpan * span, span, bases);
+    SlotPhases inSpan;
+    inSpan.start = bases;
+    inSpan.increment = phases.increment;
+    int i = 0;
+    for (int s0 = firstSpan * span; i < n; s0 += span)
+    {
+        if (s0 > firstSpan * span)
+            heldPhasesAfter (bases, phases.increment, numSlots, span, span, bases);
+        inSpan.first = phases.first + i - s0;
+        const int len = std::min (n - i, span - inSpan.first);
+        addSlotsInSpan (cycle, inSpan, numSlots, centreFirst, invert, centreGain, len, left + i, right + i);
+        i += len;
+    }
+}
+
+bool QUOXWavetableKernels::heldPhasesAlikeInEveryForm (const float* increment, int numSlots, int span) noexcept
+{
+    for (int k = 0; k < numSlots; ++k)
+        if (! (std::abs (increment[k]) * (float) span <= kHeldStepsAlikeInEveryForm))
+            return false;
+    return true;
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,
