@@ -137,17 +137,18 @@ const float* builtCopy (const WaveTablePosition& position, int& hint, float f, b
 
 // Whether a render of the slots over [startSample, startSample + numSamples) works a held pitch's
 // few phases out where it reads them, leaving the phase buffers unwritten. With anyLength, also a
-// run of any length whose phases every form of the fill makes alike: addSlots reads those.
+// run within one span whose phases every form of the fill makes alike: addSlots reads those. (It
+// reads longer runs span by span as well, but there the set-up per span costs more than the
+// fill's pass per slot saves.)
 bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples,
                             bool anyLength = false) noexcept
 {
     const auto& run = oscillator.heldPhases;
-    if (! run.active || run.written || numOscillators > run.numSlots || startSample < run.startSample
+    if (run.numSamples > run.span || ! run.active || run.written || numOscillators > run.numSlots || startSample < run.startSample
         || startSample + numSamples > run.startSample + run.numSamples)
         return false;
-    if (run.numSamples < K::kHeldPhasesWorkedOutBelow && run.numSamples <= run.span)
-        return true;
-    return anyLength && K::heldPhasesAlikeInEveryForm (run.increment, numOscillators, run.span);
+    return run.numSamples < K::kHeldPhasesWorkedOutBelow
+           || (anyLength && K::heldPhasesAlikeInEveryForm (run.increment, numOscillators, run.span));
 }
 
 // The slots of a render whose reads repay a wrapped copy of the cycle (readsRepayWrappedCycle).
@@ -423,9 +424,9 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         return true;
     }
     // A few reads of each slot go in one call for all the slots: the calls per slot would cost
-    // more than the reads. A held pitch has its phases worked out where they are read (a pass per
-    // slot to write them first costs more than the few operations a read adds), span by span;
-    // only a pitch too high for every form of the fill to agree has them written first.
+    // more than the reads. A held pitch within a span has its phases worked out where they are
+    // read (a pass per slot to write them first costs more than the few operations a read adds);
+    // a longer run, or a pitch too high for every form of the fill to agree, has them written first.
     K::SlotPhases slotPhases;
     const auto& run = oscillator.heldPhases;
     if (readsHeldRunUnwritten (oscillator, numOscillators, startSample, numSamples, true))

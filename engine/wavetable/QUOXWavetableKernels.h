@@ -123,6 +123,12 @@ public:
     // would hold. Not finite increments do not qualify.
     static constexpr float kHeldStepsAlikeInEveryForm = 2097152.0f;
     static bool heldPhasesAlikeInEveryForm (const float* increment, int numSlots, int span) noexcept;
+    // A held run of at most this many slots over fewer samples than kHeldSlotsInLanesBelow is
+    // read with its slots side by side in the lanes, a sample at a time, where the processor has
+    // AVX2 (and so are the samples after the last group of eight of a longer one): the set-up of
+    // a pass per channel pair costs more than a few samples' sums.
+    static constexpr int kHeldSlotsInLanesAtMost = 8;
+    static constexpr int kHeldSlotsInLanesBelow = 16;
 
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
