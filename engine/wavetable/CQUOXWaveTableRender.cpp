@@ -137,14 +137,16 @@ const float* builtCopy (const WaveTablePosition& position, int& hint, float f, b
 
 // Whether a render of the slots over [startSample, startSample + numSamples) works a held pitch's
 // few phases out where it reads them, leaving the phase buffers unwritten. With anyLength, also a
-// run within one span whose phases every form of the fill makes alike: addSlots reads those. (It
-// reads longer runs span by span as well, but there the set-up per span costs more than the
-// fill's pass per slot saves.)
+// run of fewer than kHeldReadBelow samples within one span whose phases every form of the fill
+// makes alike: addSlots reads those. (It reads longer runs, span by span as well, but from a few
+// groups of eight on the rows' loads keep the reads waiting less than the phases worked out in
+// the loop do, which outweighs the pass per slot that writes them.)
 bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples,
                             bool anyLength = false) noexcept
 {
+    constexpr int kHeldReadBelow = 32;
     const auto& run = oscillator.heldPhases;
-    if (run.numSamples > run.span || ! run.active || run.written || numOscillators > run.numSlots || startSample < run.startSample
+    if (run.numSamples > run.span || run.numSamples >= kHeldReadBelow || ! run.active || run.written || numOscillators > run.numSlots || startSample < run.startSample
         || startSample + numSamples > run.startSample + run.numSamples)
         return false;
     return run.numSamples < K::kHeldPhasesWorkedOutBelow
