@@ -136,13 +136,21 @@ const float* builtCopy (const WaveTablePosition& position, int& hint, float f, b
 }
 
 // Whether a render of the slots over [startSample, startSample + numSamples) works a held pitch's
-// few phases out where it reads them, leaving the phase buffers unwritten.
-bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples) noexcept
+// few phases out where it reads them, leaving the phase buffers unwritten. With anyLength, also a
+// run of fewer than kHeldReadBelow samples within one span whose phases every form of the fill
+// makes alike: addSlots reads those. (It reads longer runs, span by span as well, but from a few
+// groups of eight on the rows' loads keep the reads waiting less than the phases worked out in
+// the loop do, which outweighs the pass per slot that writes them.)
+bool readsHeldRunUnwritten (const CQUOXOscillator& oscillator, int numOscillators, int startSample, int numSamples,
+                            bool anyLength = false) noexcept
 {
+    constexpr int kHeldReadBelow = 32;
     const auto& run = oscillator.heldPhases;
-    return run.numSamples < K::kHeldPhasesWorkedOutBelow && run.active && ! run.written && run.numSamples <= run.span
-           && numOscillators <= run.numSlots && startSample >= run.startSample
-           && startSample + numSamples <= run.startSample + run.numSamples;
+    if (run.numSamples > run.span || run.numSamples >= kHeldReadBelow || ! run.active || run.written || numOscillators > run.numSlots || startSample < run.startSample
+        || startSample + numSamples > run.startSample + run.numSamples)
+        return false;
+    return run.numSamples < K::kHeldPhasesWorkedOutBelow
+           || (anyLength && K::heldPhasesAlikeInEveryForm (run.increment, numOscillators, run.span));
 }
 
 // The slots of a render whose reads repay a wrapped copy of the cycle (readsRepayWrappedCycle).
@@ -418,16 +426,17 @@ bool CQUOXWaveTable::renderPosition (int neighbour, WaveTablePosition& position,
         return true;
     }
     // A few reads of each slot go in one call for all the slots: the calls per slot would cost
-    // more than the reads. A held pitch over a few samples has its phases worked out where they
-    // are read (a call per slot to write them would cost more); longer runs write them first, in
-    // a pass of their own that keeps the reads' loop short.
+    // more than the reads. A held pitch within a span has its phases worked out where they are
+    // read (a pass per slot to write them first costs more than the few operations a read adds);
+    // a longer run, or a pitch too high for every form of the fill to agree, has them written first.
     K::SlotPhases slotPhases;
     const auto& run = oscillator.heldPhases;
-    if (readsHeldRunUnwritten (oscillator, numOscillators, startSample, numSamples))
+    if (readsHeldRunUnwritten (oscillator, numOscillators, startSample, numSamples, true))
     {
         slotPhases.start = run.start;
         slotPhases.increment = run.increment;
         slotPhases.first = startSample - run.startSample;
+        slotPhases.span = run.span;
     }
     else
     {

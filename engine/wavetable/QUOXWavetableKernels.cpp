@@ -387,8 +387,11 @@ __attribute__ ((target ("avx2"))) inline __m256 phaseEight (const SlotSource& s,
 {
     if constexpr (held)
     {
+        // wrapOne's floor in one instruction, and its clamps (max with the value first turns a NaN
+        // into 0): the single-sample form exactly, whatever the sum.
         const __m256 index = _mm256_add_ps (_mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f), _mm256_set1_ps ((float) (s.first + i)));
-        return wrapEight (_mm256_add_ps (_mm256_set1_ps (s.base), _mm256_mul_ps (index, _mm256_set1_ps (s.increment))));
+        const __m256 x = _mm256_add_ps (_mm256_set1_ps (s.base), _mm256_mul_ps (index, _mm256_set1_ps (s.increment)));
+        return _mm256_min_ps (_mm256_max_ps (_mm256_sub_ps (x, _mm256_floor_ps (x)), _mm256_setzero_ps()), _mm256_set1_ps (0.99999994f));
     }
     return _mm256_loadu_ps (s.buffer + i);
 }
@@ -464,6 +467,51 @@ __attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle,
         }
         left[i] = l;
         right[i] = r;
+    }
+}
+
+// A held run of up to eight slots, a sample at a time with the slots in the lanes: each lane the
+// phase slotPhasesEight works out (the bases and increments kept in registers for the run), the
+// read and gain of its slot; each channel then sums its slots in their order (a centred slot 0
+// into both, then the even slots left and the odd ones right), the two sums side by side. A slot
+// past the count adds -0, which leaves every sum as it is; a channel that takes no slot is not
+// stored. The sums of addSlotsOneByOneAvx2, bit for bit.
+__attribute__ ((target ("avx2"))) void addHeldSlotsInLanes (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases,
+                                                            int numSlots, bool centreFirst, bool invert, float centreGain, int n,
+                                                            float* left, float* right) noexcept
+{
+    const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSlots), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i insideLow = _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (inside));
+    const __m256i insideHigh = _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (inside, 1));
+    const __m128 startLow = _mm256_cvtpd_ps (_mm256_maskload_pd (phases.start, insideLow));
+    const __m128 startHigh = _mm256_cvtpd_ps (_mm256_maskload_pd (phases.start + 4, insideHigh));
+    const __m256 base = _mm256_insertf128_ps (_mm256_castps128_ps256 (startLow), startHigh, 1);
+    const __m256 increment = _mm256_maskload_ps (phases.increment, inside);
+    const __m256 lanes = _mm256_castsi256_ps (inside);
+    const float sign = invert ? -1.0f : 1.0f;
+    const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    const __m256 first = _mm256_set1_ps (cycle[0]);
+    const __m128 negativeZero = _mm_set1_ps (-0.0f);
+    const __m256 unused = _mm256_set1_ps (-0.0f);
+    const bool rightTakesASlot = centreFirst || numSlots > 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) (phases.first + i)), increment));
+        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
+        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
+        const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
+        const __m256 y = _mm256_blendv_ps (unused, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
+        const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
+        const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
+        __m128 sums = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
+        sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
+        sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
+        left[i] = _mm_cvtss_f32 (sums);
+        if (rightTakesASlot)
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 }
 
@@ -1343,15 +1391,31 @@ void QUOXWavetableKernels::addInterpolatedTwo (const float* cycle, const float* 
     addInterpolatedFour (cycle, phaseB + i, n - i, gainB, out + i, nullptr, wrapped);
 }
 
-void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
-                                     float centreGain, int n, float* left, float* right) noexcept
+namespace
 {
-    numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
+// addSlots over samples that lie in one span of a held run (or come from buffers); inlined, so
+// that a render from buffers costs no more calls than it did.
+__attribute__ ((always_inline)) inline void addSlotsInSpan (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
+                     float centreGain, int n, float* left, float* right) noexcept
+{
+    constexpr int kMaxRenderSlots = QUOXWavetableKernels::kMaxRenderSlots;
+    constexpr int kSlotAfterSlotBelow = QUOXWavetableKernels::kSlotAfterSlotBelow;
     const bool held = phases.start != nullptr;
+#if QUOX_WAVETABLE_AVX2
+    const bool avx2 = quoxcpu::runsAvx2();
+    // A few samples of a few held slots side by side in the lanes; past that, the passes take the
+    // groups of eight and the lanes the samples after them (cheaper than a pass's single samples).
+    const bool heldInLanes = avx2 && held && numSlots > 0 && numSlots <= QUOXWavetableKernels::kHeldSlotsInLanesAtMost;
+    if (heldInLanes && n < QUOXWavetableKernels::kHeldSlotsInLanesBelow)
+    {
+        addHeldSlotsInLanes (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+        return;
+    }
+#endif
     if (n < kSlotAfterSlotBelow)
     {
 #if QUOX_WAVETABLE_AVX2
-        if (quoxcpu::runsAvx2())
+        if (avx2)
         {
             if (held)
                 addSlotsOneByOneAvx2<true> (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
@@ -1369,10 +1433,19 @@ void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phase
     SlotPass passes[2 * kMaxRenderSlots];
     const int numPasses = placeSlots (numSlots, centreFirst, invert, centreGain, left, right, passes);
 #if QUOX_WAVETABLE_AVX2
-    if (quoxcpu::runsAvx2())
+    if (avx2)
     {
         if (held)
-            addSlotsEight<true> (cycle, phases, passes, numPasses, n);
+        {
+            const int groups = heldInLanes ? n & ~7 : n;
+            addSlotsEight<true> (cycle, phases, passes, numPasses, groups);
+            if (groups < n)
+            {
+                QUOXWavetableKernels::SlotPhases tail = phases;
+                tail.first += groups;
+                addHeldSlotsInLanes (cycle, tail, numSlots, centreFirst, invert, centreGain, n - groups, left + groups, right + groups);
+            }
+        }
         else
             addSlotsEight<false> (cycle, phases, passes, numPasses, n);
         return;
@@ -1382,6 +1455,63 @@ void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phase
         addSlotsFour<true> (cycle, phases, passes, numPasses, n);
     else
         addSlotsFour<false> (cycle, phases, passes, numPasses, n);
+}
+
+// A held run across span edges, each span from its own base.
+[[gnu::noinline]] void addHeldSlotsSpanBySpan (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots, bool centreFirst,
+                             bool invert, float centreGain, int n, float* left, float* right) noexcept;
+} // namespace
+
+void QUOXWavetableKernels::addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert,
+                                     float centreGain, int n, float* left, float* right) noexcept
+{
+    numSlots = std::clamp (numSlots, 0, kMaxRenderSlots);
+    const int span = phases.span;
+    if (phases.start == nullptr || span <= 0 || (phases.first < span && phases.first + n <= span))
+    {
+        addSlotsInSpan (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+        return;
+    }
+    addHeldSlotsSpanBySpan (cycle, phases, numSlots, centreFirst, invert, centreGain, n, left, right);
+}
+
+namespace
+{
+[[gnu::noinline]] void addHeldSlotsSpanBySpan (const float* cycle, const QUOXWavetableKernels::SlotPhases& phases, int numSlots,
+                                               bool centreFirst, bool invert, float centreGain, int n, float* left,
+                                               float* right) noexcept
+{
+    using K = QUOXWavetableKernels;
+    const int span = phases.span;
+    // Span by span, each from its base: the bases the fill carries (heldPhasesAfter over whole
+    // spans is its recurrence), the samples of a span counted from the span's start. Each sample
+    // still takes its slots' reads in pass order, so splitting the samples changes no sum.
+    double bases[K::kMaxRenderSlots];
+    const int firstSpan = phases.first / span;
+    K::heldPhasesAfter (phases.start, phases.increment, numSlots, firstSpan * span, span, bases);
+    K::SlotPhases inSpan;
+    inSpan.start = bases;
+    inSpan.increment = phases.increment;
+    int i = 0;
+    for (int s0 = firstSpan * span; i < n; s0 += span)
+    {
+        if (s0 > firstSpan * span)
+            K::heldPhasesAfter (bases, phases.increment, numSlots, span, span, bases);
+        inSpan.first = phases.first + i - s0;
+        const int len = std::min (n - i, span - inSpan.first);
+        // A span's samples through addSlots itself (inSpan gives no span): its one copy of the body.
+        K::addSlots (cycle, inSpan, numSlots, centreFirst, invert, centreGain, len, left + i, right + i);
+        i += len;
+    }
+}
+} // namespace
+
+bool QUOXWavetableKernels::heldPhasesAlikeInEveryForm (const float* increment, int numSlots, int span) noexcept
+{
+    for (int k = 0; k < numSlots; ++k)
+        if (! (std::abs (increment[k]) * (float) span <= kHeldStepsAlikeInEveryForm))
+            return false;
+    return true;
 }
 
 void QUOXWavetableKernels::addInterpolatedToBoth (const float* cycle, const float* phase, int n, float gain,

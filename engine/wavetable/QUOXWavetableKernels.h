@@ -94,6 +94,10 @@ public:
         const double* start = nullptr;
         const float* increment = nullptr;
         int first = 0;
+        // With span given, the held run's phases come in spans of that many samples, counted from
+        // the run's sample 0: each span from its own base, carried from start as
+        // fillWrappedPhaseSpans carries it. 0: samples first to first + n - 1 lie in the first span.
+        int span = 0;
     };
     // Every unison slot of a render of a plain cycle in one call: slot 0 (negated with invert) into
     // both channels at centreGain where centreFirst, the other slots into left (even k) and right
@@ -109,6 +113,22 @@ public:
     static constexpr int kMaxRenderSlots = 24;
     static void addSlots (const float* cycle, const SlotPhases& phases, int numSlots, bool centreFirst, bool invert, float centreGain,
                           int n, float* left, float* right) noexcept;
+
+    // A held pitch read where it is played, at any length ---------------------------------------
+    // Every form the fills of a held pitch take (eight or four lanes through the rounding floor,
+    // single samples through std::floor, the span fill's floor instruction) works out base +
+    // float (j) x increment alike, and wraps it alike wherever the sum stays below 2^22 in
+    // magnitude: so where every slot's increment keeps a whole span's steps below 2^21, a render
+    // may work each phase out in whichever form its loop takes and read the very floats the rows
+    // would hold. Not finite increments do not qualify.
+    static constexpr float kHeldStepsAlikeInEveryForm = 2097152.0f;
+    static bool heldPhasesAlikeInEveryForm (const float* increment, int numSlots, int span) noexcept;
+    // A held run of at most this many slots over fewer samples than kHeldSlotsInLanesBelow is
+    // read with its slots side by side in the lanes, a sample at a time, where the processor has
+    // AVX2 (and so are the samples after the last group of eight of a longer one): the set-up of
+    // a pass per channel pair costs more than a few samples' sums.
+    static constexpr int kHeldSlotsInLanesAtMost = 8;
+    static constexpr int kHeldSlotsInLanesBelow = 16;
 
     // Wraps phases of magnitude below 2^22 into [0, 1) in place: p - floor (p), held strictly below
     // 1; NaN and infinities become 0. Eight lanes where the processor has AVX2, bit for bit the same.
