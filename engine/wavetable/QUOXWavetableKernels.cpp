@@ -470,6 +470,34 @@ __attribute__ ((target ("avx2"))) void addSlotsOneByOneAvx2 (const float* cycle,
     }
 }
 
+// One sample of up to eight held slots with the slots in the lanes: x holds each slot's unwrapped
+// phase; each lane wraps it as wrapOne does, reads and scales its slot, and each channel then sums
+// its slots in their order (a centred slot 0 into both, then the even slots left and the odd ones
+// right), the two sums side by side. A slot past the count adds -0, which leaves every sum as it
+// is (a zero's sign included); a channel that takes no slot is not stored, so not even a denormal
+// flushed by the add changes.
+__attribute__ ((target ("avx2"), always_inline)) inline void sumSlotsInLanes (__m256 x, const float* cycle, __m256 first, __m256 firstGains,
+                                                                              __m256 lanes, bool centreFirst, bool rightTakesASlot,
+                                                                              float* left, float* right) noexcept
+{
+    const __m128 negativeZero = _mm_set1_ps (-0.0f);
+    const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
+    const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
+    const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
+    const __m256 y = _mm256_blendv_ps (_mm256_set1_ps (-0.0f), _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
+    const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
+    const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
+    __m128 sums = _mm_setr_ps (*left, *right, 0.0f, 0.0f);
+    sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
+    sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
+    sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
+    sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
+    sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
+    *left = _mm_cvtss_f32 (sums);
+    if (rightTakesASlot)
+        *right = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
 // A held run of up to eight slots, a sample at a time with the slots in the lanes: each lane the
 // phase slotPhasesEight works out (the bases and increments kept in registers for the run), the
 // read and gain of its slot; each channel then sums its slots in their order (a centred slot 0
@@ -491,27 +519,11 @@ __attribute__ ((target ("avx2"))) void addHeldSlotsInLanes (const float* cycle, 
     const float sign = invert ? -1.0f : 1.0f;
     const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     const __m256 first = _mm256_set1_ps (cycle[0]);
-    const __m128 negativeZero = _mm_set1_ps (-0.0f);
-    const __m256 unused = _mm256_set1_ps (-0.0f);
     const bool rightTakesASlot = centreFirst || numSlots > 1;
     for (int i = 0; i < n; ++i)
     {
         const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) (phases.first + i)), increment));
-        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
-        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
-        const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
-        const __m256 y = _mm256_blendv_ps (unused, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
-        const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
-        const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
-        __m128 sums = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
-        sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
-        left[i] = _mm_cvtss_f32 (sums);
-        if (rightTakesASlot)
-            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+        sumSlotsInLanes (x, cycle, first, firstGains, lanes, centreFirst, rightTakesASlot, left + i, right + i);
     }
 }
 
@@ -2005,31 +2017,11 @@ __attribute__ ((target ("avx2"))) void holdAndAddSlotsEight (double* phase, cons
     const float sign = invert ? -1.0f : 1.0f;
     const __m256 firstGains = _mm256_setr_ps (centreFirst ? sign * centreGain : sign, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     const __m256 first = _mm256_set1_ps (cycle[0]);
-    // Each channel sums its slots in their order (a centred slot 0 into both, then the even slots
-    // left and the odd ones right), the two sums side by side in two lanes. A slot past the count
-    // adds -0, which leaves every sum as it is (a zero's sign included); a channel that takes no
-    // slot at all is not stored, so not even a denormal flushed by the add changes.
-    const __m128 negativeZero = _mm_set1_ps (-0.0f);
-    const __m256 unused = _mm256_set1_ps (-0.0f);
     const bool rightTakesASlot = centreFirst || numSlots > 1;
     for (int i = 0; i < n; ++i)
     {
         const __m256 x = _mm256_add_ps (base, _mm256_mul_ps (_mm256_set1_ps ((float) i), heldIncrement));
-        const __m256 p = _mm256_sub_ps (x, _mm256_floor_ps (x));
-        const __m256 kept = _mm256_min_ps (p, _mm256_set1_ps (0.99999994f));
-        const __m256 wrapped = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_setzero_ps(), _CMP_GE_OQ), kept);
-        const __m256 y = _mm256_blendv_ps (unused, _mm256_mul_ps (firstGains, readEightAt<false> (cycle, first, wrapped)), lanes);
-        const __m128 low = _mm256_castps256_ps128 (y);  // slots 0 to 3
-        const __m128 high = _mm256_extractf128_ps (y, 1); // slots 4 to 7
-        __m128 sums = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (low, centreFirst ? low : negativeZero));                      // 0, 0 or -0
-        sums = _mm_add_ps (sums, _mm_shuffle_ps (low, low, _MM_SHUFFLE (0, 0, 1, 2)));                            // 2, 1
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (high, _mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3))));     // 4, 3
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (_mm_movehl_ps (high, high), _mm_shuffle_ps (high, high, 1)));     // 6, 5
-        sums = _mm_add_ps (sums, _mm_unpacklo_ps (negativeZero, _mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)))); // -0, 7
-        left[i] = _mm_cvtss_f32 (sums);
-        if (rightTakesASlot)
-            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+        sumSlotsInLanes (x, cycle, first, firstGains, lanes, centreFirst, rightTakesASlot, left + i, right + i);
     }
 }
 } // namespace
