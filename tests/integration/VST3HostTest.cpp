@@ -815,6 +815,16 @@ TEST (VST3BundleHostSafety, BypassedInstrumentIsSilentAndResumesLikeAFreshStart)
         EXPECT_EQ (after.nonFinite, 0) << label;
         EXPECT_EQ (after.nonZero, 0) << label << ": a note held before the bypass came back";
 
+        // The fade-in runs down with every block from the end of the preparation, sounding or
+        // not, and that preparation may well have ended within the quarter second above. So the
+        // chord is played after a short bypass of its own, from the first block after it: it
+        // meets the preparation that bypass leads to, however fast the machine is. (A preparation
+        // still pending from the first bypass only holds the engine a little longer.)
+        bypass->setValueNotifyingHost (1.0f);
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ (hostBlock (*instance, buffer, midi).nonZero, 0) << label << ": the second bypass";
+        bypass->setValueNotifyingHost (0.0f);
+
         std::vector<float> left;
         for (int waited = 0; waited < QUOXWaitBound::kHangMs && left.empty(); waited += 2)
         {
